@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vantrel::dsp
+{
+/** Synthesis engine owned by the processor. Until the voices exist it renders silence and
+    reports no latency; its interface is the one the processor drives. */
+class VoiceEngine
+{
+public:
+    VoiceEngine (juce::AudioProcessorValueTreeState& parameters, juce::AudioProcessor& processor);
+
+    void bindParameters (juce::AudioProcessorValueTreeState& parameters);
+    void prepare (double sampleRate, int maxBlockSize);
+    void reset();
+
+    void noteOn (int note, float velocity, bool legato);
+    void releaseNote (int note);
+    void releaseAll();
+    void setPitchBend (int value14Bit);
+    void setModWheel (float value);
+    void setAftertouch (float value);
+
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    float finishBlock (juce::AudioBuffer<float>& buffer, double sampleRate);
+
+    int activeVoiceCount() const noexcept { return 0; }
+    int getLatencySamples() const noexcept { return 0; }
+    float outputLevelDb() const noexcept { return -120.0f; }
+
+private:
+    double currentSampleRate = 44100.0;
+};
+} // namespace vantrel::dsp

@@ -1,0 +1,279 @@
+#include "processor/PluginProcessor.h"
+
+#include "processor/ParameterLayout.h"
+#include "ui/Editor.h"
+
+namespace
+{
+constexpr const char* stateTypeName = "PARAMS";
+constexpr int stateVersion = 7;
+} // namespace
+
+//==============================================================================
+void VantrelAudioProcessor::DirtyTracker::parameterChanged (const juce::String&, float)
+{
+    // May run on the audio thread under host automation: only raise a flag.
+    processor.recheckDirty.store (true, std::memory_order_relaxed);
+}
+
+//==============================================================================
+VantrelAudioProcessor::VantrelAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, &undoManager, stateTypeName, vantrel::createParameterLayout()),
+      engine (apvts, *this)
+{
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        jassert (ranged != nullptr);
+        parameterList.push_back (ranged);
+        rawValues.push_back (apvts.getRawParameterValue (ranged->getParameterID()));
+    }
+
+    engine.bindParameters (apvts);
+    cacheParameterPointers();
+
+    for (auto* parameter : parameterList)
+        apvts.addParameterListener (parameter->getParameterID(), &dirtyTracker);
+
+    {
+        const juce::ScopedLock sl (presetLock);
+        presetName = "init clean";
+        presetSource = "factory:init_clean.xml";
+    }
+
+    startTimerHz (30);
+}
+
+VantrelAudioProcessor::~VantrelAudioProcessor()
+{
+    stopTimer();
+    for (auto* parameter : parameterList)
+        apvts.removeParameterListener (parameter->getParameterID(), &dirtyTracker);
+}
+
+void VantrelAudioProcessor::cacheParameterPointers()
+{
+    polyphonyRaw = apvts.getRawParameterValue ("polyphony");
+    unisonCountRaw = apvts.getRawParameterValue ("unisonCount");
+}
+
+int VantrelAudioProcessor::parameterIndexOf (const juce::String& identifier) const
+{
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        if (parameterList[i]->getParameterID() == identifier)
+            return static_cast<int> (i);
+    return -1;
+}
+
+//==============================================================================
+const juce::String VantrelAudioProcessor::getName() const { return "Vantrel"; }
+
+void VantrelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    currentSampleRate = sampleRate;
+    engine.prepare (sampleRate, maximumBlockSize);
+    engine.reset();
+    setLatencySamples (engine.getLatencySamples());
+
+    heldNotes.fill ({});
+    heldCount = 0;
+    heldMask[0].store (0, std::memory_order_relaxed);
+    heldMask[1].store (0, std::memory_order_relaxed);
+}
+
+void VantrelAudioProcessor::releaseResources() {}
+
+void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+
+    if (resetRequested.exchange (false))
+        resetPerformanceState();
+
+    events.drain ([this] (const vantrel::PerformEvent& event) { handlePerformEvent (event); });
+
+    int position = 0;
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        const auto at = juce::jlimit (position, buffer.getNumSamples(), metadata.samplePosition);
+        if (at > position)
+            engine.renderVoices (buffer, position, at - position);
+        position = at;
+
+        if (message.isNoteOn())
+            engine.noteOn (message.getNoteNumber(), message.getFloatVelocity(), false);
+        else if (message.isNoteOff())
+            engine.releaseNote (message.getNoteNumber());
+        else if (message.isPitchWheel())
+            engine.setPitchBend (message.getPitchWheelValue());
+        else if (message.isControllerOfType (1))
+            engine.setModWheel (static_cast<float> (message.getControllerValue()) / 127.0f);
+        else if (message.isChannelPressure())
+            engine.setAftertouch (static_cast<float> (message.getChannelPressureValue()) / 127.0f);
+        else if (message.isAllNotesOff() || message.isAllSoundOff())
+            engine.releaseAll();
+    }
+
+    if (position < buffer.getNumSamples())
+        engine.renderVoices (buffer, position, buffer.getNumSamples() - position);
+
+    engine.finishBlock (buffer, currentSampleRate);
+}
+
+void VantrelAudioProcessor::handlePerformEvent (const vantrel::PerformEvent& event)
+{
+    using vantrel::PerformEventType;
+    switch (event.kind)
+    {
+        case PerformEventType::heldNoteOn:
+        case PerformEventType::noteOn:
+            engine.noteOn (event.note, event.value, false);
+            break;
+        case PerformEventType::heldNoteOff:
+            engine.releaseNote (event.note);
+            break;
+        case PerformEventType::noteOff:
+            engine.releaseAll();
+            break;
+        case PerformEventType::pitchBend:
+        {
+            const auto bend = juce::jlimit (-1.0f, 1.0f, event.value);
+            engine.setPitchBend (juce::jlimit (0, 16383, juce::roundToInt (bend * 8191.0f + 8192.0f)));
+            break;
+        }
+        case PerformEventType::modWheel:
+            engine.setModWheel (event.value);
+            break;
+        case PerformEventType::pressure:
+            engine.setAftertouch (event.value);
+            break;
+        case PerformEventType::reset:
+            resetPerformanceState();
+            break;
+        default:
+            break;
+    }
+}
+
+void VantrelAudioProcessor::resetPerformanceState()
+{
+    heldNotes.fill ({});
+    heldCount = 0;
+    heldMask[0].store (0, std::memory_order_relaxed);
+    heldMask[1].store (0, std::memory_order_relaxed);
+    engine.reset();
+}
+
+double VantrelAudioProcessor::getTailLengthSeconds() const { return 8.0; }
+bool VantrelAudioProcessor::acceptsMidi() const { return true; }
+bool VantrelAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* VantrelAudioProcessor::createEditor() { return new vantrel::ui::Editor (*this); }
+bool VantrelAudioProcessor::hasEditor() const { return true; }
+
+int VantrelAudioProcessor::getNumPrograms() { return 1; }
+int VantrelAudioProcessor::getCurrentProgram() { return 0; }
+void VantrelAudioProcessor::setCurrentProgram (int) {}
+const juce::String VantrelAudioProcessor::getProgramName (int) { return getPresetName(); }
+void VantrelAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    if (auto xml = state.createXml())
+    {
+        xml->setAttribute ("stateVersion", stateVersion);
+        copyXmlToBinary (*xml, destData);
+    }
+}
+
+void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (stateTypeName))
+        return;
+
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    undoManager.clearUndoHistory();
+    resetRequested.store (true);
+}
+
+bool VantrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+}
+
+//==============================================================================
+void VantrelAudioProcessor::queueHeldNoteOn (int note, float velocity)
+{
+    events.push ({ vantrel::PerformEventType::heldNoteOn, juce::jlimit (0, 127, note), juce::jlimit (0.0f, 1.0f, velocity) });
+}
+
+void VantrelAudioProcessor::queueHeldNoteOff (int note)
+{
+    events.push ({ vantrel::PerformEventType::heldNoteOff, juce::jlimit (0, 127, note), 0.0f });
+}
+
+void VantrelAudioProcessor::queueNoteOn (int note, float velocity)
+{
+    events.push ({ vantrel::PerformEventType::noteOn, juce::jlimit (0, 127, note), juce::jlimit (0.05f, 1.0f, velocity) });
+}
+
+void VantrelAudioProcessor::queueNoteOff (int note)
+{
+    events.push ({ vantrel::PerformEventType::noteOff, juce::jlimit (0, 127, note), 0.0f });
+}
+
+void VantrelAudioProcessor::queuePitchBend (float bend)
+{
+    events.push ({ vantrel::PerformEventType::pitchBend, 0, juce::jlimit (-1.0f, 1.0f, bend) });
+}
+
+void VantrelAudioProcessor::queueModWheel (float value)
+{
+    events.push ({ vantrel::PerformEventType::modWheel, 0, juce::jlimit (0.0f, 1.0f, value) });
+}
+
+void VantrelAudioProcessor::queuePressure (float value)
+{
+    events.push ({ vantrel::PerformEventType::pressure, 0, juce::jlimit (0.0f, 1.0f, value) });
+}
+
+void VantrelAudioProcessor::queueReset() { events.push ({ vantrel::PerformEventType::reset, 0, 0.0f }); }
+
+//==============================================================================
+int VantrelAudioProcessor::choiceIndexOrDefault (std::atomic<float>* raw, int fallback) const
+{
+    return raw != nullptr ? juce::roundToInt (raw->load (std::memory_order_relaxed)) : fallback;
+}
+
+int VantrelAudioProcessor::getUnisonVoices() const
+{
+    return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (unisonCountRaw, 0));
+}
+
+int VantrelAudioProcessor::getPolyphonyVoices() const
+{
+    return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (polyphonyRaw, 0));
+}
+
+juce::String VantrelAudioProcessor::getPresetName() const
+{
+    const juce::ScopedLock sl (presetLock);
+    return presetName;
+}
+
+juce::String VantrelAudioProcessor::getPresetSource() const
+{
+    const juce::ScopedLock sl (presetLock);
+    return presetSource;
+}
+
+void VantrelAudioProcessor::timerCallback() {}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VantrelAudioProcessor(); }
