@@ -1,0 +1,422 @@
+// The processor's plug-in state, presets, host programs, preset identity and unsaved-changes
+// tracking. The tree format itself lives in StateFormat; this file connects it to the parameter
+// tree and the processor's other data.
+
+#include "processor/PluginProcessor.h"
+
+#include "processor/PresetIdentity.h"
+#include "processor/StateFormat.h"
+
+namespace ids = vantrel::state::ids;
+
+namespace
+{
+constexpr const char* initPresetFile = "init_clean.xml";
+constexpr const char* initPresetFallbackName = "init clean";
+
+// The editor's pages: a stored page index outside them would point at nothing.
+constexpr int numEditorPages = 5;
+
+juce::String macroValueId (int macro) { return "macro" + juce::String (macro + 1) + "Value"; }
+} // namespace
+
+//==============================================================================
+void VantrelAudioProcessor::DirtyTracker::parameterChanged (const juce::String& parameterID, float)
+{
+    // May run on the audio thread under host automation: only flags. Macro values are
+    // performance, not part of the sound a preset saves.
+    if (processor.loading.load() || vantrel::state::isMacroValueId (parameterID))
+        return;
+
+    processor.stateDirty.store (true);
+    processor.recheckDirty.store (true);
+}
+
+//==============================================================================
+void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = apvts.copyState();
+    sanitiseState (tree);
+    writeMacrosTo (tree);
+    writePatternTo (tree);
+    vantrel::state::stampStateVersion (tree);
+    vantrel::state::writeMidiLearn (tree, getMidiLearnRecord(), parameterList);
+
+    vantrel::state::UiStateRecord ui;
+    {
+        const juce::ScopedLock sl (presetLock);
+        ui.presetName = presetName;
+        ui.presetSource = presetSource;
+    }
+    ui.activeView = activeView.load();
+    ui.canvasDisclosure = canvasDisclosure;
+    vantrel::state::writeUiState (tree, ui);
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoreStateInformation (data, sizeInBytes);
+}
+
+bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = vantrel::state::xmlFromStateBlock (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (ids::params.toString()))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return false;
+
+    sanitiseState (tree);
+    const auto learn = vantrel::state::readMidiLearn (tree, [this] (const juce::String& id) { return parameterIndexOf (id); });
+    const auto ui = vantrel::state::readUiState (tree);
+    const auto slots = vantrel::state::readMacros (tree);
+    const auto pattern = vantrel::state::readPattern (tree);
+
+    replaceParameterTree (tree);
+
+    setMidiLearnRecord (learn);
+
+    {
+        const juce::ScopedLock sl (presetLock);
+        presetName = ui.presetName;
+        presetSource = ui.presetSource;
+    }
+    activeView.store (juce::jlimit (0, numEditorPages - 1, ui.activeView));
+    canvasDisclosure = ui.canvasDisclosure;
+
+    setMacroSlotRecords (slots);
+    for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
+    {
+        float value = 0.0f;
+        if (auto* parameter = apvts.getParameter (macroValueId (m)))
+            value = juce::jlimit (0.0f, 1.0f, parameter->getValue());
+        setCachedMacroValue (m, value, value > 0.0f);
+    }
+    macroChanges.sendChangeMessage();
+
+    setPatternRecord (pattern);
+    patternChanges.sendChangeMessage();
+
+    markStateClean();
+    resetRequested.store (true);
+    return true;
+}
+
+void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
+{
+    for (const auto* type : { &ids::macros, &ids::pattern, &ids::midiLearn, &ids::uiState })
+        vantrel::state::removeChildrenOfType (tree, *type);
+    vantrel::state::completeParameters (tree, parameterList);
+
+    loading.store (true);
+    apvts.replaceState (tree);
+    syncParametersFromRawValues();
+    loading.store (false);
+    undoManager.clearUndoHistory();
+}
+
+void VantrelAudioProcessor::syncParametersFromRawValues()
+{
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        if (auto* raw = rawValues[i])
+        {
+            auto* parameter = parameterList[i];
+            parameter->setValue (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (raw->load())));
+        }
+}
+
+void VantrelAudioProcessor::sanitiseState (juce::ValueTree& tree) const
+{
+    vantrel::state::sanitiseState (tree, apvts);
+}
+
+void VantrelAudioProcessor::writeMacrosTo (juce::ValueTree& tree) const
+{
+    vantrel::state::writeMacros (tree, getMacroSlotRecords());
+}
+
+void VantrelAudioProcessor::readMacrosFrom (const juce::ValueTree& tree)
+{
+    setMacroSlotRecords (vantrel::state::readMacros (tree));
+}
+
+void VantrelAudioProcessor::writePatternTo (juce::ValueTree& tree) const
+{
+    vantrel::state::writePattern (tree, getPatternRecord());
+}
+
+void VantrelAudioProcessor::readPatternFrom (const juce::ValueTree& tree)
+{
+    setPatternRecord (vantrel::state::readPattern (tree));
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
+{
+    auto tree = apvts.copyState();
+    if (! tree.isValid())
+        return {};
+
+    sanitiseState (tree);
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        if (child.hasProperty (ids::id) && child.hasProperty (ids::value)
+            && vantrel::state::isMacroValueId (child[ids::id].toString()))
+            tree.removeChild (i, nullptr);
+    }
+    vantrel::state::removeChildrenOfType (tree, ids::midiLearn);
+    vantrel::state::removeChildrenOfType (tree, ids::uiState);
+    writeMacrosTo (tree);
+    writePatternTo (tree);
+    vantrel::state::stampStateVersion (tree);
+    return tree.createXml();
+}
+
+bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, bool keepPattern)
+{
+    if (! preset.hasTagName (ids::params.toString()))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (preset);
+    if (! tree.isValid())
+        return false;
+
+    sanitiseState (tree);
+    const auto slots = vantrel::state::readMacros (tree);
+    const auto pattern = keepPattern ? getPatternRecord() : vantrel::state::readPattern (tree);
+
+    if (keepPattern)
+        for (const auto* id : { "patternRoot", "patternSyncDiv" })
+            if (auto* raw = apvts.getRawParameterValue (id))
+                vantrel::state::setParamValue (tree, id, raw->load());
+
+    // A preset carries no macro values: every macro starts at 0, written into the tree itself so
+    // that the parameters, the host and the next saved state all see the same 0.
+    for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
+        vantrel::state::setParamValue (tree, macroValueId (m), 0.0f);
+
+    replaceParameterTree (tree);
+    stateDirty.store (false);
+
+    setMacroSlotRecords (slots);
+    for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
+        setCachedMacroValue (m, 0.0f, false);
+    macroChanges.sendChangeMessage();
+
+    setPatternRecord (pattern);
+    patternChanges.sendChangeMessage();
+
+    markStateClean();
+    return true;
+}
+
+bool VantrelAudioProcessor::applyPresetXml (const juce::XmlElement& preset)
+{
+    return loadPresetFromXml (preset, false);
+}
+
+bool VantrelAudioProcessor::loadInitPreset()
+{
+    const auto xml = vantrel::loadFactoryPresetXml (initPresetFile);
+    if (xml == nullptr || ! loadPresetFromXml (*xml, false))
+        return false;
+
+    juce::String name (initPresetFallbackName);
+    if (const auto* entry = vantrel::findManifestPreset (factoryManifest, initPresetFile))
+        if (entry->displayName.isNotEmpty())
+            name = entry->displayName;
+
+    setPresetIdentity (name, vantrel::factoryPresetKey (initPresetFile));
+    return true;
+}
+
+//==============================================================================
+int VantrelAudioProcessor::getNumPrograms() { return factoryPrograms.getNumPrograms(); }
+
+int VantrelAudioProcessor::getCurrentProgram()
+{
+    return currentProgram >= 0 ? juce::jmin (currentProgram, getNumPrograms() - 1) : 0;
+}
+
+void VantrelAudioProcessor::setCurrentProgram (int index)
+{
+    const auto clamped = factoryPrograms.clampIndex (index);
+    if (clamped < 0)
+    {
+        currentProgram = 0;
+        return;
+    }
+
+    const auto* entry = factoryPrograms.entryAt (clamped);
+    const auto xml = vantrel::loadFactoryPresetXml (entry->xml);
+    if (xml == nullptr || ! loadPresetFromXml (*xml, false))
+        return;
+
+    setPresetIdentity (entry->displayName, vantrel::factoryPresetKey (entry->xml));
+    currentProgram = clamped;
+}
+
+const juce::String VantrelAudioProcessor::getProgramName (int index) { return factoryPrograms.getProgramName (index); }
+
+void VantrelAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+juce::String VantrelAudioProcessor::getPresetName() const
+{
+    const juce::ScopedLock sl (presetLock);
+    return presetName;
+}
+
+juce::String VantrelAudioProcessor::getPresetSource() const
+{
+    const juce::ScopedLock sl (presetLock);
+    return presetSource;
+}
+
+void VantrelAudioProcessor::setPresetName (const juce::String& name)
+{
+    const juce::ScopedLock sl (presetLock);
+    presetName = name;
+}
+
+void VantrelAudioProcessor::setPresetIdentity (const juce::String& name, const juce::String& source)
+{
+    {
+        const juce::ScopedLock sl (presetLock);
+        presetName = name;
+        presetSource = source;
+    }
+    markStateClean();
+}
+
+juce::File VantrelAudioProcessor::getCurrentUserPresetFile (const juce::File& userFolder) const
+{
+    return vantrel::userPresetFileForKey (getPresetSource(), userFolder);
+}
+
+//==============================================================================
+juce::ValueTree VantrelAudioProcessor::createCanonicalTree() const
+{
+    juce::ValueTree tree (ids::params);
+    for (size_t i = 0; i < parameterList.size(); ++i)
+    {
+        const auto* parameter = parameterList[i];
+        const auto parameterId = parameter->getParameterID();
+        if (vantrel::state::isMacroValueId (parameterId))
+            continue;
+
+        const auto value = rawValues[i] != nullptr ? rawValues[i]->load()
+                                                   : parameter->convertFrom0to1 (parameter->getValue());
+        vantrel::state::appendParamValue (tree, parameterId, vantrel::state::snapParameterValue (value, *parameter));
+    }
+    writeMacrosTo (tree);
+    writePatternTo (tree);
+    vantrel::state::stampStateVersion (tree);
+    return tree;
+}
+
+juce::String VantrelAudioProcessor::snapshotString() const
+{
+    if (const auto xml = createCanonicalTree().createXml())
+        return xml->toString();
+    return {};
+}
+
+void VantrelAudioProcessor::markStateClean()
+{
+    const auto text = snapshotString();
+    {
+        const juce::ScopedLock sl (snapshotLock);
+        cleanSnapshot = text;
+    }
+    stateDirty.store (false);
+    recheckDirty.store (false);
+}
+
+void VantrelAudioProcessor::recheckDirtyState()
+{
+    if (! recheckDirty.exchange (false))
+        return;
+
+    const auto current = snapshotString();
+    juce::String clean;
+    {
+        const juce::ScopedLock sl (snapshotLock);
+        clean = cleanSnapshot;
+    }
+
+    if (clean.isEmpty())
+        markStateClean();
+    else
+        stateDirty.store (current != clean);
+}
+
+VantrelAudioProcessor::UnsavedChangesState VantrelAudioProcessor::saveUnsavedChangesState()
+{
+    recheckDirtyState();
+
+    UnsavedChangesState saved;
+    saved.dirty = stateDirty.load();
+    const juce::ScopedLock sl (snapshotLock);
+    saved.cleanSnapshot = cleanSnapshot;
+    return saved;
+}
+
+void VantrelAudioProcessor::restoreUnsavedChangesState (const UnsavedChangesState& saved)
+{
+    {
+        const juce::ScopedLock sl (snapshotLock);
+        cleanSnapshot = saved.cleanSnapshot;
+    }
+    stateDirty.store (saved.dirty);
+    // The next check judges the state as it is now against the snapshot put back.
+    recheckDirty.store (true);
+}
+
+//==============================================================================
+vantrel::state::PatternRecord VantrelAudioProcessor::getPatternRecord() const { return performanceStore.pattern; }
+
+void VantrelAudioProcessor::setPatternRecord (const vantrel::state::PatternRecord& pattern)
+{
+    performanceStore.pattern = pattern;
+}
+
+vantrel::state::MacroSlotRecords VantrelAudioProcessor::getMacroSlotRecords() const
+{
+    const juce::ScopedLock sl (performanceStore.macroLock);
+    return performanceStore.macroSlots;
+}
+
+void VantrelAudioProcessor::setMacroSlotRecords (const vantrel::state::MacroSlotRecords& slots)
+{
+    const juce::ScopedLock sl (performanceStore.macroLock);
+    performanceStore.macroSlots = slots;
+}
+
+vantrel::state::MidiLearnRecord VantrelAudioProcessor::getMidiLearnRecord() const { return performanceStore.midiLearn; }
+
+void VantrelAudioProcessor::setMidiLearnRecord (const vantrel::state::MidiLearnRecord& learn)
+{
+    performanceStore.midiLearn = learn;
+}
+
+float VantrelAudioProcessor::getCachedMacroValue (int macro) const
+{
+    if (macro < 0 || macro >= vantrel::state::numMacroSlots)
+        return 0.0f;
+    return performanceStore.macroValues[static_cast<size_t> (macro)];
+}
+
+void VantrelAudioProcessor::setCachedMacroValue (int macro, float value, bool forceUpdate)
+{
+    if (macro < 0 || macro >= vantrel::state::numMacroSlots)
+        return;
+    performanceStore.macroValues[static_cast<size_t> (macro)] = juce::jlimit (0.0f, 1.0f, value);
+    performanceStore.macroChanged[static_cast<size_t> (macro)].store (forceUpdate);
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "processor/PerformanceState.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/** The plug-in state and preset tree: an XML tree rooted in "PARAMS" with one PARAM {id, value}
+    per parameter, then MACROS, PATTERN, MIDILEARN and UISTATE, stamped with its version. These
+    functions read and write that tree; they know parameters only through the tree of parameters
+    they are given, and hold no state of their own. Everything read here is untrusted: missing
+    values take defaults, numbers are clamped, and anything unknown is ignored. */
+namespace vantrel::state
+{
+constexpr int currentStateVersion = 7;
+
+/** Element and attribute names of the format. */
+namespace ids
+{
+    inline const juce::Identifier params { "PARAMS" };
+    inline const juce::Identifier param { "PARAM" };
+    inline const juce::Identifier id { "id" };
+    inline const juce::Identifier value { "value" };
+    inline const juce::Identifier version { "vantrelStateVersion" };
+    inline const juce::Identifier macros { "MACROS" };
+    inline const juce::Identifier macro { "MACRO" };
+    inline const juce::Identifier index { "index" };
+    inline const juce::Identifier name { "name" };
+    inline const juce::Identifier dest { "dest" };
+    inline const juce::Identifier depth { "depth" };
+    inline const juce::Identifier pattern { "PATTERN" };
+    inline const juce::Identifier stepCount { "stepCount" };
+    inline const juce::Identifier step { "STEP" };
+    inline const juce::Identifier note { "note" };
+    inline const juce::Identifier tie { "tie" };
+    inline const juce::Identifier accent { "accent" };
+    inline const juce::Identifier vel { "vel" };
+    inline const juce::Identifier midiLearn { "MIDILEARN" };
+    inline const juce::Identifier map { "MAP" };
+    inline const juce::Identifier cc { "cc" };
+    inline const juce::Identifier paramRef { "param" };
+    inline const juce::Identifier uiState { "UISTATE" };
+    inline const juce::Identifier presetName { "presetName" };
+    inline const juce::Identifier presetSource { "presetSource" };
+    inline const juce::Identifier activeView { "activeView" };
+    inline const juce::Identifier canvasDisclosure { "canvasDisclosure" };
+    inline const juce::Identifier displayName { "displayName" };
+} // namespace ids
+
+//==============================================================================
+// Reading untrusted text.
+
+/** The XML inside a state block written by the framework's copyXmlToBinary (magic 0x21324356,
+    32-bit little-endian text length, UTF-8 text). Null for anything else: blocks shorter than 9
+    bytes, another magic, a length of 0 or with its top bit set, text that is not valid UTF-8, or
+    text that parseXmlSafely refuses. Never reads outside the block. */
+std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes);
+
+/** Parses XML text that may come from anywhere. Refuses (null) documents with a DTD (whose
+    entity expansion the framework's parser does not bound), documents nested deeper than the
+    format could ever need, and text too large to be a state or preset. */
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
+
+/** parseXmlSafely of UTF-8 bytes (up to the first zero byte); null for bytes that are not valid
+    UTF-8. Never reads outside the bytes given. */
+std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t sizeInBytes);
+
+/** A number from an attribute: numbers pass, text must be a plain decimal number (optional sign,
+    digits, point, exponent); anything else, including "nan" and "inf", gives nothing. */
+std::optional<double> numberFrom (const juce::var& value);
+
+/** numberFrom, limited to the int range and truncated; the fallback when it is no number. */
+int integerFrom (const juce::var& value, int fallback);
+
+//==============================================================================
+// Parameters.
+
+/** True for the four macro value identifiers, which presets and the unsaved-changes check leave out. */
+bool isMacroValueId (const juce::String& parameterId);
+
+/** A plain value that survives further normalising and snapping unchanged: normalise,
+    denormalise, snap to the range, clamp, repeated until the value stays where it is. */
+float snapParameterValue (float plainValue, const juce::RangedAudioParameter& parameter);
+
+/** The parameter's default in its own units, snapped like a stored value. */
+float defaultPlainValue (const juce::RangedAudioParameter& parameter);
+
+/** Version attribute of a tree; 0 when missing or not a number. */
+int stateVersionOf (const juce::ValueTree& tree);
+
+/** Brings a tree of any older version (0..6) up to the current one in place. A newer version is
+    left as it is. */
+void migrateState (juce::ValueTree& tree);
+
+void stampStateVersion (juce::ValueTree& tree);
+
+/** Migrates, then makes every child {id, value} that names a parameter hold a legal value:
+    clamped, snapped, stable; a value that is not a finite number becomes the default. */
+void sanitiseState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters);
+
+/** Makes the tree hold exactly one PARAM with a value for every parameter: later duplicates are
+    dropped, a PARAM without a value and a missing parameter get the default. Keeps the sound of a
+    load independent of what was playing before it. */
+void completeParameters (juce::ValueTree& tree, const std::vector<juce::RangedAudioParameter*>& parameters);
+
+/** Removes every direct child of that type. */
+void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type);
+
+/** Sets (or adds) the PARAM of that identifier. */
+void setParamValue (juce::ValueTree& tree, const juce::String& parameterId, float plainValue);
+
+/** Appends a PARAM {id, value} with the value as its shortest exact text. */
+void appendParamValue (juce::ValueTree& tree, const juce::String& parameterId, float plainValue);
+
+//==============================================================================
+// Children.
+
+void writeMacros (juce::ValueTree& tree, const MacroSlotRecords& slots);
+MacroSlotRecords readMacros (const juce::ValueTree& tree);
+
+void writePattern (juce::ValueTree& tree, const PatternRecord& pattern);
+PatternRecord readPattern (const juce::ValueTree& tree);
+
+/** One MAP per controller bound to an existing parameter; the element only when it has one. */
+void writeMidiLearn (juce::ValueTree& tree, const MidiLearnRecord& learn,
+                     const std::vector<juce::RangedAudioParameter*>& parameters);
+/** Bindings of valid MAP entries; indexOf gives a parameter's index by identifier, -1 for none. */
+MidiLearnRecord readMidiLearn (const juce::ValueTree& tree, const std::function<int (const juce::String&)>& indexOf);
+
+struct UiStateRecord
+{
+    juce::String presetName, presetSource;
+    int activeView = 0;
+    int canvasDisclosure = 0;
+};
+
+void writeUiState (juce::ValueTree& tree, const UiStateRecord& ui);
+/** A tree without UISTATE gives an empty identity and zeros. */
+UiStateRecord readUiState (const juce::ValueTree& tree);
+
+} // namespace vantrel::state
