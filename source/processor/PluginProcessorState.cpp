@@ -64,7 +64,7 @@ void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
 bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = vantrel::state::xmlFromStateBlock (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (ids::params.toString()))
+    if (xml == nullptr || xml->getTagName() != ids::params.toString())
         return false;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -180,7 +180,7 @@ std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
 
 bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, bool keepPattern)
 {
-    if (! preset.hasTagName (ids::params.toString()))
+    if (preset.getTagName() != ids::params.toString())
         return false;
 
     auto tree = juce::ValueTree::fromXml (preset);

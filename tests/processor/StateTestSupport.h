@@ -59,7 +59,7 @@ inline void edit (VantrelAudioProcessor& p, const juce::String& id, float plainV
 struct Fingerprint
 {
     std::vector<float> raw;
-    std::vector<float> normalised;
+    std::vector<float> parameterValues; // what the parameter objects (the host's view) say
     vantrel::state::PatternRecord pattern;
     vantrel::state::MacroSlotRecords slots;
     vantrel::state::MidiLearnRecord learn;
@@ -69,7 +69,7 @@ struct Fingerprint
 
     bool operator== (const Fingerprint& o) const
     {
-        return raw == o.raw && normalised == o.normalised && pattern == o.pattern && slots == o.slots
+        return raw == o.raw && parameterValues == o.parameterValues && pattern == o.pattern && slots == o.slots
                && learn == o.learn && name == o.name && source == o.source && activeView == o.activeView
                && canvasDisclosure == o.canvasDisclosure && dirty == o.dirty;
     }
@@ -81,7 +81,8 @@ inline Fingerprint fingerprintOf (VantrelAudioProcessor& p)
     for (size_t i = 0; i < p.parameterList.size(); ++i)
     {
         f.raw.push_back (p.rawValues[i]->load());
-        f.normalised.push_back (p.parameterList[i]->getValue());
+        auto* parameter = p.parameterList[i];
+        f.parameterValues.push_back (parameter->convertFrom0to1 (parameter->getValue()));
     }
     f.pattern = p.getPatternRecord();
     f.slots = p.getMacroSlotRecords();
