@@ -33,6 +33,8 @@ VantrelAudioProcessor::VantrelAudioProcessor()
         performanceStore.macroSlots = vantrel::state::defaultMacroSlotRecords();
     }
 
+    stateParameters = vantrel::state::ParameterSet (parameterList);
+
     // The factory list is constant data: parsed once for the init preset's name and the host's
     // programs.
     factoryManifest = vantrel::loadPresetManifest();

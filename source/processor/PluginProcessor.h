@@ -7,6 +7,7 @@
 #include "processor/PerformanceState.h"
 #include "processor/PresetIdentity.h"
 #include "processor/PresetManifest.h"
+#include "processor/StateFormat.h"
 
 #include <array>
 #include <atomic>
@@ -126,8 +127,8 @@ public:
     void writePatternTo (juce::ValueTree& tree) const;
     void readPatternFrom (const juce::ValueTree& tree);
 
-    /** The tree the unsaved-changes check compares, and its text. */
-    juce::ValueTree createCanonicalTree() const;
+    /** Canonical text of the sound as the unsaved-changes check compares it: every parameter but
+        the macro values, the macro slots and the pattern. */
     juce::String snapshotString() const;
 
     /** The embedded manifest, parsed once per instance. */
@@ -190,6 +191,7 @@ private:
     juce::CriticalSection snapshotLock;
     juce::String cleanSnapshot;
 
+    vantrel::state::ParameterSet stateParameters;
     vantrel::PresetManifest factoryManifest;
     vantrel::FactoryProgramList factoryPrograms;
     vantrel::state::PerformanceStore performanceStore;

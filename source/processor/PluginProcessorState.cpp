@@ -7,6 +7,9 @@
 #include "processor/PresetIdentity.h"
 #include "processor/StateFormat.h"
 
+#include <cstring>
+#include <string>
+
 namespace ids = vantrel::state::ids;
 
 namespace
@@ -40,7 +43,7 @@ void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     writeMacrosTo (tree);
     writePatternTo (tree);
     vantrel::state::stampStateVersion (tree);
-    vantrel::state::writeMidiLearn (tree, getMidiLearnRecord(), parameterList);
+    vantrel::state::writeMidiLearn (tree, getMidiLearnRecord(), stateParameters);
 
     vantrel::state::UiStateRecord ui;
     {
@@ -72,7 +75,7 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
         return false;
 
     sanitiseState (tree);
-    const auto learn = vantrel::state::readMidiLearn (tree, [this] (const juce::String& id) { return parameterIndexOf (id); });
+    const auto learn = vantrel::state::readMidiLearn (tree, stateParameters);
     const auto ui = vantrel::state::readUiState (tree);
     const auto slots = vantrel::state::readMacros (tree);
     const auto pattern = vantrel::state::readPattern (tree);
@@ -111,7 +114,7 @@ void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
 {
     for (const auto* type : { &ids::macros, &ids::pattern, &ids::midiLearn, &ids::uiState })
         vantrel::state::removeChildrenOfType (tree, *type);
-    vantrel::state::completeParameters (tree, parameterList);
+    vantrel::state::completeParameters (tree, stateParameters);
 
     loading.store (true);
     apvts.replaceState (tree);
@@ -132,7 +135,7 @@ void VantrelAudioProcessor::syncParametersFromRawValues()
 
 void VantrelAudioProcessor::sanitiseState (juce::ValueTree& tree) const
 {
-    vantrel::state::sanitiseState (tree, apvts);
+    vantrel::state::sanitiseState (tree, stateParameters);
 }
 
 void VantrelAudioProcessor::writeMacrosTo (juce::ValueTree& tree) const
@@ -301,9 +304,32 @@ juce::File VantrelAudioProcessor::getCurrentUserPresetFile (const juce::File& us
 }
 
 //==============================================================================
-juce::ValueTree VantrelAudioProcessor::createCanonicalTree() const
+juce::String VantrelAudioProcessor::snapshotString() const
 {
-    juce::ValueTree tree (ids::params);
+    // Compared only with itself, so it is written for speed: values as the bits of their snapped
+    // floats, texts with their lengths so that no name can imitate another field.
+    std::string text;
+    text.reserve (parameterList.size() * 32 + 4096);
+
+    auto appendHex = [&text] (std::uint32_t bits) {
+        char digits[9];
+        for (int i = 7; i >= 0; --i, bits >>= 4)
+            digits[i] = "0123456789abcdef"[bits & 15u];
+        digits[8] = '\n';
+        text.append (digits, 9);
+    };
+    auto appendText = [&text] (const juce::String& s) {
+        text += std::to_string (s.getNumBytesAsUTF8());
+        text += ':';
+        text.append (s.toRawUTF8(), s.getNumBytesAsUTF8());
+        text += '\n';
+    };
+    auto appendFloat = [&appendHex] (float value) {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        appendHex (bits);
+    };
+
     for (size_t i = 0; i < parameterList.size(); ++i)
     {
         const auto* parameter = parameterList[i];
@@ -313,19 +339,32 @@ juce::ValueTree VantrelAudioProcessor::createCanonicalTree() const
 
         const auto value = rawValues[i] != nullptr ? rawValues[i]->load()
                                                    : parameter->convertFrom0to1 (parameter->getValue());
-        vantrel::state::appendParamValue (tree, parameterId, vantrel::state::snapParameterValue (value, *parameter));
+        text.append (parameterId.toRawUTF8(), parameterId.getNumBytesAsUTF8());
+        text += '=';
+        appendFloat (vantrel::state::snapParameterValue (value, *parameter));
     }
-    writeMacrosTo (tree);
-    writePatternTo (tree);
-    vantrel::state::stampStateVersion (tree);
-    return tree;
-}
 
-juce::String VantrelAudioProcessor::snapshotString() const
-{
-    if (const auto xml = createCanonicalTree().createXml())
-        return xml->toString();
-    return {};
+    for (const auto& slot : getMacroSlotRecords())
+    {
+        appendText (slot.name);
+        appendText (slot.dest);
+        appendFloat (slot.depth);
+    }
+
+    const auto pattern = getPatternRecord();
+    appendHex (static_cast<std::uint32_t> (pattern.stepCount));
+    for (size_t i = 0; i < pattern.steps.size(); ++i)
+    {
+        const auto& step = pattern.steps[i];
+        if (step.note < 0)
+            continue;
+        appendHex (static_cast<std::uint32_t> (i));
+        appendHex (static_cast<std::uint32_t> (step.note));
+        appendHex (static_cast<std::uint32_t> (step.flags));
+        appendFloat (step.velocity);
+    }
+
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
 void VantrelAudioProcessor::markStateClean()

@@ -135,6 +135,15 @@ bool hasInvalidCharacterReference (const juce::String& text)
     return false;
 }
 
+/** Any "<!DOCTYPE", in any case. */
+bool hasDocumentType (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && p[1] == '!' && juce::CharPointer_ASCII ("doctype").compareIgnoreCaseUpTo (p + 2, 7) == 0)
+            return true;
+    return false;
+}
+
 bool isPlainDecimal (const juce::String& text) noexcept
 {
     auto p = text.getCharPointer();
@@ -165,7 +174,6 @@ bool isPlainDecimal (const juce::String& text) noexcept
     return p.isEmpty();
 }
 
-/** Shortest decimal text that reads back as the same float. */
 juce::String floatText (float value)
 {
     char buffer[48];
@@ -277,7 +285,7 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
     if (text.isEmpty() || text.getNumBytesAsUTF8() > static_cast<size_t> (maxXmlTextBytes))
         return {};
 
-    if (text.containsIgnoreCase ("<!DOCTYPE") || nestingDepthOf (text) > maxXmlDepth
+    if (hasDocumentType (text) || nestingDepthOf (text) > maxXmlDepth
         || hasInvalidCharacterReference (text))
         return {};
 
@@ -318,6 +326,31 @@ std::optional<double> numberFrom (const juce::var& value)
 }
 
 //==============================================================================
+ParameterSet::ParameterSet (const std::vector<juce::RangedAudioParameter*>& parametersInOrder)
+    : parameters (parametersInOrder)
+{
+    indexById.reserve (parameters.size());
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        indexById.emplace (parameters[i]->getParameterID(), static_cast<int> (i));
+        defaultTexts.push_back (floatText (defaultPlainValue (*parameters[i])));
+    }
+}
+
+int ParameterSet::indexOf (const juce::String& parameterId) const
+{
+    const auto found = indexById.find (parameterId);
+    return found != indexById.end() ? found->second : -1;
+}
+
+juce::RangedAudioParameter* ParameterSet::find (const juce::String& parameterId) const
+{
+    const auto index = indexOf (parameterId);
+    return index >= 0 ? parameters[static_cast<size_t> (index)] : nullptr;
+}
+
+juce::String valueText (float value) { return floatText (value); }
+
 bool isMacroValueId (const juce::String& parameterId)
 {
     return parameterId == "macro1Value" || parameterId == "macro2Value" || parameterId == "macro3Value"
@@ -424,7 +457,7 @@ void stampStateVersion (juce::ValueTree& tree)
     tree.setProperty (ids::version, currentStateVersion, nullptr);
 }
 
-void sanitiseState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+void sanitiseState (juce::ValueTree& tree, const ParameterSet& parameters)
 {
     migrateState (tree);
 
@@ -433,7 +466,7 @@ void sanitiseState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeSt
         if (! child.hasProperty (ids::id) || ! child.hasProperty (ids::value))
             continue;
 
-        auto* parameter = parameters.getParameter (child[ids::id].toString());
+        auto* parameter = parameters.find (child[ids::id].toString());
         if (parameter == nullptr)
             continue;
 
@@ -454,37 +487,37 @@ void sanitiseState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeSt
     }
 }
 
-void completeParameters (juce::ValueTree& tree, const std::vector<juce::RangedAudioParameter*>& parameters)
+void completeParameters (juce::ValueTree& tree, const ParameterSet& parameters)
 {
-    std::unordered_set<juce::String> known;
-    known.reserve (parameters.size());
-    for (auto* parameter : parameters)
-        known.insert (parameter->getParameterID());
-
-    std::unordered_map<juce::String, juce::ValueTree> firstOf;
-    firstOf.reserve (parameters.size());
+    const auto& list = parameters.list();
+    std::vector<juce::ValueTree> firstOf (list.size());
     for (int i = 0; i < tree.getNumChildren();)
     {
         auto child = tree.getChild (i);
         if (child.hasType (ids::param) && child.hasProperty (ids::id))
         {
-            const auto parameterId = child[ids::id].toString();
-            if (known.count (parameterId) != 0 && ! firstOf.emplace (parameterId, child).second)
+            const auto index = parameters.indexOf (child[ids::id].toString());
+            if (index >= 0)
             {
-                tree.removeChild (i, nullptr);
-                continue;
+                auto& first = firstOf[static_cast<size_t> (index)];
+                if (first.isValid())
+                {
+                    tree.removeChild (i, nullptr);
+                    continue;
+                }
+                first = child;
             }
         }
         ++i;
     }
 
-    for (auto* parameter : parameters)
+    for (size_t i = 0; i < list.size(); ++i)
     {
-        const auto found = firstOf.find (parameter->getParameterID());
-        if (found == firstOf.end())
-            appendParam (tree, parameter->getParameterID(), floatText (defaultPlainValue (*parameter)));
-        else if (! found->second.hasProperty (ids::value))
-            found->second.setProperty (ids::value, floatText (defaultPlainValue (*parameter)), nullptr);
+        auto& first = firstOf[i];
+        if (! first.isValid())
+            appendParam (tree, list[i]->getParameterID(), parameters.defaultText (i));
+        else if (! first.hasProperty (ids::value))
+            first.setProperty (ids::value, parameters.defaultText (i), nullptr);
     }
 }
 
@@ -610,9 +643,9 @@ PatternRecord readPattern (const juce::ValueTree& tree)
     return pattern;
 }
 
-void writeMidiLearn (juce::ValueTree& tree, const MidiLearnRecord& learn,
-                     const std::vector<juce::RangedAudioParameter*>& parameters)
+void writeMidiLearn (juce::ValueTree& tree, const MidiLearnRecord& learn, const ParameterSet& parameterSet)
 {
+    const auto& parameters = parameterSet.list();
     removeChildrenOfType (tree, ids::midiLearn);
 
     juce::ValueTree element (ids::midiLearn);
@@ -632,7 +665,7 @@ void writeMidiLearn (juce::ValueTree& tree, const MidiLearnRecord& learn,
         tree.appendChild (element, nullptr);
 }
 
-MidiLearnRecord readMidiLearn (const juce::ValueTree& tree, const std::function<int (const juce::String&)>& indexOf)
+MidiLearnRecord readMidiLearn (const juce::ValueTree& tree, const ParameterSet& parameters)
 {
     MidiLearnRecord learn;
 
@@ -646,7 +679,7 @@ MidiLearnRecord readMidiLearn (const juce::ValueTree& tree, const std::function<
         if (cc < 0 || cc >= MidiLearnRecord::numControllers)
             continue;
 
-        const auto index = indexOf (map[ids::paramRef].toString());
+        const auto index = parameters.indexOf (map[ids::paramRef].toString());
         if (index >= 0)
             learn.ccToParameter[static_cast<size_t> (cc)] = index;
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 /** The plug-in state and preset tree: an XML tree rooted in "PARAMS" with one PARAM {id, value}
@@ -79,6 +80,27 @@ int integerFrom (const juce::var& value, int fallback);
 //==============================================================================
 // Parameters.
 
+/** The processor's parameters in layout order, found by identifier in constant time. */
+class ParameterSet
+{
+public:
+    ParameterSet() = default;
+    explicit ParameterSet (const std::vector<juce::RangedAudioParameter*>& parametersInOrder);
+
+    /** Index in layout order, or -1 when no parameter has that identifier. */
+    int indexOf (const juce::String& parameterId) const;
+    juce::RangedAudioParameter* find (const juce::String& parameterId) const;
+    const std::vector<juce::RangedAudioParameter*>& list() const noexcept { return parameters; }
+
+    /** The default of the parameter at that index as stored text (see defaultPlainValue). */
+    const juce::String& defaultText (size_t index) const { return defaultTexts[index]; }
+
+private:
+    std::vector<juce::RangedAudioParameter*> parameters;
+    std::unordered_map<juce::String, int> indexById;
+    std::vector<juce::String> defaultTexts;
+};
+
 /** True for the four macro value identifiers, which presets and the unsaved-changes check leave out. */
 bool isMacroValueId (const juce::String& parameterId);
 
@@ -100,18 +122,21 @@ void stampStateVersion (juce::ValueTree& tree);
 
 /** Migrates, then makes every child {id, value} that names a parameter hold a legal value:
     clamped, snapped, stable; a value that is not a finite number becomes the default. */
-void sanitiseState (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters);
+void sanitiseState (juce::ValueTree& tree, const ParameterSet& parameters);
 
 /** Makes the tree hold exactly one PARAM with a value for every parameter: later duplicates are
     dropped, a PARAM without a value and a missing parameter get the default. Keeps the sound of a
     load independent of what was playing before it. */
-void completeParameters (juce::ValueTree& tree, const std::vector<juce::RangedAudioParameter*>& parameters);
+void completeParameters (juce::ValueTree& tree, const ParameterSet& parameters);
 
 /** Removes every direct child of that type. */
 void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type);
 
 /** Sets (or adds) the PARAM of that identifier. */
 void setParamValue (juce::ValueTree& tree, const juce::String& parameterId, float plainValue);
+
+/** Shortest decimal text that reads back as exactly the same float. */
+juce::String valueText (float value);
 
 /** Appends a PARAM {id, value} with the value as its shortest exact text. */
 void appendParamValue (juce::ValueTree& tree, const juce::String& parameterId, float plainValue);
@@ -126,10 +151,9 @@ void writePattern (juce::ValueTree& tree, const PatternRecord& pattern);
 PatternRecord readPattern (const juce::ValueTree& tree);
 
 /** One MAP per controller bound to an existing parameter; the element only when it has one. */
-void writeMidiLearn (juce::ValueTree& tree, const MidiLearnRecord& learn,
-                     const std::vector<juce::RangedAudioParameter*>& parameters);
-/** Bindings of valid MAP entries; indexOf gives a parameter's index by identifier, -1 for none. */
-MidiLearnRecord readMidiLearn (const juce::ValueTree& tree, const std::function<int (const juce::String&)>& indexOf);
+void writeMidiLearn (juce::ValueTree& tree, const MidiLearnRecord& learn, const ParameterSet& parameters);
+/** Bindings of valid MAP entries. */
+MidiLearnRecord readMidiLearn (const juce::ValueTree& tree, const ParameterSet& parameters);
 
 struct UiStateRecord
 {

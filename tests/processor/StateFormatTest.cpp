@@ -40,6 +40,7 @@ class StateFormat : public ::testing::Test
 {
 protected:
     VantrelAudioProcessor processor;
+    ParameterSet parameters { processor.parameterList };
 };
 } // namespace
 
@@ -135,7 +136,7 @@ TEST_F (StateFormat, SanitisingClampsSnapsAndReplacesWhatIsNoNumber)
         <MACROS/>
       </PARAMS>)");
 
-    sanitiseState (tree, processor.apvts);
+    sanitiseState (tree, parameters);
 
     EXPECT_FLOAT_EQ (valueOf (tree, "filterReso"), 1.0f);
     EXPECT_FLOAT_EQ (valueOf (tree, "oscDrift"), 0.0f);          // default
@@ -167,7 +168,7 @@ TEST_F (StateFormat, CompletingNamesEveryParameterOnce)
 {
     auto tree = treeFrom (R"(<PARAMS><PARAM id="drive" value="3"/><PARAM id="drive" value="9"/>
                              <PARAM id="filterReso"/><PARAM id="future" value="1"/></PARAMS>)");
-    completeParameters (tree, processor.parameterList);
+    completeParameters (tree, parameters);
 
     EXPECT_EQ (tree.getNumChildren(), static_cast<int> (processor.parameterList.size()) + 1);
     EXPECT_EQ (countOf (tree, "drive"), 1);
@@ -239,7 +240,6 @@ TEST_F (StateFormat, MacrosReadOverTheDefaultSlots)
 
 TEST_F (StateFormat, MidiLearnKeepsOnlyValidBindings)
 {
-    auto indexOf = [this] (const juce::String& id) { return processor.parameterIndexOf (id); };
     auto tree = treeFrom (R"(<PARAMS><MIDILEARN>
         <MAP cc="74" param="filterCutoff"/>
         <MAP cc="128" param="drive"/>
@@ -249,7 +249,7 @@ TEST_F (StateFormat, MidiLearnKeepsOnlyValidBindings)
         <MAP cc="21" param="drive"/>
       </MIDILEARN></PARAMS>)");
 
-    const auto learn = readMidiLearn (tree, indexOf);
+    const auto learn = readMidiLearn (tree, parameters);
     MidiLearnRecord expected;
     expected.ccToParameter[74] = processor.parameterIndexOf ("filterCutoff");
     expected.ccToParameter[20] = processor.parameterIndexOf ("drive");
@@ -257,14 +257,14 @@ TEST_F (StateFormat, MidiLearnKeepsOnlyValidBindings)
     EXPECT_EQ (learn, expected);
 
     juce::ValueTree out ("PARAMS");
-    writeMidiLearn (out, MidiLearnRecord {}, processor.parameterList);
+    writeMidiLearn (out, MidiLearnRecord {}, parameters);
     EXPECT_EQ (out.getNumChildren(), 0); // no bindings, no element
 
     auto withStale = learn;
     withStale.ccToParameter[5] = 100000; // an index past the parameters is not written
-    writeMidiLearn (out, withStale, processor.parameterList);
+    writeMidiLearn (out, withStale, parameters);
     EXPECT_EQ (out.getChildWithName ("MIDILEARN").getNumChildren(), 3);
-    EXPECT_EQ (readMidiLearn (treeFrom (out.toXmlString()), indexOf), expected);
+    EXPECT_EQ (readMidiLearn (treeFrom (out.toXmlString()), parameters), expected);
 }
 
 TEST_F (StateFormat, UiStateWritesIdentityOnlyWhenSet)
