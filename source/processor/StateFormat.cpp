@@ -1,6 +1,7 @@
 #include "processor/StateFormat.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -57,12 +58,22 @@ bool isValidUtf8 (const unsigned char* p, size_t n) noexcept
     return true;
 }
 
-/** Deepest element nesting of the text, counted from its tags, or maxXmlDepth + 1 as soon as it
-    goes deeper. Comments, processing instructions and declarations do not count. */
+/** Deepest element nesting of the text, counted from its tags the way the parser reads them
+    (quoted attribute values, comments, CDATA sections and instructions do not count), or
+    maxXmlDepth + 1 as soon as it goes deeper. */
 int nestingDepthOf (const juce::String& text)
 {
-    int depth = 0, deepest = 0;
     auto p = text.getCharPointer();
+    auto startsWith = [&p] (const char* s) { return p.compareUpTo (juce::CharPointer_ASCII (s), (int) std::strlen (s)) == 0; };
+    auto skipPast = [&p] (const char* end) {
+        const auto found = p.indexOf (juce::CharPointer_ASCII (end));
+        if (found < 0)
+            p = p.findTerminatingNull();
+        else
+            p += found + (int) std::strlen (end);
+    };
+
+    int depth = 0, deepest = 0;
     while (! p.isEmpty())
     {
         if (*p != '<')
@@ -71,18 +82,32 @@ int nestingDepthOf (const juce::String& text)
             continue;
         }
 
-        ++p;
-        const auto next = *p;
-        if (next == '/')
-            depth = juce::jmax (0, depth - 1);
-        else if (next != '!' && next != '?')
+        if (startsWith ("<!--"))
+            skipPast ("-->");
+        else if (startsWith ("<![CDATA["))
+            skipPast ("]]>");
+        else if (startsWith ("<!") || startsWith ("<?"))
+            skipPast (">");
+        else if (startsWith ("</"))
         {
-            // An opening tag; a self-closing one ends with "/>".
+            depth = juce::jmax (0, depth - 1);
+            skipPast (">");
+        }
+        else
+        {
+            // An opening tag, to its ">" outside quotes; a self-closing one ends with "/>".
+            ++p;
             juce::juce_wchar previous = 0;
             bool selfClosing = false;
             while (! p.isEmpty())
             {
                 const auto c = p.getAndAdvance();
+                if (c == '"' || c == '\'')
+                {
+                    while (! p.isEmpty() && p.getAndAdvance() != c) {}
+                    previous = c;
+                    continue;
+                }
                 if (c == '>')
                 {
                     selfClosing = previous == '/';

@@ -76,6 +76,9 @@ TEST_F (ProcessorState, ANewInstanceStartsCleanOnTheInitPreset)
 
     EXPECT_EQ (processor.getMacroSlotRecords(), vantrel::state::defaultMacroSlotRecords());
     EXPECT_EQ (processor.getPatternRecord(), PatternRecord {});
+
+    // Loaded values are stable: writing the parameters back into the tree records no change.
+    processor.apvts.copyState();
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
@@ -270,6 +273,7 @@ TEST_F (ProcessorState, PresetFilesCarryTheSoundButNotThePerformance)
     EXPECT_EQ (other.getMidiLearnRecord(), otherLearn);
     EXPECT_EQ (other.getPresetSource(), "factory:init_clean.xml");
     EXPECT_FALSE (other.stateDirty.load());
+    other.apvts.copyState();
     EXPECT_FALSE (other.undoManager.canUndo());
 }
 

@@ -305,9 +305,13 @@ TEST (StateBlock, RefusesWhatIsNotAWrappedXmlStateWithoutReadingPastIt)
     };
 
     const std::string ok = "<PARAMS/>";
-    std::string deep;
+    std::string deep, deepQuoted, deepCommented;
     for (int i = 0; i < 100; ++i)
+    {
         deep += "<a>";
+        deepQuoted += "<a b=\"/>\">";
+        deepCommented += "<a><!--</a>-->";
+    }
     const auto len = static_cast<std::uint32_t> (ok.size());
 
     struct Case
@@ -330,6 +334,10 @@ TEST (StateBlock, RefusesWhatIsNotAWrappedXmlStateWithoutReadingPastIt)
         { "a document type with entities",
           wrapped (R"(<!DOCTYPE x [<!ENTITY a "&a;&a;">]><PARAMS v="&a;"/>)", 200), false },
         { "nesting deeper than any state", wrapped (deep, static_cast<std::uint32_t> (deep.size())), false },
+        { "deep nesting hidden behind quoted \"/>\"", wrapped (deepQuoted, static_cast<std::uint32_t> (deepQuoted.size())), false },
+        { "deep nesting hidden behind comments", wrapped (deepCommented, static_cast<std::uint32_t> (deepCommented.size())), false },
+        { "closing tags in comments and quotes are no nesting",
+          wrapped ("<PARAMS a=\"</x>\"><!-- <a><a> --><![CDATA[<b>]]><PARAM/></PARAMS>", 200), true },
         { "a character reference beyond Unicode", wrapped ("<PARAMS a=\"&#1114112;\"/>", 24), false },
         { "a character reference to NUL", wrapped ("<PARAMS a=\"&#x0;\"/>", 19), false },
         { "a valid character reference", wrapped ("<PARAMS a=\"&#x263a;\"/>", 22), true },
