@@ -298,7 +298,8 @@ std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t s
             break;
         }
 
-    // Validated first: the framework's decoder reads past the end of a truncated sequence.
+    // Text that is not UTF-8 was not written by this program, and the framework would decode it
+    // into characters that do not survive being saved again.
     if (length == 0 || length > static_cast<size_t> (maxXmlTextBytes) || ! isValidUtf8 (text, length))
         return {};
 

@@ -58,7 +58,7 @@ namespace ids
 /** The XML inside a state block written by the framework's copyXmlToBinary (magic 0x21324356,
     32-bit little-endian text length, UTF-8 text). Null for anything else: blocks shorter than 9
     bytes, another magic, a length of 0 or with its top bit set, text that is not valid UTF-8, or
-    text that parseXmlSafely refuses. Never reads outside the block. */
+    text that parseXmlSafely refuses. Never reads outside the block, whatever its length field says. */
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes);
 
 /** Parses XML text that may come from anywhere. Refuses (null) documents with a DTD (whose
@@ -67,7 +67,7 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
 
 /** parseXmlSafely of UTF-8 bytes (up to the first zero byte); null for bytes that are not valid
-    UTF-8. Never reads outside the bytes given. */
+    UTF-8. */
 std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t sizeInBytes);
 
 /** A number from an attribute: numbers pass, text must be a plain decimal number (optional sign,

@@ -225,7 +225,9 @@ TEST_F (ProcessorState, APresetLoadSetsTheMacroValuesToZeroEverywhere)
     const auto xml = stateXmlOf (processor);
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
         if (vantrel::state::isMacroValueId (param->getStringAttribute ("id")))
+        {
             EXPECT_EQ (param->getDoubleAttribute ("value", -1.0), 0.0) << param->getStringAttribute ("id");
+        }
 
     VantrelAudioProcessor reopened;
     ASSERT_TRUE (restore (reopened, stateOf (processor)));
@@ -266,7 +268,9 @@ TEST_F (ProcessorState, PresetFilesCarryTheSoundButNotThePerformance)
     {
         const auto id = processor.parameterList[i]->getParameterID();
         if (! vantrel::state::isMacroValueId (id))
+        {
             EXPECT_EQ (plain (other, id), plain (processor, id)) << id;
+        }
     }
     EXPECT_EQ (other.getMacroSlotRecords(), processor.getMacroSlotRecords());
     EXPECT_EQ (other.getPatternRecord(), processor.getPatternRecord());
@@ -489,7 +493,9 @@ TEST_F (ProcessorState, ARestoredUserIdentityIsOnlyADisplayValue)
         const auto file = processor.getCurrentUserPresetFile (folder);
         EXPECT_EQ (file != juce::File(), c.leadsToAFile) << c.source;
         if (file != juce::File())
+        {
             EXPECT_TRUE (file.isAChildOf (folder)) << file.getFullPathName();
+        }
     }
 
     folder.deleteRecursively();

@@ -101,7 +101,9 @@ TEST_F (StateFormat, MigratesEachOlderVersionAsItsLadderSays)
         for (const auto& [id, value] : c.expected)
         {
             if (std::isnan (value))
+            {
                 EXPECT_EQ (countOf (tree, id), 0) << id;
+            }
             else
             {
                 EXPECT_EQ (countOf (tree, id), 1) << id;
@@ -112,7 +114,9 @@ TEST_F (StateFormat, MigratesEachOlderVersionAsItsLadderSays)
         const auto version = stateVersionOf (tree);
         EXPECT_EQ (version, juce::String (c.xml).contains ("vantrelStateVersion=\"9\"") ? 9 : 7);
         if (version == 9)
+        {
             EXPECT_EQ (tree.getNumChildren(), before);
+        }
 
         // The old identifiers stay; migrating again changes nothing.
         const auto once = tree.toXmlString();
@@ -287,14 +291,14 @@ TEST_F (StateFormat, UiStateWritesIdentityOnlyWhenSet)
 }
 
 //==============================================================================
-TEST (StateBlock, RefusesWhatIsNotAWrappedXmlStateWithoutReadingPastIt)
+TEST (StateBlock, RefusesWhatIsNotAWrappedXmlStateOfThisProgram)
 {
     auto block = [] (std::initializer_list<int> header, const std::string& text) {
         std::vector<unsigned char> bytes;
         for (auto b : header)
             bytes.push_back (static_cast<unsigned char> (b));
         bytes.insert (bytes.end(), text.begin(), text.end());
-        return bytes; // exactly sized: a read past the end is a sanitizer report
+        return bytes; // exactly sized, so that a read past the end is a sanitizer report
     };
     auto wrapped = [&] (const std::string& text, std::uint32_t length) {
         std::vector<unsigned char> bytes { 0x56, 0x43, 0x32, 0x21 };

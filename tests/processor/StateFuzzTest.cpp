@@ -435,7 +435,9 @@ TEST (StateFuzz, DamagedStatesAndPresetFilesNeverCrashAndRefusalsChangeNothing)
         for (int macro = 0; macro < 4; ++macro)
             ASSERT_EQ (processor.getCachedMacroValue (macro), 0.0f);
         if (keepPattern)
+        {
             ASSERT_TRUE (processor.getPatternRecord() == before.pattern);
+        }
         ASSERT_EQ (processor.getMidiLearnRecord(), before.learn);
     }
 

@@ -109,7 +109,9 @@ TEST (Vst3State, RoundTripsExactlyBetweenTwoHostedInstances)
         auto* o = reference.parameterList[i];
         EXPECT_EQ (hosted[(int) i]->getCurrentValueAsText(), o->getCurrentValueAsText()) << o->getParameterID();
         if (! o->isDiscrete())
+        {
             EXPECT_NEAR (hosted[(int) i]->getValue(), o->getValue(), 1.0e-6f) << o->getParameterID();
+        }
     }
 
     // And what came back out of the hosted instances restores everything in another instance.
