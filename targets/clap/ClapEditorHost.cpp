@@ -1,0 +1,162 @@
+#include "targets/clap/ClapEditorHost.h"
+
+#include <cmath>
+
+namespace vantrel::clap
+{
+namespace
+{
+std::uint32_t toPhysical (int logical, double scale)
+{
+    return static_cast<std::uint32_t> (std::max (1L, std::lround (logical * scale)));
+}
+
+int toLogical (std::uint32_t physical, double scale)
+{
+    return static_cast<int> (std::max (1L, std::lround (physical / scale)));
+}
+} // namespace
+
+ClapEditorHost::ClapEditorHost (juce::AudioProcessor& processor, const Host* h, const HostGui* g)
+    : host (h), hostGui (g)
+{
+    editor.reset (processor.createEditorIfNeeded());
+    if (editor != nullptr)
+        editor->addComponentListener (this);
+}
+
+ClapEditorHost::~ClapEditorHost()
+{
+    if (editor != nullptr)
+    {
+        editor->removeComponentListener (this);
+        editor->setVisible (false);
+        editor->removeFromDesktop();
+        editor.reset();
+    }
+}
+
+double ClapEditorHost::scale() const
+{
+    // The framework sizes its X11 window in physical pixels: the component's size times the scale
+    // of the display it is on.
+    if (auto* peer = editor->getPeer())
+        return juce::jmax (0.25, peer->getPlatformScaleFactor());
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return juce::jmax (0.25, display->scale);
+
+    return 1.0;
+}
+
+juce::Point<int> ClapEditorHost::constrainLogical (int width, int height) const
+{
+    if (! editor->isResizable())
+        return { editor->getWidth(), editor->getHeight() };
+
+    if (auto* constrainer = editor->getConstrainer())
+    {
+        width = juce::jlimit (constrainer->getMinimumWidth(), constrainer->getMaximumWidth(), width);
+        height = juce::jlimit (constrainer->getMinimumHeight(), constrainer->getMaximumHeight(), height);
+
+        if (const auto ratio = constrainer->getFixedAspectRatio(); ratio > 0.0)
+        {
+            // Keep the width the host asked for where the limits allow, and follow with the height.
+            height = juce::roundToInt (width / ratio);
+            if (height < constrainer->getMinimumHeight() || height > constrainer->getMaximumHeight())
+            {
+                height = juce::jlimit (constrainer->getMinimumHeight(), constrainer->getMaximumHeight(), height);
+                width = juce::roundToInt (height * ratio);
+            }
+        }
+    }
+
+    return { juce::jmax (1, width), juce::jmax (1, height) };
+}
+
+bool ClapEditorHost::getSize (std::uint32_t& width, std::uint32_t& height) const
+{
+    const auto s = scale();
+    width = toPhysical (editor->getWidth(), s);
+    height = toPhysical (editor->getHeight(), s);
+    return true;
+}
+
+bool ClapEditorHost::canResize() const { return editor->isResizable(); }
+
+bool ClapEditorHost::getResizeHints (GuiResizeHints& hints) const
+{
+    const bool resizable = editor->isResizable();
+    hints.canResizeHorizontally = resizable;
+    hints.canResizeVertically = resizable;
+    hints.preserveAspectRatio = false;
+    hints.aspectRatioWidth = 0;
+    hints.aspectRatioHeight = 0;
+
+    if (auto* constrainer = editor->getConstrainer(); resizable && constrainer != nullptr)
+    {
+        if (const auto ratio = constrainer->getFixedAspectRatio(); ratio > 0.0)
+        {
+            hints.preserveAspectRatio = true;
+            hints.aspectRatioWidth = static_cast<std::uint32_t> (std::lround (ratio * 1000.0));
+            hints.aspectRatioHeight = 1000;
+        }
+    }
+    return true;
+}
+
+bool ClapEditorHost::adjustSize (std::uint32_t& width, std::uint32_t& height) const
+{
+    const auto s = scale();
+    const auto size = constrainLogical (toLogical (width, s), toLogical (height, s));
+    width = toPhysical (size.x, s);
+    height = toPhysical (size.y, s);
+    return true;
+}
+
+bool ClapEditorHost::setSize (std::uint32_t width, std::uint32_t height)
+{
+    const auto s = scale();
+    const auto size = constrainLogical (toLogical (width, s), toLogical (height, s));
+
+    const juce::ScopedValueSetter<bool> resizing (hostIsResizing, true);
+    editor->setSize (size.x, size.y);
+    return true;
+}
+
+bool ClapEditorHost::setParent (unsigned long x11Window)
+{
+    if (x11Window == 0)
+        return false;
+
+    editor->setOpaque (true);
+    editor->addToDesktop (0, reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (x11Window)));
+    editor->setVisible (true);
+    return editor->getPeer() != nullptr;
+}
+
+bool ClapEditorHost::show()
+{
+    editor->setVisible (true);
+    return true;
+}
+
+bool ClapEditorHost::hide()
+{
+    editor->setVisible (false);
+    return true;
+}
+
+void ClapEditorHost::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    // Sizes the host set are already the host's; sizes the editor chose itself are requests.
+    if (! wasResized || hostIsResizing || editor->getPeer() == nullptr)
+        return;
+
+    if (hostGui != nullptr && hostGui->requestResize != nullptr)
+    {
+        const auto s = scale();
+        hostGui->requestResize (host, toPhysical (editor->getWidth(), s), toPhysical (editor->getHeight(), s));
+    }
+}
+} // namespace vantrel::clap
