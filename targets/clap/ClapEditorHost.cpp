@@ -1,3 +1,7 @@
+// The framework's X11 window system, as its own plug-in wrappers reach it.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "targets/clap/ClapEditorHost.h"
 
 #include <cmath>
@@ -14,6 +18,21 @@ std::uint32_t toPhysical (int logical, double scale)
 int toLogical (std::uint32_t physical, double scale)
 {
     return static_cast<int> (std::max (1L, std::lround (physical / scale)));
+}
+
+/** Sends the framework's queued X requests now. The framework flushes when it paints or reads
+    events, but mapping, unmapping, moving and destroying a window paint nothing, and the host's
+    loop may have no event for it for a long time. */
+void flushWindowSystem()
+{
+    if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+    {
+        if (auto* display = windowSystem->getDisplay())
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            juce::X11Symbols::getInstance()->xFlush (display);
+        }
+    }
 }
 } // namespace
 
@@ -33,6 +52,7 @@ ClapEditorHost::~ClapEditorHost()
         editor->setVisible (false);
         editor->removeFromDesktop();
         editor.reset();
+        flushWindowSystem();
     }
 }
 
@@ -121,6 +141,7 @@ bool ClapEditorHost::setSize (std::uint32_t width, std::uint32_t height)
 
     const juce::ScopedValueSetter<bool> resizing (hostIsResizing, true);
     editor->setSize (size.x, size.y);
+    flushWindowSystem();
     return true;
 }
 
@@ -132,18 +153,21 @@ bool ClapEditorHost::setParent (unsigned long x11Window)
     editor->setOpaque (true);
     editor->addToDesktop (0, reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (x11Window)));
     editor->setVisible (true);
+    flushWindowSystem();
     return editor->getPeer() != nullptr;
 }
 
 bool ClapEditorHost::show()
 {
     editor->setVisible (true);
+    flushWindowSystem();
     return true;
 }
 
 bool ClapEditorHost::hide()
 {
     editor->setVisible (false);
+    flushWindowSystem();
     return true;
 }
 
