@@ -326,6 +326,7 @@ bool ClapPlugin::init()
 
     const auto& all = processor->getParameters();
     parameters.reserve ((size_t) all.size());
+    recordOfProcessorIndex.assign ((size_t) all.size(), -1);
     for (int i = 0; i < all.size(); ++i)
     {
         ParameterRecord record;
@@ -333,6 +334,7 @@ bool ClapPlugin::init()
         record.index = static_cast<std::uint32_t> (i);
         if (record.parameter == nullptr)
             continue; // every parameter of the program is ranged; anything else has no plain range
+        recordOfProcessorIndex[(size_t) i] = static_cast<int> (parameters.size());
         record.id = parameterIdFor (record.parameter->getParameterID().toStdString());
         record.isChoice = dynamic_cast<juce::AudioParameterChoice*> (record.parameter) != nullptr;
         record.isSwitch = dynamic_cast<juce::AudioParameterBool*> (record.parameter) != nullptr;
@@ -356,9 +358,9 @@ bool ClapPlugin::init()
         }
     }
 
-    gestureOpen = std::make_unique<std::atomic<bool>[]> (juce::jmax<size_t> (1, (size_t) all.size()));
-    for (int i = 0; i < all.size(); ++i)
-        gestureOpen[(size_t) i] = false;
+    gestureOpen = std::make_unique<std::atomic<bool>[]> (juce::jmax<size_t> (1, parameters.size()));
+    for (size_t i = 0; i < parameters.size(); ++i)
+        gestureOpen[i] = false;
 
     processor->addListener (this);
 
@@ -830,15 +832,23 @@ void ClapPlugin::sendOutgoing (const OutputEvents* out, std::uint32_t blockEnd)
 }
 
 //==============================================================================
+int ClapPlugin::recordIndexFor (int processorIndex) const noexcept
+{
+    if (processorIndex < 0 || (size_t) processorIndex >= recordOfProcessorIndex.size())
+        return -1;
+    return recordOfProcessorIndex[(size_t) processorIndex];
+}
+
 void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    if (hostChangeInProgress == this || parameterIndex < 0 || (size_t) parameterIndex >= parameters.size())
+    const int r = recordIndexFor (parameterIndex);
+    if (hostChangeInProgress == this || r < 0)
         return;
 
-    if (gestureOpen[(size_t) parameterIndex].load())
+    if (gestureOpen[(size_t) r].load())
     {
-        auto* parameter = parameters[(size_t) parameterIndex].parameter;
-        queueOutgoing ({ OutgoingParameterEvent::Kind::value, (std::uint32_t) parameterIndex,
+        auto* parameter = parameters[(size_t) r].parameter;
+        queueOutgoing ({ OutgoingParameterEvent::Kind::value, (std::uint32_t) r,
                          static_cast<double> (parameter->convertFrom0to1 (newValue)) });
         return;
     }
@@ -851,18 +861,20 @@ void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int para
 
 void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
 {
-    if (hostChangeInProgress == this || parameterIndex < 0 || (size_t) parameterIndex >= parameters.size())
+    const int r = recordIndexFor (parameterIndex);
+    if (hostChangeInProgress == this || r < 0)
         return;
-    if (! gestureOpen[(size_t) parameterIndex].exchange (true))
-        queueOutgoing ({ OutgoingParameterEvent::Kind::gestureBegin, (std::uint32_t) parameterIndex, 0.0 });
+    if (! gestureOpen[(size_t) r].exchange (true))
+        queueOutgoing ({ OutgoingParameterEvent::Kind::gestureBegin, (std::uint32_t) r, 0.0 });
 }
 
 void ClapPlugin::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
 {
-    if (hostChangeInProgress == this || parameterIndex < 0 || (size_t) parameterIndex >= parameters.size())
+    const int r = recordIndexFor (parameterIndex);
+    if (hostChangeInProgress == this || r < 0)
         return;
-    if (gestureOpen[(size_t) parameterIndex].exchange (false))
-        queueOutgoing ({ OutgoingParameterEvent::Kind::gestureEnd, (std::uint32_t) parameterIndex, 0.0 });
+    if (gestureOpen[(size_t) r].exchange (false))
+        queueOutgoing ({ OutgoingParameterEvent::Kind::gestureEnd, (std::uint32_t) r, 0.0 });
 }
 
 void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)

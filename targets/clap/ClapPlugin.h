@@ -38,7 +38,7 @@ public:
     {
         juce::RangedAudioParameter* parameter = nullptr;
         ClapId id = invalidId;
-        std::uint32_t index = 0;
+        std::uint32_t index = 0; // in the processor's parameter list
         bool isChoice = false;
         bool isSwitch = false;
     };
@@ -64,6 +64,7 @@ private:
     void flushParameters (const InputEvents* in, const OutputEvents* out);
     void applyHostValue (const ParameterRecord& record, double plainValue);
     bool performEditorGesture (ClapId id, double plainValue);
+    int recordIndexFor (int processorIndex) const noexcept;
 
     // Events the plug-in sends
     void queueOutgoing (const OutgoingParameterEvent& event);
@@ -104,6 +105,7 @@ private:
     bool initialised = false;
 
     std::vector<ParameterRecord> parameters;
+    std::vector<int> recordOfProcessorIndex; // -1: not published
     std::vector<std::pair<ClapId, std::uint32_t>> parameterIdOrder; // sorted by id
     std::unique_ptr<std::atomic<bool>[]> gestureOpen;
 

@@ -194,9 +194,12 @@ private:
     std::atomic<bool> fdsNeedSync { false };
 };
 
-std::unique_ptr<RunLoop>& theRunLoop()
+/** The loop exists while an instance is attached. It is deliberately not a static object with a
+    destructor: a host that unloads the module without destroying its instances must not have
+    their hosts called back from static destruction. */
+RunLoop*& theRunLoop()
 {
-    static std::unique_ptr<RunLoop> loop;
+    static RunLoop* loop = nullptr;
     return loop;
 }
 } // namespace
@@ -207,7 +210,7 @@ void attach (const void* owner, const RunLoopHost& services)
 {
     auto& loop = theRunLoop();
     if (loop == nullptr)
-        loop = std::make_unique<RunLoop>();
+        loop = new RunLoop();
     loop->add (owner, services);
 }
 
@@ -219,7 +222,10 @@ void detach (const void* owner)
 
     loop->remove (owner);
     if (loop->isEmpty())
-        loop.reset();
+    {
+        delete loop;
+        loop = nullptr;
+    }
 }
 
 void onTimer (const void* owner, ClapId timerId)

@@ -18,7 +18,7 @@ struct OutgoingParameterEvent
     };
 
     Kind kind = Kind::value;
-    std::uint32_t parameterIndex = 0;
+    std::uint32_t parameterIndex = 0; // position in the plug-in's published parameter list
     double plainValue = 0.0;
 };
 
