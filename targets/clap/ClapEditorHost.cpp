@@ -41,7 +41,10 @@ ClapEditorHost::ClapEditorHost (juce::AudioProcessor& processor, const Host* h, 
 {
     editor.reset (processor.createEditorIfNeeded());
     if (editor != nullptr)
+    {
+        agreedSize = { editor->getWidth(), editor->getHeight() };
         editor->addComponentListener (this);
+    }
 }
 
 ClapEditorHost::~ClapEditorHost()
@@ -141,6 +144,7 @@ bool ClapEditorHost::setSize (std::uint32_t width, std::uint32_t height)
 
     const juce::ScopedValueSetter<bool> resizing (hostIsResizing, true);
     editor->setSize (size.x, size.y);
+    agreedSize = size;
     flushWindowSystem();
     return true;
 }
@@ -173,14 +177,30 @@ bool ClapEditorHost::hide()
 
 void ClapEditorHost::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
-    // Sizes the host set are already the host's; sizes the editor chose itself are requests.
-    if (! wasResized || hostIsResizing || editor->getPeer() == nullptr)
+    // Sizes the host set are already the host's; sizes the editor chose itself are requests, once
+    // it is in the host's window (before that the host asks for the size anyway).
+    if (! wasResized || hostIsResizing)
         return;
 
-    if (hostGui != nullptr && hostGui->requestResize != nullptr)
+    if (editor->getPeer() == nullptr)
     {
-        const auto s = scale();
-        hostGui->requestResize (host, toPhysical (editor->getWidth(), s), toPhysical (editor->getHeight(), s));
+        agreedSize = { editor->getWidth(), editor->getHeight() };
+        return;
     }
+
+    const auto s = scale();
+    const bool accepted = hostGui != nullptr && hostGui->requestResize != nullptr
+                          && hostGui->requestResize (host, toPhysical (editor->getWidth(), s), toPhysical (editor->getHeight(), s));
+
+    if (accepted)
+    {
+        agreedSize = { editor->getWidth(), editor->getHeight() };
+        return;
+    }
+
+    // A host that keeps its window as it is gets the editor back at the size it has room for.
+    const juce::ScopedValueSetter<bool> resizing (hostIsResizing, true);
+    editor->setSize (agreedSize.x, agreedSize.y);
+    flushWindowSystem();
 }
 } // namespace vantrel::clap

@@ -21,6 +21,7 @@ public:
     ~ClapEditorHost() override;
 
     bool isValid() const noexcept { return editor != nullptr; }
+    juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
 
     bool getSize (std::uint32_t& width, std::uint32_t& height) const;
     bool canResize() const;
@@ -41,5 +42,6 @@ private:
     const HostGui* hostGui;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool hostIsResizing = false;
+    juce::Point<int> agreedSize; // the last size the host set or accepted
 };
 } // namespace vantrel::clap
