@@ -854,9 +854,10 @@ void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int para
     }
 
     // A change outside any edit gesture is a bulk change (preset, state, MIDI learn, macros): the
-    // host re-reads the values rather than recording each as automation.
-    valuesRescanPending = true;
-    requestMainThreadWork();
+    // host re-reads the values rather than recording each as automation. One request covers a
+    // whole burst of changes.
+    if (! valuesRescanPending.exchange (true))
+        requestMainThreadWork();
 }
 
 void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
@@ -887,26 +888,19 @@ void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetai
         {
             latencyChangedWhileActivating = true;
         }
-        else
+        else if (! latencyChangePending.exchange (true))
         {
-            latencyChangePending = true;
             needsMainThread = true;
         }
     }
 
     if (hostChangeInProgress != this)
     {
-        if (details.parameterInfoChanged || details.programChanged)
-        {
-            valuesRescanPending = true;
+        if ((details.parameterInfoChanged || details.programChanged) && ! valuesRescanPending.exchange (true))
             needsMainThread = true;
-        }
 
-        if (details.nonParameterStateChanged)
-        {
-            stateDirtyPending = true;
+        if (details.nonParameterStateChanged && ! stateDirtyPending.exchange (true))
             needsMainThread = true;
-        }
     }
 
     if (needsMainThread)
