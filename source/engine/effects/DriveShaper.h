@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace vantrel::dsp
 {
@@ -29,14 +30,14 @@ public:
     // Sets the mode-crossfade length (5 ms of the rate) and clears the memories.
     void prepare (double rate);
     // Clears the input/output memories and ends a running mode crossfade.
-    void reset();
+    void clear();
 
     // Mode change while sounding: 5 ms crossfade; while one runs the new mode
     // waits for it to end (a later request replaces it, the current mode
     // cancels it). Indices outside 0..2 pass the signal through.
     void setMode (int newMode);
     // Mode change without a crossfade (note start).
-    void setModeImmediate (int newMode);
+    void setModeImmediately (int newMode);
     int getMode() const noexcept { return mode; }
     bool isCrossfading() const noexcept { return remaining > 0; }
 
@@ -47,6 +48,12 @@ public:
     // One step: the current mode's curve, or during a mode change the
     // crossfade of old and new curves, slew-limited to 0.3 per step.
     float process (float x);
+
+    // One step of up to four shapers side by side (io holds their inputs and receives their
+    // outputs): the same results as calling process on each, computed as one vector when all of
+    // them run the soft curve steadily.
+    template <std::size_t count>
+    static void processLanes (DriveShaper* const (&shapers)[count], float (&io)[count]);
 
     // One step of one curve at the stored drive, using the previous input for
     // anti-aliasing (does not advance the memories).
@@ -79,10 +86,13 @@ private:
 
     float driveDb = 0.0f;
     double gain = 1.0;
+    float gainF = 1.0f;
+    float invGain = 1.0f;
     double foldGain = 1.0;
     double engage = 0.0;
+    float engageF = 0.0f;
 
-    double x1 = 0.0;
+    float x1 = 0.0f;
     float lastOut = 0.0f;
 
     std::array<AntiderivativeCache, numModes> cache{};

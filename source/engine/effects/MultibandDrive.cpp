@@ -36,7 +36,7 @@ void MultibandDrive::reset()
     low.reset();
     high.reset();
     for (auto& s : shapers)
-        s.reset();
+        s.clear();
     needsReset = false;
 }
 
@@ -70,21 +70,38 @@ void MultibandDrive::setBandDrive (int band, float db)
         shapers[static_cast<size_t> (band)].setDriveDb (std::clamp (db, 0.0f, DriveShaper::maxDriveDb));
 }
 
-void MultibandDrive::setBandMode (int band, int modeChoice, int followMode, bool immediate)
+int MultibandDrive::resolveBandMode (int modeChoice, int followMode) noexcept
+{
+    switch (modeChoice)
+    {
+        case 1: return DriveShaper::soft;
+        case 2: return DriveShaper::diode;
+        case 3: return DriveShaper::fold;
+        default: return followMode;
+    }
+}
+
+void MultibandDrive::setParameters (bool shouldBeEnabled, float newMix, float lowHz, float highHz, float lowDb,
+                                    float midDb, float highDb, int lowMode, int midMode, int highMode)
+{
+    setEnabled (shouldBeEnabled);
+    setMix (newMix);
+    setCrossovers (lowHz, highHz);
+    setBandDrive (lowBand, lowDb);
+    setBandDrive (midBand, midDb);
+    setBandDrive (highBand, highDb);
+    setBandMode (lowBand, lowMode);
+    setBandMode (midBand, midMode);
+    setBandMode (highBand, highMode);
+}
+
+void MultibandDrive::setBandMode (int band, int m, bool immediate)
 {
     if (band < 0 || band >= numBands)
         return;
-    int m;
-    switch (modeChoice)
-    {
-        case 1: m = DriveShaper::soft; break;
-        case 2: m = DriveShaper::diode; break;
-        case 3: m = DriveShaper::fold; break;
-        default: m = followMode; break;
-    }
     auto& shaper = shapers[static_cast<size_t> (band)];
     if (immediate)
-        shaper.setModeImmediate (m);
+        shaper.setModeImmediately (m);
     else
         shaper.setMode (m);
 }
@@ -101,7 +118,10 @@ float MultibandDrive::process (float x)
         // The mid and high bands carry the high crossover's phase; give the low
         // band the same so the three still add up to a flat response.
         l = high.allPass (l);
-        const float sum = shapers[lowBand].process (l) + shapers[midBand].process (m) + shapers[highBand].process (h);
+        float bands[numBands] = { l, m, h };
+        DriveShaper* const lanes[numBands] = { &shapers[0], &shapers[1], &shapers[2] };
+        DriveShaper::processLanes<numBands> (lanes, bands);
+        const float sum = bands[0] + bands[1] + bands[2];
         const float y = x + e * mx * (sum - x);
         if (!enabled && enableRamp.finished() && needsReset)
             reset();

@@ -41,10 +41,16 @@ public:
     void setCrossovers (float lowHz, float highHz);
     // Band drive in dB, clamped to 0..24.
     void setBandDrive (int band, float db);
-    // Band mode choice: 0 "follow" (takes followMode, the main drive's mode),
-    // 1 soft, 2 diode, 3 fold (others follow). A change crossfades the band
-    // over 5 ms, or applies at once when immediate (note start).
-    void setBandMode (int band, int modeChoice, int followMode, bool immediate = false);
+    // Shaper mode of a band (0 soft, 1 diode, 2 fold). A change crossfades the band over 5 ms,
+    // or applies at once when immediate (note start).
+    void setBandMode (int band, int shaperMode, bool immediate = false);
+    // The shaper mode for a band mode choice: 0 "follow" takes followMode (the main drive's
+    // mode), 1 "soft", 2 "diode", 3 "fold"; any other choice follows.
+    static int resolveBandMode (int modeChoice, int followMode) noexcept;
+
+    // All settings of one host sample at once (band modes already resolved).
+    void setParameters (bool shouldBeEnabled, float newMix, float lowHz, float highHz, float lowDb, float midDb,
+                        float highDb, int lowMode, int midMode, int highMode);
 
     float process (float x);
 

@@ -13,23 +13,117 @@ constexpr double twoPi = 2.0 * pi;
 constexpr float pif = 3.14159265358979323846f;
 constexpr float twoPif = 2.0f * pif;
 
-// log(cosh t) without overflow: |t| + log((1 + e^(-2|t|)) / 2).
-// The antiderivative of tanh, used by the anti-aliased shapers. Evaluated in
-// double: first-order anti-aliasing divides differences of this function by
-// input steps as small as 1e-3, which single precision would turn into noise.
+// log(cosh t) without overflow: |t| + log((1 + e^(-2|t|)) / 2). The antiderivative of tanh.
+// Evaluated in double: anti-aliasing divides differences of it by input steps.
 inline double logCosh (double t) noexcept
 {
+    constexpr double ln2 = 0.69314718055994530942;
     const double a = std::abs (t);
-    return a + std::log1p (std::exp (-2.0 * a)) - 0.69314718055994530942;
+    // Beyond 20 the correction e^(-2|t|) is below 5e-18: nothing left to add.
+    if (a > 20.0)
+        return a - ln2;
+    // log(1 + z) for z in (0, 1] is accurate in absolute terms, which is all that matters here,
+    // and much cheaper than log1p.
+    return a - ln2 + std::log (1.0 + std::exp (-2.0 * a));
 }
 
-// tanh through one exponential; accurate to float precision and cheaper than
-// std::tanh on the audio path.
+// tanh as an odd rational function x P(x^2) / Q(x^2), within 3e-8 of tanh (relative) up to
+// |x| = 9 and exactly +-1 beyond, where tanh is within 3e-8 of 1. No library call; tanh(0) is
+// exactly 0.
+struct TanhRational
+{
+    float p, q; // tanh = p / q
+
+    static TanhRational of (float x) noexcept
+    {
+        const float c = std::clamp (x, -9.0f, 9.0f);
+        const float s = c * c;
+        const float p = 0.99999997967f
+                        + s * (0.13381045595f + s * (3.4956109187e-3f + s * (2.0609424693e-5f + s * 1.3355078910e-8f)));
+        const float q =
+            1.0f + s * (0.46714361254f + s * (2.5877071191e-2f + s * (3.2856706459e-4f + s * 7.7767410004e-7f)));
+        return { c * p, q };
+    }
+};
+
 inline float fastTanh (float x) noexcept
 {
-    const float c = std::clamp (x, -15.0f, 15.0f);
-    const float e = std::exp (2.0f * c);
-    return (e - 1.0f) / (e + 1.0f);
+    const auto r = TanhRational::of (x);
+    return std::clamp (r.p / r.q, -1.0f, 1.0f);
+}
+
+// Four floats handled as one vector (the compiler's portable vector extension).
+using Float4 = float __attribute__ ((vector_size (16)));
+
+inline Float4 splat (float v) noexcept
+{
+    return Float4{ v, v, v, v };
+}
+
+inline Float4 clamp4 (Float4 x, float lo, float hi) noexcept
+{
+    const Float4 l = splat (lo), h = splat (hi);
+    x = x < l ? l : x;
+    return x > h ? h : x;
+}
+
+// Mean of tanh over the segment from u1 to u by the exact antiderivative difference.
+inline float tanhSegmentMeanExact (float u1, float u) noexcept
+{
+    return static_cast<float> ((logCosh (u) - logCosh (u1)) / (static_cast<double> (u) - static_cast<double> (u1)));
+}
+
+// Means of tanh over four straight segments, from u1[i] to u[i]: the first-order anti-aliased
+// tanh of four independent signals at once.
+// Short segments (the usual case at the voice's oversampled rate) use three-point Gauss
+// quadrature, which is exact for the curve's first six Taylor terms and so matches the exact
+// antiderivative difference within about 1e-5, with no division by the step and no
+// cancellation. Longer segments (jumps, very hard drive) take the exact difference.
+inline Float4 tanhSegmentMean4 (Float4 u1, Float4 u) noexcept
+{
+    const auto rational = [] (Float4 x, Float4& p, Float4& q)
+    {
+        const Float4 c = clamp4 (x, -9.0f, 9.0f);
+        const Float4 s = c * c;
+        p = c
+            * (0.99999997967f
+               + s * (0.13381045595f + s * (3.4956109187e-3f + s * (2.0609424693e-5f + s * 1.3355078910e-8f))));
+        q = 1.0f + s * (0.46714361254f + s * (2.5877071191e-2f + s * (3.2856706459e-4f + s * 7.7767410004e-7f)));
+    };
+    const Float4 d = u - u1;
+    const Float4 m = 0.5f * (u + u1);
+    const Float4 h = 0.38729833462f * d; // sqrt(3/5) / 2
+    Float4 ap, aq, bp, bq, cp, cq;
+    rational (m - h, ap, aq);
+    rational (m, bp, bq);
+    rational (m + h, cp, cq);
+    // The three quotients over one common denominator: one division instead of three.
+    const Float4 ac = aq * cq;
+    const Float4 sides = (ap * cq + cp * aq) * bq;
+    const Float4 centre = bp * ac;
+    Float4 out = clamp4 ((centre + (5.0f / 18.0f) * (sides - 2.0f * centre)) / (ac * bq), -1.0f, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        if (std::abs (d[i]) >= 1.0f)
+            out[i] = tanhSegmentMeanExact (u1[i], u[i]);
+    return out;
+}
+
+// One segment mean, in scalar arithmetic (a lane of tanhSegmentMean4 may differ from it in the
+// last bits).
+inline float tanhSegmentMean (float u1, float u) noexcept
+{
+    const float d = u - u1;
+    if (std::abs (d) >= 1.0f)
+        return tanhSegmentMeanExact (u1, u);
+    const float m = 0.5f * (u + u1);
+    const float h = 0.38729833462f * d;
+    const auto a = TanhRational::of (m - h);
+    const auto b = TanhRational::of (m);
+    const auto c = TanhRational::of (m + h);
+    const float ac = a.q * c.q;
+    const float sides = (a.p * c.q + c.p * a.q) * b.q;
+    const float centre = b.p * ac;
+    return std::clamp ((centre + (5.0f / 18.0f) * (sides - 2.0f * centre)) / (ac * b.q), -1.0f, 1.0f);
 }
 
 // Length of a 5 ms crossfade or fade at the given rate, at least one step.
@@ -85,23 +179,22 @@ struct LinearFade
     bool finished() const noexcept { return remaining == 0; }
 };
 
-// Second-order section in direct form I, double precision: the crossovers and
-// shelves sit at a few hundred hertz while the voice runs at up to 768 kHz,
-// where single-precision coefficients can no longer place the poles.
+// Second-order section in transposed direct form II, double precision: the crossovers and
+// shelves sit at a few hundred hertz while the voice runs at up to 768 kHz, where
+// single-precision coefficients can no longer place the poles. The transposed form passes the
+// input to the output through a single multiply-add, which keeps cascades short.
 struct Biquad
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    double z1 = 0.0, z2 = 0.0;
 
-    void clear() noexcept { x1 = x2 = y1 = y2 = 0.0; }
+    void clear() noexcept { z1 = z2 = 0.0; }
 
     double process (double x) noexcept
     {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
         return y;
     }
 };

@@ -9,15 +9,6 @@ namespace vantrel::dsp
 {
 namespace
 {
-// One trapezoidal one-pole low-pass step: v = (in - s) G, y = v + s, s = y + v.
-inline double onePole (double in, double& s, double G) noexcept
-{
-    const double v = (in - s) * G;
-    const double y = v + s;
-    s = y + v;
-    return y;
-}
-
 inline double tanhD (double x) noexcept
 {
     return static_cast<double> (tone::fastTanh (static_cast<float> (x)));
@@ -59,10 +50,10 @@ void VoiceFilter::prepare (double newRate)
     const float r = lastResonance;
     lastResonance = -1.0f;
     setResonance (r);
-    clearState();
+    clear();
 }
 
-void VoiceFilter::clearState()
+void VoiceFilter::clear()
 {
     ladderChain = {};
     diodeChain = {};
@@ -93,7 +84,7 @@ void VoiceFilter::setModel (int newModel)
         startCrossfade (newModel);
 }
 
-void VoiceFilter::setModelImmediate (int newModel)
+void VoiceFilter::setModelImmediately (int newModel)
 {
     model = newModel;
     previousModel = newModel;
@@ -173,9 +164,29 @@ void VoiceFilter::updatePhaseCoefficients()
     phaseStale = false;
 }
 
-double VoiceFilter::ladderFeedbackEstimate (const OnePoleChain& c) const noexcept
+void VoiceFilter::ChainRun::begin (const OnePoleChain& c, double Gv, double invOnePlusGv) noexcept
 {
-    return (G3 * c.s[0] + G2 * c.s[1] + G * c.s[2] + c.s[3]) * invOnePlusG;
+    // Each trapezoidal one-pole gives y = G in + s / (1 + g), so the k-th stage's output is
+    // G^k u + S_k, with S_k built from the memories alone. S_4 is the estimate of the chain's
+    // output before the new input arrives, which the ladder and diode models feed back.
+    S[0] = c.s[0] * invOnePlusGv;
+    S[1] = Gv * S[0] + c.s[1] * invOnePlusGv;
+    S[2] = Gv * S[1] + c.s[2] * invOnePlusGv;
+    S[3] = Gv * S[2] + c.s[3] * invOnePlusGv;
+}
+
+double VoiceFilter::ChainRun::finish (OnePoleChain& c, double u, double Gv, double G2v, double G3v) const noexcept
+{
+    // All four outputs at once from the chain's input; each memory becomes 2 y - s.
+    const double y1 = Gv * u + S[0];
+    const double y2 = G2v * u + S[1];
+    const double y3 = G3v * u + S[2];
+    const double y4 = G3v * Gv * u + S[3];
+    c.s[0] = 2.0 * y1 - c.s[0];
+    c.s[1] = 2.0 * y2 - c.s[1];
+    c.s[2] = 2.0 * y3 - c.s[2];
+    c.s[3] = 2.0 * y4 - c.s[3];
+    return y4;
 }
 
 float VoiceFilter::processModel (int whichModel, float xf)
@@ -187,28 +198,21 @@ float VoiceFilter::processModel (int whichModel, float xf)
         {
             if (sharedStale)
                 updateSharedCoefficients();
-            auto& s = ladderChain.s;
-            const double S = ladderFeedbackEstimate (ladderChain);
-            double y = (1.0 + 0.5 * kLadder) * x - kLadder * tanhD (S);
-            y = onePole (y, s[0], G);
-            y = onePole (y, s[1], G);
-            y = onePole (y, s[2], G);
-            y = onePole (y, s[3], G);
-            return static_cast<float> (y);
+            ChainRun run;
+            run.begin (ladderChain, G, invOnePlusG);
+            const double u = (1.0 + 0.5 * kLadder) * x - kLadder * tanhD (run.S[3]);
+            return static_cast<float> (run.finish (ladderChain, u, G, G2, G3));
         }
         case diode:
         {
             if (sharedStale)
                 updateSharedCoefficients();
-            auto& s = diodeChain.s;
-            const double S = ladderFeedbackEstimate (diodeChain);
+            ChainRun run;
+            run.begin (diodeChain, G, invOnePlusG);
+            const double S = run.S[3];
             // The diode ladder's feedback clips its negative half earlier.
             const double f = S >= 0.0 ? tanhD (S) : 0.85 * tanhD (S / 0.85);
-            double y = x - kDiode * f;
-            y = onePole (y, s[0], G);
-            y = onePole (y, s[1], G);
-            y = onePole (y, s[2], G);
-            y = onePole (y, s[3], G);
+            const double y = run.finish (diodeChain, x - kDiode * f, G, G2, G3);
             diodeLow += (y - diodeLow) * diodeLowCoefficient;
             return static_cast<float> ((y - 0.6 * diodeLow) * 0.95);
         }
@@ -216,13 +220,10 @@ float VoiceFilter::processModel (int whichModel, float xf)
         {
             if (sharedStale)
                 updateSharedCoefficients();
-            auto& s = stateChain.s;
-            double y = x - kState * tanhD (s[3]);
-            y = onePole (y, s[0], G);
-            y = onePole (y, s[1], G);
-            y = onePole (y, s[2], G);
-            y = onePole (y, s[3], G);
-            return static_cast<float> (0.85 * y);
+            ChainRun run;
+            run.begin (stateChain, G, invOnePlusG);
+            const double u = x - kState * tanhD (stateChain.s[3]);
+            return static_cast<float> (0.85 * run.finish (stateChain, u, G, G2, G3));
         }
         case phase:
         {

@@ -42,7 +42,7 @@ public:
 
     // Zeroes every model's memories and ends a running crossfade (the model
     // being faded in stays selected).
-    void clearState();
+    void clear();
 
     // Model change while sounding: a 5 ms equal-power crossfade from the current
     // model; while one runs, the new model waits and starts its crossfade when
@@ -50,7 +50,7 @@ public:
     // for the current model cancels it).
     void setModel (int newModel);
     // Model change without a crossfade (note start).
-    void setModelImmediate (int newModel);
+    void setModelImmediately (int newModel);
     int getModel() const noexcept { return model; }
     bool isCrossfading() const noexcept { return remaining > 0; }
 
@@ -84,10 +84,18 @@ private:
         std::array<double, 4> s{};
     };
 
+    // One step of a chain of four one-poles, split so that the feedback estimate is known before
+    // the chain's input is.
+    struct ChainRun
+    {
+        double S[4];
+        void begin (const OnePoleChain& c, double Gv, double invOnePlusGv) noexcept;
+        double finish (OnePoleChain& c, double u, double Gv, double G2v, double G3v) const noexcept;
+    };
+
     void updateSharedCoefficients();
     void updatePhaseCoefficients();
     void startCrossfade (int newModel);
-    double ladderFeedbackEstimate (const OnePoleChain& c) const noexcept;
 
     double rate = 44100.0;
     int model = ladder;

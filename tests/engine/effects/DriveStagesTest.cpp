@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/effects/AdaaTanhStage.h"
+#include "engine/effects/CharacterStage.h"
 #include "engine/effects/DriveFeedback.h"
 #include "engine/effects/DriveShaper.h"
 #include "engine/filters/VoiceFilter.h"
@@ -11,7 +11,7 @@
 // their curves and on rendered signals at the voice's oversampled rate.
 namespace
 {
-using vantrel::dsp::AdaaTanhStage;
+using vantrel::dsp::CharacterStage;
 using vantrel::dsp::DriveFeedback;
 using vantrel::dsp::DriveShaper;
 using vantrel::dsp::VoiceFilter;
@@ -21,7 +21,7 @@ DriveShaper makeShaper (int mode, float db)
 {
     DriveShaper s;
     s.prepare (fs4);
-    s.setModeImmediate (mode);
+    s.setModeImmediately (mode);
     s.setDriveDb (db);
     return s;
 }
@@ -64,7 +64,8 @@ TEST (DriveShaper, CurvesBehaveAsEachModeIntends)
     }
 
     // Fold: beyond the first peak a larger input gives a smaller output.
-    EXPECT_LT (DriveShaper::transfer (DriveShaper::fold, 12.0f, 0.3f), DriveShaper::transfer (DriveShaper::fold, 12.0f, 0.1f));
+    EXPECT_LT (DriveShaper::transfer (DriveShaper::fold, 12.0f, 0.3f),
+               DriveShaper::transfer (DriveShaper::fold, 12.0f, 0.1f));
     EXPECT_LT (DriveShaper::transfer (DriveShaper::fold, 24.0f, 0.05f), 0.0f);
 
     EXPECT_NEAR (DriveShaper::autoMakeup (DriveShaper::soft, 24.0f), 3.981f, 0.01f);
@@ -144,7 +145,8 @@ TEST (DriveShaper, AntiAliasedCurvesFollowTheStaticCurveForSlowInputs)
             const auto mid = static_cast<float> (1.5 * std::sin (2.0 * pi * 50.0 * (t - 0.5 / fs4)));
             const float y = s.process (x);
             if (i > 0)
-                worst = std::max (worst, std::abs (y - DriveShaper::transfer (mode, 12.0f, mode == DriveShaper::diode ? x : mid)));
+                worst = std::max (
+                    worst, std::abs (y - DriveShaper::transfer (mode, 12.0f, mode == DriveShaper::diode ? x : mid)));
         }
         EXPECT_LT (worst, 2.0e-3f) << mode;
     }
@@ -186,9 +188,9 @@ TEST (DriveShaper, ModeChangesCrossfadeWithinTheSlewLimitAndQueue)
     EXPECT_EQ (s.getMode(), DriveShaper::soft);
 }
 
-TEST (AdaaTanhStage, BypassesAtZeroAndAddsEvenHarmonicsWhenSet)
+TEST (CharacterStage, BypassesAtZeroAndAddsEvenHarmonicsWhenSet)
 {
-    AdaaTanhStage off;
+    CharacterStage off;
     off.configure (0.0f, 0.0f);
     Noise noise;
     for (int i = 0; i < 500; ++i)
@@ -199,7 +201,7 @@ TEST (AdaaTanhStage, BypassesAtZeroAndAddsEvenHarmonicsWhenSet)
     off.configure (-1.0f, -0.5f); // negative settings count as 0
     EXPECT_EQ (off.process (0.7f), 0.7f);
 
-    AdaaTanhStage st;
+    CharacterStage st;
     st.configure (1.4f, 0.28f);
     EXPECT_EQ (st.process (0.0f), 0.0f);
     // Slope 1 around 0, asymmetric beyond.
@@ -236,8 +238,8 @@ TEST (DriveFeedback, LoopStaysBoundedWhereNothingElseSaturates)
         fb.prepare (fs4);
         fb.setAmount (1.0f);
         fb.setTone (12000.0f);
-        const float makeup = std::pow (10.0f, c.makeupDb / 20.0f)
-                             * (c.autoMakeup ? DriveShaper::autoMakeup (c.mode, c.driveDb) : 1.0f);
+        const float makeup =
+            std::pow (10.0f, c.makeupDb / 20.0f) * (c.autoMakeup ? DriveShaper::autoMakeup (c.mode, c.driveDb) : 1.0f);
 
         float unlimitedMemory = 0.0f;
         bool unlimitedDiverged = false;
@@ -252,7 +254,7 @@ TEST (DriveFeedback, LoopStaysBoundedWhereNothingElseSaturates)
             // The same loop with the tap unlimited, clean and open, for reference.
             const float yu = (0.35f * unlimitedMemory + x) * makeup * (c.driveDb > 0.0f ? 0.9f : 1.0f);
             unlimitedMemory += (yu - unlimitedMemory) * 0.35f;
-            unlimitedDiverged = unlimitedDiverged || ! (std::abs (unlimitedMemory) < 1.0e6f);
+            unlimitedDiverged = unlimitedDiverged || !(std::abs (unlimitedMemory) < 1.0e6f);
         }
         EXPECT_TRUE (unlimitedDiverged) << "the case should stress the loop";
         EXPECT_TRUE (allFinite (out));
@@ -263,4 +265,47 @@ TEST (DriveFeedback, LoopStaysBoundedWhereNothingElseSaturates)
     // Small feedback signals pass the limiter at their level.
     EXPECT_NEAR (DriveFeedback::limit (0.01f), 0.01f, 1.0e-6f);
     EXPECT_LT (DriveFeedback::limit (1.0e30f), 2.0f + 1.0e-6f);
+}
+
+TEST (DriveShaper, SideBySideProcessingMatchesOneByOne)
+{
+    // The vector paths (left/right pairs, the three bands) give what the shapers give one by one,
+    // including through a mode crossfade, where they fall back to it.
+    Noise noise;
+    auto a = makeShaper (DriveShaper::soft, 18.0f), b = makeShaper (DriveShaper::soft, 6.0f);
+    auto a1 = a, b1 = b;
+    CharacterStage c, d;
+    c.configure (1.4f, 0.28f);
+    d.configure (0.9f, 0.22f);
+    auto c1 = c, d1 = d;
+    for (int i = 0; i < 4000; ++i)
+    {
+        if (i == 2000)
+        {
+            a.setMode (DriveShaper::fold);
+            a1.setMode (DriveShaper::fold);
+        }
+        // Mostly smooth signals with an occasional jump (the exact fallback).
+        const float xa = 0.8f * std::sin (0.003f * static_cast<float> (i)) + (i % 500 == 0 ? 1.5f : 0.0f);
+        const float xb = 0.3f * noise.next();
+        float io[2] = { xa, xb };
+        DriveShaper* const lanes[2] = { &a, &b };
+        DriveShaper::processLanes<2> (lanes, io);
+        ASSERT_NEAR (io[0], a1.process (xa), 2.0e-6f) << i;
+        ASSERT_NEAR (io[1], b1.process (xb), 2.0e-6f) << i;
+
+        float p = xa, q = xb;
+        CharacterStage::processPair (c, d, p, q);
+        ASSERT_NEAR (p, c1.process (xa), 2.0e-6f) << i;
+        ASSERT_NEAR (q, d1.process (xb), 2.0e-6f) << i;
+    }
+
+    // Silence stays exactly silent on the vector path too.
+    CharacterStage e, f;
+    e.configure (1.4f, 0.28f);
+    f.configure (0.55f, 0.16f);
+    float p = 0.0f, q = 0.0f;
+    CharacterStage::processPair (e, f, p, q);
+    EXPECT_EQ (p, 0.0f);
+    EXPECT_EQ (q, 0.0f);
 }

@@ -59,14 +59,14 @@ TEST (ModFx, TempoSyncedRates)
         float hz;
     };
     const Case cases[] = {
-        { 120.0, 0, 2.0f },  // 1/4 at 120 bpm
-        { 120.0, 1, 3.0f },  // 1/4t
-        { 90.0, 4, 6.0f },   // 1/16
-        { 100.0, 5, 8.0f },  // 1/16t: 10 Hz, clamped to 8
-        { 240.0, 6, 8.0f },  // 1/32 at 240: 32 Hz, clamped
-        { 2.0, 0, 0.05f },   // below the range
-        { 120.0, 9, 2.0f },  // an unknown division counts as 1/4
-        { 0.0, 2, 0.6f },    // no tempo
+        { 120.0, 0, 2.0f }, // 1/4 at 120 bpm
+        { 120.0, 1, 3.0f }, // 1/4t
+        { 90.0, 4, 6.0f },  // 1/16
+        { 100.0, 5, 8.0f }, // 1/16t: 10 Hz, clamped to 8
+        { 240.0, 6, 8.0f }, // 1/32 at 240: 32 Hz, clamped
+        { 2.0, 0, 0.05f },  // below the range
+        { 120.0, 9, 2.0f }, // an unknown division counts as 1/4
+        { 0.0, 2, 0.6f },   // no tempo
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (ModFx::syncedRate (c.tempo, c.division), c.hz) << c.tempo << " " << c.division;

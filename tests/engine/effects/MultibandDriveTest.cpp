@@ -29,9 +29,11 @@ TEST (MultibandDrive, BandsSumFlatAtAnyCrossoverPair)
 {
     // Regression: the low band lacked the high crossover's phase, so the sum dipped by up to
     // 10 dB where the crossovers sit close together.
-    const std::pair<float, float> pairs[] = { { 200.0f, 2200.0f }, { 600.0f, 800.0f }, { 60.0f, 8000.0f },
-                                              { 60.0f, 800.0f }, { 450.0f, 1200.0f } };
-    const double freqs[] = { 20.0, 60.0, 150.0, 300.0, 500.0, 650.0, 700.0, 800.0, 1000.0, 2200.0, 5000.0, 12000.0, 20000.0 };
+    const std::pair<float, float> pairs[] = {
+        { 200.0f, 2200.0f }, { 600.0f, 800.0f }, { 60.0f, 8000.0f }, { 60.0f, 800.0f }, { 450.0f, 1200.0f }
+    };
+    const double freqs[] = { 20.0,  60.0,   150.0,  300.0,  500.0,   650.0,  700.0,
+                             800.0, 1000.0, 2200.0, 5000.0, 12000.0, 20000.0 };
     for (auto [lowHz, highHz] : pairs)
         for (double f : freqs)
         {
@@ -65,9 +67,9 @@ TEST (MultibandDrive, EachBandDrivesOnlyItsOwnRange)
 
     // Band modes: "follow" takes the main drive's mode; explicit choices override it.
     auto folded = makeMultiband (200.0f, 2200.0f, 24.0f, 0.0f, 0.0f);
-    folded.setBandMode (MultibandDrive::lowBand, 0, DriveShaper::fold, true);
+    folded.setBandMode (MultibandDrive::lowBand, MultibandDrive::resolveBandMode (0, DriveShaper::fold), true);
     auto soft = makeMultiband (200.0f, 2200.0f, 24.0f, 0.0f, 0.0f);
-    soft.setBandMode (MultibandDrive::lowBand, 1, DriveShaper::fold, true);
+    soft.setBandMode (MultibandDrive::lowBand, MultibandDrive::resolveBandMode (1, DriveShaper::fold), true);
     const auto yf = renderSine ([&] (float x) { return folded.process (x); }, 70.0, fs4, 0.7, 0.1, 0.2);
     const auto ys = renderSine ([&] (float x) { return soft.process (x); }, 70.0, fs4, 0.7, 0.1, 0.2);
     // A folded bass keeps its level; a soft-clipped one at 24 dB is pressed down to about 1/a.

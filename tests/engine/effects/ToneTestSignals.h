@@ -12,7 +12,10 @@ namespace vantrel::tonetest
 constexpr double pi = 3.14159265358979323846;
 constexpr double fs4 = 4.0 * 44100.0; // the voice's oversampled rate at 44.1 kHz
 
-inline double toDb (double gain) { return 20.0 * std::log10 (std::max (gain, 1.0e-12)); }
+inline double toDb (double gain)
+{
+    return 20.0 * std::log10 (std::max (gain, 1.0e-12));
+}
 
 // Complex amplitude of the component at `freq` in `y` (Hann-windowed correlation).
 inline std::complex<double> toneAt (const std::vector<float>& y, double freq, double rate, size_t start = 0)

@@ -16,7 +16,7 @@ VoiceFilter makeFilter (int model, float cutoff, float resonance = 0.0f, double 
 {
     VoiceFilter f;
     f.prepare (rate);
-    f.setModelImmediate (model);
+    f.setModelImmediately (model);
     f.setCutoff (cutoff);
     f.setResonance (resonance);
     return f;
@@ -87,7 +87,7 @@ TEST (VoiceFilter, PhaseModelNotchesAtTheCutoffAndPassesFlatAsAllPass)
     }
 
     // Mix 1 with notch 1 is the all-pass chain alone; notch 0 passes the input.
-    for (auto [mix, notch] : { std::pair { 1.0f, 1.0f }, std::pair { 1.0f, 0.0f }, std::pair { 0.0f, 1.0f } })
+    for (auto [mix, notch] : { std::pair{ 1.0f, 1.0f }, std::pair{ 1.0f, 0.0f }, std::pair{ 0.0f, 1.0f } })
         for (double freq : { 100.0, 1000.0, 7000.0 })
         {
             auto f = makeFilter (VoiceFilter::phase, 1000.0f);
@@ -100,7 +100,8 @@ TEST (VoiceFilter, PhaseModelNotchesAtTheCutoffAndPassesFlatAsAllPass)
 TEST (VoiceFilter, ResonanceRaisesAPeakNearTheCutoff)
 {
     const float cutoff = 1000.0f;
-    const auto peakAboveBandDb = [&] (int model, float resonance) {
+    const auto peakAboveBandDb = [&] (int model, float resonance)
+    {
         double peak = -200.0;
         for (double r = 0.5; r <= 1.3; r *= 1.02)
             peak = std::max (peak, measuredDb (model, cutoff, resonance, cutoff * r));
@@ -162,14 +163,14 @@ TEST (VoiceFilter, CutoffAndEnvelopeLaw)
         float base, amount, envelope, semitones, expected;
     };
     const Case cases[] = {
-        { 20.0f, 48.0f, 1.0f, 0.0f, 20000.0f },     // +48 sweeps the whole axis up
-        { 20000.0f, -48.0f, 1.0f, 0.0f, 20.0f },    // and -48 down
-        { 1000.0f, 0.0f, 0.0f, 48.0f, 16000.0f },   // +48 semitones on 1 kHz
-        { 1000.0f, 48.0f, 0.0f, 0.0f, 1000.0f },    // a closed envelope leaves the base
-        { 632.456f, 12.0f, 1.0f, 0.0f, 3556.56f },  // axis middle + a quarter: 20 x 1000^0.75
-        { 1000.0f, 48.0f, 1.0f, 0.0f, 20000.0f },   // clamped to the axis
-        { 1000.0f, 0.0f, 0.0f, -200.0f, 20.0f },    // clamped to 20 Hz
-        { 5.0f, 0.0f, 0.0f, 0.0f, 20.0f },          // base below the axis
+        { 20.0f, 48.0f, 1.0f, 0.0f, 20000.0f },    // +48 sweeps the whole axis up
+        { 20000.0f, -48.0f, 1.0f, 0.0f, 20.0f },   // and -48 down
+        { 1000.0f, 0.0f, 0.0f, 48.0f, 16000.0f },  // +48 semitones on 1 kHz
+        { 1000.0f, 48.0f, 0.0f, 0.0f, 1000.0f },   // a closed envelope leaves the base
+        { 632.456f, 12.0f, 1.0f, 0.0f, 3556.56f }, // axis middle + a quarter: 20 x 1000^0.75
+        { 1000.0f, 48.0f, 1.0f, 0.0f, 20000.0f },  // clamped to the axis
+        { 1000.0f, 0.0f, 0.0f, -200.0f, 20.0f },   // clamped to 20 Hz
+        { 5.0f, 0.0f, 0.0f, 0.0f, 20.0f },         // base below the axis
     };
     for (const auto& c : cases)
     {
@@ -199,8 +200,8 @@ TEST (VoiceFilter, OnlyRunningModelsFollowAMovingCutoffAndCatchUpWhenSelected)
 
     // The phase model was idle while the cutoff moved: selected now, it runs at the current
     // cutoff, exactly like a filter set up there from the start.
-    f.setModelImmediate (VoiceFilter::phase);
-    f.clearState();
+    f.setModelImmediately (VoiceFilter::phase);
+    f.clear();
     auto fresh = makeFilter (VoiceFilter::phase, 1500.0f);
     for (int i = 0; i < 2000; ++i)
     {
