@@ -75,7 +75,7 @@ void heavyToneChain (benchmark::State& state)
         c.multiband.setEnabled (true);
         for (int b = 0; b < 3; ++b)
             c.multiband.setBandDrive (b, 9.0f);
-        c.modFx.prepare (hostRate, i == 0 ? 0.0f : 1.5707963f);
+        c.modFx.prepare (hostRate, i == 1);
         c.modFx.setEnabled (true);
         c.modFx.setMode (vantrel::dsp::ModFx::phaser);
         c.eq.prepare (hostRate);

@@ -11,10 +11,10 @@ ModFx::ModFx()
     mixRamp.jumpTo (0.5f);
 }
 
-void ModFx::prepare (double sampleRate, float lfoOffsetRadians)
+void ModFx::prepare (double sampleRate, bool rightChannel)
 {
     rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    lfoOffset = lfoOffsetRadians;
+    lfoOffset = rightChannel ? 0.5 * tone::pi : 0.0;
     // 40 ms of modulated delay plus room for the interpolation.
     delay.prepare (static_cast<int> (std::ceil (0.04 * rate)) + 4);
     chorusCoefficient = static_cast<float> (1.0 - std::exp (-tone::twoPi * 4000.0 / rate));
@@ -26,7 +26,7 @@ void ModFx::prepare (double sampleRate, float lfoOffsetRadians)
     reset();
 }
 
-void ModFx::reset() noexcept
+void ModFx::clearMemories() noexcept
 {
     delay.clear();
     for (auto& s : stages)
@@ -36,9 +36,9 @@ void ModFx::reset() noexcept
     needsReset = false;
 }
 
-void ModFx::clearState() noexcept
+void ModFx::reset() noexcept
 {
-    reset();
+    clearMemories();
     tail = 0.0f;
     lfoPhase = 0.0;
     enableRamp.jumpTo (enabled ? 1.0f : 0.0f);
@@ -50,7 +50,7 @@ void ModFx::setEnabled (bool shouldBeEnabled)
         return;
     enabled = shouldBeEnabled;
     if (enabled && needsReset)
-        reset();
+        clearMemories();
     enableRamp.setTarget (enabled ? 1.0f : 0.0f);
     if (!enabled)
         needsReset = true;
@@ -89,6 +89,17 @@ void ModFx::setMix (float newMix) noexcept
     mixRamp.setTarget (newMix);
 }
 
+void ModFx::setParameters (bool shouldBeEnabled, int newMode, float newRateHz, float newDepth, float newFeedback,
+                           float newMix) noexcept
+{
+    setEnabled (shouldBeEnabled);
+    setMode (newMode);
+    setRate (newRateHz);
+    setDepth (newDepth);
+    setFeedback (newFeedback);
+    setMix (newMix);
+}
+
 float ModFx::processPhaser (float x, float lfo) noexcept
 {
     // Centre about 867 Hz, swept up to a factor of e^1.245 (about 3.5) each way.
@@ -98,8 +109,7 @@ float ModFx::processPhaser (float x, float lfo) noexcept
     for (size_t k = 0; k < stages.size(); ++k)
     {
         const double f = std::clamp (f0 * spread[k], 20.0, 0.45 * rate);
-        const double t = std::tan (tone::pi * f / rate);
-        const auto a = static_cast<float> ((1.0 - t) / (1.0 + t));
+        const auto a = static_cast<float> (tone::allPassCoefficient (f, rate));
         auto& s = stages[k];
         const float y = s.x1 - a * u + a * s.y1;
         s.x1 = u;
@@ -119,13 +129,13 @@ float ModFx::process (float x)
     {
         tail *= 0.995f;
         if (needsReset)
-            reset();
+            clearMemories();
         return x;
     }
 
     tail = std::max (tail * 0.995f, std::abs (x));
 
-    const auto lfo = static_cast<float> (std::sin (lfoPhase + lfoOffset));
+    const auto lfo = static_cast<float> (tone::fastSin (lfoPhase + lfoOffset));
     lfoPhase += tone::twoPi * static_cast<double> (rateHz) / rate;
     if (lfoPhase >= tone::twoPi)
         lfoPhase -= tone::twoPi;
@@ -158,7 +168,7 @@ float ModFx::process (float x)
     const float out = x + e * m * (wet - x);
     tail = std::max (tail, std::abs (out));
     if (!enabled && enableRamp.finished() && needsReset)
-        reset();
+        clearMemories();
     return out;
 }
 

@@ -23,13 +23,12 @@ public:
 
     ModFx();
 
-    // Host rate and this channel's LFO offset in radians (0 left, pi/2 right).
+    // Host rate, and which channel this is: the right channel's LFO runs a quarter cycle ahead.
     // Sizes and clears the delay line; ramps stay at their current values.
-    void prepare (double sampleRate, float lfoOffsetRadians);
-    // Clears the delay line, the phaser and the chorus smoothing.
+    void prepare (double sampleRate, bool rightChannel);
+    // Clears everything that rings: delay line, phaser, chorus smoothing, tail level, and restarts
+    // the LFO (a voice's full clear).
     void reset() noexcept;
-    // reset() plus the tail level and the LFO phase: a voice's full clear.
-    void clearState() noexcept;
 
     // Switching on fades in over 5 ms from cleared memories; switching off
     // fades to dry over 5 ms, after which the memories clear.
@@ -47,7 +46,11 @@ public:
 
     // The level follower: decays by 0.995 per sample, raised by the input and
     // output magnitudes.
-    float getTail() const noexcept { return tail; }
+    float tailLevel() const noexcept { return tail; }
+
+    // All settings of one host sample at once.
+    void setParameters (bool shouldBeEnabled, int newMode, float newRateHz, float newDepth, float newFeedback,
+                        float newMix) noexcept;
 
     // The tempo-synced LFO rate: division index 0..6 = 1/4, 1/4t, 1/8, 1/8t,
     // 1/16, 1/16t, 1/32 (others 1/4), clamped to 0.05..8 Hz; 0.6 Hz without a
@@ -56,6 +59,8 @@ public:
 
 private:
     float processPhaser (float x, float lfo) noexcept;
+    // The memories that a switched-off effect clears once it has faded out.
+    void clearMemories() noexcept;
 
     double rate = 44100.0;
     bool enabled = false;

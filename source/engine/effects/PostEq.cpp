@@ -115,6 +115,14 @@ void PostEq::updateNotch()
     peak.a2 = (1.0 - alpha / A) / a0;
 }
 
+void PostEq::setParameters (bool shouldBeEnabled, float tiltDb, float notchFrequency, float depth)
+{
+    setEnabled (shouldBeEnabled);
+    setTilt (tiltDb);
+    setNotchFrequency (notchFrequency);
+    setNotchDepth (depth);
+}
+
 float PostEq::process (float x)
 {
     const float w = wet.next();

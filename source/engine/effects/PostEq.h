@@ -28,6 +28,9 @@ public:
     // Notch depth 0..1; changes under 0.001 are ignored.
     void setNotchDepth (float depth);
 
+    // All settings of one host sample at once.
+    void setParameters (bool shouldBeEnabled, float tiltDb, float notchFrequency, float depth);
+
     float process (float x);
 
 private:

@@ -126,6 +126,44 @@ inline float tanhSegmentMean (float u1, float u) noexcept
     return std::clamp ((centre + (5.0f / 18.0f) * (sides - 2.0f * centre)) / (ac * b.q), -1.0f, 1.0f);
 }
 
+// sin and cos of |x| <= pi/2 by their Taylor series (errors below 1e-9 there).
+inline double sinQuarter (double x) noexcept
+{
+    constexpr double c3 = -1.0 / 6.0, c5 = 1.0 / 120.0, c7 = -1.0 / 5040.0, c9 = 1.0 / 362880.0;
+    constexpr double c11 = -1.0 / 39916800.0, c13 = 1.0 / 6227020800.0;
+    const double z = x * x;
+    return x * (1.0 + z * (c3 + z * (c5 + z * (c7 + z * (c9 + z * (c11 + z * c13))))));
+}
+
+inline double cosQuarter (double x) noexcept
+{
+    constexpr double c2 = -0.5, c4 = 1.0 / 24.0, c6 = -1.0 / 720.0, c8 = 1.0 / 40320.0;
+    constexpr double c10 = -1.0 / 3628800.0, c12 = 1.0 / 479001600.0, c14 = -1.0 / 87178291200.0;
+    const double z = x * x;
+    return 1.0 + z * (c2 + z * (c4 + z * (c6 + z * (c8 + z * (c10 + z * (c12 + z * c14))))));
+}
+
+// sin x for any x, within about 1e-9.
+inline double fastSin (double x) noexcept
+{
+    x -= twoPi * std::nearbyint (x / twoPi); // -pi..pi
+    if (x > 0.5 * pi)
+        x = pi - x;
+    else if (x < -0.5 * pi)
+        x = -pi - x;
+    return sinQuarter (x);
+}
+
+// Coefficient of the first-order all-pass (z^-1 - a) / (1 - a z^-1) whose phase passes -90
+// degrees at hz: a = (1 - tan w) / (1 + tan w), w = pi hz / rate, with hz up to 0.5 x rate.
+inline double allPassCoefficient (double hz, double rate) noexcept
+{
+    const double w = pi * hz / rate;
+    const double s = sinQuarter (w);
+    const double c = cosQuarter (w);
+    return (c - s) / (c + s);
+}
+
 // Length of a 5 ms crossfade or fade at the given rate, at least one step.
 inline int fadeLength (double rate) noexcept
 {

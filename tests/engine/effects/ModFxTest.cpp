@@ -15,7 +15,7 @@ constexpr double rate = 48000.0;
 ModFx makeFx (int mode, float rateHz, float depth, float mix, float feedback = 0.0f)
 {
     ModFx fx;
-    fx.prepare (rate, 0.0f);
+    fx.prepare (rate, false);
     fx.setEnabled (true);
     fx.setMode (mode);
     fx.setRate (rateHz);
@@ -91,14 +91,14 @@ TEST (ModFx, TailRingsOnAfterTheInputStopsThenFallsSilent)
         for (int i = 0; i < static_cast<int> (rate); ++i)
         {
             y.push_back (fx.process (0.0f));
-            if (fx.getTail() > 1.0e-5f)
+            if (fx.tailLevel() > 1.0e-5f)
                 aliveFor = i;
         }
         EXPECT_GT (peakOf (y, 0, 480), 0.01f) << mode;
         EXPECT_GT (aliveFor, 480) << mode;
         // ... and falls below the threshold within a second.
         EXPECT_LT (aliveFor, static_cast<int> (rate) - 1) << mode;
-        EXPECT_LT (fx.getTail(), 1.0e-5f) << mode;
+        EXPECT_LT (fx.tailLevel(), 1.0e-5f) << mode;
     }
 }
 
@@ -150,8 +150,8 @@ TEST (ModFx, LeftAndRightLfosAreAQuarterCycleApart)
         fx->setDepth (0.2f);
         fx->setMix (0.5f);
     }
-    left.prepare (rate, 0.0f);
-    right.prepare (rate, static_cast<float> (pi / 2.0));
+    left.prepare (rate, false);
+    right.prepare (rate, true);
     const auto yl = renderSine ([&] (float x) { return left.process (x); }, 500.0, rate, 0.5, 0.0, 4.0);
     const auto yr = renderSine ([&] (float x) { return right.process (x); }, 500.0, rate, 0.5, 0.0, 4.0);
     std::vector<float> el, er;
