@@ -117,13 +117,14 @@ void heavyToneChain (benchmark::State& state)
                 vantrel::dsp::CharacterStage::processPair (L.c2, R.c2, x[0], x[1]);
                 vantrel::dsp::DriveShaper* const shapers[2] = { &L.shaper, &R.shaper };
                 vantrel::dsp::DriveShaper::processLanes<2> (shapers, x);
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    auto& c = channels[ch];
-                    const float y = c.filter.process (x[ch] * 1.5f);
-                    c.feedback.update (y);
-                    acc[ch] += c.multiband.process (y);
-                }
+                x[0] *= 1.5f;
+                x[1] *= 1.5f;
+                vantrel::dsp::VoiceFilter::processPair (L.filter, R.filter, x[0], x[1]);
+                L.feedback.update (x[0]);
+                R.feedback.update (x[1]);
+                vantrel::dsp::MultibandDrive::processPair (L.multiband, R.multiband, x[0], x[1]);
+                acc[0] += x[0];
+                acc[1] += x[1];
             }
             for (int ch = 0; ch < 2; ++ch)
             {

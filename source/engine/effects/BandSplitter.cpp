@@ -60,16 +60,27 @@ void BandSplitter::updateCoefficients()
     ap.a2 = a2;
 }
 
-void BandSplitter::split (float x, float& low, float& high) noexcept
+void BandSplitter::split (double x, double& low, double& high) noexcept
 {
-    const double xd = x;
-    low = static_cast<float> (lp2.process (lp1.process (xd)));
-    high = static_cast<float> (hp2.process (hp1.process (xd)));
+    low = lp2.process (lp1.process (x));
+    high = hp2.process (hp1.process (x));
 }
 
-float BandSplitter::allPass (float x) noexcept
+double BandSplitter::allPass (double x) noexcept
 {
-    return static_cast<float> (ap.process (x));
+    return ap.process (x);
+}
+
+void BandSplitter::splitPair (BandSplitter& a, BandSplitter& b, tone::Double2 x, tone::Double2& low,
+                              tone::Double2& high) noexcept
+{
+    low = tone::Biquad::processPair (a.lp2, b.lp2, tone::Biquad::processPair (a.lp1, b.lp1, x));
+    high = tone::Biquad::processPair (a.hp2, b.hp2, tone::Biquad::processPair (a.hp1, b.hp1, x));
+}
+
+tone::Double2 BandSplitter::allPassPair (BandSplitter& a, BandSplitter& b, tone::Double2 x) noexcept
+{
+    return tone::Biquad::processPair (a.ap, b.ap, x);
 }
 
 void BandSplitter::reset() noexcept

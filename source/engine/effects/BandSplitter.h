@@ -22,12 +22,18 @@ public:
     void setFrequency (float hz);
     float getFrequency() const noexcept { return static_cast<float> (frequency); }
 
-    void split (float x, float& low, float& high) noexcept;
+    void split (double x, double& low, double& high) noexcept;
     // The crossover's phase response alone (the sum of its two outputs), with
     // memories of its own.
-    float allPass (float x) noexcept;
+    double allPass (double x) noexcept;
 
     void reset() noexcept;
+
+    // split and allPass of two crossovers side by side (a left and right pair), the same
+    // arithmetic as on each.
+    static void splitPair (BandSplitter& a, BandSplitter& b, tone::Double2 x, tone::Double2& low,
+                           tone::Double2& high) noexcept;
+    static tone::Double2 allPassPair (BandSplitter& a, BandSplitter& b, tone::Double2 x) noexcept;
 
 private:
     void updateCoefficients();

@@ -106,19 +106,47 @@ void MultibandDrive::setBandMode (int band, int m, bool immediate)
         shaper.setMode (m);
 }
 
+void MultibandDrive::processPair (MultibandDrive& a, MultibandDrive& b, float& xa, float& xb)
+{
+    // Side by side only while both run the bands; fading out, or off, each goes its own way.
+    if (!(a.enabled && b.enabled))
+    {
+        xa = a.process (xa);
+        xb = b.process (xb);
+        return;
+    }
+    const float ea = a.enableRamp.next(), eb = b.enableRamp.next();
+    const float ma = a.mixRamp.next(), mb = b.mixRamp.next();
+
+    const tone::Double2 x{ static_cast<double> (xa), static_cast<double> (xb) };
+    tone::Double2 l, rest, m, h;
+    BandSplitter::splitPair (a.low, b.low, x, l, rest);
+    BandSplitter::splitPair (a.high, b.high, rest, m, h);
+    l = BandSplitter::allPassPair (a.high, b.high, l);
+
+    float bandsA[numBands] = { static_cast<float> (l[0]), static_cast<float> (m[0]), static_cast<float> (h[0]) };
+    float bandsB[numBands] = { static_cast<float> (l[1]), static_cast<float> (m[1]), static_cast<float> (h[1]) };
+    DriveShaper* const lanesA[numBands] = { &a.shapers[0], &a.shapers[1], &a.shapers[2] };
+    DriveShaper* const lanesB[numBands] = { &b.shapers[0], &b.shapers[1], &b.shapers[2] };
+    DriveShaper::processLanes<numBands> (lanesA, bandsA);
+    DriveShaper::processLanes<numBands> (lanesB, bandsB);
+    xa = xa + ea * ma * (bandsA[0] + bandsA[1] + bandsA[2] - xa);
+    xb = xb + eb * mb * (bandsB[0] + bandsB[1] + bandsB[2] - xb);
+}
+
 float MultibandDrive::process (float x)
 {
     const float e = enableRamp.next();
     const float mx = mixRamp.next();
     if (e * mx > 1.0e-7f || enabled)
     {
-        float l, rest, m, h;
+        double l, rest, m, h;
         low.split (x, l, rest);
         high.split (rest, m, h);
         // The mid and high bands carry the high crossover's phase; give the low
         // band the same so the three still add up to a flat response.
         l = high.allPass (l);
-        float bands[numBands] = { l, m, h };
+        float bands[numBands] = { static_cast<float> (l), static_cast<float> (m), static_cast<float> (h) };
         DriveShaper* const lanes[numBands] = { &shapers[0], &shapers[1], &shapers[2] };
         DriveShaper::processLanes<numBands> (lanes, bands);
         const float sum = bands[0] + bands[1] + bands[2];

@@ -53,6 +53,9 @@ public:
                         float highDb, int lowMode, int midMode, int highMode);
 
     float process (float x);
+    // One step of two channels side by side (left and right): the same results as process on
+    // each.
+    static void processPair (MultibandDrive& a, MultibandDrive& b, float& xa, float& xb);
 
     float getLowCrossover() const noexcept { return low.getFrequency(); }
     float getHighCrossover() const noexcept { return high.getFrequency(); }

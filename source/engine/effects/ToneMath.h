@@ -28,21 +28,30 @@ inline double logCosh (double t) noexcept
 }
 
 // tanh as an odd rational function x P(x^2) / Q(x^2), within 3e-8 of tanh (relative) up to
-// |x| = 9 and exactly +-1 beyond, where tanh is within 3e-8 of 1. No library call; tanh(0) is
-// exactly 0.
+// |x| = 9; beyond, tanh is within 3e-8 of 1 and the input is clamped there. No library call;
+// tanh(0) is exactly 0. The polynomials are evaluated in Estrin's form, whose short dependency
+// chains matter more than the operation count on the audio path. T is float or a float vector.
+template <typename T>
+inline void tanhRationalParts (T c, T& p, T& q) noexcept
+{
+    const T s = c * c;
+    const T s2 = s * s;
+    const T s4 = s2 * s2;
+    p = c
+        * ((0.99999997967f + 0.13381045595f * s) + s2 * (3.4956109187e-3f + 2.0609424693e-5f * s)
+           + s4 * 1.3355078910e-8f);
+    q = (1.0f + 0.46714361254f * s) + s2 * (2.5877071191e-2f + 3.2856706459e-4f * s) + s4 * 7.7767410004e-7f;
+}
+
 struct TanhRational
 {
     float p, q; // tanh = p / q
 
     static TanhRational of (float x) noexcept
     {
-        const float c = std::clamp (x, -9.0f, 9.0f);
-        const float s = c * c;
-        const float p = 0.99999997967f
-                        + s * (0.13381045595f + s * (3.4956109187e-3f + s * (2.0609424693e-5f + s * 1.3355078910e-8f)));
-        const float q =
-            1.0f + s * (0.46714361254f + s * (2.5877071191e-2f + s * (3.2856706459e-4f + s * 7.7767410004e-7f)));
-        return { c * p, q };
+        TanhRational r;
+        tanhRationalParts (std::clamp (x, -9.0f, 9.0f), r.p, r.q);
+        return r;
     }
 };
 
@@ -52,8 +61,9 @@ inline float fastTanh (float x) noexcept
     return std::clamp (r.p / r.q, -1.0f, 1.0f);
 }
 
-// Four floats handled as one vector (the compiler's portable vector extension).
+// Four floats, or two doubles, handled as one vector (the compiler's portable vector extension).
 using Float4 = float __attribute__ ((vector_size (16)));
+using Double2 = double __attribute__ ((vector_size (16)));
 
 inline Float4 splat (float v) noexcept
 {
@@ -81,31 +91,34 @@ inline float tanhSegmentMeanExact (float u1, float u) noexcept
 // cancellation. Longer segments (jumps, very hard drive) take the exact difference.
 inline Float4 tanhSegmentMean4 (Float4 u1, Float4 u) noexcept
 {
-    const auto rational = [] (Float4 x, Float4& p, Float4& q)
-    {
-        const Float4 c = clamp4 (x, -9.0f, 9.0f);
-        const Float4 s = c * c;
-        p = c
-            * (0.99999997967f
-               + s * (0.13381045595f + s * (3.4956109187e-3f + s * (2.0609424693e-5f + s * 1.3355078910e-8f))));
-        q = 1.0f + s * (0.46714361254f + s * (2.5877071191e-2f + s * (3.2856706459e-4f + s * 7.7767410004e-7f)));
-    };
     const Float4 d = u - u1;
     const Float4 m = 0.5f * (u + u1);
     const Float4 h = 0.38729833462f * d; // sqrt(3/5) / 2
     Float4 ap, aq, bp, bq, cp, cq;
-    rational (m - h, ap, aq);
-    rational (m, bp, bq);
-    rational (m + h, cp, cq);
+    tanhRationalParts (clamp4 (m - h, -9.0f, 9.0f), ap, aq);
+    tanhRationalParts (clamp4 (m, -9.0f, 9.0f), bp, bq);
+    tanhRationalParts (clamp4 (m + h, -9.0f, 9.0f), cp, cq);
     // The three quotients over one common denominator: one division instead of three.
     const Float4 ac = aq * cq;
     const Float4 sides = (ap * cq + cp * aq) * bq;
     const Float4 centre = bp * ac;
     Float4 out = clamp4 ((centre + (5.0f / 18.0f) * (sides - 2.0f * centre)) / (ac * bq), -1.0f, 1.0f);
-    for (int i = 0; i < 4; ++i)
-        if (std::abs (d[i]) >= 1.0f)
-            out[i] = tanhSegmentMeanExact (u1[i], u[i]);
+    const auto longStep = (d >= 1.0f) | (d <= -1.0f);
+    if ((longStep[0] | longStep[1] | longStep[2] | longStep[3]) != 0)
+        for (int i = 0; i < 4; ++i)
+            if (longStep[i] != 0)
+                out[i] = tanhSegmentMeanExact (u1[i], u[i]);
     return out;
+}
+
+// fastTanh of two doubles at once (the same arithmetic as fastTanh on each).
+inline Double2 fastTanh2 (Double2 x) noexcept
+{
+    Float4 p, q;
+    tanhRationalParts (clamp4 (Float4{ static_cast<float> (x[0]), static_cast<float> (x[1]), 0.0f, 0.0f }, -9.0f, 9.0f),
+                       p, q);
+    const Float4 t = clamp4 (p / q, -1.0f, 1.0f);
+    return Double2{ static_cast<double> (t[0]), static_cast<double> (t[1]) };
 }
 
 // One segment mean, in scalar arithmetic (a lane of tanhSegmentMean4 may differ from it in the
@@ -233,6 +246,23 @@ struct Biquad
         const double y = b0 * x + z1;
         z1 = b1 * x - a1 * y + z2;
         z2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    // One step of two sections side by side (a left and right pair), the same arithmetic as
+    // process on each.
+    static Double2 processPair (Biquad& l, Biquad& r, Double2 x) noexcept
+    {
+        const Double2 b0{ l.b0, r.b0 }, b1{ l.b1, r.b1 }, b2{ l.b2, r.b2 };
+        const Double2 a1{ l.a1, r.a1 }, a2{ l.a2, r.a2 };
+        const Double2 z1{ l.z1, r.z1 }, z2{ l.z2, r.z2 };
+        const Double2 y = b0 * x + z1;
+        const Double2 n1 = b1 * x - a1 * y + z2;
+        const Double2 n2 = b2 * x - a2 * y;
+        l.z1 = n1[0];
+        r.z1 = n1[1];
+        l.z2 = n2[0];
+        r.z2 = n2[1];
         return y;
     }
 };

@@ -244,6 +244,115 @@ float VoiceFilter::processModel (int whichModel, float xf)
     }
 }
 
+VoiceFilter::OnePoleChain& VoiceFilter::chainOf (int lowpassModel) noexcept
+{
+    return lowpassModel == diode ? diodeChain : (lowpassModel == state ? stateChain : ladderChain);
+}
+
+void VoiceFilter::processPair (VoiceFilter& a, VoiceFilter& b, float& xa, float& xb)
+{
+    using tone::Double2;
+    const int m = a.model;
+    if (a.remaining > 0 || b.remaining > 0 || b.model != m || m < 0 || m >= numModels)
+    {
+        xa = a.process (xa);
+        xb = b.process (xb);
+        return;
+    }
+    const Double2 x{ static_cast<double> (xa), static_cast<double> (xb) };
+
+    if (m == phase)
+    {
+        for (auto* f : { &a, &b })
+            if (f->phaseStale)
+                f->updatePhaseCoefficients();
+        const Double2 k{ a.kPhase, b.kPhase };
+        Double2 u = x - k * Double2{ a.phaseLastOutput, b.phaseLastOutput };
+        for (size_t i = 0; i < 6; ++i)
+        {
+            const Double2 c{ a.phaseA[i], b.phaseA[i] };
+            const Double2 y = Double2{ a.phaseZ[i], b.phaseZ[i] } - c * u;
+            const Double2 z = c * y + u;
+            a.phaseZ[i] = z[0];
+            b.phaseZ[i] = z[1];
+            u = y;
+        }
+        a.phaseLastOutput = u[0];
+        b.phaseLastOutput = u[1];
+        const Double2 amount{ static_cast<double> (a.phaseMix * a.phaseNotch),
+                              static_cast<double> (b.phaseMix * b.phaseNotch) };
+        const Double2 out = x + amount * (u - x);
+        xa = static_cast<float> (out[0]);
+        xb = static_cast<float> (out[1]);
+        return;
+    }
+
+    for (auto* f : { &a, &b })
+        if (f->sharedStale)
+            f->updateSharedCoefficients();
+    auto& ca = a.chainOf (m);
+    auto& cb = b.chainOf (m);
+    const Double2 G{ a.G, b.G }, G2{ a.G2, b.G2 }, G3{ a.G3, b.G3 }, inv{ a.invOnePlusG, b.invOnePlusG };
+    Double2 s[4];
+    for (size_t i = 0; i < 4; ++i)
+        s[i] = Double2{ ca.s[i], cb.s[i] };
+    Double2 S[4];
+    S[0] = s[0] * inv;
+    S[1] = G * S[0] + s[1] * inv;
+    S[2] = G * S[1] + s[2] * inv;
+    S[3] = G * S[2] + s[3] * inv;
+
+    Double2 u;
+    if (m == ladder)
+    {
+        const Double2 k{ a.kLadder, b.kLadder };
+        u = (1.0 + 0.5 * k) * x - k * tone::fastTanh2 (S[3]);
+    }
+    else if (m == diode)
+    {
+        const Double2 k{ a.kDiode, b.kDiode };
+        const auto negative = S[3] < 0.0;
+        const Double2 t = tone::fastTanh2 (negative ? S[3] / 0.85 : S[3]);
+        u = x - k * (negative ? 0.85 * t : t);
+    }
+    else
+    {
+        const Double2 k{ a.kState, b.kState };
+        u = x - k * tone::fastTanh2 (s[3]);
+    }
+
+    const Double2 y1 = G * u + S[0];
+    const Double2 y2 = G2 * u + S[1];
+    const Double2 y3 = G3 * u + S[2];
+    const Double2 y4 = G3 * G * u + S[3];
+    const Double2 n[4] = { 2.0 * y1 - s[0], 2.0 * y2 - s[1], 2.0 * y3 - s[2], 2.0 * y4 - s[3] };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        ca.s[i] = n[i][0];
+        cb.s[i] = n[i][1];
+    }
+
+    Double2 out;
+    if (m == ladder)
+    {
+        out = y4;
+    }
+    else if (m == diode)
+    {
+        Double2 low{ a.diodeLow, b.diodeLow };
+        low += (y4 - low) * Double2{ a.diodeLowCoefficient, b.diodeLowCoefficient };
+        a.diodeLow = low[0];
+        b.diodeLow = low[1];
+        out = (y4 - 0.6 * low) * 0.95;
+    }
+    else
+    {
+        out = 0.85 * y4;
+    }
+    xa = static_cast<float> (out[0]);
+    xb = static_cast<float> (out[1]);
+}
+
 float VoiceFilter::process (float x)
 {
     if (remaining <= 0)

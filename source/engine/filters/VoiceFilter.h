@@ -74,6 +74,10 @@ public:
     // One step of one model; an index outside 0..3 returns x.
     float processModel (int whichModel, float x);
 
+    // One step of two filters side by side (a left and right pair): the same results as process
+    // on each, computed as one vector while both run the same model without a crossfade.
+    static void processPair (VoiceFilter& a, VoiceFilter& b, float& xa, float& xb);
+
     // Number of tangent evaluations since construction (lets tests check that
     // only the running models follow the cutoff).
     long long getCoefficientUpdateCount() const noexcept { return tangentCount; }
@@ -93,6 +97,7 @@ private:
         double finish (OnePoleChain& c, double u, double Gv, double G2v, double G3v) const noexcept;
     };
 
+    OnePoleChain& chainOf (int lowpassModel) noexcept;
     void updateSharedCoefficients();
     void updatePhaseCoefficients();
     void startCrossfade (int newModel);

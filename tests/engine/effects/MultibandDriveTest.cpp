@@ -108,3 +108,25 @@ TEST (MultibandDrive, SwitchingOffFadesToDryThenClears)
         ASSERT_EQ (dry.process (x), x);
     }
 }
+
+TEST (MultibandDrive, SideBySideProcessingMatchesOneByOne)
+{
+    auto a = makeMultiband (150.0f, 1800.0f, 18.0f, 6.0f, 12.0f),
+         b = makeMultiband (150.0f, 1800.0f, 18.0f, 6.0f, 12.0f);
+    auto a1 = a, b1 = b;
+    Noise noise;
+    for (int i = 0; i < 8000; ++i)
+    {
+        if (i == 3000)
+            for (auto* m : { &a, &b, &a1, &b1 })
+                m->setBandMode (MultibandDrive::midBand, DriveShaper::diode);
+        if (i == 6000)
+            for (auto* m : { &a, &b, &a1, &b1 })
+                m->setEnabled (false);
+        const float xa = 0.6f * noise.next(), xb = 0.6f * noise.next();
+        float p = xa, q = xb;
+        MultibandDrive::processPair (a, b, p, q);
+        ASSERT_NEAR (p, a1.process (xa), 1.0e-6f) << i;
+        ASSERT_NEAR (q, b1.process (xb), 1.0e-6f) << i;
+    }
+}

@@ -266,3 +266,31 @@ TEST (VoiceFilter, ModelChangesCrossfadeWithoutClicksAndQueue)
     // An index outside the models passes the signal.
     EXPECT_FLOAT_EQ (f.processModel (7, 0.3f), 0.3f);
 }
+
+TEST (VoiceFilter, SideBySideProcessingMatchesOneByOne)
+{
+    // Left and right through the vector path give what each filter gives alone, for every model,
+    // with moving cutoffs, a stereo phase spread, and a model crossfade (where it falls back).
+    for (int model = 0; model < VoiceFilter::numModels; ++model)
+    {
+        auto a = makeFilter (model, 800.0f, 0.7f), b = makeFilter (model, 800.0f, 0.7f);
+        a.setPhaseStereoOffset (-0.4f);
+        b.setPhaseStereoOffset (0.4f);
+        auto a1 = a, b1 = b;
+        Noise noise;
+        for (int i = 0; i < 6000; ++i)
+        {
+            const float cutoff = 300.0f + 0.5f * static_cast<float> (i);
+            for (auto* f : { &a, &b, &a1, &b1 })
+                f->setCutoff (cutoff);
+            if (i == 3000)
+                for (auto* f : { &a, &b, &a1, &b1 })
+                    f->setModel ((model + 1) % VoiceFilter::numModels);
+            const float xa = 0.7f * noise.next(), xb = 0.7f * noise.next();
+            float p = xa, q = xb;
+            VoiceFilter::processPair (a, b, p, q);
+            ASSERT_NEAR (p, a1.process (xa), 1.0e-6f) << model << " " << i;
+            ASSERT_NEAR (q, b1.process (xb), 1.0e-6f) << model << " " << i;
+        }
+    }
+}
