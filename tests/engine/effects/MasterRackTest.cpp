@@ -196,10 +196,13 @@ TEST (MasterRack, NonFiniteSamplesNeverReachTheOutput)
     {
         const char* name;
         bool delay, reverb, crusher, limiter, mono;
+        float gainDb = 0.0f;
     };
 
     const Case cases[] = {
         { "everything off", false, false, false, false, false },
+        { "everything off, output gain +6 dB", false, false, false, false, false, 6.0f },
+        { "reverb without limiter", false, true, false, false, false },
         { "limiter only", false, false, false, true, false },
         { "delay and reverb without limiter", true, true, false, false, false },
         { "crusher without limiter", false, false, true, false, false },
@@ -219,6 +222,7 @@ TEST (MasterRack, NonFiniteSamplesNeverReachTheOutput)
         rig.set ("reverbEnable", c.reverb ? 1.0f : 0.0f);
         rig.set ("crushEnable", c.crusher ? 1.0f : 0.0f);
         rig.set ("limiterEnable", c.limiter ? 1.0f : 0.0f);
+        rig.set ("outputGain", c.gainDb);
 
         const auto n = rig.samples (2.0);
         auto left = noise (n, 0.3f, 51);
