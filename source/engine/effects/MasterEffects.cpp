@@ -1,25 +1,37 @@
 #include "engine/effects/MasterEffects.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vantrel::dsp
 {
 
 namespace
 {
+// True when every sample is finite; written on the bit patterns so that it vectorises.
+bool allFinite (const float* samples, int numSamples) noexcept
+{
+    std::uint32_t nonFinite = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        nonFinite |= static_cast<std::uint32_t> ((bits & 0x7F800000u) == 0x7F800000u);
+    }
+    return nonFinite == 0;
+}
+
 // Replaces every sample that is not finite by silence; true when one was found.
 bool clearNonFinite (float* samples, int numSamples) noexcept
 {
-    bool found = false;
+    if (allFinite (samples, numSamples))
+        return false;
+
     for (int i = 0; i < numSamples; ++i)
-    {
         if (! std::isfinite (samples[i]))
-        {
             samples[i] = 0.0f;
-            found = true;
-        }
-    }
-    return found;
+    return true;
 }
 } // namespace
 

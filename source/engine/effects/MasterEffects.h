@@ -44,8 +44,6 @@ public:
     void setTempo (float bpm) noexcept;
     float getTempo() const noexcept { return tempoBpm; }
 
-    double getSampleRate() const noexcept { return fs; }
-
 private:
     float read (Param p, float fallback) const noexcept;
     void processFrames (float* left, float* right, int numSamples) noexcept;

@@ -43,6 +43,17 @@ void PeakLimiter::process (float* left, float* right, int numSamples) noexcept
     if (! enabled && enableRamp.isSettledAtZero())
         return;
 
+    // Fully released, fully on and nothing above the ceiling: every sample would pass
+    // unchanged, so the block is left as it is.
+    if (gain == 1.0f && ! enableRamp.isRamping() && enableRamp.getCurrent() == 1.0f)
+    {
+        float blockPeak = 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+            blockPeak = std::max (blockPeak, std::max (std::abs (left[i]), std::abs (right[i])));
+        if (blockPeak <= ceiling)
+            return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto e = enableRamp.next();
@@ -52,9 +63,16 @@ void PeakLimiter::process (float* left, float* right, int numSamples) noexcept
         const auto peak = std::max (std::abs (l), std::abs (r));
         const auto wanted = (peak > ceiling && peak > 0.0f) ? ceiling / peak : 1.0f;
         if (wanted >= gain)
+        {
             gain += (wanted - gain) * releaseCoeff;
+            // The recovery is exponential and would stall a rounding step below unity.
+            if (gain > 1.0f - 1.0e-6f && wanted == 1.0f)
+                gain = 1.0f;
+        }
         else
+        {
             gain = wanted;
+        }
 
         const auto limitedL = std::clamp (gain * l, -ceiling, ceiling);
         const auto limitedR = std::clamp (gain * r, -ceiling, ceiling);

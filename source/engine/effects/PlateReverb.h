@@ -30,18 +30,6 @@ public:
     void setParameters (const Settings& settings) noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
 
-    // Read-outs for tests and diagnostics.
-    int getPredelaySamples() const noexcept { return predelaySamples; }
-    int getPredelayLineSize() const noexcept { return static_cast<int> (predelay.size()); }
-    int getTankAllpassLength (int half) const noexcept { return tank[half & 1].allpass1.length; }
-    int getTankAllpassLineSize (int half) const noexcept { return static_cast<int> (tank[half & 1].allpass1.line.size()); }
-    float getModulationDepthSamples() const noexcept { return modulationDepth; }
-    int getModulatedAllpassMargin (int half) const noexcept
-    {
-        const auto& ap = tank[half & 1].allpass2;
-        return static_cast<int> (ap.line.size()) - ap.length;
-    }
-
 private:
     struct AllpassStage
     {

@@ -35,8 +35,6 @@ public:
     void setParameters (const Settings& settings) noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
 
-    int getLineLength() const noexcept { return lineLength; }
-
 private:
     void updateCoefficients() noexcept;
     template <bool Draining>
