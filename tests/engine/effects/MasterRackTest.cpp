@@ -15,49 +15,66 @@ bool bitIdentical (const Signal& a, const Signal& b, int start, int end)
     return std::memcmp (a.data() + start, b.data() + start, sizeof (float) * static_cast<size_t> (end - start)) == 0;
 }
 
-// Switching something at a block boundary moves a constant input from one level to another
-// along a straight line of exactly round(5 ms) samples.
+// Switching something at a block boundary moves a level to another along a straight line
+// of exactly round(5 ms) samples, then holds it.
 void expectFiveMillisecondRamp (const Signal& out, int switchAt, float from, float to, double fs)
 {
     const auto length = static_cast<int> (fs * 0.005 + 0.5);
+    EXPECT_NEAR (out[static_cast<size_t> (switchAt - 1)], from, 2.0e-5f) << "level before the switch";
     for (int k = 0; k < length; ++k)
     {
         const auto expected = from + (to - from) * static_cast<float> (k + 1) / static_cast<float> (length);
         ASSERT_NEAR (out[static_cast<size_t> (switchAt + k)], expected, 2.0e-5f) << "sample " << k << " of " << length;
     }
-    EXPECT_NE (out[static_cast<size_t> (switchAt + length - 2)], to) << "still moving one sample before the end";
     for (int k = length; k < length + 100; ++k)
-        ASSERT_EQ (out[static_cast<size_t> (switchAt + k)], to);
-    EXPECT_EQ (out[static_cast<size_t> (switchAt - 1)], from);
+        ASSERT_NEAR (out[static_cast<size_t> (switchAt + k)], to, 2.0e-5f) << "sample " << k << " after the ramp";
 }
 
 struct RampCase
 {
     const char* name;
-    float input;
+    float inputBefore, inputAfter;
     float before, after;
     std::function<void (MasterRig&)> setup, change;
 };
 
+void crushToFourBits (MasterRig& r)
+{
+    r.set ("crushBits", 4.0f);
+    r.set ("crushRateHz", 96000.0f);
+    r.set ("crushMix", 1.0f);
+}
+
+// A 20 ms fully wet delay: its echo arrives well after the ramp has been checked.
+void shortWetDelay (MasterRig& r)
+{
+    r.set ("delayTimeMs", 20.0f);
+    r.set ("delayFeedback", 0.0f);
+    r.set ("delayMix", 1.0f);
+}
+
 const RampCase rampCases[] = {
-    { "crusher on", 0.3f, 0.3f, 0.25f,
-      [] (MasterRig& r) { r.set ("crushBits", 4.0f); r.set ("crushRateHz", 96000.0f); r.set ("crushMix", 1.0f); },
-      [] (MasterRig& r) { r.set ("crushEnable", 1.0f); } },
-    { "crusher off", 0.3f, 0.25f, 0.3f,
-      [] (MasterRig& r) { r.set ("crushEnable", 1.0f); r.set ("crushBits", 4.0f); r.set ("crushRateHz", 96000.0f); r.set ("crushMix", 1.0f); },
+    { "crusher on", 0.3f, 0.3f, 0.3f, 0.25f, crushToFourBits, [] (MasterRig& r) { r.set ("crushEnable", 1.0f); } },
+    { "crusher off", 0.3f, 0.3f, 0.25f, 0.3f,
+      [] (MasterRig& r) { crushToFourBits (r); r.set ("crushEnable", 1.0f); },
       [] (MasterRig& r) { r.set ("crushEnable", 0.0f); } },
-    { "crusher mix", 0.3f, 0.3f, 0.275f,
-      [] (MasterRig& r) { r.set ("crushEnable", 1.0f); r.set ("crushBits", 4.0f); r.set ("crushRateHz", 96000.0f); r.set ("crushMix", 0.0f); },
+    { "crusher mix", 0.3f, 0.3f, 0.3f, 0.275f,
+      [] (MasterRig& r) { crushToFourBits (r); r.set ("crushMix", 0.0f); r.set ("crushEnable", 1.0f); },
       [] (MasterRig& r) { r.set ("crushMix", 0.5f); } },
-    { "limiter on", 1.0f, 1.0f, 0.5f,
+    { "delay on", 0.3f, 0.3f, 0.3f, 0.0f, shortWetDelay, [] (MasterRig& r) { r.set ("delayEnable", 1.0f); } },
+    { "delay off", 0.4f, 0.0f, 0.4f, 0.0f,
+      [] (MasterRig& r) { shortWetDelay (r); r.set ("delayEnable", 1.0f); },
+      [] (MasterRig& r) { r.set ("delayEnable", 0.0f); } },
+    { "reverb on", 0.3f, 0.3f, 0.3f, 0.0f,
+      [] (MasterRig& r) { r.set ("reverbMix", 1.0f); r.set ("reverbPredelayMs", 50.0f); },
+      [] (MasterRig& r) { r.set ("reverbEnable", 1.0f); } },
+    { "limiter on", 1.0f, 1.0f, 1.0f, 0.5f,
       [] (MasterRig& r) { r.set ("limiterCeilingDb", -6.0206f); },
       [] (MasterRig& r) { r.set ("limiterEnable", 1.0f); } },
-    { "limiter off", 1.0f, 0.5f, 1.0f,
+    { "limiter off", 1.0f, 1.0f, 0.5f, 1.0f,
       [] (MasterRig& r) { r.set ("limiterEnable", 1.0f); r.set ("limiterCeilingDb", -6.0206f); },
       [] (MasterRig& r) { r.set ("limiterEnable", 0.0f); } },
-    { "output gain", 0.5f, 0.5f, 0.25f,
-      [] (MasterRig&) {},
-      [] (MasterRig& r) { r.set ("outputGain", -6.0206f); } },
+    { "output gain", 0.5f, 0.5f, 0.5f, 0.25f, [] (MasterRig&) {}, [] (MasterRig& r) { r.set ("outputGain", -6.0206f); } },
 };
 } // namespace
 
@@ -73,14 +90,16 @@ TEST (MasterRack, SwitchesAndLevelsMoveAlongFiveMillisecondRamps)
 
             const auto switchAt = rig.block * 8;
             const auto n = switchAt + rig.block * 8;
-            Stereo s { constant (n, c.input), constant (n, c.input) };
+            Stereo s { constant (n, c.inputBefore), constant (n, c.inputBefore) };
+            std::fill (s.left.begin() + switchAt, s.left.end(), c.inputAfter);
+            std::fill (s.right.begin() + switchAt, s.right.end(), c.inputAfter);
+
             rig.render (s, 0, switchAt);
             c.change (rig);
             rig.render (s, switchAt, n);
 
-            EXPECT_NEAR (s.left[static_cast<size_t> (switchAt - 1)], c.before, 1.0e-4f);
-            expectFiveMillisecondRamp (s.left, switchAt, s.left[static_cast<size_t> (switchAt - 1)], s.left[static_cast<size_t> (n - 1)], fs);
-            EXPECT_NEAR (s.left[static_cast<size_t> (n - 1)], c.after, 1.0e-4f);
+            expectFiveMillisecondRamp (s.left, switchAt, c.before, c.after, fs);
+            expectFiveMillisecondRamp (s.right, switchAt, c.before, c.after, fs);
         }
     }
 }
