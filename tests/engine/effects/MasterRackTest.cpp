@@ -190,7 +190,8 @@ TEST (MasterRack, MonoBusGetsTheAverageOfTheStereoResult)
         rig.set ("limiterEnable", 1.0f);
     };
 
-    MasterRig stereoRig, monoRig;
+    MasterRig stereoRig;
+    MasterRig monoRig (48000.0, 1000); // a block the mono path has to split into pieces
     configure (stereoRig);
     configure (monoRig);
 
