@@ -8,14 +8,27 @@ void VoiceEngine::bindParameters (juce::AudioProcessorValueTreeState&) {}
 
 void VoiceEngine::prepare (double sampleRate, int) { currentSampleRate = sampleRate; }
 
-void VoiceEngine::reset() {}
+void VoiceEngine::reset() { lastNote = -1; }
 
-void VoiceEngine::noteOn (int, float, bool) {}
-void VoiceEngine::releaseNote (int) {}
-void VoiceEngine::releaseAll() {}
+void VoiceEngine::noteOn (int note, float, bool) { lastNote = note; }
+
+void VoiceEngine::releaseNote (int note)
+{
+    if (note == lastNote)
+        lastNote = -1;
+}
+
+void VoiceEngine::releaseAll() { lastNote = -1; }
 void VoiceEngine::setPitchBend (int) {}
 void VoiceEngine::setModWheel (float) {}
 void VoiceEngine::setAftertouch (float) {}
+
+void VoiceEngine::setVoiceLimit (int limit) { voiceLimit.exchange (juce::jlimit (1, 8, limit)); }
+void VoiceEngine::setStealMode (int mode) { stealMode = mode; }
+void VoiceEngine::setUnisonCount (int count) { unisonCount = count; }
+void VoiceEngine::setUnisonDetune (float cents) { unisonDetuneCents = cents; }
+void VoiceEngine::setUnisonSpread (float spread) { unisonSpread = spread; }
+void VoiceEngine::setTempo (float bpm) { tempo = bpm; }
 
 void VoiceEngine::renderVoices (juce::AudioBuffer<float>&, int, int) {}
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 namespace vantrel::dsp
 {
 /** Synthesis engine owned by the processor. Until the voices exist it renders silence and
@@ -22,6 +24,14 @@ public:
     void setModWheel (float value);
     void setAftertouch (float value);
 
+    void setVoiceLimit (int limit);
+    void setStealMode (int mode);
+    void setUnisonCount (int count);
+    void setUnisonDetune (float cents);
+    void setUnisonSpread (float spread);
+    void setTempo (float bpm);
+    int currentVoiceNote() const noexcept { return lastNote; }
+
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     float finishBlock (juce::AudioBuffer<float>& buffer, double sampleRate);
 
@@ -31,5 +41,12 @@ public:
 
 private:
     double currentSampleRate = 44100.0;
+    std::atomic<int> voiceLimit { 1 };
+    int stealMode = 0;
+    int unisonCount = 1;
+    float unisonDetuneCents = 0.0f;
+    float unisonSpread = 0.5f;
+    float tempo = 120.0f;
+    int lastNote = -1;
 };
 } // namespace vantrel::dsp
