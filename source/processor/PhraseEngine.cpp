@@ -352,7 +352,9 @@ void PhraseEngine::playPattern (int numSamples, int transpose, float keyVelocity
 
     while (remaining > 0)
     {
-        if (samplesToNextStep > remaining)
+        // A step that falls exactly on the next block's start belongs to that block, so it sees
+        // the keys held then.
+        if (samplesToNextStep >= remaining)
         {
             samplesToNextStep -= remaining;
             break;
@@ -528,7 +530,9 @@ void PhraseEngine::runArpeggiator (int numSamples, const HeldNote* held, int hel
 
     while (remaining > 0)
     {
-        if (samplesToNextStep > remaining)
+        // A step that falls exactly on the next block's start belongs to that block, so it sees
+        // the keys held then.
+        if (samplesToNextStep >= remaining)
         {
             samplesToNextStep -= remaining;
             break;
