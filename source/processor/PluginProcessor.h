@@ -128,6 +128,9 @@ public:
     int getPolyphonyVoices() const;
     int getActiveVoiceCount() const { return engine.activeVoiceCount(); }
 
+    /** Copies the engine's newest output samples for the voice scope (message thread). */
+    int readScopeSamples (float* destination, int maximum) { return engine.readScope (destination, maximum); }
+
     juce::String getPresetName() const;
     juce::String getPresetSource() const;
 
