@@ -223,14 +223,21 @@ void MacroBank::setSlots (const std::array<MacroSlot, numMacros>& newSlots)
     slots = clamped;
 }
 
+void MacroBank::setCachedValue (int macro, float value, bool forceNextBlock) noexcept
+{
+    if (! isMacroIndex (macro))
+        return;
+    values[static_cast<size_t> (macro)].store (clampUnit (value), relaxed);
+    changed[static_cast<size_t> (macro)].store (forceNextBlock);
+}
+
 void MacroBank::restoreValuesFromParameters()
 {
     for (int m = 0; m < numMacros; ++m)
     {
         bool found = false;
         const auto value = clampUnit (parameterValue (m, found));
-        values[static_cast<size_t> (m)].store (value, relaxed);
-        changed[static_cast<size_t> (m)].store (value > 0.0f);
+        setCachedValue (m, value, value > 0.0f);
     }
     macroChanges.sendChangeMessage();
 }

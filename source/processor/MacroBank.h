@@ -70,6 +70,9 @@ public:
     // For state and preset code.
     std::array<MacroSlot, numMacros> getSlots() const;
     void setSlots (const std::array<MacroSlot, numMacros>& newSlots);
+    /** Sets the value the voices use (clamped to 0..1); with forceNextBlock the next block takes
+        the parameter's value even when it did not move. */
+    void setCachedValue (int macro, float value, bool forceNextBlock) noexcept;
     /** After a state restore: each value is its parameter's value; a value above 0 is forced into
         the next block. Sends a change message. */
     void restoreValuesFromParameters();

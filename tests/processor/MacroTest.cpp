@@ -178,6 +178,9 @@ TEST_F (Macros, RestoreHelpersForStatesAndPresets)
     const auto saved = h.processor.apvts.copyState().getChildWithProperty ("id", "macro2Value");
     EXPECT_EQ (static_cast<float> (saved.getProperty ("value")), 0.0f);
 
+    h.processor.macros.setCachedValue (3, 2.0f, false);
+    EXPECT_EQ (h.processor.getMacroValue (3), 1.0f);
+
     auto slots = vantrel::MacroBank::defaultSlots();
     slots[2].name = "DEEP";
     slots[2].depth = 5.0f;
