@@ -55,6 +55,8 @@ VantrelAudioProcessor::~VantrelAudioProcessor()
 
 void VantrelAudioProcessor::cacheParameterPointers()
 {
+    polyphonyRaw = apvts.getRawParameterValue ("polyphony");
+    unisonCountRaw = apvts.getRawParameterValue ("unisonCount");
     performParameters.lookUp (apvts);
     syncBpmValue = apvts.getRawParameterValue ("lfoSyncBpm");
 }
@@ -181,12 +183,12 @@ int VantrelAudioProcessor::choiceIndexOrDefault (std::atomic<float>* raw, int fa
 
 int VantrelAudioProcessor::getUnisonVoices() const
 {
-    return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (performParameters.unisonCount, 0));
+    return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (unisonCountRaw, 0));
 }
 
 int VantrelAudioProcessor::getPolyphonyVoices() const
 {
-    return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (performParameters.polyphony, 0));
+    return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (polyphonyRaw, 0));
 }
 
 juce::String VantrelAudioProcessor::getPresetName() const

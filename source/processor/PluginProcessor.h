@@ -191,6 +191,12 @@ private:
     juce::CriticalSection presetLock;
     juce::String presetName, presetSource;
 
+    std::atomic<float>* polyphonyRaw = nullptr;
+    std::atomic<float>* unisonCountRaw = nullptr;
+
+    double currentSampleRate = 44100.0;
+
+    // Block processing.
     vantrel::PerformParameterPointers performParameters;
     std::atomic<float>* syncBpmValue = nullptr;
     std::array<vantrel::PhraseEvent, vantrel::PhraseEngine::maxEventsPerBlock> phraseEvents {};
@@ -201,7 +207,6 @@ private:
     std::atomic<std::uint32_t> holdChanges { 0 };
     std::atomic<vantrel::EngineCallObserver*> engineObserver { nullptr };
 
-    double currentSampleRate = 44100.0;
     DirtyTracker dirtyTracker { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelAudioProcessor)
