@@ -19,15 +19,28 @@ void VoiceEngine::reset()
     master.reset();
     scope.reset();
     meter.reset();
+    lastNote = -1;
 }
 
-void VoiceEngine::noteOn (int, float, bool) {}
-void VoiceEngine::releaseNote (int) {}
-void VoiceEngine::releaseAll() {}
+void VoiceEngine::noteOn (int note, float, bool) { lastNote = note; }
+
+void VoiceEngine::releaseNote (int note)
+{
+    if (note == lastNote)
+        lastNote = -1;
+}
+
+void VoiceEngine::releaseAll() { lastNote = -1; }
 void VoiceEngine::setPitchBend (int) {}
 void VoiceEngine::setModWheel (float) {}
 void VoiceEngine::setAftertouch (float) {}
 void VoiceEngine::setTempo (float bpm) { master.setTempo (bpm); }
+
+void VoiceEngine::setVoiceLimit (int limit) { voiceLimit.exchange (juce::jlimit (1, 8, limit)); }
+void VoiceEngine::setStealMode (int mode) { stealMode = mode; }
+void VoiceEngine::setUnisonCount (int count) { unisonCount = count; }
+void VoiceEngine::setUnisonDetune (float cents) { unisonDetuneCents = cents; }
+void VoiceEngine::setUnisonSpread (float spread) { unisonSpread = spread; }
 
 void VoiceEngine::renderVoices (juce::AudioBuffer<float>&, int, int) {}
 

@@ -5,6 +5,8 @@
 #include "engine/ScopeRing.h"
 #include "engine/effects/MasterEffects.h"
 
+#include <atomic>
+
 namespace vantrel::dsp
 {
 /** Synthesis engine owned by the processor. Until the voices exist it renders silence and
@@ -27,6 +29,13 @@ public:
     void setAftertouch (float value);
     void setTempo (float bpm);
 
+    void setVoiceLimit (int limit);
+    void setStealMode (int mode);
+    void setUnisonCount (int count);
+    void setUnisonDetune (float cents);
+    void setUnisonSpread (float spread);
+    int currentVoiceNote() const noexcept { return lastNote; }
+
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     float finishBlock (juce::AudioBuffer<float>& buffer, double sampleRate);
 
@@ -40,5 +49,11 @@ private:
     MasterEffects master;
     ScopeRing scope;
     OutputMeter meter;
+    std::atomic<int> voiceLimit { 1 };
+    int stealMode = 0;
+    int unisonCount = 1;
+    float unisonDetuneCents = 0.0f;
+    float unisonSpread = 0.5f;
+    int lastNote = -1;
 };
 } // namespace vantrel::dsp
