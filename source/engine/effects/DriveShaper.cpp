@@ -3,6 +3,7 @@
 #include "engine/effects/ToneMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vantrel::dsp
@@ -136,8 +137,7 @@ void DriveShaper::clear()
     remaining = 0;
     queuedMode = -1;
     previousMode = mode;
-    for (auto& c : cache)
-        c.valid = false;
+    foldCache.valid = false;
 }
 
 void DriveShaper::setMode (int newMode)
@@ -177,8 +177,7 @@ void DriveShaper::setDriveDb (float db)
     foldGain = foldGainFor (gain);
     engage = std::min (1.0, static_cast<double> (db) / engageDb);
     engageF = static_cast<float> (engage);
-    for (auto& c : cache)
-        c.valid = false;
+    foldCache.valid = false;
 }
 
 double DriveShaper::softCurve (double x)
@@ -192,7 +191,7 @@ double DriveShaper::foldCurve (double x)
     // First-order anti-aliased 0.7 sin(a' x), a' = 6 (a - 1) + 1.
     const double u = foldGain * x;
     const double u1 = foldGain * x1;
-    auto& c = cache[fold];
+    auto& c = foldCache;
     const double C = std::cos (u);
     double C1;
     if (c.valid && c.argument == u1)

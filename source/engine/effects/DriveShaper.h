@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 
 namespace vantrel::dsp
@@ -95,6 +94,6 @@ private:
     float x1 = 0.0f;
     float lastOut = 0.0f;
 
-    std::array<AntiderivativeCache, numModes> cache{};
+    AntiderivativeCache foldCache; // cos of the previous input, for the fold's anti-aliasing
 };
 } // namespace vantrel::dsp
