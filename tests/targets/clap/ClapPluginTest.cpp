@@ -6,9 +6,9 @@
 #include "targets/clap/ClapParameterIds.h"
 #include "targets/clap/ClapTestHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -577,8 +577,8 @@ TEST (ClapTransport, HostTempoDrivesTheArpeggiator)
         GTEST_SKIP() << "the arpeggiator is not built yet";
     }
 
-    // One key arpeggiated in sixteenths: a new note every quarter beat. The period of the level's
-    // envelope is the step length, 60 / tempo / 4 seconds.
+    // One key arpeggiated in sixteenths with a short gate and quick amp envelope: a burst of sound
+    // at every step, 60 / tempo / 4 seconds apart.
     const auto stepSamplesAt = [] (double tempo, bool withTransport) {
         TestHost host;
         PluginInstance p (host);
@@ -587,6 +587,9 @@ TEST (ClapTransport, HostTempoDrivesTheArpeggiator)
         p.setValue (p.idOf ("arpRate"), 4.0);
         p.setValue (p.idOf ("arpGate"), 0.5);
         p.setValue (p.idOf ("lfoSyncBpm"), 120.0);
+        p.setValue (p.idOf ("ampAttack"), 0.001);
+        p.setValue (p.idOf ("ampSustain"), 1.0);
+        p.setValue (p.idOf ("ampRelease"), 0.005);
         constexpr double rate = 48000.0;
         constexpr std::uint32_t frames = 480;
         EXPECT_TRUE (p.activate (rate, frames));
@@ -597,40 +600,32 @@ TEST (ClapTransport, HostTempoDrivesTheArpeggiator)
         {
             EventList in, out;
             if (block == 0)
-                in.add (noteEvent (clap::eventNoteOn, 0, 45, 0, 1.0));
+                in.add (noteEvent (clap::eventNoteOn, 0, 57, 0, 1.0));
             const auto transport = transportEvent (tempo, beats, true);
             p.process (frames, in, out, left.data(), right.data(), withTransport ? &transport : nullptr);
             samples.insert (samples.end(), left.begin(), left.end());
             beats += frames / rate * tempo / 60.0;
         }
 
-        // Envelope in 32-sample windows, then the lag of its strongest autocorrelation.
-        std::vector<double> envelope;
-        for (std::size_t i = 24000; i + 32 <= samples.size(); i += 32)
-        {
-            double e = 0.0;
-            for (std::size_t k = 0; k < 32; ++k)
-                e += double (samples[i + k]) * samples[i + k];
-            envelope.push_back (std::sqrt (e / 32.0));
-        }
-        const double mean = std::accumulate (envelope.begin(), envelope.end(), 0.0) / double (envelope.size());
-        for (auto& e : envelope)
-            e -= mean;
+        // Onsets: where the level rises through half its maximum. The level is the peak over the
+        // last 512 samples (longer than a period of the note), taken every 64 samples.
+        std::vector<float> envelope;
+        for (std::size_t i = 512; i <= samples.size(); i += 64)
+            envelope.push_back (peakOf (samples, i - 512, i));
+        const float threshold = 0.5f * *std::max_element (envelope.begin(), envelope.end());
 
-        std::size_t bestLag = 0;
-        double best = -1.0e300;
-        for (std::size_t lag = 3000 / 32; lag <= 12000 / 32; ++lag)
-        {
-            double sum = 0.0;
-            for (std::size_t i = 0; i + lag < envelope.size(); ++i)
-                sum += envelope[i] * envelope[i + lag];
-            if (sum > best)
-            {
-                best = sum;
-                bestLag = lag;
-            }
-        }
-        return double (bestLag * 32);
+        std::vector<double> onsets;
+        for (std::size_t w = 1; w < envelope.size(); ++w)
+            if (envelope[w] >= threshold && envelope[w - 1] < threshold)
+                onsets.push_back (double (w * 64));
+
+        if (onsets.size() < 5)
+            return 0.0;
+        std::vector<double> intervals;
+        for (std::size_t i = 1; i < onsets.size(); ++i)
+            intervals.push_back (onsets[i] - onsets[i - 1]);
+        std::sort (intervals.begin(), intervals.end());
+        return intervals[intervals.size() / 2];
     };
 
     EXPECT_NEAR (stepSamplesAt (90.0, true), 8000.0, 8000.0 * 0.02) << "host tempo 90";
