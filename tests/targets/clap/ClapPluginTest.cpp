@@ -9,24 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
-#include <type_traits>
 
 namespace vantrel::test
 {
 namespace
 {
-template <typename T, typename = void>
-struct HasPhraseEngine : std::false_type
-{
-};
-
-template <typename T>
-struct HasPhraseEngine<T, std::void_t<decltype (std::declval<T&>().getCurrentPhraseNote())>> : std::true_type
-{
-};
-
 #define SKIP_WHILE_ENGINE_IS_SILENT()                                                                                  \
     if (! engineProducesSound())                                                                                       \
     {                                                                                                                  \
@@ -121,6 +111,26 @@ TEST (ClapPlugin, DeclaresOneNoteInputAndOneStereoOutput)
 
     // No per-note voice information is offered, so hosts expect no note-end events.
     EXPECT_EQ (p.plugin->getExtension (p.plugin, "clap.voice-info"), nullptr);
+}
+
+TEST (ClapPlugin, TheMessageLoopMovesToTheNextInstanceWhenItsHostGoes)
+{
+    TestHost first, second;
+    auto a = std::make_unique<PluginInstance> (first);
+    PluginInstance b (second);
+    ASSERT_TRUE (a->isValid() && b.isValid());
+
+    // One instance at a time lends its host's timer and descriptors to the process-wide loop.
+    EXPECT_FALSE (first.timers.empty());
+    EXPECT_FALSE (first.fds.empty());
+    EXPECT_TRUE (second.timers.empty());
+    EXPECT_TRUE (second.fds.empty());
+
+    a.reset();
+    EXPECT_TRUE (first.timers.empty());
+    EXPECT_TRUE (first.fds.empty());
+    EXPECT_FALSE (second.timers.empty());
+    EXPECT_FALSE (second.fds.empty());
 }
 
 TEST (ClapPlugin, ActivatesAtHostRatesAndBlockSizes)
@@ -572,10 +582,6 @@ TEST (ClapAutomation, OutputGainAtMidBlockLeavesEarlierSamplesAndRampsWithin5ms)
 TEST (ClapTransport, HostTempoDrivesTheArpeggiator)
 {
     SKIP_WHILE_ENGINE_IS_SILENT();
-    if (! HasPhraseEngine<VantrelAudioProcessor>::value)
-    {
-        GTEST_SKIP() << "the arpeggiator is not built yet";
-    }
 
     // One key arpeggiated in sixteenths with a short gate and quick amp envelope: a burst of sound
     // at every step, 60 / tempo / 4 seconds apart.
