@@ -31,12 +31,10 @@ void fillRounded (juce::Graphics& g, juce::Rectangle<float> r, float radius)
         g.fillRect (r);
 }
 
+// Strokes are centred on the rectangle's edge (a square corner is a radius of 0).
 void strokeRounded (juce::Graphics& g, juce::Rectangle<float> r, float radius, float width)
 {
-    if (radius > 0.0f)
-        g.drawRoundedRectangle (r, radius, width);
-    else
-        g.drawRect (r, width);
+    g.drawRoundedRectangle (r, juce::jmax (0.0f, radius), width);
 }
 
 void paintRaisedBody (juce::Graphics& g, juce::Rectangle<float> r, const SurfaceStyle& style, float radius)

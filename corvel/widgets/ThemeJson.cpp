@@ -6,6 +6,12 @@ namespace corvel
 {
 namespace
 {
+// The framework counts arrays as objects too; theme files need a real key-value object.
+bool isJsonObject (const juce::var& v)
+{
+    return v.getDynamicObject() != nullptr;
+}
+
 juce::String stripHash (const juce::String& text)
 {
     auto t = text.trim();
@@ -47,7 +53,7 @@ juce::String sixDigitHex (juce::Colour c)
 ThemeParseResult parseVersioned (const juce::String& jsonText, bool version3)
 {
     const auto json = juce::JSON::parse (jsonText);
-    if (! json.isObject())
+    if (! isJsonObject (json))
         return { Theme(), version3 ? "Theme v3 must be a JSON object." : "Theme v2 must be a JSON object." };
 
     ThemeParseResult result { Theme::createDefault(), {} };
@@ -62,7 +68,7 @@ ThemeParseResult parseVersioned (const juce::String& jsonText, bool version3)
         theme.displayName = "Custom";
 
     const auto colours = json.getProperty ("colors", {});
-    if (colours.isObject())
+    if (isJsonObject (colours))
     {
         for (int i = 0; i < numColourRoles; ++i)
         {
@@ -95,7 +101,7 @@ ThemeParseResult parseVersioned (const juce::String& jsonText, bool version3)
     }
 
     const auto surfaces = json.getProperty ("surfaces", {});
-    if (surfaces.isObject())
+    if (isJsonObject (surfaces))
     {
         for (int i = 0; i < numSurfaceKinds; ++i)
         {
@@ -183,7 +189,7 @@ std::optional<juce::Colour> readThemeColourString (const juce::String& text)
 std::optional<ThemeParseResult> Theme::fromJson (const juce::String& jsonText)
 {
     const auto json = juce::JSON::parse (jsonText);
-    if (! json.isObject())
+    if (! isJsonObject (json))
         return ThemeParseResult { Theme(), "Theme must be a JSON object." };
 
     if (json.getProperty ("schema", {}).toString() == "corvel.theme.v3")
@@ -204,7 +210,7 @@ ThemeParseResult parseThemeV2 (const juce::String& jsonText)
 
 SurfaceStyle readSurfaceStyle (const juce::var& value, const SurfaceStyle& base)
 {
-    if (! value.isObject())
+    if (! isJsonObject (value))
         return base;
 
     auto style = base;
@@ -309,7 +315,7 @@ bool Theme::validateContrast (juce::String& message) const
 bool isLegacyThemeJson (const juce::String& jsonText)
 {
     const auto json = juce::JSON::parse (jsonText);
-    if (! json.isObject())
+    if (! isJsonObject (json))
         return false;
 
     auto* object = json.getDynamicObject();
@@ -329,7 +335,7 @@ void readLegacyColour (Theme& theme, const juce::var& legacyObject, const char* 
 juce::String migrateLegacyThemeJson (const juce::String& jsonText, juce::String* error)
 {
     const auto json = juce::JSON::parse (jsonText);
-    if (! json.isObject())
+    if (! isJsonObject (json))
     {
         if (error != nullptr)
             *error = "Theme v1 must be a JSON object.";
