@@ -26,24 +26,37 @@ std::atomic<int> allocationsCounted { 0 };
  #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
-void* operator new (std::size_t size)
+namespace
+{
+void* countedAllocation (std::size_t size) noexcept
 {
     if (countAllocations)
         ++allocationsCounted;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
+    return std::malloc (size == 0 ? 1 : size);
+}
+} // namespace
+
+// Every plain (unaligned) form is replaced, so each allocation and its release pair up.
+void* operator new (std::size_t size)
+{
+    if (auto* p = countedAllocation (size))
         return p;
     throw std::bad_alloc();
 }
-
-void operator delete (void* p) noexcept
+void* operator new[] (std::size_t size)
 {
-    std::free (p);
+    if (auto* p = countedAllocation (size))
+        return p;
+    throw std::bad_alloc();
 }
-
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 
 using corvel::widgets::AsyncChangeListener;
 using corvel::widgets::AsyncParamListener;

@@ -326,6 +326,36 @@ TEST_F (SurfacePainter, ControlSurfaceStatesAndVariantsWithTheLightOff)
     }
 }
 
+TEST_F (SurfacePainter, EveryVariantPaintsItsSurfacesAndMark)
+{
+    ControlRig rig;
+    const auto& theme = corvel::Theme::current();
+    for (int v = -1; v <= 18; ++v)
+    {
+        SCOPED_TRACE (v);
+        const auto vs = corvel::paint::variantStyle (v);
+        ControlSurfaceState normal;
+        normal.variant = v;
+        const auto off = rig.paint (normal, true);
+        EXPECT_PIXEL (off, cx, 20, P (theme.surface (vs.normalKind).fill), 1);
+        EXPECT_PIXEL (off, 10, 20, P (theme.surface (vs.normalKind).border), 1);
+
+        ControlSurfaceState on = normal;
+        on.on = true;
+        const auto img = rig.paint (on, true);
+        EXPECT_PIXEL (img, cx, 20, P (theme.surface (vs.activeKind).fill), 1);
+        if (vs.commandLook)
+        {
+            EXPECT_PIXEL (img, cx, top, P (ColourRole::textPrimary), 1);
+        }
+        if (! vs.noBar)
+        {
+            EXPECT_PIXEL (img, cx, top + 1, P (vs.barRole), 1);
+            EXPECT_PIXEL (img, cx, vs.insetBar ? top + 2 : top, P (vs.barRole), 1);
+        }
+    }
+}
+
 TEST_F (SurfacePainter, ControlSurfaceMarksSurviveTheSheen)
 {
     // The editor always has the light on: the marks drawn after the sheen keep their colours, and
