@@ -2,11 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include "processor/MacroBank.h"
+
 #include <array>
-#include <atomic>
 
 namespace vantrel::state
 {
+// Plain records of the performance data that states and presets carry: the pattern, the macro
+// slots and the MIDI-learn bindings, as values that can be compared and copied whole. The
+// processor converts them from and to the sequencer, macro bank and MIDI-learn map.
+
 /** One step of the step pattern as the state and preset files carry it. */
 struct PatternStepRecord
 {
@@ -58,10 +63,11 @@ using MacroSlotRecords = std::array<MacroSlotRecord, numMacroSlots>;
 /** The slots a new instance starts with, and the base a stored MACROS element is read over. */
 inline MacroSlotRecords defaultMacroSlotRecords()
 {
-    return { { { "GROW", "drive", 0.35f },
-               { "MOTION", "oscDrift", 0.4f },
-               { "WEIGHT", "filterCutoff", -0.4f },
-               { "AIR", "noiseLevel", 0.55f } } };
+    MacroSlotRecords records;
+    const auto slots = MacroBank::defaultSlots();
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i] = { slots[i].name, slots[i].dest, slots[i].depth };
+    return records;
 }
 
 /** MIDI-learn bindings: for each controller number the index of the bound parameter in the
@@ -76,31 +82,6 @@ struct MidiLearnRecord
 
     bool operator== (const MidiLearnRecord& o) const noexcept { return ccToParameter == o.ccToParameter; }
     bool operator!= (const MidiLearnRecord& o) const noexcept { return ! operator== (o); }
-};
-
-/** Interim storage for the performance data that the state carries (pattern, macro slots,
-    MIDI-learn map, cached macro values). The processor reaches it only through its accessors
-    (get/setPatternRecord, get/setMacroSlotRecords, get/setMidiLearnRecord,
-    get/setCachedMacroValue), so the sequencer, macro and MIDI-learn code can own the real storage
-    behind the same accessors. Plain values shared without locks, except the slots. */
-struct PerformanceStore
-{
-    PerformanceStore()
-    {
-        for (auto& flag : macroChanged)
-            flag.store (false, std::memory_order_relaxed);
-        macroValues.fill (0.0f);
-    }
-
-    PatternRecord pattern;
-
-    juce::CriticalSection macroLock;
-    MacroSlotRecords macroSlots;
-
-    MidiLearnRecord midiLearn;
-
-    std::array<float, numMacroSlots> macroValues;
-    std::array<std::atomic<bool>, numMacroSlots> macroChanged;
 };
 
 } // namespace vantrel::state

@@ -98,7 +98,7 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
         float value = 0.0f;
         if (auto* parameter = apvts.getParameter (macroValueId (m)))
             value = juce::jlimit (0.0f, 1.0f, parameter->getValue());
-        setCachedMacroValue (m, value, value > 0.0f);
+        macros.setCachedValue (m, value, value > 0.0f);
     }
     macroChanges.sendChangeMessage();
 
@@ -125,11 +125,15 @@ void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
 
 void VantrelAudioProcessor::syncParametersFromRawValues()
 {
+    // A parameter that already reads as its raw value is left alone: setting it again could move
+    // it by an ulp (its conversions are not exact inverses) and off its exact default.
     for (size_t i = 0; i < parameterList.size(); ++i)
         if (auto* raw = rawValues[i])
         {
             auto* parameter = parameterList[i];
-            parameter->setValue (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (raw->load())));
+            const auto value = raw->load();
+            if (parameter->convertFrom0to1 (parameter->getValue()) != value)
+                parameter->setValue (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value)));
         }
 }
 
@@ -209,7 +213,7 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
 
     setMacroSlotRecords (slots);
     for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
-        setCachedMacroValue (m, 0.0f, false);
+        macros.setCachedValue (m, 0.0f, false);
     macroChanges.sendChangeMessage();
 
     setPatternRecord (pattern);
@@ -419,43 +423,58 @@ void VantrelAudioProcessor::restoreUnsavedChangesState (const UnsavedChangesStat
 }
 
 //==============================================================================
-vantrel::state::PatternRecord VantrelAudioProcessor::getPatternRecord() const { return performanceStore.pattern; }
+vantrel::state::PatternRecord VantrelAudioProcessor::getPatternRecord() const
+{
+    vantrel::state::PatternRecord pattern;
+    pattern.stepCount = phrase.getStepCount();
+    for (size_t i = 0; i < pattern.steps.size(); ++i)
+    {
+        const auto step = phrase.getStep (static_cast<int> (i));
+        pattern.steps[i] = { step.note, step.flags, step.velocity };
+    }
+    return pattern;
+}
 
 void VantrelAudioProcessor::setPatternRecord (const vantrel::state::PatternRecord& pattern)
 {
-    performanceStore.pattern = pattern;
+    for (size_t i = 0; i < pattern.steps.size(); ++i)
+    {
+        const auto& step = pattern.steps[i];
+        phrase.setStep (static_cast<int> (i), { step.note, step.flags, step.velocity });
+    }
+    phrase.setStepCount (pattern.stepCount);
 }
 
 vantrel::state::MacroSlotRecords VantrelAudioProcessor::getMacroSlotRecords() const
 {
-    const juce::ScopedLock sl (performanceStore.macroLock);
-    return performanceStore.macroSlots;
+    const auto slots = macros.getSlots();
+    vantrel::state::MacroSlotRecords records;
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i] = { slots[i].name, slots[i].dest, slots[i].depth };
+    return records;
 }
 
-void VantrelAudioProcessor::setMacroSlotRecords (const vantrel::state::MacroSlotRecords& slots)
+void VantrelAudioProcessor::setMacroSlotRecords (const vantrel::state::MacroSlotRecords& records)
 {
-    const juce::ScopedLock sl (performanceStore.macroLock);
-    performanceStore.macroSlots = slots;
+    std::array<vantrel::MacroSlot, vantrel::state::numMacroSlots> slots;
+    for (size_t i = 0; i < records.size(); ++i)
+        slots[i] = { records[i].name, records[i].dest, records[i].depth };
+    macros.setSlots (slots);
 }
 
-vantrel::state::MidiLearnRecord VantrelAudioProcessor::getMidiLearnRecord() const { return performanceStore.midiLearn; }
+vantrel::state::MidiLearnRecord VantrelAudioProcessor::getMidiLearnRecord() const
+{
+    vantrel::state::MidiLearnRecord learn;
+    for (int cc = 0; cc < vantrel::state::MidiLearnRecord::numControllers; ++cc)
+        learn.ccToParameter[static_cast<size_t> (cc)] = midiLearn.getBinding (cc);
+    return learn;
+}
 
 void VantrelAudioProcessor::setMidiLearnRecord (const vantrel::state::MidiLearnRecord& learn)
 {
-    performanceStore.midiLearn = learn;
-}
-
-float VantrelAudioProcessor::getCachedMacroValue (int macro) const
-{
-    if (macro < 0 || macro >= vantrel::state::numMacroSlots)
-        return 0.0f;
-    return performanceStore.macroValues[static_cast<size_t> (macro)];
-}
-
-void VantrelAudioProcessor::setCachedMacroValue (int macro, float value, bool forceUpdate)
-{
-    if (macro < 0 || macro >= vantrel::state::numMacroSlots)
-        return;
-    performanceStore.macroValues[static_cast<size_t> (macro)] = juce::jlimit (0.0f, 1.0f, value);
-    performanceStore.macroChanged[static_cast<size_t> (macro)].store (forceUpdate);
+    // Every controller is unbound first; an armed learn target stays armed.
+    midiLearn.unbindAll();
+    for (int cc = 0; cc < vantrel::state::MidiLearnRecord::numControllers; ++cc)
+        if (const auto index = learn.ccToParameter[static_cast<size_t> (cc)]; index >= 0)
+            midiLearn.bind (cc, index);
 }

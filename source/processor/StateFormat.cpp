@@ -386,8 +386,17 @@ bool isMacroValueId (const juce::String& parameterId)
 float snapParameterValue (float plainValue, const juce::RangedAudioParameter& parameter)
 {
     const auto& range = parameter.getNormalisableRange();
-    if (! std::isfinite (plainValue))
-        plainValue = range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue()));
+
+    // The default as the parameter itself reports it. A value within a millionth of it is the
+    // default exactly, so that a parameter at its default reads as precisely its default after
+    // any number of saves and loads (its own conversions would move it by an ulp).
+    const auto defaultValue = parameter.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue()));
+    auto isDefault = [defaultValue] (float v) {
+        return std::abs (v - defaultValue) <= 1.0e-6f * juce::jmax (1.0f, std::abs (defaultValue));
+    };
+
+    if (! std::isfinite (plainValue) || isDefault (plainValue))
+        return defaultValue;
 
     // Normalising and back, snapping and clamping, repeated until nothing moves: on a skewed
     // range one pass can move a value by an ulp, and so can a second or third.
@@ -401,14 +410,12 @@ float snapParameterValue (float plainValue, const juce::RangedAudioParameter& pa
             break;
         x = next;
     }
-    return x;
+    return isDefault (x) ? defaultValue : x;
 }
 
 float defaultPlainValue (const juce::RangedAudioParameter& parameter)
 {
-    const auto& range = parameter.getNormalisableRange();
-    return snapParameterValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue())),
-                               parameter);
+    return parameter.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue()));
 }
 
 int stateVersionOf (const juce::ValueTree& tree)

@@ -104,11 +104,13 @@ private:
 /** True for the four macro value identifiers, which presets and the unsaved-changes check leave out. */
 bool isMacroValueId (const juce::String& parameterId);
 
-/** A plain value that survives further normalising and snapping unchanged: normalise,
-    denormalise, snap to the range, clamp, repeated until the value stays where it is. */
+/** The form in which a plain value is stored and compared: one that the parameter's own
+    conversions and snapping bring back to the same stored form. A value within a millionth of the
+    default is the default exactly as the parameter reports it; any other value is normalised,
+    denormalised, snapped and clamped until it stays where it is. */
 float snapParameterValue (float plainValue, const juce::RangedAudioParameter& parameter);
 
-/** The parameter's default in its own units, snapped like a stored value. */
+/** The parameter's default in its own units, as it reports it (and as it is stored). */
 float defaultPlainValue (const juce::RangedAudioParameter& parameter);
 
 /** Version attribute of a tree; 0 when missing or not a number. */

@@ -69,10 +69,14 @@ TEST_F (ProcessorState, ANewInstanceStartsCleanOnTheInitPreset)
     processor.recheckDirtyState();
     EXPECT_FALSE (processor.stateDirty.load());
 
-    // The init preset states the defaults; the sound of a fresh instance is the layout's.
+    // The init preset states the defaults; the sound of a fresh instance is the layout's, and the
+    // host sees every parameter exactly at its default.
     for (auto* parameter : processor.parameterList)
-        EXPECT_EQ (plain (processor, parameter->getParameterID()), vantrel::state::defaultPlainValue (*parameter))
+    {
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getParameterID();
+        EXPECT_EQ (parameter->convertFrom0to1 (parameter->getValue()), vantrel::state::defaultPlainValue (*parameter))
             << parameter->getParameterID();
+    }
 
     EXPECT_EQ (processor.getMacroSlotRecords(), vantrel::state::defaultMacroSlotRecords());
     EXPECT_EQ (processor.getPatternRecord(), PatternRecord {});
@@ -123,8 +127,8 @@ TEST_F (ProcessorState, StateRoundTripsExactlyIntoASecondInstance)
 
     // Macro values come back with the state and reach the voices at the next block.
     EXPECT_FLOAT_EQ (second.apvts.getParameter ("macro2Value")->getValue(), 0.6f);
-    EXPECT_FLOAT_EQ (second.getCachedMacroValue (1), 0.6f);
-    EXPECT_FLOAT_EQ (second.getCachedMacroValue (3), 0.0f);
+    EXPECT_FLOAT_EQ (second.getMacroValue (1), 0.6f);
+    EXPECT_FLOAT_EQ (second.getMacroValue (3), 0.0f);
 }
 
 TEST_F (ProcessorState, OlderStatesMigrateAndFutureOnesLoadAsTheyAre)
@@ -217,7 +221,7 @@ TEST_F (ProcessorState, APresetLoadSetsTheMacroValuesToZeroEverywhere)
         const auto id = "macro" + juce::String (m) + "Value";
         EXPECT_EQ (processor.apvts.getParameter (id)->getValue(), 0.0f) << id;
         EXPECT_EQ (plain (processor, id), 0.0f) << id;
-        EXPECT_EQ (processor.getCachedMacroValue (m - 1), 0.0f) << id;
+        EXPECT_EQ (processor.getMacroValue (m - 1), 0.0f) << id;
     }
 
     // The session saved right after the load holds the same 0, so reopening it does not bring

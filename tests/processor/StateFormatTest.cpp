@@ -155,16 +155,29 @@ TEST_F (StateFormat, SanitisingClampsSnapsAndReplacesWhatIsNoNumber)
 
 TEST_F (StateFormat, SnappedValuesAreStableUnderTheParametersOwnConversions)
 {
+    // What the parameter tree does to a stored value (normalise, set, read back) never changes
+    // its stored form, so saved and compared values stay the same through any number of loads.
     juce::Random random (7);
     for (auto* parameter : processor.parameterList)
     {
         const auto& range = parameter->getNormalisableRange();
+        auto roundTrip = [parameter] (float v) { return parameter->convertFrom0to1 (parameter->convertTo0to1 (v)); };
+
+        std::vector<float> values { defaultPlainValue (*parameter), range.start, range.end };
         for (int i = 0; i < 50; ++i)
+            values.push_back (range.convertFrom0to1 (random.nextFloat()));
+
+        for (const auto v : values)
         {
-            const auto x = snapParameterValue (range.convertFrom0to1 (random.nextFloat()), *parameter);
+            const auto x = snapParameterValue (v, *parameter);
             ASSERT_EQ (snapParameterValue (x, *parameter), x) << parameter->getParameterID();
-            ASSERT_EQ (parameter->convertFrom0to1 (parameter->convertTo0to1 (x)), x) << parameter->getParameterID();
+            ASSERT_EQ (snapParameterValue (roundTrip (roundTrip (x)), *parameter), x) << parameter->getParameterID();
         }
+
+        // A parameter at its default stores exactly the default it reports.
+        EXPECT_EQ (defaultPlainValue (*parameter), parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        EXPECT_EQ (snapParameterValue (range.convertFrom0to1 (parameter->getDefaultValue()), *parameter),
+                   defaultPlainValue (*parameter));
     }
 }
 

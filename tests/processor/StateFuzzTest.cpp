@@ -433,7 +433,7 @@ TEST (StateFuzz, DamagedStatesAndPresetFilesNeverCrashAndRefusalsChangeNothing)
         if (HasFatalFailure())
             FAIL() << "preset input " << i;
         for (int macro = 0; macro < 4; ++macro)
-            ASSERT_EQ (processor.getCachedMacroValue (macro), 0.0f);
+            ASSERT_EQ (processor.getMacroValue (macro), 0.0f);
         if (keepPattern)
         {
             ASSERT_TRUE (processor.getPatternRecord() == before.pattern);

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/PluginProcessor.h"
+#include "processor/StateFormat.h"
 
 #include <vector>
 
@@ -78,11 +79,12 @@ struct Fingerprint
 inline Fingerprint fingerprintOf (VantrelAudioProcessor& p)
 {
     Fingerprint f;
+    // Values as a state stores them (snapped): the same sound whatever ulp a conversion left.
     for (size_t i = 0; i < p.parameterList.size(); ++i)
     {
-        f.raw.push_back (p.rawValues[i]->load());
         auto* parameter = p.parameterList[i];
-        f.parameterValues.push_back (parameter->convertFrom0to1 (parameter->getValue()));
+        f.raw.push_back (vantrel::state::snapParameterValue (p.rawValues[i]->load(), *parameter));
+        f.parameterValues.push_back (vantrel::state::snapParameterValue (parameter->convertFrom0to1 (parameter->getValue()), *parameter));
     }
     f.pattern = p.getPatternRecord();
     f.slots = p.getMacroSlotRecords();

@@ -120,7 +120,7 @@ TEST (Vst3State, RoundTripsExactlyBetweenTwoHostedInstances)
                                                    static_cast<int> (ourStateIn (fromSecond).getSize())));
     // Stored values are snapped so that they survive the parameters' own conversions unchanged.
     for (size_t i = 0; i < reference.parameterList.size(); ++i)
-        EXPECT_EQ (restored.rawValues[i]->load(),
+        EXPECT_EQ (vantrel::state::snapParameterValue (restored.rawValues[i]->load(), *reference.parameterList[i]),
                    vantrel::state::snapParameterValue (reference.rawValues[i]->load(), *reference.parameterList[i]))
             << reference.parameterList[i]->getParameterID();
     EXPECT_EQ (restored.getMacroSlotRecords(), reference.getMacroSlotRecords());
@@ -131,6 +131,6 @@ TEST (Vst3State, RoundTripsExactlyBetweenTwoHostedInstances)
     EXPECT_EQ (restored.activeView.load(), 2);
     EXPECT_EQ (restored.canvasDisclosure, 1);
     for (int m = 0; m < 4; ++m)
-        EXPECT_EQ (restored.getCachedMacroValue (m), reference.apvts.getParameter ("macro" + juce::String (m + 1) + "Value")->getValue());
+        EXPECT_EQ (restored.getMacroValue (m), reference.apvts.getParameter ("macro" + juce::String (m + 1) + "Value")->getValue());
     EXPECT_FALSE (restored.stateDirty.load());
 }
