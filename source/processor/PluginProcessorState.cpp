@@ -92,15 +92,9 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
     activeView.store (juce::jlimit (0, numEditorPages - 1, ui.activeView));
     canvasDisclosure = ui.canvasDisclosure;
 
+    // The macro values came back with the parameters; the voices take them at the next block.
     setMacroSlotRecords (slots);
-    for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
-    {
-        float value = 0.0f;
-        if (auto* parameter = apvts.getParameter (macroValueId (m)))
-            value = juce::jlimit (0.0f, 1.0f, parameter->getValue());
-        macros.setCachedValue (m, value, value > 0.0f);
-    }
-    macroChanges.sendChangeMessage();
+    macros.restoreValuesFromParameters();
 
     setPatternRecord (pattern);
     patternChanges.sendChangeMessage();
@@ -212,9 +206,7 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
     stateDirty.store (false);
 
     setMacroSlotRecords (slots);
-    for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
-        macros.setCachedValue (m, 0.0f, false);
-    macroChanges.sendChangeMessage();
+    macros.clearValuesForPresetLoad();
 
     setPatternRecord (pattern);
     patternChanges.sendChangeMessage();
