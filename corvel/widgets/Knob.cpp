@@ -102,6 +102,11 @@ Knob::Knob (int kindToUse, bool isBipolar, bool isModulated)
 
 Knob::~Knob()
 {
+    // The framework leaves a menu open when its target goes; ours must close with the knob (its
+    // depth slider then ends any drag it holds).
+    if (menuShowing)
+        juce::PopupMenu::dismissAllActiveMenus();
+
     stopTimer();
     inlineEditor.reset();
 
@@ -938,11 +943,15 @@ juce::PopupMenu Knob::createContextMenu()
 void Knob::showContextMenu()
 {
     juce::Component::SafePointer<Knob> safe (this);
+    menuShowing = true;
     createContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                                        [safe] (int result)
                                        {
                                            if (auto* knob = safe.getComponent())
+                                           {
+                                               knob->menuShowing = false;
                                                knob->handleMenuResult (result);
+                                           }
                                        });
 }
 

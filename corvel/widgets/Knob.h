@@ -273,6 +273,7 @@ private:
     Press press = Press::none;
     DepthDrag depthDrag;
     bool valueGestureOpen = false;
+    bool menuShowing = false;
 
     bool pulseActive = false;
     juce::uint32 pulseEnd = 0;

@@ -62,6 +62,11 @@ ScrubField::ScrubField (int kindToUse, bool isBipolar) : kind (normaliseKind (ki
 
 ScrubField::~ScrubField()
 {
+    // The framework leaves a menu open when its target goes; ours must close with the field (its
+    // depth slider then ends any drag it holds).
+    if (menuShowing)
+        juce::PopupMenu::dismissAllActiveMenus();
+
     pulseTimer.stopTimer();
     inlineEditor.reset();
     if (valueGestureOpen)
@@ -663,11 +668,15 @@ juce::PopupMenu ScrubField::createContextMenu()
 void ScrubField::showContextMenu()
 {
     juce::Component::SafePointer<ScrubField> safe (this);
+    menuShowing = true;
     createContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                                        [safe] (int result)
                                        {
                                            if (auto* field = safe.getComponent())
+                                           {
+                                               field->menuShowing = false;
                                                field->handleMenuResult (result);
+                                           }
                                        });
 }
 

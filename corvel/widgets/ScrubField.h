@@ -160,6 +160,7 @@ private:
     float phase = 0.0f;
     Press press = Press::none;
     bool valueGestureOpen = false;
+    bool menuShowing = false;
 
     juce::String label;
     juce::String baseTooltip;
