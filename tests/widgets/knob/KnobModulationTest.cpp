@@ -167,9 +167,13 @@ TEST (KnobDepth, PressCasesChooseBetweenDepthAndValue)
         EXPECT_FALSE (knob.isDepthDragActive()) << c.name;
 
         if (c.routingMode)
+        {
             EXPECT_EQ (routing.log.joinIntoString (","), "begin,set 0.300,end") << c.name;
+        }
         if (c.overlays && ! c.depthHooks && c.depthDrag)
+        {
             EXPECT_GE (overlayCalls, 1) << c.name; // the start depth comes from the first overlay
+        }
     }
 }
 

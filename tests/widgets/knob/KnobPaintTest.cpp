@@ -179,9 +179,13 @@ TEST_F (KnobPaint, SummedArcAddsMatrixDepthsAndLeavesMacrosOut)
         knob.setModulationOverlaysProvider ([overlays] { return overlays; });
         const auto image = renderComponent (knob);
         if (c.onArc >= 0.0f)
+        {
             EXPECT_COLOUR_AT (image, pixelAt (angleOf (c.onArc), 21.6f), arc) << c.name;
+        }
         if (c.offArc >= 0.0f)
+        {
             EXPECT_COLOUR_AT (image, pixelAt (angleOf (c.offArc), 21.6f), ring()) << c.name;
+        }
     }
 
     // Without overlays the depth getter stands in; below 0.001 it draws nothing, the marker stays.
