@@ -1,0 +1,237 @@
+#include "engine/oscillators/PdOscillator.h"
+
+#include "engine/DspPrimitives.h"
+#include "engine/oscillators/PdWaveform.h"
+
+namespace vantrel::dsp
+{
+PdOscillator::PdOscillator() noexcept : gains (waveLoudnessGains())
+{
+    settings.gain = gains[0];
+    prepare (rate);
+}
+
+void PdOscillator::prepare (double oversampledRate) noexcept
+{
+    rate = oversampledRate > 0.0 ? oversampledRate : 176400.0;
+    crossfadeLength = fadeLengthSamples (rate, 0.005);
+    dcwEnvelope.setSampleRate (rate);
+    clear();
+}
+
+void PdOscillator::clear() noexcept
+{
+    phase = 0.0f;
+    increment = 0.0f;
+    effectiveDcw = 0.0f;
+    wrapped = false;
+    wrapFraction = 0.0f;
+    held = 0.0f;
+    switchRemaining = 0;
+    hasQueuedWave = false;
+    declickRemaining = 0;
+    dcwEnvelope.reset();
+}
+
+void PdOscillator::copyStateFrom (const PdOscillator& other) noexcept
+{
+    const auto* ownSource = syncSource;
+    const auto ownSync = syncEnabled;
+    *this = other;
+    syncSource = ownSource;
+    syncEnabled = ownSync;
+}
+
+void PdOscillator::setWaveImmediately (int wave) noexcept
+{
+    settings.wave = wave;
+    settings.gain = gains[std::clamp (wave, 0, numPdWaves - 1)];
+    switchRemaining = 0;
+    hasQueuedWave = false;
+}
+
+void PdOscillator::requestWave (int wave) noexcept
+{
+    if (switchRemaining > 0)
+    {
+        hasQueuedWave = wave != settings.wave;
+        queuedWave = wave;
+        return;
+    }
+
+    if (wave != settings.wave)
+        beginWaveSwitch (wave);
+}
+
+void PdOscillator::beginWaveSwitch (int wave) noexcept
+{
+    switchFrom = settings;
+    switchRemaining = crossfadeLength;
+    settings.wave = wave;
+    settings.gain = gains[std::clamp (wave, 0, numPdWaves - 1)];
+}
+
+void PdOscillator::resetPhase (float newPhase) noexcept
+{
+    declickPhase = phase;
+    declickDcw = effectiveDcw;
+    declickIncrement = increment;
+    declickFrom = settings;
+    declickRemaining = crossfadeLength;
+    phase = fractionalPart (newPhase);
+}
+
+float PdOscillator::polyBlep (float t, float dt) noexcept
+{
+    if (dt <= 0.0f)
+        return 0.0f;
+
+    if (t < dt)
+    {
+        const float x = t / dt;
+        return 2.0f * x - x * x - 1.0f;
+    }
+
+    if (t > 1.0f - dt)
+    {
+        const float x = (t - 1.0f) / dt;
+        return x * x + 2.0f * x + 1.0f;
+    }
+
+    return 0.0f;
+}
+
+float PdOscillator::renderShape (int wave, float p, float dcw, float pw, float gain, bool usePolyBlep) const noexcept
+{
+    if (wave == pdPwm)
+    {
+        const float naive = p < pw ? 1.0f : -1.0f;
+
+        if (! usePolyBlep)
+            return naive * gain;
+
+        // A +-1 pulse edge is a step of 2: the residual applies with coefficient 1. The pulse's DC
+        // (2 pw - 1) is removed so width changes do not shift the level.
+        float t2 = p - pw;
+        if (t2 < 0.0f)
+            t2 += 1.0f;
+
+        return (naive - (2.0f * pw - 1.0f) + polyBlep (p, increment) - polyBlep (t2, increment)) * gain;
+    }
+
+    const bool warped = (wave <= pdHalfSine || wave == pdResPulse) && pw != 0.5f;
+
+    if (warped)
+        p = p < pw ? 0.5f * p / pw : 0.5f + 0.5f * (p - pw) / (1.0f - pw);
+
+    return renderPdWaveform (wave, p, dcw, 16.0f) * gain;
+}
+
+float PdOscillator::renderWave (float p, float dcw, const WaveSettings& s, bool usePolyBlep) const noexcept
+{
+    float v = renderShape (s.wave, p, dcw, s.pulseWidth, s.gain, usePolyBlep);
+
+    if (s.morph > 0.0f && s.wave != pdPwm)
+    {
+        const int next = (s.wave + 1) % numPdWaves;
+        const float u = renderShape (next, p, dcw, s.pulseWidth, gains[std::clamp (next, 0, numPdWaves - 1)], usePolyBlep);
+        v += (u - v) * s.morph;
+    }
+
+    return v;
+}
+
+float PdOscillator::tick() noexcept
+{
+    // 1. Hard sync: restart where the partner wrapped, measuring the jump in value and in slope at
+    //    the restart instant for the band-limiting corrections below.
+    bool synced = false;
+    float c = 0.0f, jump = 0.0f, slopeJump = 0.0f;
+
+    if (syncEnabled && syncSource != nullptr && syncSource->wrapped)
+    {
+        c = std::clamp (syncSource->wrapFraction, 0.0f, 1.0f);
+        const float sinceWrap = (1.0f - c) * increment;
+
+        if (syncCorrection)
+        {
+            constexpr float eps = 1.0f / 16384.0f;
+            const float edgePhase = fractionalPart (phase - sinceWrap);
+            const float before = renderWave (edgePhase, effectiveDcw, settings, false);
+            const float after = renderWave (0.0f, effectiveDcw, settings, false);
+            const float afterLater = renderWave (eps, effectiveDcw, settings, false);
+            // The slope before the restart, measured on the side that stays within this cycle.
+            const float slopeBefore = edgePhase >= eps
+                                          ? before - renderWave (edgePhase - eps, effectiveDcw, settings, false)
+                                          : renderWave (edgePhase + eps, effectiveDcw, settings, false) - before;
+            jump = after - before;
+            slopeJump = ((afterLater - after) - slopeBefore) / eps * increment;
+        }
+
+        phase = fractionalPart (sinceWrap);
+        synced = true;
+    }
+
+    // 2. Distortion amount: the envelope times the depth, removed progressively toward fs4 / 60.
+    const float e = std::clamp (dcwEnvelope.next() * dcwDepth, 0.0f, 1.0f);
+    const float limit = std::clamp (1.0f - 60.0f * increment, 0.0f, 1.0f);
+    effectiveDcw = std::min (limit, e);
+
+    // 3. The wave.
+    float out = renderWave (phase, effectiveDcw, settings, true);
+
+    // 4. Wave switch crossfade.
+    if (switchRemaining > 0)
+    {
+        const float old = renderWave (phase, effectiveDcw, switchFrom, true);
+        const float w = smoothStep (1.0f - (float) switchRemaining / (float) crossfadeLength);
+        out = old + w * (out - old);
+
+        if (--switchRemaining == 0 && hasQueuedWave)
+        {
+            hasQueuedWave = false;
+            beginWaveSwitch (queuedWave);
+        }
+    }
+
+    // 5. Sync corrections: the polynomial band-limited step (half the jump on either side of the
+    //    restart) and ramp (the change of slope), split between the held sample before the restart
+    //    and this one after it. c is the part of the step before the restart.
+    if (synced && syncCorrection)
+    {
+        const float a = 1.0f - c;
+        out += -0.5f * jump * c * c + slopeJump * (c * c * c) * (1.0f / 6.0f);
+        held += 0.5f * jump * a * a + slopeJump * (a * a * a) * (1.0f / 6.0f);
+    }
+
+    // 6. Declick after a phase reset: the old phase keeps running and fades out.
+    if (declickRemaining > 0)
+    {
+        const float old = renderWave (declickPhase, declickDcw, declickFrom, false);
+        declickPhase = fractionalPart (declickPhase + declickIncrement);
+        const float w = smoothStep (1.0f - (float) declickRemaining / (float) crossfadeLength);
+        out = old + w * (out - old);
+        --declickRemaining;
+    }
+
+    const float result = held;
+    held = out;
+
+    // 7. Advance.
+    phase += increment;
+
+    if (phase >= 1.0f)
+    {
+        wrapped = true;
+        wrapFraction = increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+        phase -= std::floor (phase);
+    }
+    else
+    {
+        wrapped = false;
+        wrapFraction = 0.0f;
+    }
+
+    return result;
+}
+} // namespace vantrel::dsp
