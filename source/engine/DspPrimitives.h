@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define VANTREL_DSP_SSE2 1
+#else
+ #define VANTREL_DSP_SSE2 0
+#endif
+
 // Small building blocks shared by the voice, its oscillators, filters and effects. Everything
 // here is allocation-free and safe on the audio thread.
 namespace vantrel::dsp
@@ -39,27 +46,33 @@ inline bool setIfChanged (T& stored, T value, T tolerance) noexcept
     return true;
 }
 
-inline float fractionalPart (float x) noexcept { return x - std::floor (x); }
+/** floor (x) for |x| < 2^31 without a library call (the default x86-64 target has no rounding
+    instruction, and these run several times per oversampled step). */
+inline float floorFast (float x) noexcept
+{
+    const float truncated = (float) (int) x;
+    return truncated - (truncated > x ? 1.0f : 0.0f);
+}
+
+inline float fractionalPart (float x) noexcept { return x - floorFast (x); }
 
 //==============================================================================
-/** sin (2 pi x) for any x, accurate to about 1e-7: reduced to a quarter wave and evaluated with
-    an odd polynomial. Cheaper than the library sine where the oscillators call it at 4x rate. */
+/** sin (2 pi x) for any |x| < 2^31, accurate to about 4e-9 plus rounding: reduced to a quarter
+    wave and evaluated with a near-minimax odd polynomial (grouped to keep the dependency chain
+    short). Cheaper than the library sine where the oscillators call it at 4x rate. */
 inline float sin2Pi (float x) noexcept
 {
-    x -= std::nearbyint (x);               // -0.5 .. 0.5
+    x -= floorFast (x + 0.5f);                                 // -0.5 .. 0.5
     const float ax = std::abs (x);
-    const float folded = ax > 0.25f ? 0.5f - ax : ax; // sin (2 pi x) is symmetric about 0.25
-    const float s = x < 0.0f ? -folded : folded;
+    const float s = std::copysign (std::min (ax, 0.5f - ax), x); // sin (2 pi x) is symmetric about 0.25
     const float z = s * s;
-    // Taylor series of sin (2 pi s) up to s^13; the error at s = 0.25 is below 1e-8.
-    constexpr float c1 = 6.28318530717958648f;
-    constexpr float c3 = -41.3417022403997f;
-    constexpr float c5 = 81.6052492760750f;
-    constexpr float c7 = -76.7058597530613f;
-    constexpr float c9 = 42.0587738265572f;
-    constexpr float c11 = -15.0946425768937f;
-    constexpr float c13 = 3.81995258484828f;
-    return s * (c1 + z * (c3 + z * (c5 + z * (c7 + z * (c9 + z * (c11 + z * c13))))));
+    const float z2 = z * z;
+    constexpr float c1 = 6.283185160130781f;
+    constexpr float c3 = -41.3416550388212f;
+    constexpr float c5 = 81.60100446186564f;
+    constexpr float c7 = -76.5497901083029f;
+    constexpr float c9 = 39.53675939855148f;
+    return s * ((c1 + c3 * z) + z2 * ((c5 + c7 * z) + z2 * c9));
 }
 
 /** cos (2 pi x) for any x. */
@@ -69,7 +82,7 @@ inline float cos2Pi (float x) noexcept { return sin2Pi (x + 0.25f); }
 inline float exp2Fast (float x) noexcept
 {
     x = std::clamp (x, -126.0f, 126.0f);
-    const float n = std::nearbyint (x);
+    const float n = floorFast (x + 0.5f);
     const float f = x - n; // -0.5 .. 0.5
     // Taylor series of 2^f = e^(f ln 2) to f^7.
     constexpr float k1 = 0.693147180559945f;
@@ -279,98 +292,273 @@ private:
 };
 
 //==============================================================================
-/** log (cosh t), exact in double precision for small t as well as large. */
-inline double logCosh (double t) noexcept
+/** e^x - 1 with a relative error of about 2e-7 everywhere, also near 0. */
+inline float expm1Fast (float x) noexcept
 {
-    const double a = std::abs (t);
-
-    if (a < 0.125)
+    if (std::abs (x) < 0.5f)
     {
-        // Series t^2/2 - t^4/12 + t^6/45 - 17 t^8/2520 + 31 t^10/14175: no cancellation near 0.
-        const double z = a * a;
-        return z * (0.5 + z * (-1.0 / 12.0 + z * (1.0 / 45.0 + z * (-17.0 / 2520.0 + z * (31.0 / 14175.0)))));
+        // Taylor series to x^8; its error below 0.5 is under 1e-8 relative.
+        const float x2 = x * x;
+        const float p = 1.0f / 2.0f + x * (1.0f / 6.0f) + x2 * (1.0f / 24.0f + x * (1.0f / 120.0f))
+                        + x2 * x2 * (1.0f / 720.0f + x * (1.0f / 5040.0f) + x2 * (1.0f / 40320.0f));
+        return x + x2 * p;
     }
 
-    return a + std::log1p (std::exp (-2.0 * a)) - 0.69314718055994530942;
+    return exp2Fast (x * 1.44269504089f) - 1.0f;
 }
 
+/** tanh x with a relative error of about 3e-7, also near 0. */
+inline float tanhFast (float x) noexcept
+{
+    const float e = expm1Fast (2.0f * std::min (std::abs (x), 9.0f));
+    return std::copysign (e / (e + 2.0f), x);
+}
+
+/** Natural logarithm of a positive normal number, relative error about 2e-7. */
+inline float logFast (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    int exponent = (int) ((bits >> 23) & 0xff) - 127;
+    bits = (bits & 0x007fffffu) | 0x3f800000u; // mantissa in [1, 2)
+    float m;
+    std::memcpy (&m, &bits, sizeof (m));
+
+    if (m > 1.41421356f)
+    {
+        m *= 0.5f;
+        ++exponent;
+    }
+
+    // log m = 2 atanh ((m - 1) / (m + 1)), |z| < 0.172.
+    const float z = (m - 1.0f) / (m + 1.0f);
+    const float z2 = z * z;
+    const float series = z * (2.0f + z2 * (2.0f / 3.0f + z2 * (2.0f / 5.0f + z2 * (2.0f / 7.0f + z2 * (2.0f / 9.0f)))));
+    return series + (float) exponent * 0.69314718056f;
+}
+
+/** atanh u for |u| < 1, relative error about 3e-7, also near 0. */
+inline float atanhFast (float u) noexcept
+{
+    const float au = std::abs (u);
+
+    if (au < 0.25f)
+    {
+        const float z = u * u;
+        return u * (1.0f + z * (1.0f / 3.0f + z * (1.0f / 5.0f + z * (1.0f / 7.0f + z * (1.0f / 9.0f + z * (1.0f / 11.0f))))));
+    }
+
+    return std::copysign (0.5f * logFast ((1.0f + au) / std::max (1.0f - au, 1.0e-30f)), u);
+}
+
+#if VANTREL_DSP_SSE2
+namespace simd
+{
+/** 2^x for four x in 0..126 (see exp2Fast). */
+inline __m128 exp2NonNegative (__m128 x) noexcept
+{
+    const __m128i n = _mm_cvttps_epi32 (_mm_add_ps (x, _mm_set1_ps (0.5f))); // floor, as x + 0.5 > 0
+    const __m128 f = _mm_sub_ps (x, _mm_cvtepi32_ps (n));
+    __m128 p = _mm_set1_ps (0.0000152527338040598f);
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.000154035303933816f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.00133335581464284f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.00961812910762848f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.0555041086648216f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.240226506959101f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.693147180559945f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.0f));
+    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
+    return _mm_mul_ps (p, scale);
+}
+
+inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
+}
+
+/** tanhFast for four values. */
+inline __m128 tanh (__m128 x) noexcept
+{
+    const __m128 signMask = _mm_set1_ps (-0.0f);
+    const __m128 ax = _mm_min_ps (_mm_andnot_ps (signMask, x), _mm_set1_ps (9.0f));
+    const __m128 z = _mm_add_ps (ax, ax);
+    const __m128 z2 = _mm_mul_ps (z, z);
+
+    // e^z - 1: series below 0.5, else through 2^x.
+    const __m128 a = _mm_add_ps (_mm_set1_ps (1.0f / 2.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 6.0f)));
+    const __m128 b = _mm_add_ps (_mm_set1_ps (1.0f / 24.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 120.0f)));
+    const __m128 c = _mm_add_ps (_mm_add_ps (_mm_set1_ps (1.0f / 720.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 5040.0f))),
+                                 _mm_mul_ps (z2, _mm_set1_ps (1.0f / 40320.0f)));
+    const __m128 poly = _mm_add_ps (_mm_add_ps (a, _mm_mul_ps (z2, b)), _mm_mul_ps (_mm_mul_ps (z2, z2), c));
+    const __m128 small = _mm_add_ps (z, _mm_mul_ps (z2, poly));
+    const __m128 large = _mm_sub_ps (exp2NonNegative (_mm_mul_ps (z, _mm_set1_ps (1.44269504089f))), _mm_set1_ps (1.0f));
+    const __m128 e = select (_mm_cmplt_ps (z, _mm_set1_ps (0.5f)), small, large);
+
+    const __m128 t = _mm_div_ps (e, _mm_add_ps (e, _mm_set1_ps (2.0f)));
+    return _mm_or_ps (t, _mm_and_ps (x, signMask));
+}
+} // namespace simd
+#endif
+
 /** Character saturator: a biased tanh with unity slope and zero output at 0, anti-aliased with its
-    first antiderivative. The transfer is (tanh ((b + x) g) - tanh (b g)) cosh^2 (b g) / g, which
-    becomes the identity as g goes to 0; the arithmetic is done in double with a series form of
-    log cosh near 0, so tiny gains (a character ramp leaving 0) stay exact instead of drowning in
-    rounding noise that the 1/g scale would amplify. */
+    first antiderivative log cosh. The transfer is (tanh ((b + x) g) - tanh (b g)) cosh^2 (b g) / g,
+    which becomes the identity as g goes to 0.
+
+    The antiderivative difference is taken in the form
+        (log cosh a - log cosh b) / (a - b) = atanh (tanh s tanh h) / h,  s = (a + b) / 2, h = (a - b) / 2,
+    which keeps full relative precision however small the gain or the step, so a character ramp
+    leaving 0 stays exact instead of drowning in rounding noise that the 1 / g scale amplifies
+    (the textbook difference of two log cosh values loses everything in float at small gains). */
 class AdaaTanhStage
 {
 public:
     void configure (float gain, float bias) noexcept
     {
-        const double newGain = std::max ((double) gain, 0.0);
-        const double newBias = std::max ((double) bias, 0.0);
+        const float newGain = std::max (gain, 0.0f);
+        const float newBias = std::max (bias, 0.0f);
 
         if (newGain == g && newBias == b)
             return;
 
         g = newGain;
         b = newBias;
-        enabled = g > 1.0e-4;
+        enabled = g > 1.0e-4f;
 
         if (enabled)
         {
-            const double bg = b * g;
-            d = std::tanh (bg);
+            const double bg = (double) b * (double) g;
+            d = (float) std::tanh (bg);
             const double c = std::cosh (bg);
-            e = c * c / g;
+            e = (float) (c * c / (double) g);
         }
-
-        previousValid = false; // the cached log cosh of the previous input used the old gain
     }
 
-    float process (float input) noexcept
+    float process (float x) noexcept
     {
-        const double x = input;
-
         if (! enabled)
         {
             x1 = x;
-            previousValid = false;
-            return input;
+            return x;
         }
 
-        const double f = (b + x) * g;
-        const double dx = x - x1;
-        double y;
+        const float dx = x - x1;
+        const float f = (b + x) * g;
+        float y;
 
-        if (std::abs (dx) < 0.001)
+        if (std::abs (dx) < 0.001f)
         {
-            y = (std::tanh (f) - d) * e;
-            previousValid = false;
+            y = (tanhFast (f) - d) * e;
         }
         else
         {
-            if (! previousValid)
-                previousLogCosh = logCosh ((b + x1) * g);
+            const float f1 = (b + x1) * g;
+            const float h = 0.5f * (f - f1);
+            const float t = tanhFast (0.5f * (f + f1));
+            float quotient;
 
-            const double lf = logCosh (f);
-            y = e * ((lf - previousLogCosh) / (g * dx) - d);
-            previousLogCosh = lf;
-            previousValid = true;
+            if (std::abs (h) < 0.25f)
+            {
+                // Small steps (nearly always): tanh (h) / h and atanh (u) / u as even series, so
+                // no division by the step is needed.
+                const float h2 = h * h;
+                const float tanhRatio = 1.0f + h2 * (-1.0f / 3.0f + h2 * (2.0f / 15.0f + h2 * (-17.0f / 315.0f + h2 * (62.0f / 2835.0f + h2 * (-1382.0f / 155925.0f)))));
+                const float u = t * h * tanhRatio;
+                const float u2 = u * u;
+                const float atanhRatio = 1.0f + u2 * (1.0f / 3.0f + u2 * (1.0f / 5.0f + u2 * (1.0f / 7.0f + u2 * (1.0f / 9.0f + u2 * (1.0f / 11.0f)))));
+                quotient = t * tanhRatio * atanhRatio;
+            }
+            else
+            {
+                quotient = atanhFast (t * tanhFast (h)) / h;
+            }
+
+            y = (quotient - d) * e;
         }
 
         x1 = x;
-        return (float) y;
+        return y;
     }
 
-    void reset() noexcept
+    /** Processes four consecutive samples in place. The stage has no feedback (each output depends
+        on its input and the one before), so the four run side by side. */
+    void processFour (float* io) noexcept
     {
-        x1 = 0.0;
-        previousValid = false;
+       #if VANTREL_DSP_SSE2
+        if (! enabled)
+        {
+            x1 = io[3];
+            return;
+        }
+
+        const float last = io[3];
+        const __m128 x = _mm_loadu_ps (io);
+        const __m128 previous = _mm_setr_ps (x1, io[0], io[1], io[2]);
+        const __m128 gain = _mm_set1_ps (g), bias = _mm_set1_ps (b);
+        const __m128 dv = _mm_set1_ps (d), ev = _mm_set1_ps (e);
+        const __m128 f = _mm_mul_ps (_mm_add_ps (bias, x), gain);
+        const __m128 f1 = _mm_mul_ps (_mm_add_ps (bias, previous), gain);
+        const __m128 half = _mm_set1_ps (0.5f);
+        const __m128 h = _mm_mul_ps (half, _mm_sub_ps (f, f1));
+        const __m128 t = simd::tanh (_mm_mul_ps (half, _mm_add_ps (f, f1)));
+
+        const __m128 h2 = _mm_mul_ps (h, h);
+        __m128 tanhRatio = _mm_set1_ps (-1382.0f / 155925.0f);
+        tanhRatio = _mm_add_ps (_mm_mul_ps (tanhRatio, h2), _mm_set1_ps (62.0f / 2835.0f));
+        tanhRatio = _mm_add_ps (_mm_mul_ps (tanhRatio, h2), _mm_set1_ps (-17.0f / 315.0f));
+        tanhRatio = _mm_add_ps (_mm_mul_ps (tanhRatio, h2), _mm_set1_ps (2.0f / 15.0f));
+        tanhRatio = _mm_add_ps (_mm_mul_ps (tanhRatio, h2), _mm_set1_ps (-1.0f / 3.0f));
+        tanhRatio = _mm_add_ps (_mm_mul_ps (tanhRatio, h2), _mm_set1_ps (1.0f));
+        const __m128 u = _mm_mul_ps (_mm_mul_ps (t, h), tanhRatio);
+        const __m128 u2 = _mm_mul_ps (u, u);
+        __m128 atanhRatio = _mm_set1_ps (1.0f / 11.0f);
+        atanhRatio = _mm_add_ps (_mm_mul_ps (atanhRatio, u2), _mm_set1_ps (1.0f / 9.0f));
+        atanhRatio = _mm_add_ps (_mm_mul_ps (atanhRatio, u2), _mm_set1_ps (1.0f / 7.0f));
+        atanhRatio = _mm_add_ps (_mm_mul_ps (atanhRatio, u2), _mm_set1_ps (1.0f / 5.0f));
+        atanhRatio = _mm_add_ps (_mm_mul_ps (atanhRatio, u2), _mm_set1_ps (1.0f / 3.0f));
+        atanhRatio = _mm_add_ps (_mm_mul_ps (atanhRatio, u2), _mm_set1_ps (1.0f));
+        const __m128 quotient = _mm_mul_ps (_mm_mul_ps (t, tanhRatio), atanhRatio);
+        const __m128 adaa = _mm_mul_ps (_mm_sub_ps (quotient, dv), ev);
+        const __m128 direct = _mm_mul_ps (_mm_sub_ps (simd::tanh (f), dv), ev);
+
+        const __m128 signMask = _mm_set1_ps (-0.0f);
+        const __m128 smallStep = _mm_cmplt_ps (_mm_andnot_ps (signMask, _mm_sub_ps (x, previous)), _mm_set1_ps (0.001f));
+        _mm_storeu_ps (io, simd::select (smallStep, direct, adaa));
+
+        // Rare large jumps take the general form.
+        const __m128 largeH = _mm_andnot_ps (smallStep, _mm_cmpge_ps (_mm_andnot_ps (signMask, h), _mm_set1_ps (0.25f)));
+        if (const int lanes = _mm_movemask_ps (largeH))
+        {
+            alignas (16) float hs[4], ts[4];
+            _mm_store_ps (hs, h);
+            _mm_store_ps (ts, t);
+            for (int k = 0; k < 4; ++k)
+                if ((lanes >> k) & 1)
+                    io[k] = (atanhFast (ts[k] * tanhFast (hs[k])) / hs[k] - d) * e;
+        }
+
+        x1 = last;
+       #else
+        for (int k = 0; k < 4; ++k)
+            io[k] = process (io[k]);
+       #endif
     }
 
+    /** Processes n samples in place. */
+    void processBlock (float* io, int n) noexcept
+    {
+        int k = 0;
+        for (; k + 4 <= n; k += 4)
+            processFour (io + k);
+        for (; k < n; ++k)
+            io[k] = process (io[k]);
+    }
+
+    void reset() noexcept { x1 = 0.0f; }
     bool isEnabled() const noexcept { return enabled; }
 
 private:
-    double g = 0.0, b = 0.0, d = 0.0, e = 0.0, x1 = 0.0, previousLogCosh = 0.0;
-    bool enabled = false, previousValid = false;
+    float g = 0.0f, b = 0.0f, d = 0.0f, e = 0.0f, x1 = 0.0f;
+    bool enabled = false;
 };
 
 //==============================================================================

@@ -143,6 +143,12 @@ public:
         return value;
     }
 
+    bool hasSameStateAs (const Adsr& o) const noexcept
+    {
+        return value == o.value && state == o.state && parameters == o.parameters && rate == o.rate
+               && releaseRate == o.releaseRate;
+    }
+
     float getValue() const noexcept { return value; }
     State getState() const noexcept { return state; }
     bool isActive() const noexcept { return state != State::idle; }

@@ -77,7 +77,7 @@ float Lfo::next (float depth) noexcept
 
     if (phase >= 1.0f)
     {
-        phase -= std::floor (phase);
+        phase -= floorFast (phase);
 
         if (shape == sampleAndHold)
             heldValue = draw();

@@ -141,6 +141,52 @@ float PdOscillator::renderWave (float p, float dcw, const WaveSettings& s, bool 
     return v;
 }
 
+bool PdOscillator::hasSameStateAs (const PdOscillator& o) const noexcept
+{
+    return phase == o.phase && increment == o.increment && held == o.held && effectiveDcw == o.effectiveDcw
+           && dcwDepth == o.dcwDepth && settings.wave == o.settings.wave && settings.gain == o.settings.gain
+           && settings.pulseWidth == o.settings.pulseWidth && settings.morph == o.settings.morph
+           && switchRemaining == 0 && o.switchRemaining == 0 && declickRemaining == 0 && o.declickRemaining == 0
+           && ! hasQueuedWave && ! o.hasQueuedWave && syncEnabled == o.syncEnabled && wrapped == o.wrapped
+           && wrapFraction == o.wrapFraction && dcwEnvelope.hasSameStateAs (o.dcwEnvelope);
+}
+
+void PdOscillator::tickSilently() noexcept
+{
+    if (syncEnabled && syncSource != nullptr && syncSource->wrapped)
+        phase = fractionalPart ((1.0f - std::clamp (syncSource->wrapFraction, 0.0f, 1.0f)) * increment);
+
+    const float e = std::clamp (dcwEnvelope.next() * dcwDepth, 0.0f, 1.0f);
+    effectiveDcw = std::min (std::clamp (1.0f - 60.0f * increment, 0.0f, 1.0f), e);
+
+    if (switchRemaining > 0 && --switchRemaining == 0 && hasQueuedWave)
+    {
+        hasQueuedWave = false;
+        beginWaveSwitch (queuedWave);
+    }
+
+    if (declickRemaining > 0)
+    {
+        declickPhase = fractionalPart (declickPhase + declickIncrement);
+        --declickRemaining;
+    }
+
+    held = 0.0f;
+    phase += increment;
+
+    if (phase >= 1.0f)
+    {
+        wrapped = true;
+        wrapFraction = increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+        phase -= floorFast (phase);
+    }
+    else
+    {
+        wrapped = false;
+        wrapFraction = 0.0f;
+    }
+}
+
 float PdOscillator::tick() noexcept
 {
     // 1. Hard sync: restart where the partner wrapped, measuring the jump in value and in slope at
@@ -224,7 +270,7 @@ float PdOscillator::tick() noexcept
     {
         wrapped = true;
         wrapFraction = increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-        phase -= std::floor (phase);
+        phase -= floorFast (phase);
     }
     else
     {

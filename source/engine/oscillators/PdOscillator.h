@@ -59,6 +59,13 @@ public:
     /** One oversampled step; returns the sample of the previous step (see the class note). */
     float tick() noexcept;
 
+    /** One oversampled step of a core that nobody hears: phase, sync, envelope and crossfades
+        advance exactly as in tick(), but no wave is computed. */
+    void tickSilently() noexcept;
+
+    /** True when both cores would produce the same samples from here on given the same inputs. */
+    bool hasSameStateAs (const PdOscillator& other) const noexcept;
+
     bool hasWrapped() const noexcept { return wrapped; }
     float getWrapFraction() const noexcept { return wrapFraction; }
     float getPhase() const noexcept { return phase; }

@@ -85,6 +85,25 @@ void SubOscillator::resetPhase (float newPhase) noexcept
     phase = fractionalPart (newPhase);
 }
 
+void SubOscillator::tickSilently() noexcept
+{
+    if (switchRemaining > 0 && --switchRemaining == 0 && hasQueued)
+    {
+        hasQueued = false;
+        if (queuedMode != mode || queuedWave != wave)
+            beginSwitch (queuedMode, queuedWave);
+    }
+
+    if (declickRemaining > 0)
+    {
+        declickPhase = fractionalPart (declickPhase + declickIncrement);
+        --declickRemaining;
+    }
+
+    phase += increment;
+    phase -= floorFast (phase);
+}
+
 float SubOscillator::tick() noexcept
 {
     float value = mode == 1 ? renderPdWaveform (wave, phase, dcw, 16.0f) * gain : sin2Pi (phase);
@@ -113,7 +132,7 @@ float SubOscillator::tick() noexcept
     }
 
     phase += increment;
-    phase -= std::floor (phase);
+    phase -= floorFast (phase);
     return value;
 }
 } // namespace vantrel::dsp

@@ -27,6 +27,9 @@ public:
     /** One oversampled step: the sample at the current phase, then the phase advances. */
     float tick() noexcept;
 
+    /** One step of a sub nobody hears: phase and crossfades advance, no wave is computed. */
+    void tickSilently() noexcept;
+
     float getPhase() const noexcept { return phase; }
     int getMode() const noexcept { return mode; }
     int getWave() const noexcept { return wave; }

@@ -100,8 +100,9 @@ void Voice::prepare (double sampleRate, int maxBlockSize)
     for (auto* core : { &osc1L, &osc1R, &osc2A, &osc2B })
         core->prepare (oversampledRate);
 
-    subA.prepare (oversampledRate);
-    subB.prepare (oversampledRate);
+    inverseHostRate = (float) (1.0 / hostRate);
+    inverseOversampledRate = (float) (1.0 / oversampledRate);
+    sub.prepare (oversampledRate);
     noiseL.prepare (hostRate, noiseSeedL);
     noiseR.prepare (hostRate, noiseSeedR);
 
@@ -176,17 +177,18 @@ void Voice::prepare (double sampleRate, int maxBlockSize)
 void Voice::updateParameterTargets() noexcept
 {
     const bool clone = readRaw (p.oscRelation) >= 1.5f;
-    bool moved = false;
 
     auto set = [&] (int id, float value)
     {
         ramps[id].setTarget (value);
-        moved |= ramps[id].isRamping();
+        if (ramps[id].isRamping())
+            movingRamps |= std::uint64_t (1) << id;
     };
     auto setMult = [&] (int id, float value)
     {
         multRamps[id].setTarget (value);
-        moved |= multRamps[id].isRamping();
+        if (multRamps[id].isRamping())
+            movingRamps |= std::uint64_t (1) << (numLinearRamps + id);
     };
 
     set (rOsc1Level, dBgain (readRaw (p.osc1Level)));
@@ -246,9 +248,6 @@ void Voice::updateParameterTargets() noexcept
     set (rNotchDepth, std::clamp (readRaw (p.postEqNotchDepth), 0.0f, 1.0f));
     characterRamp.setTarget (std::clamp (readRaw (p.character), 0.0f, 1.0f));
 
-    if (moved)
-        rampCountdown = std::max (rampCountdown, ramps[0].getLength());
-
     const float preDriveHz = std::clamp (readRaw (p.preDriveHpf), 15.0f, 800.0f);
     preDriveHp[0].setFrequency (preDriveHz);
     preDriveHp[1].setFrequency (preDriveHz);
@@ -279,7 +278,7 @@ void Voice::jumpRampsToTargets() noexcept
     for (auto& r : envelopeRamps)
         r.jumpToTarget();
     characterRamp.jumpToTarget();
-    rampCountdown = 0;
+    movingRamps = 0;
 }
 
 //==============================================================================
@@ -312,8 +311,7 @@ void Voice::applyDiscreteChanges() noexcept
     {
         currentSubMode = subModeNow;
         currentSubWave = subWaveNow;
-        subA.requestModeAndWave (subModeNow, subWaveNow);
-        subB.requestModeAndWave (subModeNow, subWaveNow);
+        sub.requestModeAndWave (subModeNow, subWaveNow);
     }
 
     const int driveModeNow = readChoice (p.driveMode);
@@ -366,8 +364,7 @@ void Voice::applyNoteStartSettings() noexcept
 
     currentSubMode = readChoice (p.subMode);
     currentSubWave = readChoice (p.subWave);
-    subA.setModeAndWaveImmediately (currentSubMode, currentSubWave);
-    subB.setModeAndWaveImmediately (currentSubMode, currentSubWave);
+    sub.setModeAndWaveImmediately (currentSubMode, currentSubWave);
 
     const bool sync1 = ! clone && readRaw (p.syncOsc1) > 0.5f;
     const bool sync2 = ! clone && readRaw (p.syncOsc2) > 0.5f;
@@ -486,8 +483,7 @@ void Voice::resetPhases() noexcept
     const float osc2Start = fractionalPart ((readRaw (p.osc2PhaseOffset) + osc2PhaseModOffset) / 360.0f);
     osc2A.resetPhase (osc2Start);
     osc2B.resetPhase (osc2Start);
-    subA.resetPhase (0.0f);
-    subB.resetPhase (0.0f);
+    sub.resetPhase (0.0f);
 }
 
 //==============================================================================
@@ -531,6 +527,7 @@ void Voice::noteOn (int newNote, float newVelocity, bool legato) noexcept
         jumpRampsToTargets();
         updateLfoChunkSettings();
         fadeInRemaining = fadeInLength;
+        joinChain();
     }
 
     applyNoteStartSettings();
@@ -595,8 +592,9 @@ void Voice::clearState() noexcept
     for (auto* core : { &osc1L, &osc1R, &osc2A, &osc2B })
         core->clear();
 
-    subA.clear();
-    subB.clear();
+    sub.clear();
+    osc1Paired = osc2Paired = true;
+    chainMono = true;
     noiseL.clear();
     noiseR.clear();
     noiseL.setSeed (noiseSeedL);
@@ -619,7 +617,7 @@ void Voice::clearState() noexcept
     monoLowHp.reset();
     sets[0].clear();
     sets[1].clear();
-    fbL = fbR = 0.0f;
+    feedbackMemory[0] = feedbackMemory[1] = 0.0f;
 
     // End every switched-setting crossfade: the old setting becomes the new one.
     if (drivePositionFade.target != 0.0f)
@@ -690,12 +688,562 @@ void Voice::render (juce::AudioBuffer<float>& buffer, int startSample, int numSa
 
     juce::ScopedNoDenormals noDenormals;
 
+    // A voice that falls silent mid-span adds nothing more, so silence after the release is exact.
     while (numSamples > 0 && ! finished && (ampEnv.isActive() || hasTail()))
     {
         const int n = std::min (numSamples, chunkSize);
         renderChunk (buffer, startSample, n);
         startSample += n;
         numSamples -= n;
+    }
+}
+
+void Voice::advanceRamps() noexcept
+{
+    // Only the ramps that move are stepped.
+    for (auto mask = movingRamps; mask != 0; mask &= mask - 1)
+    {
+        const int id = __builtin_ctzll (mask);
+        const bool moving = id < numLinearRamps ? (ramps[id].next(), ramps[id].isRamping())
+                                                : (multRamps[id - numLinearRamps].next(), multRamps[id - numLinearRamps].isRamping());
+        if (! moving)
+            movingRamps &= ~(std::uint64_t (1) << id);
+    }
+}
+
+void Voice::updateOscillatorPairing() noexcept
+{
+    // A pair runs as one core while both cores would compute the same samples: their inputs are
+    // equal (always for oscillator 1; for oscillator 2 while its copies share a frequency) and so
+    // is any sync partner. The idle core's state is refreshed from the running one on a split.
+    const bool sync1 = osc1L.isSyncEnabled();
+    const bool sync2 = osc2A.isSyncEnabled();
+
+    if (osc1Paired && sync1 && ! osc2Paired)
+        splitOscillator1();
+
+    if (! osc2Paired && (! sync2 || osc1Paired) && osc2A.hasSameStateAs (osc2B))
+        osc2Paired = true;
+
+    if (! osc1Paired && (! sync1 || osc2Paired) && osc1L.hasSameStateAs (osc1R))
+        osc1Paired = true;
+
+    osc2B.setSyncSource (osc1Paired ? &osc1L : &osc1R);
+    osc1R.setSyncSource (osc2Paired ? &osc2A : &osc2B);
+}
+
+void Voice::splitOscillator1() noexcept
+{
+    osc1R.copyStateFrom (osc1L);
+    osc1Paired = false;
+    osc2B.setSyncSource (&osc1R);
+}
+
+void Voice::splitOscillator2() noexcept
+{
+    osc2B.copyStateFrom (osc2A);
+    osc2Paired = false;
+    osc1R.setSyncSource (&osc2B);
+
+    if (osc1Paired && osc1L.isSyncEnabled())
+        splitOscillator1();
+}
+
+void Voice::joinChain() noexcept
+{
+    // A voice starting from silence (its fade-in hides the difference) runs its chain as one
+    // channel again until the sound needs two.
+    if (! chainMono)
+    {
+        splitChain();
+        chainMono = true;
+    }
+}
+
+void Voice::splitChain() noexcept
+{
+    // Until now the right channel of the oversampled chain was the left one; give it that state.
+    character1[1] = character1[0];
+    character2[1] = character2[0];
+    preDriveHp[1] = preDriveHp[0];
+    noisePreHp[1] = noisePreHp[0];
+    for (auto& set : sets)
+    {
+        set.shaper[1] = set.shaper[0];
+        set.filter[1] = set.filter[0];
+    }
+    multiband[1] = multiband[0];
+    feedbackMemory[1] = feedbackMemory[0];
+    chainMono = false;
+}
+
+Voice::ChunkSettings Voice::readChunkSettings() const noexcept
+{
+    ChunkSettings c;
+    c.ringMode = readChoice (p.mode) == 1;
+    c.hzDetune = readChoice (p.detuneMode) == 1;
+    c.clone = readRaw (p.oscRelation) >= 1.5f;
+    c.autoMakeup = readRaw (p.driveAutoMakeup) > 0.5f;
+    c.reeseLock = readRaw (p.reeseLock) > 0.5f;
+    c.modFxSynced = readRaw (p.modFxSync) > 0.5f;
+    c.syncedModFxRate = modFxSyncedRate();
+    c.mbdModes[0] = readChoice (p.mbdLowMode);
+    c.mbdModes[1] = readChoice (p.mbdMidMode);
+    c.mbdModes[2] = readChoice (p.mbdHighMode);
+    c.ampCurve = readChoice (p.ampEnvCurve);
+    c.subRatio = exp2Fast (readRaw (p.subSemitone) / 12.0f + (float) (readChoice (p.subOctave, 1) - 2) + readRaw (p.subFine) / 1200.0f);
+    return c;
+}
+
+void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) noexcept
+{
+    advanceRamps();
+
+    // Sources.
+    float glideStep = glideCoefficient;
+    if (glideTimeOffset != 0.0f)
+    {
+        const float t = glideBaseTime + glideTimeOffset;
+        glideStep = t <= 0.0f ? 1.0f : (float) (1.0 - std::exp (-1.0 / (hostRate * std::min (t, 2.0f))));
+    }
+    glideNote += (targetNote - glideNote) * glideStep;
+
+    const float ampValue = ampEnv.next();
+    const float filterValue = filterEnv.next();
+    const float dcw1Value = dcw1Env.next();
+    const float dcw2Value = dcw2Env.next();
+
+    float ampShaped = ampValue * ampVelocityScale;
+    if (chunk.ampCurve == 1)
+        ampShaped = ampShaped > 0.0f ? std::pow (ampShaped, 0.4f) : 0.0f;
+    else if (chunk.ampCurve == 2)
+        ampShaped = ampShaped * ampShaped * ampShaped;
+
+    lfo.setRate (std::clamp (ramp (rLfoRate) + lfoRateOffset, 0.001f, 200.0f));
+    lfo.setPhaseOffsetDegrees (ramp (rLfoPhase));
+    const float lfoDepth = std::clamp (ramp (rLfoDepth) + lfoDepthOffset, 0.0f, 1.0f);
+
+    float* src = sourceValues;
+    src[modsrc::off] = 0.0f;
+    src[modsrc::velocity] = velocity;
+    src[modsrc::key] = key;
+    src[modsrc::modWheel] = ramp (rModWheel);
+    src[modsrc::aftertouch] = ramp (rAftertouch);
+    src[modsrc::lfo1] = lfo.next (lfoDepth);
+    src[modsrc::dcwEnvOsc1] = dcw1Value;
+    src[modsrc::dcwEnvOsc2] = dcw2Value;
+    src[modsrc::filterEnv] = filterValue;
+    src[modsrc::ampEnv] = ampShaped;
+    src[modsrc::noteRandom] = noteRandom;
+    src[modsrc::smoothRandom] = smoothRandom.next();
+    src[modsrc::beatPhase] = sin2Pi (beatPhase);
+    for (int m = 0; m < 4; ++m)
+        src[modsrc::macro1 + m] = macroValues != nullptr ? macroValues[m] : 0.0f;
+    src[modsrc::unisonVoice] = 2.0f * unisonPosition - 1.0f;
+
+    if (chunk.modulated)
+    {
+        mods.clear();
+        std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
+        matrix->evaluate (src, mods, slotOutputs);
+
+        if (chunk.clone)
+        {
+            // Oscillator 2 follows oscillator 1's modulation; the pair's own spread and beat stay still.
+            for (int d : { moddst::osc2Dcw, moddst::osc2Level, moddst::osc2Pw })
+            {
+                mods.offset[d] = mods.offset[d - 1];
+                mods.absolute[d] = mods.absolute[d - 1];
+            }
+            mods.offset[moddst::osc2Semi] = mods.offset[moddst::osc1Semi];
+            for (int k = 0; k < 4; ++k)
+                mods.offset[moddst::osc2DcwAttack + k] = mods.offset[moddst::osc1DcwAttack + k];
+            mods.offset[moddst::reeseBeat] = mods.offset[moddst::reeseSpread] = 0.0f;
+        }
+    }
+
+    std::copy (src, src + modsrc::count, snapshot.sources);
+    std::copy (std::begin (slotOutputs), std::end (slotOutputs), snapshot.slotOutputs);
+    snapshot.level = filterValue;
+
+    const float* off = mods.offset;
+    const float* abs = mods.absolute;
+    auto based = [abs] (int d, float rampValue) { return abs[d] >= 0.0f ? abs[d] : rampValue; };
+
+    // Pitch.
+    const float pitchOffset = off[moddst::pitch] + ramp (rPitchBend) + 0.01f * unisonDetuneCents;
+    const float baseFrequency = 440.0f * exp2Fast ((glideNote - 69.0f + pitchOffset) * (1.0f / 12.0f));
+
+    // Oscillator 2's detuned pair: copy A on the left, copy B on the right.
+    const float spread = chunk.clone ? 0.0f : std::clamp (ramp (rReeseSpread) + ramp (rStereoWidth) + off[moddst::reeseSpread], 0.0f, 1.0f);
+    const float mirror = 1.0f - 2.0f * spread;
+    const float beat = chunk.clone ? 0.0f : std::clamp (ramp (rReeseBeat) + off[moddst::reeseBeat], 0.0f, 40.0f);
+    float fA, fB;
+
+    if (chunk.hzDetune)
+    {
+        const float base = abs[moddst::osc2DetuneHz] >= 0.0f ? 40.0f * abs[moddst::osc2DetuneHz] - 20.0f : ramp (rOsc2DetuneHz);
+        const float detuneHz = base + off[moddst::osc2DetuneHz];
+        fA = baseFrequency + detuneHz + beat;
+        fB = spread == 0.0f ? fA : baseFrequency + mirror * (detuneHz + beat);
+    }
+    else
+    {
+        const float base = abs[moddst::osc2Detune] >= 0.0f ? 200.0f * abs[moddst::osc2Detune] - 100.0f : ramp (rOsc2DetuneCents);
+        const float octaves = (base + off[moddst::osc2Detune]) * (1.0f / 1200.0f);
+        fA = (octaves == 0.0f ? baseFrequency : baseFrequency * exp2Fast (octaves)) + beat;
+        fB = spread == 0.0f ? fA : baseFrequency * exp2Fast (mirror * octaves) + mirror * beat;
+    }
+
+    beatPhase += std::abs (fA - fB) * inverseHostRate;
+    if (beatPhase >= 1.0f)
+        beatPhase -= floorFast (beatPhase);
+
+    // Drift.
+    float driftRatio = 1.0f;
+    const float driftAmount = based (moddst::drift, ramp (rDrift)) + off[moddst::drift];
+    if (driftAmount > 0.0f)
+        driftRatio = exp2Fast (std::min (driftAmount, 1.0f) * driftWalk.next() * (60.0f / 1200.0f));
+
+    // Core increments.
+    const float osc1Semis = ramp (rOsc1Pitch) + off[moddst::osc1Semi];
+    const float osc2Semis = ramp (rOsc2Pitch) + off[moddst::osc2Semi];
+    const float r1 = osc1Semis == 0.0f ? 1.0f : exp2Fast (osc1Semis * (1.0f / 12.0f));
+    const float r2 = osc2Semis == 0.0f ? 1.0f : exp2Fast (osc2Semis * (1.0f / 12.0f));
+    const float inc1 = std::clamp (r1 * baseFrequency / driftRatio * inverseOversampledRate, 0.0f, 0.45f);
+    const float incA = std::clamp (r2 * fA * driftRatio * inverseOversampledRate, 0.0f, 0.45f);
+    const float incB = std::clamp (r2 * fB * driftRatio * inverseOversampledRate, 0.0f, 0.45f);
+    osc1L.setIncrement (inc1);
+    osc1R.setIncrement (inc1);
+    osc2A.setIncrement (incA);
+    osc2B.setIncrement (incB);
+    sub.setIncrement (std::clamp (baseFrequency * chunk.subRatio * inverseOversampledRate, 0.0f, 0.45f));
+
+    if (osc2Paired && incA != incB)
+        splitOscillator2();
+
+    // Shape controls.
+    const float dcw1 = std::clamp (based (moddst::osc1Dcw, ramp (rOsc1Dcw)) + off[moddst::osc1Dcw], 0.0f, 1.0f);
+    const float dcw2 = std::clamp (based (moddst::osc2Dcw, chunk.reeseLock ? ramp (rOsc1Dcw) : ramp (rOsc2Dcw)) + off[moddst::osc2Dcw], 0.0f, 1.0f);
+    const float morph = std::clamp (based (moddst::pdMorph, ramp (rPdMorph)) + off[moddst::pdMorph], 0.0f, 1.0f);
+    const float subDcw = std::clamp (based (moddst::subDcw, ramp (rSubDcw)) + off[moddst::subDcw], 0.0f, 1.0f);
+    const float pw1 = std::clamp ((abs[moddst::osc1Pw] >= 0.0f ? 0.9f * abs[moddst::osc1Pw] + 0.05f : ramp (rOsc1Pw)) + off[moddst::osc1Pw], 0.05f, 0.95f);
+    const float pw2Base = abs[moddst::osc2Pw] >= 0.0f ? 0.9f * abs[moddst::osc2Pw] + 0.05f : (chunk.reeseLock ? pw1 : ramp (rOsc2Pw));
+    const float pw2 = std::clamp (pw2Base + off[moddst::osc2Pw], 0.05f, 0.95f);
+
+    for (auto* core : { &osc1L, &osc1R })
+    {
+        core->setDcwDepth (dcw1);
+        core->setPulseWidth (pw1);
+        core->setMorph (morph);
+    }
+    for (auto* core : { &osc2A, &osc2B })
+    {
+        core->setDcwDepth (dcw2);
+        core->setPulseWidth (pw2);
+        core->setMorph (morph);
+    }
+    sub.setDcw (subDcw);
+
+    // Levels.
+    auto level = [&] (int d, int rampId, float absScale, float absOffset)
+    {
+        const float base = abs[d] >= 0.0f ? dBgain (absScale * abs[d] + absOffset) : ramp (rampId);
+        return off[d] != 0.0f ? base * dBgain (off[d]) : base;
+    };
+    step.g1 = level (moddst::osc1Level, rOsc1Level, 96.0f, -90.0f);
+    step.g2 = level (moddst::osc2Level, rOsc2Level, 96.0f, -90.0f);
+    step.gSub = level (moddst::subLevel, rSubLevel, 120.0f, -120.0f);
+    step.osc1Audible = step.g1 != 0.0f && (! chunk.ringMode || step.g2 != 0.0f);
+    step.osc2Audible = step.g2 != 0.0f && (! chunk.ringMode || step.g1 != 0.0f);
+    step.subAudible = step.gSub != 0.0f;
+    step.ringMode = chunk.ringMode;
+
+    // Drive.
+    const float driveBase = abs[moddst::drive] >= 0.0f ? 24.0f * abs[moddst::drive] : ramp (rDrive);
+    const float driveDb = driveBase * driveVelocityScale + off[moddst::drive];
+    const int primaryMode = sets[primarySet].shaper[0].getMode();
+    const float makeupExponent = primaryMode == 1 ? 0.55f : (primaryMode == 2 ? 0.4f : 0.5f);
+    step.makeup = ramp (rDriveMakeup)
+                  * ((chunk.autoMakeup && driveDb > 0.01f) ? exp2Fast (makeupExponent * driveDb * 0.16609640474f) : 1.0f);
+    step.driveMix = std::clamp (ramp (rDriveMix) + off[moddst::driveMix], 0.0f, 1.0f);
+    step.filterWet = std::clamp (ramp (rFilterOn), 0.0f, 1.0f);
+    const float shaperDb = std::clamp (driveDb, 0.0f, 24.0f);
+
+    // Filter controls: the cutoff moves on a log axis from 20 Hz to 20 kHz.
+    const float cutoffBase = abs[moddst::cutoff] >= 0.0f ? 20.0f * exp2Fast (log2Of1000 * abs[moddst::cutoff]) : multRamps[mCutoff].getCurrent();
+    const float envAmount = abs[moddst::filterEnv] >= 0.0f ? 96.0f * abs[moddst::filterEnv] - 48.0f : ramp (rEnvAmount);
+    const float envDepth = std::clamp ((envAmount * filterVelocityScale + off[moddst::filterEnv]) / 48.0f, -1.0f, 1.0f);
+    float cutoff = std::clamp (cutoffBase, 20.0f, 20000.0f);
+    if (envDepth != 0.0f || off[moddst::cutoff] != 0.0f)
+    {
+        const float position = envDepth * filterValue + std::log2 (cutoff * (1.0f / 20.0f)) / log2Of1000;
+        cutoff = std::clamp (20.0f * exp2Fast (log2Of1000 * std::clamp (position, 0.0f, 1.0f) + off[moddst::cutoff] / 12.0f), 20.0f, 20000.0f);
+    }
+    const float resonance = std::clamp (based (moddst::resonance, ramp (rResonance)) + off[moddst::resonance], 0.0f, 1.0f);
+    const float phaseMixNow = std::clamp (based (moddst::phaseMix, ramp (rPhaseMix)) + off[moddst::phaseMix], 0.0f, 1.0f);
+    const float phaseNotchNow = std::clamp (based (moddst::phaseNotch, ramp (rPhaseNotch)) + off[moddst::phaseNotch], 0.0f, 1.0f);
+    const float stereoOffset = std::clamp (ramp (rPhaseStereo), 0.0f, 1.0f);
+
+    for (auto& set : sets)
+        for (int c = 0; c < 2; ++c)
+        {
+            set.shaper[c].setDriveDb (shaperDb);
+            set.filter[c].setCutoff (cutoff);
+            set.filter[c].setResonance (resonance);
+            set.filter[c].setPhaseMix (phaseMixNow);
+            set.filter[c].setPhaseNotch (phaseNotchNow);
+            set.filter[c].setPhaseStereoOffset (c == 0 ? -stereoOffset : stereoOffset);
+        }
+
+    // Multiband drive for this sample; the host-rate effects' settings go to rows.
+    {
+        int modes[3];
+        for (int b = 0; b < 3; ++b)
+            modes[b] = chunk.mbdModes[b] == 0 ? primaryMode : std::clamp (chunk.mbdModes[b] - 1, 0, 2);
+        const float lowDb = std::clamp ((abs[moddst::mbdLow] >= 0.0f ? 24.0f * abs[moddst::mbdLow] : ramp (rMbdLow)) + off[moddst::mbdLow], 0.0f, 24.0f);
+        const float midDb = std::clamp ((abs[moddst::mbdMid] >= 0.0f ? 24.0f * abs[moddst::mbdMid] : ramp (rMbdMid)) + off[moddst::mbdMid], 0.0f, 24.0f);
+        const float highDb = std::clamp ((abs[moddst::mbdHigh] >= 0.0f ? 24.0f * abs[moddst::mbdHigh] : ramp (rMbdHigh)) + off[moddst::mbdHigh], 0.0f, 24.0f);
+        const float lowCross = std::clamp (multRamps[mLowCross].getCurrent(), 60.0f, 600.0f);
+        const float highCross = std::clamp (multRamps[mHighCross].getCurrent(), 800.0f, 8000.0f);
+        const float mbdMix = std::clamp (ramp (rMbdMix), 0.0f, 1.0f);
+        for (auto& mb : multiband)
+            mb.setParameters (multibandEnabled, mbdMix, lowCross, highCross, lowDb, midDb, highDb, modes[0], modes[1], modes[2]);
+
+        const float rateBase = abs[moddst::modFxRate] >= 0.0f ? 0.05f * exp2Fast (7.32192809489f * abs[moddst::modFxRate])
+                                                              : (chunk.modFxSynced ? chunk.syncedModFxRate : ramp (rModFxRate));
+        modFxRateRow[i] = std::clamp (rateBase + off[moddst::modFxRate], 0.05f, 8.0f);
+        modFxDepthRow[i] = std::clamp (based (moddst::modFxDepth, ramp (rModFxDepth)) + off[moddst::modFxDepth], 0.0f, 1.0f);
+        float notch = abs[moddst::eqNotchHz] >= 0.0f ? 80.0f * exp2Fast (6.64385618977f * abs[moddst::eqNotchHz]) : multRamps[mNotchHz].getCurrent();
+        if (off[moddst::eqNotchHz] != 0.0f)
+            notch *= exp2Fast (off[moddst::eqNotchHz] / 12.0f);
+        notchHzRow[i] = std::clamp (notch, 50.0f, 12000.0f);
+    }
+
+    // Amplitude.
+    const float outputDb = abs[moddst::output] >= 0.0f ? 66.0f * abs[moddst::output] - 60.0f : 0.0f;
+    const float ampBase = abs[moddst::amp] >= 0.0f ? abs[moddst::amp] : 1.0f;
+    const float outputGain = (outputDb == 0.0f && off[moddst::output] == 0.0f) ? 1.0f : dBgain (outputDb + off[moddst::output]);
+    ampGainRow[i] = outputGain * ampShaped * ampBase * off[moddst::amp];
+
+    // Offsets that act at the next sample, chunk or note.
+    if (chunk.modulated)
+    {
+        lfoRateOffset = off[moddst::lfo1Rate] + (abs[moddst::lfo1Rate] >= 0.0f ? 0.05f * exp2Fast (8.64385618977f * abs[moddst::lfo1Rate]) - ramp (rLfoRate) : 0.0f);
+        lfoDepthOffset = off[moddst::lfo1Depth] + (abs[moddst::lfo1Depth] >= 0.0f ? abs[moddst::lfo1Depth] - ramp (rLfoDepth) : 0.0f);
+        glideTimeOffset = off[moddst::glideTime];
+        osc2PhaseModOffset = off[moddst::osc2Phase];
+        std::copy (off + moddst::osc1DcwAttack, off + moddst::osc1DcwAttack + 16, envelopeOffsets);
+    }
+
+    // Noise: the post part is added after downsampling, the pre part runs through the chain.
+    const float noiseGain = level (moddst::noiseLevel, rNoiseLevel, 90.0f, -90.0f);
+    const float routing = std::clamp (ramp (rNoiseRouting), 0.0f, 1.0f);
+    step.noisePre = (1.0f - routing) * noiseGain;
+    step.noiseAudible = noiseGain != 0.0f;
+
+    if (step.noiseAudible)
+    {
+        float h = ramp (rNoiseHpf);
+        if (off[moddst::noiseHpf] != 0.0f)
+            h = std::clamp (h * exp2Fast (off[moddst::noiseHpf]), 20.0f, 8000.0f);
+        for (int c = 0; c < 2; ++c)
+        {
+            noisePreHp[c].setFrequency (h);
+            noisePostHp[c].setFrequency (h);
+        }
+        noisePostRowL[i] = routing * noiseGain * noisePostHp[0].process (noiseL.next());
+        noisePostRowR[i] = routing * noiseGain * noisePostHp[1].process (noiseR.next());
+    }
+    else
+    {
+        noisePostRowL[i] = noisePostRowR[i] = 0.0f;
+    }
+
+    // Sub send and feedback.
+    step.send = std::clamp (ramp (rSubDriveSend) + off[moddst::subDrive], 0.0f, 1.0f);
+    step.feedbackGain = 0.35f * std::clamp (based (moddst::feedback, ramp (rFeedback)) + off[moddst::feedback], 0.0f, 1.0f);
+    if (setIfChanged (feedbackToneHz, ramp (rFeedbackTone), 1.0e-3f))
+        feedbackCoefficient = 1.0f - std::exp (-twoPi * feedbackToneHz * inverseOversampledRate);
+    step.feedbackCoefficient = feedbackCoefficient;
+
+    // The oversampled chain runs on one channel while both channels would be equal.
+    if (chainMono && ! ((osc1Paired || ! step.osc1Audible) && (osc2Paired || ! step.osc2Audible) && ! step.noiseAudible && stereoOffset == 0.0f))
+        splitChain();
+}
+
+void Voice::oversampledSteps (const StepControls& step, float* overL, float* overR) noexcept
+{
+    const float fadeStep = 1.0f / (float) drivePositionFade.length;
+    const int numChannels = chainMono ? 1 : 2;
+
+    // The four steps of one host sample run stage by stage: first everything that does not depend
+    // on the chain's own output (oscillators, sub, noise, switched-setting weights, character
+    // stage 1), so those stages can work on all four steps at once; then the recursive part.
+    float mix[2][4], subSamples[4], noise[2][4];
+    StepWeights w[4];
+
+    for (int k = 0; k < 4; ++k)
+    {
+        // Oscillators in the order osc 1 left, osc 1 right, osc 2 A, osc 2 B (sync reads the
+        // partner's latest step). A paired core stands for both of its pair.
+        float o1L = 0.0f, o1R = 0.0f, o2A = 0.0f, o2B = 0.0f;
+
+        if (step.osc1Audible)
+        {
+            o1L = osc1L.tick();
+            o1R = osc1Paired ? o1L : osc1R.tick();
+        }
+        else
+        {
+            osc1L.tickSilently();
+            if (! osc1Paired)
+                osc1R.tickSilently();
+        }
+
+        if (step.osc2Audible)
+        {
+            o2A = osc2A.tick();
+            o2B = osc2Paired ? o2A : osc2B.tick();
+        }
+        else
+        {
+            osc2A.tickSilently();
+            if (! osc2Paired)
+                osc2B.tickSilently();
+        }
+
+        if (step.subAudible)
+            subSamples[k] = step.gSub * sub.tick();
+        else
+        {
+            sub.tickSilently();
+            subSamples[k] = 0.0f;
+        }
+
+        if (step.ringMode)
+        {
+            mix[0][k] = (step.g1 * o1L) * (step.g2 * o2A);
+            mix[1][k] = (step.g1 * o1R) * (step.g2 * o2B);
+        }
+        else
+        {
+            mix[0][k] = step.g2 * o2A + step.g1 * o1L;
+            mix[1][k] = step.g1 * o1R + step.g2 * o2B;
+        }
+
+        if (step.noiseAudible)
+        {
+            noise[0][k] = noisePreHp[0].process (noiseL.next());
+            noise[1][k] = noisePreHp[1].process (noiseR.next());
+        }
+
+        // Sub routing, equal power between drive blend (0) and clean post (1).
+        advanceFade (subRoutingFade.position, subRoutingFade.target, fadeStep);
+        const float route = subRoutingFade.position;
+        if (route == 0.0f)
+        {
+            w[k].sendEff = step.send;
+            w[k].bypass = 1.0f - step.send;
+        }
+        else if (route == 1.0f)
+        {
+            w[k].sendEff = 0.0f;
+            w[k].bypass = 1.0f;
+        }
+        else
+        {
+            const float wBlend = fadeOldWeight (route), wClean = fadeNewWeight (route);
+            w[k].sendEff = wBlend * step.send;
+            w[k].bypass = wBlend * (1.0f - step.send) + wClean;
+        }
+
+        // Feedback tap: 0 before the drive, 1 after the filter.
+        advanceFade (feedbackPositionFade.position, feedbackPositionFade.target, fadeStep);
+        const float tap = feedbackPositionFade.position;
+        w[k].tap = (tap == 0.0f || tap == 1.0f) ? tap : fadeNewWeight (tap);
+    }
+
+    const bool feedback = step.feedbackGain != 0.0f;
+    float drive[2][4];
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        character1[ch].processFour (mix[ch]);
+
+        for (int k = 0; k < 4; ++k)
+        {
+            float x = mix[ch][k];
+            if (step.noiseAudible)
+                x += step.noisePre * noise[ch][k];
+            drive[ch][k] = w[k].sendEff * subSamples[k] + preDriveHp[ch].process (x);
+        }
+
+        // Without feedback the drive input does not depend on the chain's output either.
+        if (! feedback)
+            character2[ch].processFour (drive[ch]);
+    }
+
+    // The recursive part: feedback, drive and filter (in either order, crossfading on a change of
+    // order), feedback memory, multiband drive.
+    for (int k = 0; k < 4; ++k)
+    {
+        bool orderFading = drivePositionFade.position != 0.0f || drivePositionFade.target != 0.0f;
+        float orderOld = 1.0f, orderNew = 0.0f;
+        if (orderFading)
+        {
+            advanceFade (drivePositionFade.position, drivePositionFade.target, fadeStep);
+            orderOld = fadeOldWeight (drivePositionFade.position);
+            orderNew = fadeNewWeight (drivePositionFade.position);
+        }
+
+        float y[2] = { 0.0f, 0.0f };
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float& fb = feedbackMemory[ch];
+            float t = drive[ch][k];
+            if (feedback)
+                t = character2[ch].process (t + step.feedbackGain * fb * (1.0f - w[k].tap));
+
+            auto chain = [&] (DriveFilterSet& set, float v, bool filterFirst)
+            {
+                auto filt = [&] (float u) { return u + (set.filter[ch].process (u) - u) * step.filterWet; };
+                auto drv = [&] (float u) { return u + (set.shaper[ch].process (u) * step.makeup - u) * step.driveMix; };
+                return filterFirst ? drv (filt (v)) : filt (drv (v));
+            };
+
+            float out = chain (sets[primarySet], t, primaryOrder == 1);
+            if (orderFading)
+                out = orderOld * out + orderNew * chain (sets[1 - primarySet], t, primaryOrder == 0);
+
+            if (feedback)
+                out += step.feedbackGain * fb * w[k].tap;
+            fb += (out - fb) * step.feedbackCoefficient;
+
+            y[ch] = multiband[ch].process (out) + w[k].bypass * subSamples[k];
+        }
+
+        if (orderFading)
+        {
+            if (drivePositionFade.position == 1.0f)
+            {
+                // The new order has taken over: its set becomes the primary one, and the other
+                // starts from cleared memories the next time it is needed.
+                primarySet = 1 - primarySet;
+                primaryOrder = 1 - primaryOrder;
+                drivePositionFade.position = 0.0f;
+                drivePositionFade.target = currentDrivePosition == primaryOrder ? 0.0f : 1.0f;
+                sets[1 - primarySet].clear();
+            }
+            else if (drivePositionFade.position == 0.0f && drivePositionFade.target == 0.0f)
+            {
+                sets[1 - primarySet].clear();
+            }
+        }
+
+        overL[k] = y[0];
+        overR[k] = chainMono ? y[0] : y[1];
     }
 }
 
@@ -706,22 +1254,18 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     updateParameterTargets();
 
     const bool tailChunk = ! ampEnv.isActive();
-    const bool modulated = ! tailChunk && matrix != nullptr && (matrix->readRows(), matrix->hasActiveRoutes());
+    ChunkSettings chunk = readChunkSettings();
+    chunk.modulated = ! tailChunk && matrix != nullptr && (matrix->readRows(), matrix->hasActiveRoutes());
 
     if (! tailChunk)
     {
         applyEnvelopeParameters (false);
         if (note >= 0)
             refreshNoteTargets();
+        updateOscillatorPairing();
     }
 
     updateLfoChunkSettings();
-
-    const bool ringMode = readChoice (p.mode) == 1;
-    const bool hzDetune = readChoice (p.detuneMode) == 1;
-    const bool clone = readRaw (p.oscRelation) >= 1.5f;
-    const bool autoMakeup = readRaw (p.driveAutoMakeup) > 0.5f;
-    const bool reeseLock = readRaw (p.reeseLock) > 0.5f;
 
     characterRamp.skip (numSamples);
     const float character = characterRamp.getCurrent();
@@ -736,15 +1280,6 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     modFxEnabled = readRaw (p.modFxEnable) > 0.5f;
     modFxMode = readChoice (p.modFxMode);
     postEqEnabled = readRaw (p.postEqEnable) > 0.5f;
-    const bool modFxSynced = readRaw (p.modFxSync) > 0.5f;
-    const float syncedModFxRate = modFxSyncedRate();
-    const int mbdModeParams[3] = { readChoice (p.mbdLowMode), readChoice (p.mbdMidMode), readChoice (p.mbdHighMode) };
-
-    const float fs = (float) hostRate;
-    const float inverseFs4 = (float) (1.0 / oversampledRate);
-    const float subRatio = exp2Fast (readRaw (p.subSemitone) / 12.0f + (float) (readChoice (p.subOctave, 1) - 2)
-                                     + readRaw (p.subFine) / 1200.0f);
-    const float fadeStep = 1.0f / (float) drivePositionFade.length;
 
     float* outL = chunkBuffer.getWritePointer (0);
     float* outR = chunkBuffer.getWritePointer (1);
@@ -764,401 +1299,12 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
         float* overL = overBlock.getChannelPointer (0);
         float* overR = overBlock.getChannelPointer (1);
 
-        // 2. and 3. Control step and four oversampled steps per host sample.
+        // 2. and 3. Control step, then four oversampled steps, per host sample.
+        StepControls step;
         for (int i = 0; i < numSamples; ++i)
         {
-            if (rampCountdown > 0)
-            {
-                for (auto& r : ramps)
-                    r.next();
-                for (auto& r : multRamps)
-                    r.next();
-                --rampCountdown;
-            }
-
-            // Sources.
-            float glideStep = glideCoefficient;
-            if (glideTimeOffset != 0.0f)
-            {
-                const float t = glideBaseTime + glideTimeOffset;
-                glideStep = t <= 0.0f ? 1.0f : (float) (1.0 - std::exp (-1.0 / (hostRate * std::min (t, 2.0f))));
-            }
-            glideNote += (targetNote - glideNote) * glideStep;
-
-            const float ampValue = ampEnv.next();
-            const float filterValue = filterEnv.next();
-            const float dcw1Value = dcw1Env.next();
-            const float dcw2Value = dcw2Env.next();
-
-            float ampShaped = ampValue * ampVelocityScale;
-            const int curve = readChoice (p.ampEnvCurve);
-            if (curve == 1)
-                ampShaped = ampShaped > 0.0f ? std::pow (ampShaped, 0.4f) : 0.0f;
-            else if (curve == 2)
-                ampShaped = ampShaped * ampShaped * ampShaped;
-
-            lfo.setRate (std::clamp (ramp (rLfoRate) + lfoRateOffset, 0.001f, 200.0f));
-            lfo.setPhaseOffsetDegrees (ramp (rLfoPhase));
-            const float lfoDepth = std::clamp (ramp (rLfoDepth) + lfoDepthOffset, 0.0f, 1.0f);
-
-            float* src = sourceValues;
-            src[modsrc::off] = 0.0f;
-            src[modsrc::velocity] = velocity;
-            src[modsrc::key] = key;
-            src[modsrc::modWheel] = ramp (rModWheel);
-            src[modsrc::aftertouch] = ramp (rAftertouch);
-            src[modsrc::lfo1] = lfo.next (lfoDepth);
-            src[modsrc::dcwEnvOsc1] = dcw1Value;
-            src[modsrc::dcwEnvOsc2] = dcw2Value;
-            src[modsrc::filterEnv] = filterValue;
-            src[modsrc::ampEnv] = ampShaped;
-            src[modsrc::noteRandom] = noteRandom;
-            src[modsrc::smoothRandom] = smoothRandom.next();
-            src[modsrc::beatPhase] = sin2Pi (beatPhase);
-            for (int m = 0; m < 4; ++m)
-                src[modsrc::macro1 + m] = macroValues != nullptr ? macroValues[m] : 0.0f;
-            src[modsrc::unisonVoice] = 2.0f * unisonPosition - 1.0f;
-
-            if (modulated)
-            {
-                mods.clear();
-                std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
-                matrix->evaluate (src, mods, slotOutputs);
-
-                if (clone)
-                {
-                    for (int d : { moddst::osc2Dcw, moddst::osc2Pw, moddst::osc2Level })
-                    {
-                        mods.offset[d] = mods.offset[d - 1];
-                        mods.absolute[d] = mods.absolute[d - 1];
-                    }
-                    mods.offset[moddst::osc2Semi] = mods.offset[moddst::osc1Semi];
-                    for (int k = 0; k < 4; ++k)
-                        mods.offset[moddst::osc2DcwAttack + k] = mods.offset[moddst::osc1DcwAttack + k];
-                    mods.offset[moddst::reeseBeat] = mods.offset[moddst::reeseSpread] = 0.0f;
-                }
-            }
-
-            std::copy (src, src + modsrc::count, snapshot.sources);
-            std::copy (std::begin (slotOutputs), std::end (slotOutputs), snapshot.slotOutputs);
-            snapshot.level = filterValue;
-
-            const float* off = mods.offset;
-            const float* abs = mods.absolute;
-
-            // Pitch.
-            const float pitchOffset = off[moddst::pitch] + ramp (rPitchBend) + 0.01f * unisonDetuneCents;
-            const float baseFrequency = 440.0f * exp2Fast ((glideNote - 69.0f + pitchOffset) * (1.0f / 12.0f));
-
-            // Oscillator 2's detuned pair.
-            const float spread = clone ? 0.0f : std::clamp (ramp (rReeseSpread) + ramp (rStereoWidth) + off[moddst::reeseSpread], 0.0f, 1.0f);
-            const float mirror = 1.0f - 2.0f * spread;
-            const float beat = clone ? 0.0f : std::clamp (ramp (rReeseBeat) + off[moddst::reeseBeat], 0.0f, 40.0f);
-            float fA, fB;
-
-            if (hzDetune)
-            {
-                const float base = abs[moddst::osc2DetuneHz] >= 0.0f ? 40.0f * abs[moddst::osc2DetuneHz] - 20.0f : ramp (rOsc2DetuneHz);
-                const float detuneHz = base + off[moddst::osc2DetuneHz];
-                fA = baseFrequency + detuneHz + beat;
-                fB = baseFrequency + mirror * (detuneHz + beat);
-            }
-            else
-            {
-                const float base = abs[moddst::osc2Detune] >= 0.0f ? 200.0f * abs[moddst::osc2Detune] - 100.0f : ramp (rOsc2DetuneCents);
-                const float octaves = (base + off[moddst::osc2Detune]) * (1.0f / 1200.0f);
-                fA = baseFrequency * exp2Fast (octaves) + beat;
-                fB = (mirror == 1.0f ? baseFrequency * exp2Fast (octaves) : baseFrequency * exp2Fast (mirror * octaves)) + mirror * beat;
-            }
-
-            beatPhase += std::abs (fA - fB) / fs;
-            if (beatPhase >= 1.0f)
-                beatPhase -= std::floor (beatPhase);
-
-            // Drift.
-            float driftRatio = 1.0f;
-            const float driftAmount = (abs[moddst::drift] >= 0.0f ? abs[moddst::drift] : ramp (rDrift)) + off[moddst::drift];
-            if (driftAmount > 0.0f)
-                driftRatio = exp2Fast (std::min (driftAmount, 1.0f) * driftWalk.next() * (60.0f / 1200.0f));
-
-            // Core frequencies.
-            const float r1 = exp2Fast ((ramp (rOsc1Pitch) + off[moddst::osc1Semi]) * (1.0f / 12.0f));
-            const float r2 = exp2Fast ((ramp (rOsc2Pitch) + off[moddst::osc2Semi]) * (1.0f / 12.0f));
-            const float inc1 = std::clamp (r1 * baseFrequency / driftRatio * inverseFs4, 0.0f, 0.45f);
-            const float incA = std::clamp (r2 * fA * driftRatio * inverseFs4, 0.0f, 0.45f);
-            const float incB = std::clamp (r2 * fB * driftRatio * inverseFs4, 0.0f, 0.45f);
-            const float incSub = std::clamp (baseFrequency * subRatio * inverseFs4, 0.0f, 0.45f);
-            osc1L.setIncrement (inc1);
-            osc1R.setIncrement (inc1);
-            osc2A.setIncrement (incA);
-            osc2B.setIncrement (incB);
-            subA.setIncrement (incSub);
-            subB.setIncrement (incSub);
-
-            // Shape controls.
-            const float dcw1 = std::clamp ((abs[moddst::osc1Dcw] >= 0.0f ? abs[moddst::osc1Dcw] : ramp (rOsc1Dcw)) + off[moddst::osc1Dcw], 0.0f, 1.0f);
-            const float dcw2Base = abs[moddst::osc2Dcw] >= 0.0f ? abs[moddst::osc2Dcw] : (reeseLock ? ramp (rOsc1Dcw) : ramp (rOsc2Dcw));
-            const float dcw2 = std::clamp (dcw2Base + off[moddst::osc2Dcw], 0.0f, 1.0f);
-            const float morph = std::clamp ((abs[moddst::pdMorph] >= 0.0f ? abs[moddst::pdMorph] : ramp (rPdMorph)) + off[moddst::pdMorph], 0.0f, 1.0f);
-            const float subDcw = std::clamp ((abs[moddst::subDcw] >= 0.0f ? abs[moddst::subDcw] : ramp (rSubDcw)) + off[moddst::subDcw], 0.0f, 1.0f);
-            const float pw1 = std::clamp ((abs[moddst::osc1Pw] >= 0.0f ? 0.9f * abs[moddst::osc1Pw] + 0.05f : ramp (rOsc1Pw)) + off[moddst::osc1Pw], 0.05f, 0.95f);
-            const float pw2Base = abs[moddst::osc2Pw] >= 0.0f ? 0.9f * abs[moddst::osc2Pw] + 0.05f : (reeseLock ? pw1 : ramp (rOsc2Pw));
-            const float pw2 = std::clamp (pw2Base + off[moddst::osc2Pw], 0.05f, 0.95f);
-
-            for (auto* core : { &osc1L, &osc1R })
-            {
-                core->setDcwDepth (dcw1);
-                core->setPulseWidth (pw1);
-                core->setMorph (morph);
-            }
-            for (auto* core : { &osc2A, &osc2B })
-            {
-                core->setDcwDepth (dcw2);
-                core->setPulseWidth (pw2);
-                core->setMorph (morph);
-            }
-            subA.setDcw (subDcw);
-            subB.setDcw (subDcw);
-
-            // Levels.
-            auto level = [&] (int d, int rampId, float absScale, float absOffset)
-            {
-                const float base = abs[d] >= 0.0f ? dBgain (absScale * abs[d] + absOffset) : ramp (rampId);
-                return off[d] != 0.0f ? base * dBgain (off[d]) : base;
-            };
-            const float g1 = level (moddst::osc1Level, rOsc1Level, 96.0f, -90.0f);
-            const float g2 = level (moddst::osc2Level, rOsc2Level, 96.0f, -90.0f);
-            const float gSub = level (moddst::subLevel, rSubLevel, 120.0f, -120.0f);
-
-            // Drive.
-            const float driveBase = abs[moddst::drive] >= 0.0f ? 24.0f * abs[moddst::drive] : ramp (rDrive);
-            const float driveDb = driveBase * driveVelocityScale + off[moddst::drive];
-            const int makeupMode = sets[primarySet].shaper[0].getMode();
-            const float makeupExponent = makeupMode == 1 ? 0.55f : (makeupMode == 2 ? 0.4f : 0.5f);
-            const float makeup = ramp (rDriveMakeup) * ((autoMakeup && driveDb > 0.01f) ? exp2Fast (makeupExponent * driveDb * 0.16609640474f) : 1.0f);
-            const float driveMixNow = std::clamp (ramp (rDriveMix) + off[moddst::driveMix], 0.0f, 1.0f);
-            const float filterWet = std::clamp (ramp (rFilterOn), 0.0f, 1.0f);
-            const float shaperDb = std::clamp (driveDb, 0.0f, 24.0f);
-
-            // Filter controls.
-            const float cutoffBase = abs[moddst::cutoff] >= 0.0f ? 20.0f * exp2Fast (log2Of1000 * abs[moddst::cutoff]) : multRamps[mCutoff].getCurrent();
-            const float envAmount = abs[moddst::filterEnv] >= 0.0f ? 96.0f * abs[moddst::filterEnv] - 48.0f : ramp (rEnvAmount);
-            const float envDepth = std::clamp ((envAmount * filterVelocityScale + off[moddst::filterEnv]) / 48.0f, -1.0f, 1.0f);
-            float cutoff;
-            if (envDepth == 0.0f && off[moddst::cutoff] == 0.0f)
-            {
-                cutoff = std::clamp (cutoffBase, 20.0f, 20000.0f);
-            }
-            else
-            {
-                const float position = envDepth * filterValue + std::log2 (std::clamp (cutoffBase, 20.0f, 20000.0f) / 20.0f) / log2Of1000;
-                cutoff = std::clamp (20.0f * exp2Fast (log2Of1000 * std::clamp (position, 0.0f, 1.0f) + off[moddst::cutoff] / 12.0f), 20.0f, 20000.0f);
-            }
-            const float resonance = std::clamp ((abs[moddst::resonance] >= 0.0f ? abs[moddst::resonance] : ramp (rResonance)) + off[moddst::resonance], 0.0f, 1.0f);
-            const float phaseMixNow = std::clamp ((abs[moddst::phaseMix] >= 0.0f ? abs[moddst::phaseMix] : ramp (rPhaseMix)) + off[moddst::phaseMix], 0.0f, 1.0f);
-            const float phaseNotchNow = std::clamp ((abs[moddst::phaseNotch] >= 0.0f ? abs[moddst::phaseNotch] : ramp (rPhaseNotch)) + off[moddst::phaseNotch], 0.0f, 1.0f);
-            const float stereoOffset = std::clamp (ramp (rPhaseStereo), 0.0f, 1.0f);
-
-            for (auto& set : sets)
-                for (int c = 0; c < 2; ++c)
-                {
-                    set.shaper[c].setDriveDb (shaperDb);
-                    set.filter[c].setCutoff (cutoff);
-                    set.filter[c].setResonance (resonance);
-                    set.filter[c].setPhaseMix (phaseMixNow);
-                    set.filter[c].setPhaseNotch (phaseNotchNow);
-                    set.filter[c].setPhaseStereoOffset (c == 0 ? -stereoOffset : stereoOffset);
-                }
-
-            // Multiband drive, modulation effect and post EQ.
-            {
-                int modes[3];
-                for (int b = 0; b < 3; ++b)
-                    modes[b] = mbdModeParams[b] == 0 ? makeupMode : std::clamp (mbdModeParams[b] - 1, 0, 2);
-                const float bandDb[3] = {
-                    std::clamp ((abs[moddst::mbdLow] >= 0.0f ? 24.0f * abs[moddst::mbdLow] : ramp (rMbdLow)) + off[moddst::mbdLow], 0.0f, 24.0f),
-                    std::clamp ((abs[moddst::mbdMid] >= 0.0f ? 24.0f * abs[moddst::mbdMid] : ramp (rMbdMid)) + off[moddst::mbdMid], 0.0f, 24.0f),
-                    std::clamp ((abs[moddst::mbdHigh] >= 0.0f ? 24.0f * abs[moddst::mbdHigh] : ramp (rMbdHigh)) + off[moddst::mbdHigh], 0.0f, 24.0f)
-                };
-                const float lowCross = std::clamp (multRamps[mLowCross].getCurrent(), 60.0f, 600.0f);
-                const float highCross = std::clamp (multRamps[mHighCross].getCurrent(), 800.0f, 8000.0f);
-                for (auto& mb : multiband)
-                    mb.setParameters (multibandEnabled, std::clamp (ramp (rMbdMix), 0.0f, 1.0f), lowCross, highCross,
-                                      bandDb[0], bandDb[1], bandDb[2], modes[0], modes[1], modes[2]);
-
-                const float rateBase = abs[moddst::modFxRate] >= 0.0f ? 0.05f * exp2Fast (7.32192809489f * abs[moddst::modFxRate])
-                                                                      : (modFxSynced ? syncedModFxRate : ramp (rModFxRate));
-                modFxRateRow[i] = std::clamp (rateBase + off[moddst::modFxRate], 0.05f, 8.0f);
-                modFxDepthRow[i] = std::clamp ((abs[moddst::modFxDepth] >= 0.0f ? abs[moddst::modFxDepth] : ramp (rModFxDepth)) + off[moddst::modFxDepth], 0.0f, 1.0f);
-                float notch = abs[moddst::eqNotchHz] >= 0.0f ? 80.0f * exp2Fast (6.64385618977f * abs[moddst::eqNotchHz]) : multRamps[mNotchHz].getCurrent();
-                if (off[moddst::eqNotchHz] != 0.0f)
-                    notch *= exp2Fast (off[moddst::eqNotchHz] / 12.0f);
-                notchHzRow[i] = std::clamp (notch, 50.0f, 12000.0f);
-            }
-
-            // Amplitude.
-            const float outputDb = abs[moddst::output] >= 0.0f ? 66.0f * abs[moddst::output] - 60.0f : 0.0f;
-            const float ampBase = abs[moddst::amp] >= 0.0f ? abs[moddst::amp] : 1.0f;
-            ampGainRow[i] = dBgain (outputDb + off[moddst::output]) * ampShaped * ampBase * off[moddst::amp];
-
-            // Offsets that act at the next sample or the next note or chunk.
-            lfoRateOffset = off[moddst::lfo1Rate] + (abs[moddst::lfo1Rate] >= 0.0f ? 0.05f * exp2Fast (8.64385618977f * abs[moddst::lfo1Rate]) - ramp (rLfoRate) : 0.0f);
-            lfoDepthOffset = off[moddst::lfo1Depth] + (abs[moddst::lfo1Depth] >= 0.0f ? abs[moddst::lfo1Depth] - ramp (rLfoDepth) : 0.0f);
-            glideTimeOffset = off[moddst::glideTime];
-            osc2PhaseModOffset = off[moddst::osc2Phase];
-            std::copy (off + moddst::osc1DcwAttack, off + moddst::osc1DcwAttack + 16, envelopeOffsets);
-
-            // Noise.
-            const float noiseGain = level (moddst::noiseLevel, rNoiseLevel, 90.0f, -90.0f);
-            const float routing = std::clamp (ramp (rNoiseRouting), 0.0f, 1.0f);
-            const float noisePre = (1.0f - routing) * noiseGain;
-            const bool noiseAudible = noiseGain > 0.0f;
-
-            if (noiseAudible)
-            {
-                float h = ramp (rNoiseHpf);
-                if (off[moddst::noiseHpf] != 0.0f)
-                    h = std::clamp (h * exp2Fast (off[moddst::noiseHpf]), 20.0f, 8000.0f);
-                for (int c = 0; c < 2; ++c)
-                {
-                    noisePreHp[c].setFrequency (h);
-                    noisePostHp[c].setFrequency (h);
-                }
-                noisePostRowL[i] = routing * noiseGain * noisePostHp[0].process (noiseL.next());
-                noisePostRowR[i] = routing * noiseGain * noisePostHp[1].process (noiseR.next());
-            }
-            else
-            {
-                noisePostRowL[i] = noisePostRowR[i] = 0.0f;
-            }
-
-            // Sub routing and feedback.
-            const float send = std::clamp (ramp (rSubDriveSend) + off[moddst::subDrive], 0.0f, 1.0f);
-            const float feedbackGain = 0.35f * std::clamp ((abs[moddst::feedback] >= 0.0f ? abs[moddst::feedback] : ramp (rFeedback)) + off[moddst::feedback], 0.0f, 1.0f);
-            const float feedbackCoefficient = 1.0f - std::exp (-twoPi * ramp (rFeedbackTone) * inverseFs4);
-
-            // Four oversampled steps.
-            for (int k = 0; k < 4; ++k)
-            {
-                const float o1L = osc1L.tick();
-                const float o1R = osc1R.tick();
-                const float o2A = osc2A.tick();
-                const float o2B = osc2B.tick();
-                const float subL = gSub * subA.tick();
-                const float subR = gSub * subB.tick();
-
-                float L, R;
-                if (ringMode)
-                {
-                    L = (g1 * o1L) * (g2 * o2A);
-                    R = (g1 * o1R) * (g2 * o2B);
-                }
-                else
-                {
-                    L = g2 * o2A + g1 * o1L;
-                    R = g1 * o1R + g2 * o2B;
-                }
-
-                L = character1[0].process (L);
-                R = character1[1].process (R);
-
-                if (noiseAudible)
-                {
-                    L += noisePre * noisePreHp[0].process (noiseL.next());
-                    R += noisePre * noisePreHp[1].process (noiseR.next());
-                }
-
-                const float xL = preDriveHp[0].process (L);
-                const float xR = preDriveHp[1].process (R);
-
-                // Sub routing (equal-power between drive blend and clean post).
-                advanceFade (subRoutingFade.position, subRoutingFade.target, fadeStep);
-                float sendEff, bypass;
-                {
-                    const float t = subRoutingFade.position; // 0 = drive blend, 1 = clean post
-                    if (t == 0.0f)
-                    {
-                        sendEff = send;
-                        bypass = 1.0f - send;
-                    }
-                    else if (t == 1.0f)
-                    {
-                        sendEff = 0.0f;
-                        bypass = 1.0f;
-                    }
-                    else
-                    {
-                        const float wBlend = fadeOldWeight (t), wClean = fadeNewWeight (t);
-                        sendEff = wBlend * send;
-                        bypass = wBlend * (1.0f - send) + wClean;
-                    }
-                }
-
-                // Feedback tap weight: 0 before the drive, 1 after the filter.
-                advanceFade (feedbackPositionFade.position, feedbackPositionFade.target, fadeStep);
-                const float tap = feedbackPositionFade.position;
-                const float w = (tap == 0.0f || tap == 1.0f) ? tap : fadeNewWeight (tap);
-
-                const float aL = feedbackGain * fbL * (1.0f - w) + sendEff * subL + xL;
-                const float aR = feedbackGain * fbR * (1.0f - w) + sendEff * subR + xR;
-
-                const float tL = character2[0].process (aL);
-                const float tR = character2[1].process (aR);
-
-                DriveFilterSet& primary = sets[primarySet];
-                DriveFilterSet& secondary = sets[1 - primarySet];
-
-                auto chain = [&] (DriveFilterSet& set, int c, float x, bool postFilter)
-                {
-                    auto filt = [&] (float v) { return v + (set.filter[c].process (v) - v) * filterWet; };
-                    auto drv = [&] (float v) { return v + (set.shaper[c].process (v) * makeup - v) * driveMixNow; };
-                    return postFilter ? drv (filt (x)) : filt (drv (x));
-                };
-
-                float yL, yR;
-
-                if (drivePositionFade.position == 0.0f && drivePositionFade.target == 0.0f)
-                {
-                    yL = chain (primary, 0, tL, primaryOrder == 1);
-                    yR = chain (primary, 1, tR, primaryOrder == 1);
-                }
-                else
-                {
-                    // Both orders run; the primary set holds the old order, the secondary the new.
-                    advanceFade (drivePositionFade.position, drivePositionFade.target, fadeStep);
-                    const float t = drivePositionFade.position;
-                    const float wOld = fadeOldWeight (t), wNew = fadeNewWeight (t);
-                    yL = wOld * chain (primary, 0, tL, primaryOrder == 1) + wNew * chain (secondary, 0, tL, primaryOrder == 0);
-                    yR = wOld * chain (primary, 1, tR, primaryOrder == 1) + wNew * chain (secondary, 1, tR, primaryOrder == 0);
-
-                    if (t == 1.0f)
-                    {
-                        // The new order has taken over: its set becomes the primary one and the
-                        // other starts from cleared memories next time.
-                        primarySet = 1 - primarySet;
-                        primaryOrder = 1 - primaryOrder;
-                        drivePositionFade.position = 0.0f;
-                        drivePositionFade.target = currentDrivePosition == primaryOrder ? 0.0f : 1.0f;
-                        sets[1 - primarySet].clear();
-                    }
-                    else if (t == 0.0f && drivePositionFade.target == 0.0f)
-                    {
-                        sets[1 - primarySet].clear();
-                    }
-                }
-
-                yL += feedbackGain * fbL * w;
-                yR += feedbackGain * fbR * w;
-                fbL += (yL - fbL) * feedbackCoefficient;
-                fbR += (yR - fbR) * feedbackCoefficient;
-
-                yL = multiband[0].process (yL);
-                yR = multiband[1].process (yR);
-
-                const int index = 4 * i + k;
-                overL[index] = yL + bypass * subL;
-                overR[index] = yR + bypass * subR;
-            }
+            controlStep (i, chunk, step);
+            oversampledSteps (step, overL + 4 * i, overR + 4 * i);
         }
 
         // 4. Down to the host rate.
@@ -1166,22 +1312,16 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     }
 
     // 5. Host-rate output.
-    const int numChannels = buffer.getNumChannels();
     const float panLeft = std::sqrt (1.0f - unisonPan);
     const float panRight = std::sqrt (unisonPan);
+    const float nyquistGuard = 0.45f * (float) hostRate;
     bool finishing = false;
     float guard = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (tailChunk && rampCountdown > 0)
-        {
-            for (auto& r : ramps)
-                r.next();
-            for (auto& r : multRamps)
-                r.next();
-            --rampCountdown;
-        }
+        if (tailChunk)
+            advanceRamps();
 
         float g = ampGainRow[i];
         if (fadeInRemaining > 0)
@@ -1190,6 +1330,8 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
             --fadeInRemaining;
         }
 
+        // The steal fade acts on the voice's finished output, after its effects, so the effects'
+        // memories never hold a level that the clearing at the end of the fade would cut.
         float stealGain = 1.0f;
         if (finishing)
         {
@@ -1203,7 +1345,7 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
                 finishing = true;
         }
 
-        const float rateHz = tailChunk ? (modFxSynced ? syncedModFxRate : ramp (rModFxRate)) : modFxRateRow[i];
+        const float rateHz = tailChunk ? (chunk.modFxSynced ? chunk.syncedModFxRate : ramp (rModFxRate)) : modFxRateRow[i];
         const float depth = tailChunk ? ramp (rModFxDepth) : modFxDepthRow[i];
         const float notchHz = tailChunk ? std::clamp (multRamps[mNotchHz].getCurrent(), 50.0f, 12000.0f) : notchHzRow[i];
         const float feedbackSetting = std::clamp (ramp (rModFxFeedback), 0.0f, 0.95f);
@@ -1220,12 +1362,11 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
             postEq[c].setParameters (postEqEnabled, tilt, notchHz, notchDepth);
         }
 
-        L = character3[0].process (postEq[0].process (modFx[0].process (L)));
-        R = character3[1].process (postEq[1].process (modFx[1].process (R)));
-        L = dcBlock[0].process (L);
-        R = dcBlock[1].process (R);
+        L = dcBlock[0].process (character3[0].process (postEq[0].process (modFx[0].process (L))));
+        R = dcBlock[1].process (character3[1].process (postEq[1].process (modFx[1].process (R))));
 
-        monoLowHp.setFrequency (std::clamp (ramp (rMonoLowFreq), 0.0f, 0.45f * fs));
+        // Mono low: below the crossover the side signal is removed.
+        monoLowHp.setFrequency (std::clamp (ramp (rMonoLowFreq), 0.0f, nyquistGuard));
         const float mid = (L + R) * 0.5f;
         float side = (L - R) * 0.5f;
         side += (monoLowHp.process (side) - side) * ramp (rMonoLowOn);
@@ -1234,19 +1375,20 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
         const float right = (mid - side) * panRight * stealGain;
         outL[i] = left;
         outR[i] = right;
-        guard += left * 0.0f + right * 0.0f; // becomes NaN if anything was not finite
+        guard += left * 0.0f + right * 0.0f; // stays 0 unless a value was not finite
     }
 
     if (guard != 0.0f || std::isnan (guard))
     {
-        // A non-finite value means the state is beyond repair: silence this chunk, clear
-        // everything and let the voice fall silent.
+        // A non-finite value leaves the state beyond repair: nothing of this chunk is output, the
+        // whole voice is cleared (its oversampler too) and it falls silent.
         clearState();
         oversampler->reset();
         finished = true;
         return;
     }
 
+    const int numChannels = buffer.getNumChannels();
     if (numChannels >= 2)
     {
         buffer.addFrom (0, startSample, outL, numSamples);

@@ -186,6 +186,7 @@ private:
         mNotchHz,
         numMultiplicativeRamps
     };
+    static_assert (numLinearRamps + numMultiplicativeRamps <= 64, "one bit per ramp");
 
     // One drive shaper and one filter per channel; the voice holds two sets so a change of their
     // order can crossfade between the old and the new order.
@@ -212,6 +213,30 @@ private:
         float position = 0.0f, target = 0.0f;
     };
 
+    // Settings latched for one chunk.
+    struct ChunkSettings
+    {
+        bool ringMode = false, hzDetune = false, clone = false, autoMakeup = false, reeseLock = false;
+        bool modFxSynced = false, modulated = false;
+        float syncedModFxRate = 0.6f, subRatio = 0.5f;
+        int mbdModes[3] = { 0, 0, 0 };
+        int ampCurve = 0;
+    };
+
+    // What the control step of one host sample hands to its four oversampled steps.
+    struct StepControls
+    {
+        float g1 = 0, g2 = 0, gSub = 0, noisePre = 0, send = 1, feedbackGain = 0, feedbackCoefficient = 0;
+        float makeup = 1, driveMix = 1, filterWet = 1;
+        bool osc1Audible = false, osc2Audible = false, subAudible = false, noiseAudible = false, ringMode = false;
+    };
+
+    // Weights of the switched settings at one oversampled step.
+    struct StepWeights
+    {
+        float sendEff = 0, bypass = 1, tap = 0;
+    };
+
     static float readRaw (const std::atomic<float>* p, float fallback = 0.0f) noexcept
     {
         return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
@@ -234,6 +259,15 @@ private:
     void updateLfoChunkSettings() noexcept;
     void resetPhases() noexcept;
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    ChunkSettings readChunkSettings() const noexcept;
+    void controlStep (int i, const ChunkSettings& chunk, StepControls& step) noexcept;
+    void oversampledSteps (const StepControls& step, float* overL, float* overR) noexcept;
+    void advanceRamps() noexcept;
+    void updateOscillatorPairing() noexcept;
+    void splitOscillator1() noexcept;
+    void splitOscillator2() noexcept;
+    void splitChain() noexcept;
+    void joinChain() noexcept;
     void clearState() noexcept;
     void seedGenerators() noexcept;
     float modFxSyncedRate() const noexcept;
@@ -245,9 +279,12 @@ private:
     Bindings p;
     juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };
 
-    // Oscillator cores: osc 1 left, osc 1 right, osc 2 A (left), osc 2 B (right).
+    // Oscillator cores: osc 1 left, osc 1 right, osc 2 A (left), osc 2 B (right). A pair whose two
+    // cores would compute the same samples runs on its first core only ("paired").
     PdOscillator osc1L, osc1R, osc2A, osc2B;
-    SubOscillator subA, subB;
+    bool osc1Paired = true, osc2Paired = true;
+    // The sub's left and right cores always receive identical settings, so one core serves both.
+    SubOscillator sub;
     NoiseGenerator noiseL, noiseR;
 
     AdaaTanhStage character1[2], character2[2], character3[2];
@@ -257,7 +294,10 @@ private:
     MultibandDriveStage multiband[2];
     ModFxStage modFx[2];
     PostEqStage postEq[2];
-    float fbL = 0.0f, fbR = 0.0f;
+    float feedbackMemory[2] = { 0.0f, 0.0f };
+    float feedbackToneHz = -1.0f, feedbackCoefficient = 0.0f;
+    // While both channels of the oversampled chain would be equal, only the left one runs.
+    bool chainMono = true;
 
     // Envelopes at the host rate and the other modulation sources.
     Adsr ampEnv, filterEnv, dcw1Env, dcw2Env;
@@ -279,7 +319,7 @@ private:
     MultiplicativeRamp multRamps[numMultiplicativeRamps];
     LinearRamp characterRamp;
     LinearRamp envelopeRamps[16]; // attack, decay, sustain, release of amp, filter, DCW 1, DCW 2
-    int rampCountdown = 0;
+    std::uint64_t movingRamps = 0; // bit per linear ramp, then per multiplicative ramp
     Adsr::Parameters appliedEnvelope[4];
     bool envelopesApplied = false;
 
@@ -320,6 +360,7 @@ private:
     int fadeInLength = 1, fadeInRemaining = 0;
     int stealFadeLength = 1, stealFadeRemaining = 0, stealFadeTotal = 0;
     double hostRate = 44100.0, oversampledRate = 176400.0;
+    float inverseHostRate = 1.0f / 44100.0f, inverseOversampledRate = 1.0f / 176400.0f;
     int chunkSize = 0;
     bool prepared = false;
 

@@ -1,0 +1,123 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/voice/Voice.h"
+#include "processor/ParameterLayout.h"
+
+// Cost of one voice per host sample against the bare 4x oversampler pass it is built around.
+namespace
+{
+using vantrel::dsp::Voice;
+
+struct DummyProcessor : juce::AudioProcessor
+{
+    const juce::String getName() const override { return "bench"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+struct Patch
+{
+    DummyProcessor processor;
+    juce::AudioProcessorValueTreeState tree { processor, nullptr, "PARAMS", vantrel::createParameterLayout() };
+    vantrel::dsp::ApvtsVoiceParameterSource source { tree };
+
+    void set (const char* id, float value) { tree.getRawParameterValue (id)->store (value); }
+};
+
+constexpr int blockSize = 256;
+
+void setCounters (benchmark::State& state, int samplesPerIteration)
+{
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) samplesPerIteration * (double) state.iterations() / 1.0e9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void bareOversampler (benchmark::State& state)
+{
+    juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampler.initProcessing (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+
+    for (auto _ : state)
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto up = oversampler.processSamplesUp (block);
+        benchmark::DoNotOptimize (up.getChannelPointer (0));
+        oversampler.processSamplesDown (block);
+        benchmark::ClobberMemory();
+    }
+
+    setCounters (state, blockSize);
+}
+
+void renderVoice (benchmark::State& state, bool heavy)
+{
+    const double sampleRate = (double) state.range (0);
+    Patch patch;
+
+    if (heavy)
+    {
+        patch.set ("osc1Wave", 5.0f);
+        patch.set ("osc1DcwDepth", 0.8f);
+        patch.set ("pdMorphAmount", 0.5f);
+        patch.set ("osc2Level", -3.0f);
+        patch.set ("osc2Wave", 0.0f);
+        patch.set ("osc2DcwDepth", 0.6f);
+        patch.set ("osc2Detune", 12.0f);
+        patch.set ("reeseSpread", 0.7f);
+        patch.set ("syncOsc1", 1.0f);
+        patch.set ("osc1Semitone", 7.0f);
+        patch.set ("subLevel", -6.0f);
+        patch.set ("subMode", 1.0f);
+        patch.set ("subDcwDepth", 0.5f);
+        patch.set ("noiseLevel", -20.0f);
+        patch.set ("noiseColour", 1.0f);
+        patch.set ("filterEnvAmount", 24.0f);
+        patch.set ("filterReso", 0.4f);
+        patch.set ("drive", 9.0f);
+        patch.set ("oscDrift", 0.3f);
+    }
+
+    Voice voice (patch.source);
+    voice.prepare (sampleRate, blockSize);
+    voice.reset();
+    voice.noteOn (45, 0.9f, false);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    int block = 0;
+
+    for (auto _ : state)
+    {
+        if (heavy)
+            patch.set ("filterCutoff", (block++ & 1) != 0 ? 800.0f : 2400.0f); // a moving cutoff
+
+        buffer.clear();
+        voice.render (buffer, 0, blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    setCounters (state, blockSize);
+}
+
+void lightVoice (benchmark::State& state) { renderVoice (state, false); }
+void heavyVoice (benchmark::State& state) { renderVoice (state, true); }
+} // namespace
+
+BENCHMARK (bareOversampler);
+BENCHMARK (lightVoice)->Arg (48000)->Arg (96000);
+BENCHMARK (heavyVoice)->Arg (48000)->Arg (96000);
+
+BENCHMARK_MAIN();
