@@ -29,6 +29,8 @@ public:
     float next() noexcept;
 
 private:
+    float colourValue (int colour, float white) noexcept;
+
     XorShift32 generator;
     int colour = 0, previousColour = 0;
     int crossfadeLength = 1, crossfadeRemaining = 0;

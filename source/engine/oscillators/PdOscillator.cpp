@@ -101,9 +101,9 @@ float PdOscillator::polyBlep (float t, float dt) noexcept
     return 0.0f;
 }
 
-float PdOscillator::renderShape (int wave, float p, float dcw, float pw, float gain, bool usePolyBlep) const noexcept
+float PdOscillator::evaluate (const PdShape& shape, float p, float pw, float gain, bool usePolyBlep) const noexcept
 {
-    if (wave == pdPwm)
+    if (shape.shape == pdPwm)
     {
         const float naive = p < pw ? 1.0f : -1.0f;
 
@@ -119,12 +119,18 @@ float PdOscillator::renderShape (int wave, float p, float dcw, float pw, float g
         return (naive - (2.0f * pw - 1.0f) + polyBlep (p, increment) - polyBlep (t2, increment)) * gain;
     }
 
-    const bool warped = (wave <= pdHalfSine || wave == pdResPulse) && pw != 0.5f;
-
-    if (warped)
+    // The pulse width squeezes the first half of the cycle into the fraction pw.
+    if (pw != 0.5f && (shape.shape <= pdHalfSine || shape.shape == pdResPulse))
         p = p < pw ? 0.5f * p / pw : 0.5f + 0.5f * (p - pw) / (1.0f - pw);
 
-    return renderPdWaveform (wave, p, dcw, 16.0f) * gain;
+    return shape (p) * gain;
+}
+
+float PdOscillator::renderShape (int wave, float p, float dcw, float pw, float gain, bool usePolyBlep) const noexcept
+{
+    PdShape shape;
+    shape.prepare (wave, dcw, 16.0f);
+    return evaluate (shape, p, pw, gain, usePolyBlep);
 }
 
 float PdOscillator::renderWave (float p, float dcw, const WaveSettings& s, bool usePolyBlep) const noexcept
@@ -136,6 +142,24 @@ float PdOscillator::renderWave (float p, float dcw, const WaveSettings& s, bool 
         const int next = (s.wave + 1) % numPdWaves;
         const float u = renderShape (next, p, dcw, s.pulseWidth, gains[std::clamp (next, 0, numPdWaves - 1)], usePolyBlep);
         v += (u - v) * s.morph;
+    }
+
+    return v;
+}
+
+float PdOscillator::renderCurrentWave (float p) noexcept
+{
+    // The running wave (and the one it morphs toward) keep their prepared shapes while the
+    // distortion amount stands still.
+    mainShape.update (settings.wave, effectiveDcw, 16.0f);
+    float v = evaluate (mainShape, p, settings.pulseWidth, settings.gain, true);
+
+    if (settings.morph > 0.0f && settings.wave != pdPwm)
+    {
+        const int next = (settings.wave + 1) % numPdWaves;
+        morphShape.update (next, effectiveDcw, 16.0f);
+        const float u = evaluate (morphShape, p, settings.pulseWidth, gains[std::clamp (next, 0, numPdWaves - 1)], true);
+        v += (u - v) * settings.morph;
     }
 
     return v;
@@ -224,7 +248,7 @@ float PdOscillator::tick() noexcept
     effectiveDcw = std::min (limit, e);
 
     // 3. The wave.
-    float out = renderWave (phase, effectiveDcw, settings, true);
+    float out = renderCurrentWave (phase);
 
     // 4. Wave switch crossfade.
     if (switchRemaining > 0)

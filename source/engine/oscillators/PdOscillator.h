@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/modulation/Adsr.h"
+#include "engine/oscillators/PdWaveform.h"
 
 namespace vantrel::dsp
 {
@@ -82,6 +83,10 @@ public:
 
 private:
     void beginWaveSwitch (int wave) noexcept;
+    float evaluate (const PdShape& shape, float phase, float pulseWidth, float gain, bool usePolyBlep) const noexcept;
+    float renderCurrentWave (float phase) noexcept;
+
+    PdShape mainShape, morphShape;
 
     const float* gains = nullptr;
     double rate = 176400.0;

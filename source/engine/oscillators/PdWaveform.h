@@ -31,81 +31,99 @@ inline float renderPdWaveform (int shape, float phase, float dcw, float resonanc
 const float* waveLoudnessGains() noexcept;
 
 //==============================================================================
-namespace detail
+/** A shape with everything that depends only on the distortion amount worked out, so a core that
+    keeps its shape and amount evaluates each sample without divisions. */
+struct PdShape
 {
-// The bent phase of the saw and sine-pulse shapes: the first half of the cosine is read within the
-// first m of the cycle, the second half over the rest.
-inline float kneePhase (float p, float m) noexcept
-{
-    const float k = 1.0f - p;
-    return p + std::min ((0.5f - m) / m * p, (0.5f - m) / (1.0f - m) * k);
-}
-} // namespace detail
+    int shape = -1;
+    float dcw = -1.0f, resonanceRatio = 0.0f;
+    float a = 0.0f, c = 0.0f, r = 1.0f;
+    bool plainCosine = false;
+
+    void prepare (int newShape, float newDcw, float newResonanceRatio) noexcept
+    {
+        shape = newShape;
+        dcw = newDcw;
+        resonanceRatio = newResonanceRatio;
+        const float d = std::clamp (newDcw, 0.0f, 1.0f);
+        plainCosine = d == 0.0f && (unsigned) shape <= (unsigned) pdHalfSine;
+        r = std::max ((newResonanceRatio - 1.0f) * d + 1.0f, 1.0f);
+
+        switch (shape)
+        {
+            case pdSaw:
+            case pdSinePulse:
+            {
+                // The knee m: the first half of the cosine is read within the first m of the cycle.
+                const float m = std::clamp (0.5f - (shape == pdSaw ? 0.5f : 0.49f) * d, 0.01f, 0.5f);
+                a = (0.5f - m) / m;
+                c = (0.5f - m) / (1.0f - m);
+                break;
+            }
+            case pdSquare:
+            {
+                const float q = std::clamp (std::sqrt (std::sqrt (d)), 0.0f, 0.999f);
+                a = q / (1.0f - q);
+                break;
+            }
+            case pdPulse:
+            {
+                const float t = std::clamp (d, 0.0f, 0.99f);
+                a = t / (1.0f - t);
+                break;
+            }
+            case pdHalfSine:
+                a = 0.5f / std::clamp (0.5f - 0.5f * d, 0.01f, 0.5f);
+                break;
+            default:
+                break;
+        }
+    }
+
+    /** Prepares only when shape or amount differ from the prepared ones. */
+    void update (int newShape, float newDcw, float newResonanceRatio) noexcept
+    {
+        if (newShape != shape || newDcw != dcw || newResonanceRatio != resonanceRatio)
+            prepare (newShape, newDcw, newResonanceRatio);
+    }
+
+    float operator() (float p) const noexcept
+    {
+        if (plainCosine)
+            return cos2Pi (shape == pdSinePulse ? 2.0f * p : p);
+
+        const float k = 1.0f - p;
+
+        switch (shape)
+        {
+            case pdSaw: return cos2Pi (p + std::min (a * p, c * k));
+            case pdSquare:
+            {
+                const float h = fractionalPart (2.0f * p + 1.0f);
+                const float phi = h - std::min (a * (1.0f - h), h) + (p >= 0.5f ? 1.0f : 0.0f);
+                return cos2Pi (0.5f * phi);
+            }
+            case pdPulse: return cos2Pi (p - std::min (a * k, p));
+            case pdSinePulse: return cos2Pi (2.0f * (p + std::min (a * p, c * k)));
+            case pdHalfSine: return cos2Pi (p < 0.5f ? p : std::min (0.5f + (p - 0.5f) * a, 1.0f));
+            case pdResSaw: return 1.0f - (1.0f - cos2Pi (r * p)) * k;
+            case pdResTriangle:
+            {
+                const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+                return 2.0f * w * (0.5f * cos2Pi (r * p) + 0.5f) - 1.0f;
+            }
+            case pdResTrapezoid: return sin2Pi (r * p) * std::min (2.0f * k, 1.0f);
+            case pdPwm: return p < 0.5f ? 1.0f : -1.0f;
+            case pdResPulse: return sin2Pi (r * p) * k * k;
+            default: return 0.0f;
+        }
+    }
+};
 
 inline float renderPdWaveform (int shape, float p, float dcw, float resonanceRatio) noexcept
 {
-    const float d = std::clamp (dcw, 0.0f, 1.0f);
-
-    // Without distortion the first five shapes are plain cosines (the sine pulse at twice the rate).
-    if (d == 0.0f && (unsigned) shape <= (unsigned) pdHalfSine)
-        return cos2Pi (shape == pdSinePulse ? 2.0f * p : p);
-
-    const float k = 1.0f - p;
-    const float r = std::max ((resonanceRatio - 1.0f) * d + 1.0f, 1.0f);
-
-    switch (shape)
-    {
-        case pdSaw:
-        {
-            const float m = std::clamp (0.5f - 0.5f * d, 0.01f, 0.5f);
-            return cos2Pi (detail::kneePhase (p, m));
-        }
-        case pdSquare:
-        {
-            const float q = std::clamp (std::sqrt (std::sqrt (d)), 0.0f, 0.999f);
-            const float h = fractionalPart (2.0f * p + 1.0f);
-            const float phi = h - std::min (q / (1.0f - q) * (1.0f - h), h) + (p >= 0.5f ? 1.0f : 0.0f);
-            return cos2Pi (0.5f * phi);
-        }
-        case pdPulse:
-        {
-            const float t = std::clamp (d, 0.0f, 0.99f);
-            const float phi = p - std::min (t / (1.0f - t) * k, p);
-            return cos2Pi (phi);
-        }
-        case pdSinePulse:
-        {
-            const float m = std::clamp (0.5f - 0.49f * d, 0.01f, 0.5f);
-            return cos2Pi (2.0f * detail::kneePhase (p, m));
-        }
-        case pdHalfSine:
-        {
-            if (p < 0.5f)
-                return cos2Pi (p);
-
-            const float m = std::clamp (0.5f - 0.5f * d, 0.01f, 0.5f);
-            return cos2Pi (std::min (0.5f + (p - 0.5f) * 0.5f / m, 1.0f));
-        }
-        case pdResSaw:
-        {
-            const float c = cos2Pi (fractionalPart (r * p));
-            return 1.0f - (1.0f - c) * k;
-        }
-        case pdResTriangle:
-        {
-            const float c = cos2Pi (fractionalPart (r * p));
-            const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-            return 2.0f * w * (0.5f * c + 0.5f) - 1.0f;
-        }
-        case pdResTrapezoid:
-            return sin2Pi (fractionalPart (r * p)) * std::min (2.0f * k, 1.0f);
-        case pdPwm:
-            return p < 0.5f ? 1.0f : -1.0f;
-        case pdResPulse:
-            return sin2Pi (fractionalPart (r * p)) * k * k;
-        default:
-            return 0.0f;
-    }
+    PdShape prepared;
+    prepared.prepare (shape, dcw, resonanceRatio);
+    return prepared (p);
 }
-
 } // namespace vantrel::dsp

@@ -106,7 +106,16 @@ void SubOscillator::tickSilently() noexcept
 
 float SubOscillator::tick() noexcept
 {
-    float value = mode == 1 ? renderPdWaveform (wave, phase, dcw, 16.0f) * gain : sin2Pi (phase);
+    float value;
+    if (mode == 1)
+    {
+        shape.update (wave, dcw, 16.0f);
+        value = shape (phase) * gain;
+    }
+    else
+    {
+        value = sin2Pi (phase);
+    }
 
     if (switchRemaining > 0)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/oscillators/PdWaveform.h"
+
 namespace vantrel::dsp
 {
 /** The sub oscillator core at four times the host rate: a sine, or a phase-distortion wave with
@@ -45,6 +47,7 @@ private:
     void beginSwitch (int newMode, int newWave) noexcept;
 
     const float* gains = nullptr;
+    PdShape shape;
     double rate = 176400.0;
     float phase = 0.0f, increment = 0.0f, dcw = 0.0f, gain = 1.0f;
     int mode = 0, wave = 0;
