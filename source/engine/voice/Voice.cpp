@@ -1257,6 +1257,17 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     ChunkSettings chunk = readChunkSettings();
     chunk.modulated = ! tailChunk && matrix != nullptr && (matrix->readRows(), matrix->hasActiveRoutes());
 
+    if (! tailChunk && ! chunk.modulated && modulationWasActive)
+    {
+        // The last route went away: every offset returns to neutral, the later-acting ones too.
+        mods.clear();
+        std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
+        lfoRateOffset = lfoDepthOffset = glideTimeOffset = osc2PhaseModOffset = 0.0f;
+        std::fill (std::begin (envelopeOffsets), std::end (envelopeOffsets), 0.0f);
+    }
+    if (! tailChunk)
+        modulationWasActive = chunk.modulated;
+
     if (! tailChunk)
     {
         applyEnvelopeParameters (false);

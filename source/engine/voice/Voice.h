@@ -314,6 +314,7 @@ private:
     float slotOutputs[8] {};
     float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, glideTimeOffset = 0.0f, osc2PhaseModOffset = 0.0f;
     float envelopeOffsets[16] {};
+    bool modulationWasActive = false;
 
     LinearRamp ramps[numLinearRamps];
     MultiplicativeRamp multRamps[numMultiplicativeRamps];
