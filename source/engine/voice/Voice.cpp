@@ -37,6 +37,14 @@ inline std::uint32_t mixNoiseSeed (std::uint32_t base, int index) noexcept
 } // namespace
 
 //==============================================================================
+// The ramps that only move the oscillator frequencies, and those that only move the cutoff.
+const std::uint64_t Voice::frequencyRampBits = (std::uint64_t (1) << rPitchBend) | (std::uint64_t (1) << rReeseSpread)
+                                               | (std::uint64_t (1) << rStereoWidth) | (std::uint64_t (1) << rReeseBeat)
+                                               | (std::uint64_t (1) << rOsc2DetuneCents) | (std::uint64_t (1) << rOsc2DetuneHz)
+                                               | (std::uint64_t (1) << rDrift) | (std::uint64_t (1) << rOsc1Pitch)
+                                               | (std::uint64_t (1) << rOsc2Pitch);
+const std::uint64_t Voice::cutoffRampBits = (std::uint64_t (1) << rEnvAmount) | (std::uint64_t (1) << (numLinearRamps + mCutoff));
+
 Voice::Voice (VoiceParameterSource& parameters)
     : parameterSource (parameters),
       oversampler (std::make_unique<juce::dsp::Oversampling<float>> (
@@ -797,6 +805,10 @@ Voice::ChunkSettings Voice::readChunkSettings() const noexcept
 
 void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) noexcept
 {
+    // Whatever moved since the last sample makes the controls be worked out again; a voice whose
+    // settings stand still (the usual case) reuses them and only steps its sources.
+    const std::uint64_t moving = movingRamps;
+    const bool glideMoving = glideNote != targetNote;
     advanceRamps();
 
     // Sources.
@@ -807,6 +819,8 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
         glideStep = t <= 0.0f ? 1.0f : (float) (1.0 - std::exp (-1.0 / (hostRate * std::min (t, 2.0f))));
     }
     glideNote += (targetNote - glideNote) * glideStep;
+    if (std::abs (targetNote - glideNote) < 1.0e-5f)
+        glideNote = targetNote; // an exponential approach would otherwise hover an ulp away
 
     const float ampValue = ampEnv.next();
     const float filterValue = filterEnv.next();
@@ -860,12 +874,82 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
                 mods.offset[moddst::osc2DcwAttack + k] = mods.offset[moddst::osc1DcwAttack + k];
             mods.offset[moddst::reeseBeat] = mods.offset[moddst::reeseSpread] = 0.0f;
         }
+
+        // Offsets that act at the next sample, chunk or note.
+        const float* off = mods.offset;
+        const float* abs = mods.absolute;
+        lfoRateOffset = off[moddst::lfo1Rate] + (abs[moddst::lfo1Rate] >= 0.0f ? 0.05f * exp2Fast (8.64385618977f * abs[moddst::lfo1Rate]) - ramp (rLfoRate) : 0.0f);
+        lfoDepthOffset = off[moddst::lfo1Depth] + (abs[moddst::lfo1Depth] >= 0.0f ? abs[moddst::lfo1Depth] - ramp (rLfoDepth) : 0.0f);
+        glideTimeOffset = off[moddst::glideTime];
+        osc2PhaseModOffset = off[moddst::osc2Phase];
+        std::copy (off + moddst::osc1DcwAttack, off + moddst::osc1DcwAttack + 16, envelopeOffsets);
     }
 
     std::copy (src, src + modsrc::count, snapshot.sources);
     std::copy (std::begin (slotOutputs), std::end (slotOutputs), snapshot.slotOutputs);
     snapshot.level = filterValue;
 
+    if (controlsDirty || chunk.modulated || (moving & ~(frequencyRampBits | cutoffRampBits)) != 0)
+    {
+        computeControls (chunk);
+        controlsDirty = false;
+    }
+    else
+    {
+        // Only the pitch (glide, drift, bend, detune) or the cutoff is moving.
+        if (glideMoving || controls.driftActive || (moving & frequencyRampBits) != 0)
+            computeFrequencies (chunk);
+        if ((moving & cutoffRampBits) != 0)
+            computeCutoff();
+    }
+
+    // Per-sample parts.
+    beatPhase += controls.beatIncrement;
+    if (beatPhase >= 1.0f)
+        beatPhase -= floorFast (beatPhase);
+
+    if (controls.envDepth != 0.0f || controls.cutoffOffset != 0.0f)
+    {
+        // The filter envelope moves the cutoff on a log axis from 20 Hz to 20 kHz.
+        const float position = controls.envDepth * filterValue + controls.cutoffPosition;
+        const float cutoff = std::clamp (20.0f * exp2Fast (log2Of1000 * std::clamp (position, 0.0f, 1.0f) + controls.cutoffOffset / 12.0f), 20.0f, 20000.0f);
+        for (auto& set : sets)
+            for (auto& filter : set.filter)
+                filter.setCutoff (cutoff);
+    }
+
+    modFxRateRow[i] = controls.modFxRate;
+    modFxDepthRow[i] = controls.modFxDepth;
+    notchHzRow[i] = controls.notchHz;
+    ampGainRow[i] = controls.ampGainScale * ampShaped;
+
+    if (controls.step.noiseAudible)
+    {
+        const float post = controls.noisePostGain;
+        noisePostRowL[i] = post * noisePostHp[0].process (noiseL.next());
+        noisePostRowR[i] = post * noisePostHp[1].process (noiseR.next());
+    }
+    else
+    {
+        noisePostRowL[i] = noisePostRowR[i] = 0.0f;
+    }
+
+    step = controls.step;
+
+    // The oversampled chain runs on one channel while both channels would be equal.
+    if (chainMono && ! ((osc1Paired || ! step.osc1Audible) && (osc2Paired || ! step.osc2Audible) && ! step.noiseAudible && controls.stereoOffset == 0.0f))
+        splitChain();
+}
+
+void Voice::computeControls (const ChunkSettings& chunk) noexcept
+{
+    computeFrequencies (chunk);
+    computeCutoff();
+    computeOtherControls (chunk);
+}
+
+void Voice::computeFrequencies (const ChunkSettings& chunk) noexcept
+{
     const float* off = mods.offset;
     const float* abs = mods.absolute;
     auto based = [abs] (int d, float rampValue) { return abs[d] >= 0.0f ? abs[d] : rampValue; };
@@ -895,14 +979,13 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
         fB = spread == 0.0f ? fA : baseFrequency * exp2Fast (mirror * octaves) + mirror * beat;
     }
 
-    beatPhase += std::abs (fA - fB) * inverseHostRate;
-    if (beatPhase >= 1.0f)
-        beatPhase -= floorFast (beatPhase);
+    controls.beatIncrement = std::abs (fA - fB) * inverseHostRate;
 
     // Drift.
     float driftRatio = 1.0f;
     const float driftAmount = based (moddst::drift, ramp (rDrift)) + off[moddst::drift];
-    if (driftAmount > 0.0f)
+    controls.driftActive = driftAmount > 0.0f;
+    if (controls.driftActive)
         driftRatio = exp2Fast (std::min (driftAmount, 1.0f) * driftWalk.next() * (60.0f / 1200.0f));
 
     // Core increments.
@@ -913,14 +996,41 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
     const float inc1 = std::clamp (r1 * baseFrequency / driftRatio * inverseOversampledRate, 0.0f, 0.45f);
     const float incA = std::clamp (r2 * fA * driftRatio * inverseOversampledRate, 0.0f, 0.45f);
     const float incB = std::clamp (r2 * fB * driftRatio * inverseOversampledRate, 0.0f, 0.45f);
+    if (osc2Paired && incA != incB)
+        splitOscillator2(); // before the increments: the split copies copy A's state into copy B
+
     osc1L.setIncrement (inc1);
     osc1R.setIncrement (inc1);
     osc2A.setIncrement (incA);
     osc2B.setIncrement (incB);
     sub.setIncrement (std::clamp (baseFrequency * chunk.subRatio * inverseOversampledRate, 0.0f, 0.45f));
+}
 
-    if (osc2Paired && incA != incB)
-        splitOscillator2();
+void Voice::computeCutoff() noexcept
+{
+    const float* off = mods.offset;
+    const float* abs = mods.absolute;
+
+    // The base cutoff and envelope depth; the cutoff itself is set per sample while the filter
+    // envelope or modulation moves it.
+    const float cutoffBase = std::clamp (abs[moddst::cutoff] >= 0.0f ? 20.0f * exp2Fast (log2Of1000 * abs[moddst::cutoff]) : multRamps[mCutoff].getCurrent(), 20.0f, 20000.0f);
+    const float envAmount = abs[moddst::filterEnv] >= 0.0f ? 96.0f * abs[moddst::filterEnv] - 48.0f : ramp (rEnvAmount);
+    controls.envDepth = std::clamp ((envAmount * filterVelocityScale + off[moddst::filterEnv]) / 48.0f, -1.0f, 1.0f);
+    controls.cutoffOffset = off[moddst::cutoff];
+    controls.cutoffPosition = std::log2 (cutoffBase * (1.0f / 20.0f)) / log2Of1000;
+
+    if (controls.envDepth == 0.0f && controls.cutoffOffset == 0.0f)
+        for (auto& set : sets)
+            for (auto& filter : set.filter)
+                filter.setCutoff (cutoffBase);
+}
+
+void Voice::computeOtherControls (const ChunkSettings& chunk) noexcept
+{
+    const float* off = mods.offset;
+    const float* abs = mods.absolute;
+    auto based = [abs] (int d, float rampValue) { return abs[d] >= 0.0f ? abs[d] : rampValue; };
+    StepControls& step = controls.step;
 
     // Shape controls.
     const float dcw1 = std::clamp (based (moddst::osc1Dcw, ramp (rOsc1Dcw)) + off[moddst::osc1Dcw], 0.0f, 1.0f);
@@ -970,33 +1080,23 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
     step.filterWet = std::clamp (ramp (rFilterOn), 0.0f, 1.0f);
     const float shaperDb = std::clamp (driveDb, 0.0f, 24.0f);
 
-    // Filter controls: the cutoff moves on a log axis from 20 Hz to 20 kHz.
-    const float cutoffBase = abs[moddst::cutoff] >= 0.0f ? 20.0f * exp2Fast (log2Of1000 * abs[moddst::cutoff]) : multRamps[mCutoff].getCurrent();
-    const float envAmount = abs[moddst::filterEnv] >= 0.0f ? 96.0f * abs[moddst::filterEnv] - 48.0f : ramp (rEnvAmount);
-    const float envDepth = std::clamp ((envAmount * filterVelocityScale + off[moddst::filterEnv]) / 48.0f, -1.0f, 1.0f);
-    float cutoff = std::clamp (cutoffBase, 20.0f, 20000.0f);
-    if (envDepth != 0.0f || off[moddst::cutoff] != 0.0f)
-    {
-        const float position = envDepth * filterValue + std::log2 (cutoff * (1.0f / 20.0f)) / log2Of1000;
-        cutoff = std::clamp (20.0f * exp2Fast (log2Of1000 * std::clamp (position, 0.0f, 1.0f) + off[moddst::cutoff] / 12.0f), 20.0f, 20000.0f);
-    }
+    // Filter controls.
     const float resonance = std::clamp (based (moddst::resonance, ramp (rResonance)) + off[moddst::resonance], 0.0f, 1.0f);
     const float phaseMixNow = std::clamp (based (moddst::phaseMix, ramp (rPhaseMix)) + off[moddst::phaseMix], 0.0f, 1.0f);
     const float phaseNotchNow = std::clamp (based (moddst::phaseNotch, ramp (rPhaseNotch)) + off[moddst::phaseNotch], 0.0f, 1.0f);
-    const float stereoOffset = std::clamp (ramp (rPhaseStereo), 0.0f, 1.0f);
+    controls.stereoOffset = std::clamp (ramp (rPhaseStereo), 0.0f, 1.0f);
 
     for (auto& set : sets)
         for (int c = 0; c < 2; ++c)
         {
             set.shaper[c].setDriveDb (shaperDb);
-            set.filter[c].setCutoff (cutoff);
             set.filter[c].setResonance (resonance);
             set.filter[c].setPhaseMix (phaseMixNow);
             set.filter[c].setPhaseNotch (phaseNotchNow);
-            set.filter[c].setPhaseStereoOffset (c == 0 ? -stereoOffset : stereoOffset);
+            set.filter[c].setPhaseStereoOffset (c == 0 ? -controls.stereoOffset : controls.stereoOffset);
         }
 
-    // Multiband drive for this sample; the host-rate effects' settings go to rows.
+    // Multiband drive; the host-rate effects' settings.
     {
         int modes[3];
         for (int b = 0; b < 3; ++b)
@@ -1012,35 +1112,26 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
 
         const float rateBase = abs[moddst::modFxRate] >= 0.0f ? 0.05f * exp2Fast (7.32192809489f * abs[moddst::modFxRate])
                                                               : (chunk.modFxSynced ? chunk.syncedModFxRate : ramp (rModFxRate));
-        modFxRateRow[i] = std::clamp (rateBase + off[moddst::modFxRate], 0.05f, 8.0f);
-        modFxDepthRow[i] = std::clamp (based (moddst::modFxDepth, ramp (rModFxDepth)) + off[moddst::modFxDepth], 0.0f, 1.0f);
+        controls.modFxRate = std::clamp (rateBase + off[moddst::modFxRate], 0.05f, 8.0f);
+        controls.modFxDepth = std::clamp (based (moddst::modFxDepth, ramp (rModFxDepth)) + off[moddst::modFxDepth], 0.0f, 1.0f);
         float notch = abs[moddst::eqNotchHz] >= 0.0f ? 80.0f * exp2Fast (6.64385618977f * abs[moddst::eqNotchHz]) : multRamps[mNotchHz].getCurrent();
         if (off[moddst::eqNotchHz] != 0.0f)
             notch *= exp2Fast (off[moddst::eqNotchHz] / 12.0f);
-        notchHzRow[i] = std::clamp (notch, 50.0f, 12000.0f);
+        controls.notchHz = std::clamp (notch, 50.0f, 12000.0f);
     }
 
-    // Amplitude.
+    // Amplitude, without the amp envelope.
     const float outputDb = abs[moddst::output] >= 0.0f ? 66.0f * abs[moddst::output] - 60.0f : 0.0f;
     const float ampBase = abs[moddst::amp] >= 0.0f ? abs[moddst::amp] : 1.0f;
     const float outputGain = (outputDb == 0.0f && off[moddst::output] == 0.0f) ? 1.0f : dBgain (outputDb + off[moddst::output]);
-    ampGainRow[i] = outputGain * ampShaped * ampBase * off[moddst::amp];
-
-    // Offsets that act at the next sample, chunk or note.
-    if (chunk.modulated)
-    {
-        lfoRateOffset = off[moddst::lfo1Rate] + (abs[moddst::lfo1Rate] >= 0.0f ? 0.05f * exp2Fast (8.64385618977f * abs[moddst::lfo1Rate]) - ramp (rLfoRate) : 0.0f);
-        lfoDepthOffset = off[moddst::lfo1Depth] + (abs[moddst::lfo1Depth] >= 0.0f ? abs[moddst::lfo1Depth] - ramp (rLfoDepth) : 0.0f);
-        glideTimeOffset = off[moddst::glideTime];
-        osc2PhaseModOffset = off[moddst::osc2Phase];
-        std::copy (off + moddst::osc1DcwAttack, off + moddst::osc1DcwAttack + 16, envelopeOffsets);
-    }
+    controls.ampGainScale = outputGain * ampBase * off[moddst::amp];
 
     // Noise: the post part is added after downsampling, the pre part runs through the chain.
     const float noiseGain = level (moddst::noiseLevel, rNoiseLevel, 90.0f, -90.0f);
     const float routing = std::clamp (ramp (rNoiseRouting), 0.0f, 1.0f);
     step.noisePre = (1.0f - routing) * noiseGain;
     step.noiseAudible = noiseGain != 0.0f;
+    controls.noisePostGain = routing * noiseGain;
 
     if (step.noiseAudible)
     {
@@ -1052,12 +1143,6 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
             noisePreHp[c].setFrequency (h);
             noisePostHp[c].setFrequency (h);
         }
-        noisePostRowL[i] = routing * noiseGain * noisePostHp[0].process (noiseL.next());
-        noisePostRowR[i] = routing * noiseGain * noisePostHp[1].process (noiseR.next());
-    }
-    else
-    {
-        noisePostRowL[i] = noisePostRowR[i] = 0.0f;
     }
 
     // Sub send and feedback.
@@ -1066,10 +1151,6 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
     if (setIfChanged (feedbackToneHz, ramp (rFeedbackTone), 1.0e-3f))
         feedbackCoefficient = 1.0f - std::exp (-twoPi * feedbackToneHz * inverseOversampledRate);
     step.feedbackCoefficient = feedbackCoefficient;
-
-    // The oversampled chain runs on one channel while both channels would be equal.
-    if (chainMono && ! ((osc1Paired || ! step.osc1Audible) && (osc2Paired || ! step.osc2Audible) && ! step.noiseAudible && stereoOffset == 0.0f))
-        splitChain();
 }
 
 void Voice::oversampledSteps (const StepControls& step, float* overL, float* overR) noexcept
@@ -1277,6 +1358,7 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     }
 
     updateLfoChunkSettings();
+    controlsDirty = true;
 
     characterRamp.skip (numSamples);
     const float character = characterRamp.getCurrent();

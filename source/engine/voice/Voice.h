@@ -231,6 +231,15 @@ private:
         bool osc1Audible = false, osc2Audible = false, subAudible = false, noiseAudible = false, ringMode = false;
     };
 
+    // Controls worked out from the settings and the modulation; reused while neither moves.
+    struct Controls
+    {
+        StepControls step;
+        float beatIncrement = 0, envDepth = 0, cutoffOffset = 0, cutoffPosition = 1, stereoOffset = 0;
+        float modFxRate = 0.6f, modFxDepth = 0.5f, notchHz = 800, ampGainScale = 1, noisePostGain = 0;
+        bool driftActive = false;
+    };
+
     // Weights of the switched settings at one oversampled step.
     struct StepWeights
     {
@@ -261,6 +270,11 @@ private:
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     ChunkSettings readChunkSettings() const noexcept;
     void controlStep (int i, const ChunkSettings& chunk, StepControls& step) noexcept;
+    void computeControls (const ChunkSettings& chunk) noexcept;
+    void computeFrequencies (const ChunkSettings& chunk) noexcept;
+    void computeCutoff() noexcept;
+    void computeOtherControls (const ChunkSettings& chunk) noexcept;
+    static const std::uint64_t frequencyRampBits, cutoffRampBits;
     void oversampledSteps (const StepControls& step, float* overL, float* overR) noexcept;
     void advanceRamps() noexcept;
     void updateOscillatorPairing() noexcept;
@@ -315,6 +329,8 @@ private:
     float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, glideTimeOffset = 0.0f, osc2PhaseModOffset = 0.0f;
     float envelopeOffsets[16] {};
     bool modulationWasActive = false;
+    Controls controls;
+    bool controlsDirty = true;
 
     LinearRamp ramps[numLinearRamps];
     MultiplicativeRamp multRamps[numMultiplicativeRamps];
