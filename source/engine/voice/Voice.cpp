@@ -155,13 +155,9 @@ void Voice::prepare (double sampleRate, int maxBlockSize)
     if (chunkSize != block)
     {
         chunkBuffer.setSize (2, block);
-        rows.allocate ((size_t) block * 6, true);
-        ampGainRow = rows.get();
-        noisePostRowL = ampGainRow + block;
-        noisePostRowR = noisePostRowL + block;
-        modFxRateRow = noisePostRowR + block;
-        modFxDepthRow = modFxRateRow + block;
-        notchHzRow = modFxDepthRow + block;
+        rows.allocate ((size_t) block * numRows, true);
+        for (int r = 0; r < numRows; ++r)
+            row[r] = rows.get() + (size_t) r * (size_t) block;
     }
 
     chunkSize = block;
@@ -918,20 +914,21 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
                 filter.setCutoff (cutoff);
     }
 
-    modFxRateRow[i] = controls.modFxRate;
-    modFxDepthRow[i] = controls.modFxDepth;
-    notchHzRow[i] = controls.notchHz;
-    ampGainRow[i] = controls.ampGainScale * ampShaped;
+    row[rowModFxRate][i] = controls.modFxRate;
+    row[rowModFxDepth][i] = controls.modFxDepth;
+    row[rowNotchHz][i] = controls.notchHz;
+    storeHostRateSettings (i);
+    row[rowAmpGain][i] = controls.ampGainScale * ampShaped;
 
     if (controls.step.noiseAudible)
     {
         const float post = controls.noisePostGain;
-        noisePostRowL[i] = post * noisePostHp[0].process (noiseL.next());
-        noisePostRowR[i] = post * noisePostHp[1].process (noiseR.next());
+        row[rowNoiseL][i] = post * noisePostHp[0].process (noiseL.next());
+        row[rowNoiseR][i] = post * noisePostHp[1].process (noiseR.next());
     }
     else
     {
-        noisePostRowL[i] = noisePostRowR[i] = 0.0f;
+        row[rowNoiseL][i] = row[rowNoiseR][i] = 0.0f;
     }
 
     step = controls.step;
@@ -939,6 +936,17 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
     // The oversampled chain runs on one channel while both channels would be equal.
     if (chainMono && ! ((osc1Paired || ! step.osc1Audible) && (osc2Paired || ! step.osc2Audible) && ! step.noiseAudible && controls.stereoOffset == 0.0f))
         splitChain();
+}
+
+void Voice::storeHostRateSettings (int i) noexcept
+{
+    // The host-rate stages read their ramps per sample through these rows.
+    row[rowModFxFeedback][i] = std::clamp (ramp (rModFxFeedback), 0.0f, 0.95f);
+    row[rowModFxMix][i] = std::clamp (ramp (rModFxMix), 0.0f, 1.0f);
+    row[rowTilt][i] = std::clamp (ramp (rTilt), -12.0f, 12.0f);
+    row[rowNotchDepth][i] = std::clamp (ramp (rNotchDepth), 0.0f, 1.0f);
+    row[rowMonoLowHz][i] = std::clamp (ramp (rMonoLowFreq), 0.0f, 0.45f * (float) hostRate);
+    row[rowMonoLowOn][i] = ramp (rMonoLowOn);
 }
 
 void Voice::computeControls (const ChunkSettings& chunk) noexcept
@@ -1381,9 +1389,18 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
 
     if (tailChunk)
     {
-        std::fill (ampGainRow, ampGainRow + numSamples, 0.0f);
-        std::fill (noisePostRowL, noisePostRowL + numSamples, 0.0f);
-        std::fill (noisePostRowR, noisePostRowR + numSamples, 0.0f);
+        // Only the effects ring: their settings follow the ramps, without modulation.
+        std::fill (row[rowAmpGain], row[rowAmpGain] + numSamples, 0.0f);
+        std::fill (row[rowNoiseL], row[rowNoiseL] + numSamples, 0.0f);
+        std::fill (row[rowNoiseR], row[rowNoiseR] + numSamples, 0.0f);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            advanceRamps();
+            row[rowModFxRate][i] = chunk.modFxSynced ? chunk.syncedModFxRate : ramp (rModFxRate);
+            row[rowModFxDepth][i] = ramp (rModFxDepth);
+            row[rowNotchHz][i] = std::clamp (multRamps[mNotchHz].getCurrent(), 50.0f, 12000.0f);
+            storeHostRateSettings (i);
+        }
     }
     else
     {
@@ -1407,16 +1424,13 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     // 5. Host-rate output.
     const float panLeft = std::sqrt (1.0f - unisonPan);
     const float panRight = std::sqrt (unisonPan);
-    const float nyquistGuard = 0.45f * (float) hostRate;
     bool finishing = false;
     float guard = 0.0f;
+    float* stealRow = row[rowAmpGain]; // once read, the gain row carries the steal fade
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (tailChunk)
-            advanceRamps();
-
-        float g = ampGainRow[i];
+        float g = row[rowAmpGain][i];
         if (fadeInRemaining > 0)
         {
             g *= smoothStep (1.0f - (float) fadeInRemaining / (float) fadeInLength);
@@ -1438,34 +1452,38 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
                 finishing = true;
         }
 
-        const float rateHz = tailChunk ? (chunk.modFxSynced ? chunk.syncedModFxRate : ramp (rModFxRate)) : modFxRateRow[i];
-        const float depth = tailChunk ? ramp (rModFxDepth) : modFxDepthRow[i];
-        const float notchHz = tailChunk ? std::clamp (multRamps[mNotchHz].getCurrent(), 50.0f, 12000.0f) : notchHzRow[i];
-        const float feedbackSetting = std::clamp (ramp (rModFxFeedback), 0.0f, 0.95f);
-        const float mix = std::clamp (ramp (rModFxMix), 0.0f, 1.0f);
-        const float tilt = std::clamp (ramp (rTilt), -12.0f, 12.0f);
-        const float notchDepth = std::clamp (ramp (rNotchDepth), 0.0f, 1.0f);
-
-        float L = (noisePostRowL[i] + outL[i]) * g;
-        float R = (noisePostRowR[i] + outR[i]) * g;
+        const float L = (row[rowNoiseL][i] + outL[i]) * g;
+        const float R = (row[rowNoiseR][i] + outR[i]) * g;
 
         for (int c = 0; c < 2; ++c)
         {
-            modFx[c].setParameters (modFxEnabled, modFxMode, rateHz, depth, feedbackSetting, mix);
-            postEq[c].setParameters (postEqEnabled, tilt, notchHz, notchDepth);
+            modFx[c].setParameters (modFxEnabled, modFxMode, row[rowModFxRate][i], row[rowModFxDepth][i],
+                                    row[rowModFxFeedback][i], row[rowModFxMix][i]);
+            postEq[c].setParameters (postEqEnabled, row[rowTilt][i], row[rowNotchHz][i], row[rowNotchDepth][i]);
         }
 
-        L = dcBlock[0].process (character3[0].process (postEq[0].process (modFx[0].process (L))));
-        R = dcBlock[1].process (character3[1].process (postEq[1].process (modFx[1].process (R))));
+        outL[i] = postEq[0].process (modFx[0].process (L));
+        outR[i] = postEq[1].process (modFx[1].process (R));
+        stealRow[i] = stealGain;
+    }
+
+    // Character stage 3 has no feedback, so it runs over the whole chunk at once.
+    character3[0].processBlock (outL, numSamples);
+    character3[1].processBlock (outR, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float L = dcBlock[0].process (outL[i]);
+        const float R = dcBlock[1].process (outR[i]);
 
         // Mono low: below the crossover the side signal is removed.
-        monoLowHp.setFrequency (std::clamp (ramp (rMonoLowFreq), 0.0f, nyquistGuard));
+        monoLowHp.setFrequency (row[rowMonoLowHz][i]);
         const float mid = (L + R) * 0.5f;
         float side = (L - R) * 0.5f;
-        side += (monoLowHp.process (side) - side) * ramp (rMonoLowOn);
+        side += (monoLowHp.process (side) - side) * row[rowMonoLowOn][i];
 
-        const float left = (mid + side) * panLeft * stealGain;
-        const float right = (mid - side) * panRight * stealGain;
+        const float left = (mid + side) * panLeft * stealRow[i];
+        const float right = (mid - side) * panRight * stealRow[i];
         outL[i] = left;
         outR[i] = right;
         guard += left * 0.0f + right * 0.0f; // stays 0 unless a value was not finite

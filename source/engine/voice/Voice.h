@@ -271,6 +271,7 @@ private:
     ChunkSettings readChunkSettings() const noexcept;
     void controlStep (int i, const ChunkSettings& chunk, StepControls& step) noexcept;
     void computeControls (const ChunkSettings& chunk) noexcept;
+    void storeHostRateSettings (int i) noexcept;
     void computeFrequencies (const ChunkSettings& chunk) noexcept;
     void computeCutoff() noexcept;
     void computeOtherControls (const ChunkSettings& chunk) noexcept;
@@ -342,13 +343,25 @@ private:
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     juce::AudioBuffer<float> chunkBuffer;  // 2 x chunk, host rate
-    juce::HeapBlock<float> rows;           // host-rate rows of the control step
-    float* ampGainRow = nullptr;
-    float* noisePostRowL = nullptr;
-    float* noisePostRowR = nullptr;
-    float* modFxRateRow = nullptr;
-    float* modFxDepthRow = nullptr;
-    float* notchHzRow = nullptr;
+    // Host-rate rows that the control step fills for the host-rate stages.
+    enum RowId
+    {
+        rowAmpGain,
+        rowNoiseL,
+        rowNoiseR,
+        rowModFxRate,
+        rowModFxDepth,
+        rowModFxFeedback,
+        rowModFxMix,
+        rowTilt,
+        rowNotchHz,
+        rowNotchDepth,
+        rowMonoLowHz,
+        rowMonoLowOn,
+        numRows
+    };
+    juce::HeapBlock<float> rows;
+    float* row[numRows] {};
 
     // Note state.
     int note = -1;
