@@ -124,6 +124,7 @@ void Voice::prepare (double sampleRate, int maxBlockSize)
     for (int c = 0; c < 2; ++c)
     {
         multiband[c].prepare (oversampledRate);
+        feedbackPath[c].prepare (oversampledRate);
         modFx[c].prepare (hostRate, c == 1);
         postEq[c].prepare (hostRate);
         preDriveHp[c].setRate (oversampledRate);
@@ -621,7 +622,8 @@ void Voice::clearState() noexcept
     monoLowHp.reset();
     sets[0].clear();
     sets[1].clear();
-    feedbackMemory[0] = feedbackMemory[1] = 0.0f;
+    feedbackPath[0].reset();
+    feedbackPath[1].reset();
 
     // End every switched-setting crossfade: the old setting becomes the new one.
     if (drivePositionFade.target != 0.0f)
@@ -777,7 +779,7 @@ void Voice::splitChain() noexcept
         set.filter[1] = set.filter[0];
     }
     multiband[1] = multiband[0];
-    feedbackMemory[1] = feedbackMemory[0];
+    feedbackPath[1] = feedbackPath[0];
     chainMono = false;
 }
 
@@ -1155,10 +1157,13 @@ void Voice::computeOtherControls (const ChunkSettings& chunk) noexcept
 
     // Sub send and feedback.
     step.send = std::clamp (ramp (rSubDriveSend) + off[moddst::subDrive], 0.0f, 1.0f);
-    step.feedbackGain = 0.35f * std::clamp (based (moddst::feedback, ramp (rFeedback)) + off[moddst::feedback], 0.0f, 1.0f);
-    if (setIfChanged (feedbackToneHz, ramp (rFeedbackTone), 1.0e-3f))
-        feedbackCoefficient = 1.0f - std::exp (-twoPi * feedbackToneHz * inverseOversampledRate);
-    step.feedbackCoefficient = feedbackCoefficient;
+    const float feedbackAmount = std::clamp (based (moddst::feedback, ramp (rFeedback)) + off[moddst::feedback], 0.0f, 1.0f);
+    step.feedbackActive = feedbackAmount > 0.0f;
+    for (auto& path : feedbackPath)
+    {
+        path.setAmount (feedbackAmount);
+        path.setTone (ramp (rFeedbackTone));
+    }
 }
 
 void Voice::oversampledSteps (const StepControls& step, float* overL, float* overR) noexcept
@@ -1253,7 +1258,7 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
         w[k].tap = (tap == 0.0f || tap == 1.0f) ? tap : fadeNewWeight (tap);
     }
 
-    const bool feedback = step.feedbackGain != 0.0f;
+    const bool feedback = step.feedbackActive;
     float drive[2][4];
 
     for (int ch = 0; ch < numChannels; ++ch)
@@ -1274,7 +1279,46 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
     }
 
     // The recursive part: feedback, drive and filter (in either order, crossfading on a change of
-    // order), feedback memory, multiband drive.
+    // order), feedback memory, multiband drive. Both channels go through each stage side by side.
+    auto filterStage = [&] (DriveFilterSet& set, float (&v)[2])
+    {
+        float f[2] = { v[0], v[1] };
+        if (chainMono)
+            f[0] = set.filter[0].process (f[0]);
+        else
+            VoiceFilterStage::processPair (set.filter[0], set.filter[1], f[0], f[1]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            v[ch] += (f[ch] - v[ch]) * step.filterWet;
+    };
+    auto driveStage = [&] (DriveFilterSet& set, float (&v)[2])
+    {
+        float d[2] = { v[0], v[1] };
+        if (chainMono)
+        {
+            d[0] = set.shaper[0].process (d[0]);
+        }
+        else
+        {
+            DriveShaperStage* const pair[2] = { &set.shaper[0], &set.shaper[1] };
+            DriveShaperStage::processLanes<2> (pair, d);
+        }
+        for (int ch = 0; ch < numChannels; ++ch)
+            v[ch] += (d[ch] * step.makeup - v[ch]) * step.driveMix;
+    };
+    auto runOrder = [&] (DriveFilterSet& set, bool filterFirst, float (&v)[2])
+    {
+        if (filterFirst)
+        {
+            filterStage (set, v);
+            driveStage (set, v);
+        }
+        else
+        {
+            driveStage (set, v);
+            filterStage (set, v);
+        }
+    };
+
     for (int k = 0; k < 4; ++k)
     {
         bool orderFading = drivePositionFade.position != 0.0f || drivePositionFade.target != 0.0f;
@@ -1286,32 +1330,41 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
             orderNew = fadeNewWeight (drivePositionFade.position);
         }
 
-        float y[2] = { 0.0f, 0.0f };
+        float taps[2] = { 0.0f, 0.0f };
+        float t[2] = { drive[0][k], drive[1][k] };
+
+        if (feedback)
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                taps[ch] = feedbackPath[ch].tap();
+                t[ch] = character2[ch].process (t[ch] + taps[ch] * (1.0f - w[k].tap));
+            }
+
+        float y[2] = { t[0], t[1] };
+        runOrder (sets[primarySet], primaryOrder == 1, y);
+
+        if (orderFading)
+        {
+            float other[2] = { t[0], t[1] };
+            runOrder (sets[1 - primarySet], primaryOrder == 0, other);
+            for (int ch = 0; ch < numChannels; ++ch)
+                y[ch] = orderOld * y[ch] + orderNew * other[ch];
+        }
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            float& fb = feedbackMemory[ch];
-            float t = drive[ch][k];
             if (feedback)
-                t = character2[ch].process (t + step.feedbackGain * fb * (1.0f - w[k].tap));
-
-            auto chain = [&] (DriveFilterSet& set, float v, bool filterFirst)
-            {
-                auto filt = [&] (float u) { return u + (set.filter[ch].process (u) - u) * step.filterWet; };
-                auto drv = [&] (float u) { return u + (set.shaper[ch].process (u) * step.makeup - u) * step.driveMix; };
-                return filterFirst ? drv (filt (v)) : filt (drv (v));
-            };
-
-            float out = chain (sets[primarySet], t, primaryOrder == 1);
-            if (orderFading)
-                out = orderOld * out + orderNew * chain (sets[1 - primarySet], t, primaryOrder == 0);
-
-            if (feedback)
-                out += step.feedbackGain * fb * w[k].tap;
-            fb += (out - fb) * step.feedbackCoefficient;
-
-            y[ch] = multiband[ch].process (out) + w[k].bypass * subSamples[k];
+                y[ch] += taps[ch] * w[k].tap;
+            feedbackPath[ch].update (y[ch]);
         }
+
+        if (chainMono)
+            y[0] = multiband[0].process (y[0]);
+        else
+            MultibandDriveStage::processPair (multiband[0], multiband[1], y[0], y[1]);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] += w[k].bypass * subSamples[k];
 
         if (orderFading)
         {

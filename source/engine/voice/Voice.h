@@ -226,9 +226,10 @@ private:
     // What the control step of one host sample hands to its four oversampled steps.
     struct StepControls
     {
-        float g1 = 0, g2 = 0, gSub = 0, noisePre = 0, send = 1, feedbackGain = 0, feedbackCoefficient = 0;
+        float g1 = 0, g2 = 0, gSub = 0, noisePre = 0, send = 1;
         float makeup = 1, driveMix = 1, filterWet = 1;
         bool osc1Audible = false, osc2Audible = false, subAudible = false, noiseAudible = false, ringMode = false;
+        bool feedbackActive = false;
     };
 
     // Controls worked out from the settings and the modulation; reused while neither moves.
@@ -246,13 +247,18 @@ private:
         float sendEff = 0, bypass = 1, tap = 0;
     };
 
+    // A missing parameter, or a value that is not a finite number, reads as the fallback.
     static float readRaw (const std::atomic<float>* p, float fallback = 0.0f) noexcept
     {
-        return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
+        if (p == nullptr)
+            return fallback;
+        const float v = p->load (std::memory_order_relaxed);
+        return std::isfinite (v) ? v : fallback;
     }
     static int readChoice (const std::atomic<float>* p, int fallback = 0) noexcept
     {
-        return p != nullptr ? (int) p->load (std::memory_order_relaxed) : fallback;
+        const float v = readRaw (p, (float) fallback);
+        return std::abs (v) < 1.0e6f ? (int) v : fallback;
     }
 
     float ramp (int id) const noexcept { return ramps[id].getCurrent(); }
@@ -309,8 +315,7 @@ private:
     MultibandDriveStage multiband[2];
     ModFxStage modFx[2];
     PostEqStage postEq[2];
-    float feedbackMemory[2] = { 0.0f, 0.0f };
-    float feedbackToneHz = -1.0f, feedbackCoefficient = 0.0f;
+    DriveFeedbackStage feedbackPath[2]; // the tone low-pass memory of the chain output, fed back
     // While both channels of the oversampled chain would be equal, only the left one runs.
     bool chainMono = true;
 
