@@ -87,6 +87,51 @@ struct PdShape
             prepare (newShape, newDcw, newResonanceRatio);
     }
 
+    /** Four samples at once: the shape is chosen once, and the four evaluations are independent
+        of each other, so they overlap. */
+    void evaluateFour (const float* p, float* out) const noexcept
+    {
+        if (plainCosine)
+        {
+            const float scale = shape == pdSinePulse ? 2.0f : 1.0f;
+            for (int k = 0; k < 4; ++k)
+                out[k] = cos2Pi (scale * p[k]);
+            return;
+        }
+
+        switch (shape)
+        {
+            case pdSaw:
+                for (int k = 0; k < 4; ++k)
+                    out[k] = cos2Pi (p[k] + std::min (a * p[k], c * (1.0f - p[k])));
+                break;
+            case pdSinePulse:
+                for (int k = 0; k < 4; ++k)
+                    out[k] = cos2Pi (2.0f * (p[k] + std::min (a * p[k], c * (1.0f - p[k]))));
+                break;
+            case pdPulse:
+                for (int k = 0; k < 4; ++k)
+                    out[k] = cos2Pi (p[k] - std::min (a * (1.0f - p[k]), p[k]));
+                break;
+            case pdResSaw:
+                for (int k = 0; k < 4; ++k)
+                    out[k] = 1.0f - (1.0f - cos2Pi (r * p[k])) * (1.0f - p[k]);
+                break;
+            case pdResTrapezoid:
+                for (int k = 0; k < 4; ++k)
+                    out[k] = sin2Pi (r * p[k]) * std::min (2.0f - 2.0f * p[k], 1.0f);
+                break;
+            case pdResPulse:
+                for (int k = 0; k < 4; ++k)
+                    out[k] = sin2Pi (r * p[k]) * (1.0f - p[k]) * (1.0f - p[k]);
+                break;
+            default:
+                for (int k = 0; k < 4; ++k)
+                    out[k] = (*this) (p[k]);
+                break;
+        }
+    }
+
     float operator() (float p) const noexcept
     {
         if (plainCosine)

@@ -1166,6 +1166,111 @@ void Voice::computeOtherControls (const ChunkSettings& chunk) noexcept
     }
 }
 
+void Voice::renderOscillators (const StepControls& step, float* o1L, float* o1R, float* o2A, float* o2B) noexcept
+{
+    const bool sync1 = osc1L.isSyncEnabled(), sync2 = osc2A.isSyncEnabled();
+    PdOscillator* active[4] = { &osc1L, osc1Paired ? nullptr : &osc1R, &osc2A, osc2Paired ? nullptr : &osc2B };
+    bool blockable = ! (sync1 && sync2);
+    for (auto* core : active)
+        blockable = blockable && (core == nullptr || core->canRunFour());
+
+    if (blockable)
+    {
+        // Plan the masters first. Oscillator 1 ticks before oscillator 2 at every step, so a core of
+        // oscillator 1 sees its partner's wrap from the step before (the state before the block at
+        // the first step), and a core of oscillator 2 its partner's wrap from the same step.
+        auto planPair = [&] (PdOscillator& core, PdOscillator* partner, bool partnerTicksFirst)
+        {
+            if (! core.isSyncEnabled() || partner == nullptr)
+            {
+                core.planFour (nullptr, nullptr);
+                return;
+            }
+            if (partnerTicksFirst)
+            {
+                core.planFour (partner->plannedWraps(), partner->plannedWrapFractions());
+                return;
+            }
+            const bool wraps[4] = { partner->wrappedBeforePlan(), partner->plannedWraps()[0], partner->plannedWraps()[1], partner->plannedWraps()[2] };
+            const float fractions[4] = { partner->wrapFractionBeforePlan(), partner->plannedWrapFractions()[0],
+                                         partner->plannedWrapFractions()[1], partner->plannedWrapFractions()[2] };
+            core.planFour (wraps, fractions);
+        };
+
+        PdOscillator& partnerOfA = osc1L;
+        PdOscillator& partnerOfB = osc1Paired ? osc1L : osc1R;
+        PdOscillator& partnerOfL = osc2A;
+        PdOscillator& partnerOfR = osc2Paired ? osc2A : osc2B;
+
+        if (sync1)
+        {
+            planPair (osc2A, nullptr, false);
+            if (! osc2Paired)
+                planPair (osc2B, nullptr, false);
+            planPair (osc1L, &partnerOfL, false);
+            if (! osc1Paired)
+                planPair (osc1R, &partnerOfR, false);
+        }
+        else
+        {
+            planPair (osc1L, nullptr, false);
+            if (! osc1Paired)
+                planPair (osc1R, nullptr, false);
+            planPair (osc2A, &partnerOfA, true);
+            if (! osc2Paired)
+                planPair (osc2B, &partnerOfB, true);
+        }
+
+        auto render = [] (PdOscillator& core, bool audible, float* out)
+        {
+            if (audible)
+                core.renderFour (out);
+            else
+                core.skipRender();
+        };
+
+        render (osc1L, step.osc1Audible, o1L);
+        if (osc1Paired)
+            std::copy (o1L, o1L + 4, o1R);
+        else
+            render (osc1R, step.osc1Audible, o1R);
+
+        render (osc2A, step.osc2Audible, o2A);
+        if (osc2Paired)
+            std::copy (o2A, o2A + 4, o2B);
+        else
+            render (osc2B, step.osc2Audible, o2B);
+        return;
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        if (step.osc1Audible)
+        {
+            o1L[k] = osc1L.tick();
+            o1R[k] = osc1Paired ? o1L[k] : osc1R.tick();
+        }
+        else
+        {
+            osc1L.tickSilently();
+            if (! osc1Paired)
+                osc1R.tickSilently();
+        }
+
+        if (step.osc2Audible)
+        {
+            o2A[k] = osc2A.tick();
+            o2B[k] = osc2Paired ? o2A[k] : osc2B.tick();
+        }
+        else
+        {
+            osc2A.tickSilently();
+            if (! osc2Paired)
+                osc2B.tickSilently();
+        }
+    }
+}
+
 void Voice::oversampledSteps (const StepControls& step, float* overL, float* overR) noexcept
 {
     const float fadeStep = 1.0f / (float) drivePositionFade.length;
@@ -1177,53 +1282,37 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
     float mix[2][4], subSamples[4], noise[2][4];
     StepWeights w[4];
 
-    for (int k = 0; k < 4; ++k)
+    // Oscillators: four steps of every core at once where possible, else step by step in the
+    // order osc 1 left, osc 1 right, osc 2 A, osc 2 B (sync reads the partner's latest step).
+    float o1L[4] {}, o1R[4] {}, o2A[4] {}, o2B[4] {};
+    renderOscillators (step, o1L, o1R, o2A, o2B);
+
+    if (step.subAudible)
     {
-        // Oscillators in the order osc 1 left, osc 1 right, osc 2 A, osc 2 B (sync reads the
-        // partner's latest step). A paired core stands for both of its pair.
-        float o1L = 0.0f, o1R = 0.0f, o2A = 0.0f, o2B = 0.0f;
-
-        if (step.osc1Audible)
-        {
-            o1L = osc1L.tick();
-            o1R = osc1Paired ? o1L : osc1R.tick();
-        }
-        else
-        {
-            osc1L.tickSilently();
-            if (! osc1Paired)
-                osc1R.tickSilently();
-        }
-
-        if (step.osc2Audible)
-        {
-            o2A = osc2A.tick();
-            o2B = osc2Paired ? o2A : osc2B.tick();
-        }
-        else
-        {
-            osc2A.tickSilently();
-            if (! osc2Paired)
-                osc2B.tickSilently();
-        }
-
-        if (step.subAudible)
-            subSamples[k] = step.gSub * sub.tick();
-        else
+        sub.tickFour (subSamples);
+        for (float& v : subSamples)
+            v *= step.gSub;
+    }
+    else
+    {
+        for (int k = 0; k < 4; ++k)
         {
             sub.tickSilently();
             subSamples[k] = 0.0f;
         }
+    }
 
+    for (int k = 0; k < 4; ++k)
+    {
         if (step.ringMode)
         {
-            mix[0][k] = (step.g1 * o1L) * (step.g2 * o2A);
-            mix[1][k] = (step.g1 * o1R) * (step.g2 * o2B);
+            mix[0][k] = (step.g1 * o1L[k]) * (step.g2 * o2A[k]);
+            mix[1][k] = (step.g1 * o1R[k]) * (step.g2 * o2B[k]);
         }
         else
         {
-            mix[0][k] = step.g2 * o2A + step.g1 * o1L;
-            mix[1][k] = step.g1 * o1R + step.g2 * o2B;
+            mix[0][k] = step.g2 * o2A[k] + step.g1 * o1L[k];
+            mix[1][k] = step.g1 * o1R[k] + step.g2 * o2B[k];
         }
 
         if (step.noiseAudible)

@@ -283,6 +283,7 @@ private:
     void computeOtherControls (const ChunkSettings& chunk) noexcept;
     static const std::uint64_t frequencyRampBits, cutoffRampBits;
     void oversampledSteps (const StepControls& step, float* overL, float* overR) noexcept;
+    void renderOscillators (const StepControls& step, float* o1L, float* o1R, float* o2A, float* o2B) noexcept;
     void advanceRamps() noexcept;
     void updateOscillatorPairing() noexcept;
     void splitOscillator1() noexcept;
