@@ -126,7 +126,7 @@ TEST (PdOscillator, PolyBlepResidual)
 // Four steps at once give the samples of four single steps, hard sync and its corrections included.
 TEST (PdOscillator, FourStepBlocksMatchSingleSteps)
 {
-    for (const int wave : { pdSaw, pdSquare, pdResSaw, pdResTriangle, pdPwm, pdHalfSine })
+    for (const int wave : { pdSaw, pdSquare, pdPulse, pdSinePulse, pdHalfSine, pdResSaw, pdResTriangle, pdResTrapezoid, pdPwm, pdResPulse })
     {
         PdOscillator master[2], slave[2];
         for (int i = 0; i < 2; ++i)
