@@ -2,6 +2,7 @@
 
 #include "VoiceTestRig.h"
 
+#include <iostream>
 #include <random>
 
 using namespace vantrel::dsp;
@@ -80,6 +81,23 @@ TEST (VoiceLifecycle, QuickReleaseAndFadeIn)
     for (size_t i = (size_t) rig.samples (0.0051); i < fade.left.size(); ++i)
         ASSERT_EQ (fade.left[i], 0.0f);
 
+    // With the chorus running (its delay line full) the stolen voice still fades out smoothly and
+    // then falls exactly silent: the fade acts after the effect, so the clearing at its end cuts
+    // nothing audible.
+    VoiceRig chorus (rate, 64);
+    chorus.parameters.set ("modFxEnable", 1.0f);
+    chorus.parameters.set ("modFxMix", 1.0f);
+    chorus.prepare();
+    chorus.voice.noteOn (45, 1.0f, false);
+    const auto wet = chorus.render (chorus.samples (0.3));
+    chorus.voice.quickRelease();
+    const auto stolen = chorus.render (chorus.samples (0.05));
+    EXPECT_LT (std::max (largestStep (stolen.left), largestStep (stolen.right)),
+               1.2f * std::max (largestStep (wet.left, (size_t) chorus.samples (0.1)), largestStep (wet.right, (size_t) chorus.samples (0.1))));
+    for (size_t i = (size_t) chorus.samples (0.0051); i < stolen.left.size(); ++i)
+        ASSERT_TRUE (stolen.left[i] == 0.0f && stolen.right[i] == 0.0f);
+    EXPECT_TRUE (chorus.voice.isFinished());
+
     // A quick release of a silent voice finishes it at once; a new note revives it.
     VoiceRig idle (rate, 64);
     idle.prepare();
@@ -143,6 +161,8 @@ TEST (VoiceLifecycle, LatencyIsTheOversamplersInWholeSamples)
         rig.prepare();
         EXPECT_EQ (rig.voice.getLatencySamples(), (int) reference.getLatencyInSamples()) << sampleRate;
         EXPECT_NEAR (rig.voice.getExactLatencySamples(), reference.getLatencyInSamples() + 0.25, 1.0e-4);
+        std::cout << "[ figure ] latency at " << sampleRate << " Hz: " << rig.voice.getLatencySamples() << " samples (oversampler "
+                  << reference.getLatencyInSamples() << ", with the core delay " << rig.voice.getExactLatencySamples() << ")\n";
     }
 }
 
