@@ -390,7 +390,6 @@ private:
     int currentDrivePosition = 0, currentSubRouting = 0, currentFeedbackPosition = 0;
     int primaryOrder = 0; // the drive/filter order the primary set runs: 0 drive first, 1 filter first
     SwitchFade drivePositionFade, subRoutingFade, feedbackPositionFade;
-    int multibandModes[3] = { 0, 0, 0 };
     bool multibandEnabled = false, modFxEnabled = false, postEqEnabled = false;
     int modFxMode = 0;
 
