@@ -24,11 +24,11 @@ juce::Colour colourOf (ColourRole role)
 class CommandButtonStandIn : public juce::Button
 {
 public:
-    CommandButtonStandIn (const juce::String& text, int variantToUse) : juce::Button (text), variant (variantToUse)
+    CommandButtonStandIn (const juce::String& label, int variantToUse) : juce::Button (label), variant (variantToUse)
     {
-        setButtonText (text);
-        setTitle (text);
-        setTooltip (text);
+        setButtonText (label);
+        setTitle (label);
+        setTooltip (label);
         setWantsKeyboardFocus (true);
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
     }
@@ -43,11 +43,11 @@ using DialogCommandButton = CommandButtonStandIn;
 class ConfirmChipButton : public DialogCommandButton
 {
 public:
-    ConfirmChipButton (const juce::String& text, int roleToUse)
-        : DialogCommandButton (text, roleToUse == 2 ? 2 : 0), role (roleToUse)
+    ConfirmChipButton (const juce::String& label, int roleToUse)
+        : DialogCommandButton (label, roleToUse == 2 ? 2 : 0), role (roleToUse)
     {
-        setButtonText (text);
-        setTitle (text);
+        setButtonText (label);
+        setTitle (label);
         setWantsKeyboardFocus (true);
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         setSize (104, 44);
@@ -91,14 +91,14 @@ private:
 class DialogCheckbox : public juce::Button
 {
 public:
-    explicit DialogCheckbox (const juce::String& text) : juce::Button (text)
+    explicit DialogCheckbox (const juce::String& label) : juce::Button (label)
     {
-        setButtonText (text);
+        setButtonText (label);
         setClickingTogglesState (true);
         setWantsKeyboardFocus (true);
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        setTitle (text);
-        setTooltip (text);
+        setTitle (label);
+        setTooltip (label);
     }
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override

@@ -20,10 +20,10 @@ juce::Colour colourOf (ColourRole role)
 class NamePromptChipButton : public juce::Button
 {
 public:
-    NamePromptChipButton (const juce::String& text, int roleToUse) : juce::Button (text), role (roleToUse)
+    NamePromptChipButton (const juce::String& label, int roleToUse) : juce::Button (label), role (roleToUse)
     {
-        setButtonText (text);
-        setTitle (text);
+        setButtonText (label);
+        setTitle (label);
         setWantsKeyboardFocus (true);
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         setSize (104, 44);
@@ -51,10 +51,10 @@ public:
             g.fillRoundedRectangle (bounds, 4.0f);
         }
 
-        const auto text = ! isEnabled() ? ColourRole::textDisabled
+        const auto textRole = ! isEnabled() ? ColourRole::textDisabled
                         : role == 1     ? ColourRole::accentPrimary
                                         : ColourRole::textMuted;
-        typography::drawText (g, TextStyle::button, getButtonText(), bounds, colourOf (text),
+        typography::drawText (g, TextStyle::button, getButtonText(), bounds, colourOf (textRole),
                               juce::Justification::centred);
     }
 
