@@ -7,13 +7,31 @@
 using corvel::ColourRole;
 using corvel::widgets::Toast;
 
+namespace
+{
+/** Runs the message loop until the toasts have deleted themselves, so that none of their delayed
+    calls is still pending when the test program ends. */
+bool waitUntilGone (std::initializer_list<juce::Component::SafePointer<Toast>> toasts)
+{
+    return widgets_test::pumpUntil (
+        [&]
+        {
+            for (const auto& t : toasts)
+                if (t.getComponent() != nullptr)
+                    return false;
+            return true;
+        },
+        4000);
+}
+} // namespace
+
 TEST (Toast, NewToastsStackAtTheBottomAndPushOlderOnesUp)
 {
     juce::Component parent;
     parent.setSize (800, 600);
-    auto first = Toast::show (parent, "Preset saved: Bass", Toast::success, 3000);
-    auto second = Toast::show (parent, "Could not read preset file", Toast::error, 3000);
-    auto third = Toast::show (parent, "Matrix is full.", Toast::warning, 3000);
+    auto first = Toast::show (parent, "Preset saved: Bass", Toast::success, 100);
+    auto second = Toast::show (parent, "Could not read preset file", Toast::error, 100);
+    auto third = Toast::show (parent, "Matrix is full.", Toast::warning, 100);
 
     EXPECT_EQ (third->getBounds(), juce::Rectangle<int> (174, 528, 452, 48));
     EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (174, 472, 452, 48));
@@ -38,8 +56,7 @@ TEST (Toast, NewToastsStackAtTheBottomAndPushOlderOnesUp)
     EXPECT_EQ (handler->getDescription(), "Notice");
     EXPECT_FALSE (handler->getActions().contains (juce::AccessibilityActionType::press));
 
-    for (auto* p : { &parent, &narrow })
-        p->deleteAllChildren();
+    EXPECT_TRUE (waitUntilGone ({ first, second, third, wide }));
 }
 
 TEST (Toast, FadesInStaysFadesOutAndDeletesItself)
@@ -88,8 +105,8 @@ TEST (Toast, SurvivesEarlyDeletionAndAParentThatGoesFirst)
     EXPECT_EQ (orphan->getParentComponent(), nullptr);
 
     // ...and still deletes itself; the early one's pending calls find nothing.
-    EXPECT_TRUE (widgets_test::pumpUntil ([&] { return orphan.getComponent() == nullptr; }, 3000));
-    widgets_test::pumpMessages (50);
+    EXPECT_TRUE (waitUntilGone ({ orphan }));
+    widgets_test::pumpMessages (300);
 }
 
 TEST (Toast, PaintsItsTextInTheToneColour)
@@ -104,7 +121,7 @@ TEST (Toast, PaintsItsTextInTheToneColour)
 
     juce::Component parent;
     parent.setSize (800, 600);
-    auto toast = Toast::show (parent, "WWWWWWWWWWWW", Toast::error, 3000);
+    auto toast = Toast::show (parent, "WWWWWWWWWWWW", Toast::error, 0);
     const auto image = widgets_test::renderComponent (*toast);
     EXPECT_PIXEL (image, 20, 40, P (ColourRole::surfaceRaised), 2);
     int errorPixels = 0;
@@ -113,7 +130,7 @@ TEST (Toast, PaintsItsTextInTheToneColour)
             if (widgets_test::near (image.getPixelAt (x, y), P (ColourRole::semanticError), 8))
                 ++errorPixels;
     EXPECT_GT (errorPixels, 10);
-    parent.deleteAllChildren();
+    EXPECT_TRUE (waitUntilGone ({ toast }));
 }
 
 TEST (Toast, ControlsBelowStayClickable)
@@ -127,11 +144,11 @@ TEST (Toast, ControlsBelowStayClickable)
     below.onClick = [&] { ++clicks; };
     ASSERT_TRUE (window.showAndWait());
 
-    auto toast = Toast::show (window, "Preset saved: Bass", Toast::success, 2000);
+    auto toast = Toast::show (window, "Preset saved: Bass", Toast::success, 600);
     widgets_test::pumpMessages (300);
     ASSERT_TRUE (toast->isVisible());
     xinput->click (widgets_test::TestWindow::screenPointOf (below, { 50, 25 }));
     EXPECT_TRUE (widgets_test::pumpUntil ([&] { return clicks == 1; }));
     EXPECT_FALSE (toast->hasKeyboardFocus (true));
-    delete toast.getComponent();
+    EXPECT_TRUE (waitUntilGone ({ toast }));
 }
