@@ -97,6 +97,13 @@ TEST (ConfirmDialog, EachWayOfAnsweringGivesExactlyTheStatedCallbacks)
         auto* b = dynamic_cast<juce::Button*> (rig.focused());
         return b != nullptr ? b->getButtonText() : juce::String ("(not a button)");
     };
+    // Tab (or Shift-Tab) and wait for the focus to arrive where it should.
+    const auto tabTo = [&] (DialogRig& r, const juce::String& expected, bool back = false)
+    {
+        r.key (X::tabKey, back);
+        EXPECT_TRUE (widgets_test::pumpUntil ([&] { return focusedText() == expected; }))
+            << "focus is on " << focusedText() << ", expected " << expected;
+    };
 
     const ConfirmCase cases[] = {
         { "confirm clicked", {}, {}, false, [] (DialogRig& r) { r.clickButton ("Discard"); }, { "confirm" } },
@@ -114,32 +121,28 @@ TEST (ConfirmDialog, EachWayOfAnsweringGivesExactlyTheStatedCallbacks)
         { "Tab to confirm, Return", {}, {}, false,
           [&] (DialogRig& r)
           {
-              r.key (X::tabKey);
-              EXPECT_EQ (focusedText(), "Discard");
+              tabTo (r, "Discard");
               r.key (X::returnKey);
           },
           { "confirm" } },
         { "Tab to secondary, Return", "Save As", {}, false,
           [&] (DialogRig& r)
           {
-              r.key (X::tabKey);
-              EXPECT_EQ (focusedText(), "Save As");
+              tabTo (r, "Save As");
               r.key (X::returnKey);
           },
           { "secondary" } },
         { "Return on the focused checkbox toggles it and the dialog stays open", {}, "Don't show again", false,
           [&] (DialogRig& r)
           {
-              r.key (X::tabKey, true); // back from cancel to the checkbox
-              EXPECT_EQ (focusedText(), "Don't show again");
+              tabTo (r, "Don't show again", true); // back from cancel to the checkbox
               r.key (X::returnKey);
               auto* box = overlays_test::findButton (r.parent, "Don't show again");
               EXPECT_TRUE (widgets_test::pumpUntil ([box] { return box->getToggleState(); }));
               widgets_test::pumpMessages (50);
               EXPECT_TRUE (r.isOpen());
-              r.key (X::tabKey);
-              r.key (X::tabKey);
-              EXPECT_EQ (focusedText(), "Discard");
+              tabTo (r, "Keep");
+              tabTo (r, "Discard");
               r.key (X::returnKey);
           },
           { "checkbox:1", "confirm" } },
@@ -274,7 +277,8 @@ TEST (NamePromptDialog, EachWayOfAnsweringGivesExactlyTheStatedCallbacks)
           [&] (DialogRig& r)
           {
               r.key (X::tabKey);
-              EXPECT_EQ (r.focused(), overlays_test::findButton (r.parent, "Cancel"));
+              EXPECT_TRUE (widgets_test::pumpUntil (
+                  [&] { return r.focused() == overlays_test::findButton (r.parent, "Cancel"); }));
               r.key (X::returnKey);
           },
           { "cancel" } },

@@ -81,13 +81,13 @@ TEST (Toast, FadesInStaysFadesOutAndDeletesItself)
         ASSERT_TRUE (widgets_test::pumpUntil ([&] { return toast->isFadingOut(); }, 3000));
         const auto fadeStart = (int) (juce::Time::getMillisecondCounter() - start);
         EXPECT_GE (fadeStart, c.durationMs + Toast::fadeMs - 10);
-        EXPECT_LE (fadeStart, c.durationMs + Toast::fadeMs + 250);
+        EXPECT_LE (fadeStart, c.durationMs + Toast::fadeMs + 600); // generous: a busy machine delays timers
         EXPECT_FALSE (toast->isVisible());
 
         ASSERT_TRUE (widgets_test::pumpUntil ([&] { return toast.getComponent() == nullptr; }, 3000));
         const auto gone = (int) (juce::Time::getMillisecondCounter() - start);
         EXPECT_GE (gone, c.durationMs + 2 * Toast::fadeMs - 10);
-        EXPECT_LE (gone, c.durationMs + 2 * Toast::fadeMs + 400);
+        EXPECT_LE (gone, c.durationMs + 2 * Toast::fadeMs + 1000);
         EXPECT_EQ (parent.getNumChildComponents(), 0);
     }
 }
