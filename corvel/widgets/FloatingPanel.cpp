@@ -155,8 +155,12 @@ void FloatingPanel::close()
     animator.fadeOut (this, animationMs);
     setVisible (false);
 
+    // Focus listeners run inside the grab and could take this panel's parent (and the panel) away.
+    const SafePointer<FloatingPanel> self (this);
     if (auto* focus = previousFocus.get(); focus != nullptr && focus->getPeer() != nullptr)
         focus->grabKeyboardFocus();
+    if (self == nullptr)
+        return;
     previousFocus = nullptr;
 
     // Last step: the handler may delete this panel.
