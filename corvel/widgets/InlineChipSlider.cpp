@@ -65,7 +65,9 @@ void InlineChipSlider::setValueFontRole (int role)
 void InlineChipSlider::attachToParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
 {
     attachment.reset();
+    attachedParameter = nullptr;
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
+    attachedParameter = state.getParameter (parameterId);
     repaint();
 }
 
@@ -155,8 +157,14 @@ void InlineChipSlider::commitEdit (const juce::String& text)
     }
 
     closeEditor();
-    if (value.has_value())
-        setValue (*value, juce::sendNotificationSync);
+    if (! value.has_value())
+        return;
+
+    if (attachedParameter != nullptr)
+        attachedParameter->beginChangeGesture();
+    setValue (*value, juce::sendNotificationSync);
+    if (attachedParameter != nullptr)
+        attachedParameter->endChangeGesture();
 }
 
 void InlineChipSlider::closeEditor()

@@ -9,7 +9,9 @@
 namespace corvel::widgets
 {
 /** A one-line number chip: drag up and down to change it, double-click to type a value (only while
-    bound to a parameter). Bound, every change reaches the parameter inside a host gesture. */
+    bound to a parameter). Bound, every change reaches the parameter inside a host gesture: a drag
+    is one gesture, and so is a typed value (the framework's binding writes a value set outside a
+    drag without one, which hosts would not record as an edit). */
 class InlineChipSlider : public juce::Slider
 {
 public:
@@ -59,6 +61,7 @@ private:
     bool hovered = false;
     bool pressed = false;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    juce::RangedAudioParameter* attachedParameter = nullptr;
     std::unique_ptr<juce::TextEditor> editor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InlineChipSlider)
