@@ -102,7 +102,7 @@ float BipolarBar::valueForX (float x) const
 
 juce::String BipolarBar::readoutText (float v)
 {
-    const auto percent = juce::roundToInt (v * 100.0f);
+    const auto percent = static_cast<int> (std::lround (v * 100.0f)); // halves away from zero, alike on both sides
     if (percent == 0)
         return "0%";
     return juce::String::formatted ("%+d%%", percent);
@@ -252,7 +252,7 @@ void BipolarBar::mouseDoubleClick (const juce::MouseEvent& e)
 
 void BipolarBar::openEditor()
 {
-    const auto percent = juce::roundToInt (value * 100.0f);
+    const auto percent = static_cast<int> (std::lround (value * 100.0f));
 
     inline_value_editor::Config config;
     config.text = percent == 0 ? juce::String ("0") : juce::String::formatted ("%+d", percent);
