@@ -1,0 +1,191 @@
+#pragma once
+
+#include "engine/DspPrimitives.h"
+
+namespace vantrel::dsp
+{
+/** Wave indices of the oscillator and sub wave choices. */
+enum PdWave
+{
+    pdSaw = 0,
+    pdSquare,
+    pdPulse,
+    pdSinePulse,
+    pdHalfSine,
+    pdResSaw,
+    pdResTriangle,
+    pdResTrapezoid,
+    pdPwm,
+    pdResPulse,
+    numPdWaves
+};
+
+/** One sample of a phase-distortion shape at phase 0..1 with the distortion amount dcw (0..1);
+    resonanceRatio sets how far the resonant shapes climb (the voices use 16). Pure and
+    thread-safe: the editor's visualisers call it on the message thread. */
+inline float renderPdWaveform (int shape, float phase, float dcw, float resonanceRatio) noexcept;
+
+/** Gains that give every shape at full distortion the loudness (RMS) of the full saw. The table is
+    built by the first call; the engine calls it while it is constructed, so the audio thread only
+    ever reads it. */
+const float* waveLoudnessGains() noexcept;
+
+//==============================================================================
+/** A shape with everything that depends only on the distortion amount worked out, so a core that
+    keeps its shape and amount evaluates each sample without divisions. */
+struct PdShape
+{
+    int shape = -1;
+    float dcw = -1.0f, resonanceRatio = 0.0f;
+    float a = 0.0f, c = 0.0f, r = 1.0f;
+    bool plainCosine = false;
+
+    void prepare (int newShape, float newDcw, float newResonanceRatio) noexcept
+    {
+        shape = newShape;
+        dcw = newDcw;
+        resonanceRatio = newResonanceRatio;
+        const float d = std::clamp (newDcw, 0.0f, 1.0f);
+        plainCosine = d == 0.0f && (unsigned) shape <= (unsigned) pdHalfSine;
+        r = std::max ((newResonanceRatio - 1.0f) * d + 1.0f, 1.0f);
+
+        switch (shape)
+        {
+            case pdSaw:
+            case pdSinePulse:
+            {
+                // The knee m: the first half of the cosine is read within the first m of the cycle.
+                const float m = std::clamp (0.5f - (shape == pdSaw ? 0.5f : 0.49f) * d, 0.01f, 0.5f);
+                a = (0.5f - m) / m;
+                c = (0.5f - m) / (1.0f - m);
+                break;
+            }
+            case pdSquare:
+            {
+                const float q = std::clamp (std::sqrt (std::sqrt (d)), 0.0f, 0.999f);
+                a = q / (1.0f - q);
+                break;
+            }
+            case pdPulse:
+            {
+                const float t = std::clamp (d, 0.0f, 0.99f);
+                a = t / (1.0f - t);
+                break;
+            }
+            case pdHalfSine:
+                a = 0.5f / std::clamp (0.5f - 0.5f * d, 0.01f, 0.5f);
+                break;
+            default:
+                break;
+        }
+    }
+
+    /** Prepares only when shape or amount differ from the prepared ones. */
+    void update (int newShape, float newDcw, float newResonanceRatio) noexcept
+    {
+        if (newShape != shape || newDcw != dcw || newResonanceRatio != resonanceRatio)
+            prepare (newShape, newDcw, newResonanceRatio);
+    }
+
+    /** Four samples at once: the shape is chosen once, and the four evaluations are independent
+        of each other, so they overlap. */
+    void evaluateFour (const float* p, float* out) const noexcept
+    {
+       #if VANTREL_DSP_SSE2
+        using namespace simd;
+        const __m128 x = _mm_loadu_ps (p);
+        const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f);
+        const __m128 k = _mm_sub_ps (one, x);
+        const __m128 av = _mm_set1_ps (a), cv = _mm_set1_ps (c), rv = _mm_set1_ps (r);
+        __m128 y;
+
+        if (plainCosine)
+        {
+            y = cos2Pi (shape == pdSinePulse ? _mm_add_ps (x, x) : x);
+        }
+        else
+        {
+            switch (shape)
+            {
+                case pdSaw: y = cos2Pi (_mm_add_ps (x, _mm_min_ps (_mm_mul_ps (av, x), _mm_mul_ps (cv, k)))); break;
+                case pdSinePulse: y = cos2Pi (_mm_mul_ps (two, _mm_add_ps (x, _mm_min_ps (_mm_mul_ps (av, x), _mm_mul_ps (cv, k))))); break;
+                case pdSquare:
+                {
+                    const __m128 t = _mm_add_ps (_mm_mul_ps (two, x), one);
+                    const __m128 h = _mm_sub_ps (t, floor (t));
+                    const __m128 upper = _mm_and_ps (_mm_cmpge_ps (x, half), one);
+                    const __m128 phi = _mm_add_ps (_mm_sub_ps (h, _mm_min_ps (_mm_mul_ps (av, _mm_sub_ps (one, h)), h)), upper);
+                    y = cos2Pi (_mm_mul_ps (half, phi));
+                    break;
+                }
+                case pdPulse: y = cos2Pi (_mm_sub_ps (x, _mm_min_ps (_mm_mul_ps (av, k), x))); break;
+                case pdHalfSine:
+                {
+                    const __m128 late = _mm_min_ps (_mm_add_ps (half, _mm_mul_ps (_mm_sub_ps (x, half), av)), one);
+                    y = cos2Pi (select (_mm_cmplt_ps (x, half), x, late));
+                    break;
+                }
+                case pdResSaw: y = _mm_sub_ps (one, _mm_mul_ps (_mm_sub_ps (one, cos2Pi (_mm_mul_ps (rv, x))), k)); break;
+                case pdResTriangle:
+                {
+                    const __m128 w = select (_mm_cmplt_ps (x, half), _mm_add_ps (x, x), _mm_mul_ps (two, k));
+                    const __m128 bump = _mm_add_ps (_mm_mul_ps (half, cos2Pi (_mm_mul_ps (rv, x))), half);
+                    y = _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (two, w), bump), one);
+                    break;
+                }
+                case pdResTrapezoid: y = _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_min_ps (_mm_mul_ps (two, k), one)); break;
+                case pdResPulse: y = _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_mul_ps (k, k)); break;
+                default:
+                    for (int i = 0; i < 4; ++i)
+                        out[i] = (*this) (p[i]);
+                    return;
+            }
+        }
+
+        _mm_storeu_ps (out, y);
+       #else
+        for (int i = 0; i < 4; ++i)
+            out[i] = (*this) (p[i]);
+       #endif
+    }
+
+    float operator() (float p) const noexcept
+    {
+        if (plainCosine)
+            return cos2Pi (shape == pdSinePulse ? 2.0f * p : p);
+
+        const float k = 1.0f - p;
+
+        switch (shape)
+        {
+            case pdSaw: return cos2Pi (p + std::min (a * p, c * k));
+            case pdSquare:
+            {
+                const float h = fractionalPart (2.0f * p + 1.0f);
+                const float phi = h - std::min (a * (1.0f - h), h) + (p >= 0.5f ? 1.0f : 0.0f);
+                return cos2Pi (0.5f * phi);
+            }
+            case pdPulse: return cos2Pi (p - std::min (a * k, p));
+            case pdSinePulse: return cos2Pi (2.0f * (p + std::min (a * p, c * k)));
+            case pdHalfSine: return cos2Pi (p < 0.5f ? p : std::min (0.5f + (p - 0.5f) * a, 1.0f));
+            case pdResSaw: return 1.0f - (1.0f - cos2Pi (r * p)) * k;
+            case pdResTriangle:
+            {
+                const float w = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+                return 2.0f * w * (0.5f * cos2Pi (r * p) + 0.5f) - 1.0f;
+            }
+            case pdResTrapezoid: return sin2Pi (r * p) * std::min (2.0f * k, 1.0f);
+            case pdPwm: return p < 0.5f ? 1.0f : -1.0f;
+            case pdResPulse: return sin2Pi (r * p) * k * k;
+            default: return 0.0f;
+        }
+    }
+};
+
+inline float renderPdWaveform (int shape, float p, float dcw, float resonanceRatio) noexcept
+{
+    PdShape prepared;
+    prepared.prepare (shape, dcw, resonanceRatio);
+    return prepared (p);
+}
+} // namespace vantrel::dsp
