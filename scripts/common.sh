@@ -15,6 +15,7 @@ VANTREL_PACKAGES=(
     libxrender-dev libgl-dev libgtk-3-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils x11-apps imagemagick
+    libxtst6
 )
 
 as_root() {

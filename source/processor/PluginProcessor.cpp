@@ -32,6 +32,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
 
     engine.bindParameters (apvts);
     cacheParameterPointers();
+    midiLearn.attach (parameterList, rawValues);
 
     for (auto* parameter : parameterList)
         apvts.addParameterListener (parameter->getParameterID(), &dirtyTracker);
@@ -56,6 +57,8 @@ void VantrelAudioProcessor::cacheParameterPointers()
 {
     polyphonyRaw = apvts.getRawParameterValue ("polyphony");
     unisonCountRaw = apvts.getRawParameterValue ("unisonCount");
+    performParameters.lookUp (apvts);
+    syncBpmValue = apvts.getRawParameterValue ("lfoSyncBpm");
 }
 
 int VantrelAudioProcessor::parameterIndexOf (const juce::String& identifier) const
@@ -80,92 +83,15 @@ void VantrelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     heldCount = 0;
     heldMask[0].store (0, std::memory_order_relaxed);
     heldMask[1].store (0, std::memory_order_relaxed);
+
+    // The hold latch and the preview loop stay as the user left them.
+    phrase.setSampleRate (sampleRate);
+    phrase.resetCounters();
 }
 
 void VantrelAudioProcessor::releaseResources() {}
 
-void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-
-    if (resetRequested.exchange (false))
-        resetPerformanceState();
-
-    events.drain ([this] (const vantrel::PerformEvent& event) { handlePerformEvent (event); });
-
-    int position = 0;
-    for (const auto metadata : midi)
-    {
-        const auto message = metadata.getMessage();
-        const auto at = juce::jlimit (position, buffer.getNumSamples(), metadata.samplePosition);
-        if (at > position)
-            engine.renderVoices (buffer, position, at - position);
-        position = at;
-
-        if (message.isNoteOn())
-            engine.noteOn (message.getNoteNumber(), message.getFloatVelocity(), false);
-        else if (message.isNoteOff())
-            engine.releaseNote (message.getNoteNumber());
-        else if (message.isPitchWheel())
-            engine.setPitchBend (message.getPitchWheelValue());
-        else if (message.isControllerOfType (1))
-            engine.setModWheel (static_cast<float> (message.getControllerValue()) / 127.0f);
-        else if (message.isChannelPressure())
-            engine.setAftertouch (static_cast<float> (message.getChannelPressureValue()) / 127.0f);
-        else if (message.isAllNotesOff() || message.isAllSoundOff())
-            engine.releaseAll();
-    }
-
-    if (position < buffer.getNumSamples())
-        engine.renderVoices (buffer, position, buffer.getNumSamples() - position);
-
-    engine.finishBlock (buffer, currentSampleRate);
-}
-
-void VantrelAudioProcessor::handlePerformEvent (const vantrel::PerformEvent& event)
-{
-    using vantrel::PerformEventType;
-    switch (event.kind)
-    {
-        case PerformEventType::heldNoteOn:
-        case PerformEventType::noteOn:
-            engine.noteOn (event.note, event.value, false);
-            break;
-        case PerformEventType::heldNoteOff:
-            engine.releaseNote (event.note);
-            break;
-        case PerformEventType::noteOff:
-            engine.releaseAll();
-            break;
-        case PerformEventType::pitchBend:
-        {
-            const auto bend = juce::jlimit (-1.0f, 1.0f, event.value);
-            engine.setPitchBend (juce::jlimit (0, 16383, juce::roundToInt (bend * 8191.0f + 8192.0f)));
-            break;
-        }
-        case PerformEventType::modWheel:
-            engine.setModWheel (event.value);
-            break;
-        case PerformEventType::pressure:
-            engine.setAftertouch (event.value);
-            break;
-        case PerformEventType::reset:
-            resetPerformanceState();
-            break;
-        default:
-            break;
-    }
-}
-
-void VantrelAudioProcessor::resetPerformanceState()
-{
-    heldNotes.fill ({});
-    heldCount = 0;
-    heldMask[0].store (0, std::memory_order_relaxed);
-    heldMask[1].store (0, std::memory_order_relaxed);
-    engine.reset();
-}
+// processBlock and the rest of block processing live in BlockProcessing.cpp.
 
 double VantrelAudioProcessor::getTailLengthSeconds() const { return 8.0; }
 bool VantrelAudioProcessor::acceptsMidi() const { return true; }
@@ -243,7 +169,11 @@ void VantrelAudioProcessor::queuePressure (float value)
     events.push ({ vantrel::PerformEventType::pressure, 0, juce::jlimit (0.0f, 1.0f, value) });
 }
 
-void VantrelAudioProcessor::queueReset() { events.push ({ vantrel::PerformEventType::reset, 0, 0.0f }); }
+void VantrelAudioProcessor::queueReset()
+{
+    // The reset carries the hold-switch count it was queued at (see setHoldEnabled).
+    events.push ({ vantrel::PerformEventType::reset, static_cast<int> (holdChanges.load() & 0x7fffffffu), 0.0f });
+}
 
 //==============================================================================
 int VantrelAudioProcessor::choiceIndexOrDefault (std::atomic<float>* raw, int fallback) const
@@ -273,7 +203,7 @@ juce::String VantrelAudioProcessor::getPresetSource() const
     return presetSource;
 }
 
-void VantrelAudioProcessor::timerCallback() {}
+void VantrelAudioProcessor::timerCallback() { publishLearnedParameters(); }
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VantrelAudioProcessor(); }

@@ -3,7 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/VoiceEngine.h"
+#include "processor/EngineCallObserver.h"
+#include "processor/MacroBank.h"
+#include "processor/MidiLearnMap.h"
 #include "processor/PerformEventQueue.h"
+#include "processor/PhraseEngine.h"
 
 #include <array>
 #include <atomic>
@@ -25,11 +29,7 @@ public:
         VantrelAudioProcessor& processor;
     };
 
-    struct HeldNote
-    {
-        int note = -1;
-        float velocity = 0.0f;
-    };
+    using HeldNote = vantrel::HeldNote;
 
     VantrelAudioProcessor();
     ~VantrelAudioProcessor() override;
@@ -65,9 +65,71 @@ public:
     void queuePressure (float value);
     void queueReset();
 
+    //==============================================================================
+    // Pattern sequencer and arpeggiator (message thread).
+    void setHoldEnabled (bool shouldHold);
+    void setPreviewLoopRunning (bool shouldRun);
+    bool isPreviewLoopRunning() const;
+    int getCurrentPatternStep() const;
+    int getCurrentPhraseNote() const;
+    int getPatternStepCount() const;
+    int getPatternStepNote (int step) const;
+    int getPatternStepFlags (int step) const;
+    float getPatternStepVelocity (int step) const;
+    void setPatternStep (int step, int note, bool tie, bool accent, float velocity);
+    void setPatternStepCount (int count);
+    void clearPattern();
+    static int scalePitchClassMask (int scaleIndex);
+    static double syncDivisionBeats (int divisionIndex);
+
+    // Macros (message thread; getMacroValue also on the audio thread).
+    float getMacroValue (int macro) const;
+    void setMacroValue (int macro, float value, int phase);
+    juce::String getMacroName (int macro) const;
+    void setMacroName (int macro, const juce::String& name);
+    vantrel::MacroTargetInfo getMacroTarget (int macro, int target) const;
+    vantrel::MacroTargetArray getMacroTargets (int macro) const;
+    bool macroHasTargets (int macro) const;
+    void randomizeMacro (int macro, float amount);
+    void randomizeAllMacros (float amount);
+    void resetMacros();
+
+    // MIDI learn (message thread).
+    int beginMidiLearn (const juce::String& parameterId);
+    void cancelMidiLearn();
+    bool isMidiLearnPending (const juce::String& parameterId) const;
+    /** Identifier of the parameter bound to a controller 0..127, or empty. */
+    juce::String getMidiLearnBinding (int controller) const;
+    /** Binds a controller 0..127 to a parameter; false (nothing bound) for an unknown identifier. */
+    bool setMidiLearnBinding (int controller, const juce::String& parameterId);
+    void clearMidiLearnBindings();
+    /** Tells the host and the listeners about parameters moved by learned controllers (timer). */
+    void publishLearnedParameters();
+
+    // Modulation routing operations (message thread).
+    bool addModulationRoute (int source, int destination);
+    void ensureLfoAudible (int source);
+    int findRouteSlot (int source, int destination) const;
+    int findModSlotForDestination (int destination) const;
+    int findTargetForDestination (int slot, int destination) const;
+    int findFreeTargetSlot (int slot) const;
+    float getParameterPlainValue (const juce::String& identifier) const;
+
+    //==============================================================================
+    // Block processing (audio thread).
+    bool isPhraseEngineActive() const noexcept;
+    bool isPolyStacking() const noexcept;
+
+    /** Installs an observer of the calls block processing makes into the engine (null removes it).
+        Only while no block is being processed. */
+    void setEngineCallObserver (vantrel::EngineCallObserver* observer) noexcept;
+
     int getUnisonVoices() const;
     int getPolyphonyVoices() const;
     int getActiveVoiceCount() const { return engine.activeVoiceCount(); }
+
+    /** Copies the engine's newest output samples for the voice scope (message thread). */
+    int readScopeSamples (float* destination, int maximum) { return engine.readScope (destination, maximum); }
 
     juce::String getPresetName() const;
     juce::String getPresetSource() const;
@@ -81,6 +143,9 @@ public:
     juce::ChangeBroadcaster macroChanges;
     juce::ChangeBroadcaster patternChanges;
     vantrel::dsp::VoiceEngine engine;
+    vantrel::PhraseEngine phrase;
+    vantrel::MacroBank macros { apvts, macroChanges };
+    vantrel::MidiLearnMap midiLearn;
 
     std::vector<juce::RangedAudioParameter*> parameterList;
     std::vector<std::atomic<float>*> rawValues;
@@ -102,7 +167,24 @@ private:
     void cacheParameterPointers();
     int choiceIndexOrDefault (std::atomic<float>* raw, int fallback) const;
     void handlePerformEvent (const vantrel::PerformEvent& event);
-    void resetPerformanceState();
+    void resetPerformanceState (bool clearHoldLatch = true);
+    void configureVoices();
+    void readTempo();
+    void renderWithEvents (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int numEvents);
+    void renderUpTo (juce::AudioBuffer<float>& buffer, int position);
+    void dispatchPhraseEvent (const vantrel::PhraseEvent& event);
+    void handleMidiMessage (const juce::MidiMessage& message);
+    void heldNoteOn (int note, float velocity);
+    void heldNoteOff (int note);
+    void setHeldMaskBit (int note, bool isHeld) noexcept;
+    void updateLoadEstimate (juce::int64 startTicks, int numSamples);
+
+    // Every call into the engine from block processing goes through these, so an observer sees it.
+    void observe (vantrel::EngineCall::Kind kind, int note = -1, float value = 0.0f, bool legato = false) noexcept;
+    void engineNoteOn (int note, float velocity, bool legato);
+    void engineReleaseNote (int note);
+    void engineReleaseAll();
+    void engineReset();
 
     vantrel::PerformEventQueue events;
 
@@ -113,6 +195,18 @@ private:
     std::atomic<float>* unisonCountRaw = nullptr;
 
     double currentSampleRate = 44100.0;
+
+    // Block processing.
+    vantrel::PerformParameterPointers performParameters;
+    std::atomic<float>* syncBpmValue = nullptr;
+    std::array<vantrel::PhraseEvent, vantrel::PhraseEngine::maxEventsPerBlock> phraseEvents {};
+    int renderCursor = 0;
+    float blockTempo = 120.0f;
+    // Counts hold switches, so a queued reset only clears the latch when the user has not switched
+    // it again since the reset was queued.
+    std::atomic<std::uint32_t> holdChanges { 0 };
+    std::atomic<vantrel::EngineCallObserver*> engineObserver { nullptr };
+
     DirtyTracker dirtyTracker { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelAudioProcessor)

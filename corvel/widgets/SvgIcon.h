@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace corvel::widgets
+{
+/** Draws an icon into a rectangle in a colour. */
+using IconPainter = std::function<void (juce::Graphics&, const juce::Rectangle<float>&, juce::Colour)>;
+} // namespace corvel::widgets
+
+/*  Monochrome icons authored (or prepared by their loader) in opaque white and tinted to any colour
+    when drawn. */
+namespace corvel::svg_icon
+{
+using IconPainter = corvel::widgets::IconPainter;
+
+/** A copy of the drawable in which every use of opaque white is replaced by the colour. */
+std::unique_ptr<juce::Drawable> tintedCopy (const juce::Drawable& drawable, juce::Colour colour);
+
+/** The tinted copy drawn centred within the rectangle reduced by the inset, proportions kept. */
+void drawTinted (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area, juce::Colour colour,
+                 float inset);
+
+/** A painter that draws the drawable tinted at most iconSize wide, centred in the area it is
+    given. It keeps a plain pointer: it must not outlive the drawable's owner. */
+IconPainter centeredPainter (const juce::Drawable* drawable, int iconSize);
+
+/** A fixed number of icon slots, each built on its first request by the loader and kept until the
+    cache is destroyed. Safe to ask from painting on the message thread and on the OpenGL render
+    thread: building is serialised and the loader runs at most once per slot, even when it gives
+    nothing. */
+class IconCache
+{
+public:
+    using Loader = std::function<std::unique_ptr<juce::Drawable> (int index)>;
+
+    IconCache (int count, Loader loader);
+
+    /** The icon, or null for an index outside the cache or an icon the loader did not give. */
+    const juce::Drawable* get (int index);
+
+    /** A painter for the icon; empty when the icon is missing. */
+    IconPainter painter (int index, int iconSize);
+
+    /** Draws the icon tinted within the area reduced by the inset, when it exists. */
+    void draw (juce::Graphics& g, int index, juce::Rectangle<float> area, juce::Colour colour, float inset = 0.0f);
+
+    int size() const noexcept { return static_cast<int> (slots.size()); }
+
+private:
+    std::vector<std::unique_ptr<juce::Drawable>> slots;
+    std::unique_ptr<std::atomic<bool>[]> built;
+    std::mutex buildMutex;
+    Loader loader;
+
+    JUCE_DECLARE_NON_COPYABLE (IconCache)
+};
+} // namespace corvel::svg_icon

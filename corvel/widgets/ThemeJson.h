@@ -1,0 +1,45 @@
+#pragma once
+
+#include "corvel/widgets/Theme.h"
+
+/*  Theme files of the library's own schemas.
+
+    "corvel.theme.v3" and "corvel.theme.v2" are JSON objects with optional "id", "displayName",
+    "variant" ("light" or dark), "colors" (role key -> "#RRGGBB" or "#RRGGBBAA") and "surfaces"
+    (surface-kind key -> style object). Version 2 requires "colors". First-generation files (a flat
+    object of keys such as "bgGround", "accentPrimary") are migrated to version 2 text first.
+
+    Nothing here touches the current theme: every reader returns a theme with a message, which is
+    empty when the theme was read and passed the contrast rules. Theme files are untrusted input,
+    so every malformed document gives a message rather than a failure. */
+
+namespace corvel
+{
+ThemeParseResult parseThemeV3 (const juce::String& jsonText);
+ThemeParseResult parseThemeV2 (const juce::String& jsonText);
+
+/** Applies one surface-style object over a base style; clamps every number to its range. A value
+    that is not an object leaves the base as it is. */
+SurfaceStyle readSurfaceStyle (const juce::var& value, const SurfaceStyle& base);
+
+/** Relative luminance of the colour's red, green and blue (alpha ignored). */
+float relativeLuminance (juce::Colour colour);
+
+/** True when the text is a JSON object with one of the first-generation keys bgGround, bgSurface or
+    accentPrimary. */
+bool isLegacyThemeJson (const juce::String& jsonText);
+
+/** First-generation theme text to version 2 text (one line). Text that is not a JSON object gives
+    an empty string and, when a place is given, the error message. */
+juce::String migrateLegacyThemeJson (const juce::String& jsonText, juce::String* error = nullptr);
+
+/** Copies one first-generation key into one role when its value is exactly six hexadecimal
+    characters (after trimming and dropping a leading "#"); anything else keeps the role as it is. */
+void readLegacyColour (Theme& theme, const juce::var& legacyObject, const char* legacyKey,
+                       ColourRole role);
+
+/** Reads "RRGGBB" or "RRGGBBAA" (trimmed, one leading "#" dropped) the way theme files are read:
+    hexadecimal digits are taken in order and other characters count toward the length but add no
+    digit. Returns nothing when the length is neither 6 nor 8. */
+std::optional<juce::Colour> readThemeColourString (const juce::String& text);
+} // namespace corvel

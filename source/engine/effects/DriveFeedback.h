@@ -1,0 +1,41 @@
+#pragma once
+
+namespace vantrel::dsp
+{
+// One channel of the feedback path around the voice's drive and filter: a
+// one-pole low-pass memory of the chain output, fed back at up to 0.35.
+//
+// The tap is soft-limited (unity slope for small signals, never above 2 in
+// magnitude), so the loop stays bounded even when nothing else in it
+// saturates: with a clean drive, heavy makeup gain can push the loop gain
+// above 1, and an unlimited tap would then grow without end.
+class DriveFeedback
+{
+public:
+    // The voice's oversampled rate.
+    void prepare (double rate);
+    void reset() noexcept { memory = 0.0f; }
+
+    // Feedback amount 0..1 (scaled to a loop weight of 0..0.35).
+    void setAmount (float amount) noexcept;
+    // Corner of the tone low-pass in Hz (recomputed only when it moves).
+    void setTone (float hz);
+
+    // The signal fed back at this step: weight x limit(memory).
+    float tap() const noexcept;
+    // Feeds the chain output of this step into the memory.
+    void update (float y) noexcept { memory += (y - memory) * coefficient; }
+
+    float getMemory() const noexcept { return memory; }
+    static float limit (float x) noexcept;
+
+private:
+    void updateCoefficient();
+
+    double rate = 44100.0;
+    float weight = 0.0f;
+    float toneHz = -1.0f;
+    float coefficient = 1.0f;
+    float memory = 0.0f;
+};
+} // namespace vantrel::dsp

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vantrel::dsp
+{
+// One channel of the voice's drive: three saturating curves ("soft", "diode",
+// "fold") driven by a gain in dB, with a 5 ms crossfade between modes. Runs at
+// the voice's oversampled rate. The soft and fold curves are anti-aliased with
+// their first antiderivative; the diode curve is solved as a diode clipper.
+//
+// Every curve is the identity at 0 dB and eases in over the first decibel of
+// drive, so moving the drive up from 0 dB never jumps the signal.
+class DriveShaper
+{
+public:
+    enum Mode
+    {
+        soft = 0,
+        diode = 1,
+        fold = 2,
+        numModes = 3
+    };
+
+    static constexpr float maxDriveDb = 24.0f;
+
+    DriveShaper() = default;
+
+    // Sets the mode-crossfade length (5 ms of the rate) and clears the memories.
+    void prepare (double rate);
+    // Clears the input/output memories and ends a running mode crossfade.
+    void clear();
+
+    // Mode change while sounding: 5 ms crossfade; while one runs the new mode
+    // waits for it to end (a later request replaces it, the current mode
+    // cancels it). Indices outside 0..2 pass the signal through.
+    void setMode (int newMode);
+    // Mode change without a crossfade (note start).
+    void setModeImmediately (int newMode);
+    int getMode() const noexcept { return mode; }
+    bool isCrossfading() const noexcept { return remaining > 0; }
+
+    // Drive in dB, clamped to 0..24; changes under 0.001 dB are ignored.
+    void setDriveDb (float db);
+    float getDriveDb() const noexcept { return driveDb; }
+
+    // One step: the current mode's curve, or during a mode change the
+    // crossfade of old and new curves, slew-limited to 0.3 per step.
+    float process (float x);
+
+    // One step of up to four shapers side by side (io holds their inputs and receives their
+    // outputs): the same results as calling process on each, computed as one vector when all of
+    // them run the soft curve steadily.
+    template <std::size_t count>
+    static void processLanes (DriveShaper* const (&shapers)[count], float (&io)[count]);
+
+    // One step of one curve at the stored drive, using the previous input for
+    // anti-aliasing (does not advance the memories).
+    float shape (int whichMode, float x);
+
+    // The static curve of a mode at a drive (no anti-aliasing, no memory): what
+    // the shaper converges to for slowly moving input. For displays and tests.
+    static float transfer (int whichMode, float driveDb, float x);
+
+    // Auto-makeup factor for a mode at a drive: 10^(k x dB / 20) with k = 0.5
+    // (soft), 0.55 (diode), 0.4 (fold); 1 at or below 0.01 dB.
+    static float autoMakeup (int whichMode, float driveDb);
+
+private:
+    struct AntiderivativeCache
+    {
+        double argument = 0.0;
+        double value = 0.0;
+        bool valid = false;
+    };
+
+    double softCurve (double x);
+    double foldCurve (double x);
+
+    int mode = soft;
+    int previousMode = soft;
+    int length = 1;
+    int remaining = 0;
+    int queuedMode = -1;
+
+    float driveDb = 0.0f;
+    double gain = 1.0;
+    float gainF = 1.0f;
+    float invGain = 1.0f;
+    double foldGain = 1.0;
+    double engage = 0.0;
+    float engageF = 0.0f;
+
+    float x1 = 0.0f;
+    float lastOut = 0.0f;
+
+    AntiderivativeCache foldCache; // cos of the previous input, for the fold's anti-aliasing
+};
+} // namespace vantrel::dsp

@@ -1,0 +1,46 @@
+#include "engine/effects/FractionalDelay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel::dsp
+{
+void FractionalDelay::prepare (int minSamples)
+{
+    int size = 1;
+    while (size < std::max (1, minSamples))
+        size <<= 1;
+    buffer.assign (static_cast<size_t> (size), 0.0f);
+    mask = size - 1;
+    writeIndex = 0;
+}
+
+void FractionalDelay::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writeIndex = 0;
+}
+
+float FractionalDelay::read (float delaySamples) const noexcept
+{
+    if (buffer.empty())
+        return 0.0f;
+    const int size = static_cast<int> (buffer.size());
+    const float d = std::clamp (delaySamples, 0.0f, static_cast<float> (size - 1));
+    const float position = static_cast<float> (writeIndex) - d;
+    const float fl = std::floor (position);
+    const int i = static_cast<int> (fl);
+    const int index = (size + i % size) & mask;
+    const float a = buffer[static_cast<size_t> (index)];
+    const float b = buffer[static_cast<size_t> ((index + 1) & mask)];
+    return a + (b - a) * (position - fl);
+}
+
+void FractionalDelay::write (float x) noexcept
+{
+    if (buffer.empty())
+        return;
+    buffer[static_cast<size_t> (writeIndex)] = x;
+    writeIndex = (writeIndex + 1) & mask;
+}
+} // namespace vantrel::dsp

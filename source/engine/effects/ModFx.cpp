@@ -1,0 +1,185 @@
+#include "engine/effects/ModFx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel::dsp
+{
+ModFx::ModFx()
+{
+    enableRamp.jumpTo (0.0f);
+    mixRamp.jumpTo (0.5f);
+}
+
+void ModFx::prepare (double sampleRate, bool rightChannel)
+{
+    rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    lfoOffset = rightChannel ? 0.5 * tone::pi : 0.0;
+    // 40 ms of modulated delay plus room for the interpolation.
+    delay.prepare (static_cast<int> (std::ceil (0.04 * rate)) + 4);
+    chorusCoefficient = static_cast<float> (1.0 - std::exp (-tone::twoPi * 4000.0 / rate));
+    const int steps = tone::fadeLength (rate);
+    enableRamp.setLength (steps);
+    mixRamp.setLength (steps);
+    enableRamp.jumpTo (enableRamp.target);
+    mixRamp.jumpTo (mixRamp.target);
+    reset();
+}
+
+void ModFx::clearMemories() noexcept
+{
+    delay.clear();
+    for (auto& s : stages)
+        s = {};
+    phaserFeedback = 0.0f;
+    chorusMemory = 0.0f;
+    needsReset = false;
+}
+
+void ModFx::reset() noexcept
+{
+    clearMemories();
+    tail = 0.0f;
+    lfoPhase = 0.0;
+    enableRamp.jumpTo (enabled ? 1.0f : 0.0f);
+}
+
+void ModFx::setEnabled (bool shouldBeEnabled)
+{
+    if (shouldBeEnabled == enabled)
+        return;
+    enabled = shouldBeEnabled;
+    if (enabled && needsReset)
+        clearMemories();
+    enableRamp.setTarget (enabled ? 1.0f : 0.0f);
+    if (!enabled)
+        needsReset = true;
+}
+
+void ModFx::setRate (float hz) noexcept
+{
+    hz = std::clamp (hz, 0.05f, 8.0f);
+    if (std::abs (hz - rateHz) >= 1.0e-6f)
+        rateHz = hz;
+}
+
+void ModFx::setDepth (float newDepth) noexcept
+{
+    newDepth = std::clamp (newDepth, 0.0f, 1.0f);
+    if (std::abs (newDepth - depth) >= 1.0e-6f)
+        depth = newDepth;
+}
+
+void ModFx::setFeedback (float newFeedback) noexcept
+{
+    newFeedback = std::clamp (newFeedback, 0.0f, 0.95f);
+    if (std::abs (newFeedback - feedback) >= 1.0e-6f)
+        feedback = newFeedback;
+}
+
+void ModFx::setMix (float newMix) noexcept
+{
+    newMix = std::clamp (newMix, 0.0f, 1.0f);
+    if (!mixInitialised)
+    {
+        mixInitialised = true;
+        mixRamp.jumpTo (newMix);
+        return;
+    }
+    mixRamp.setTarget (newMix);
+}
+
+void ModFx::setParameters (bool shouldBeEnabled, int newMode, float newRateHz, float newDepth, float newFeedback,
+                           float newMix) noexcept
+{
+    setEnabled (shouldBeEnabled);
+    setMode (newMode);
+    setRate (newRateHz);
+    setDepth (newDepth);
+    setFeedback (newFeedback);
+    setMix (newMix);
+}
+
+float ModFx::processPhaser (float x, float lfo) noexcept
+{
+    // Centre about 867 Hz, swept up to a factor of e^1.245 (about 3.5) each way.
+    const double f0 = std::exp (static_cast<double> (depth) * 1.245 * static_cast<double> (lfo) + 6.765);
+    static constexpr std::array<double, 4> spread{ 0.5, 0.85, 1.2, 1.6 };
+    float u = x + feedback * phaserFeedback;
+    for (size_t k = 0; k < stages.size(); ++k)
+    {
+        const double f = std::clamp (f0 * spread[k], 20.0, 0.45 * rate);
+        const auto a = static_cast<float> (tone::allPassCoefficient (f, rate));
+        auto& s = stages[k];
+        const float y = s.x1 - a * u + a * s.y1;
+        s.x1 = u;
+        s.y1 = y;
+        u = y;
+    }
+    phaserFeedback = u;
+    // The dry signal belongs to the wet one: the sum makes the notches.
+    return u + x;
+}
+
+float ModFx::process (float x)
+{
+    const float e = enableRamp.next();
+    const float m = mixRamp.next();
+    if (e * m <= 1.0e-7f && !enabled)
+    {
+        tail *= 0.995f;
+        if (needsReset)
+            clearMemories();
+        return x;
+    }
+
+    tail = std::max (tail * 0.995f, std::abs (x));
+
+    const auto lfo = static_cast<float> (tone::fastSin (lfoPhase + lfoOffset));
+    lfoPhase += tone::twoPi * static_cast<double> (rateHz) / rate;
+    if (lfoPhase >= tone::twoPi)
+        lfoPhase -= tone::twoPi;
+
+    float wet;
+    switch (mode)
+    {
+        case chorus:
+        {
+            // 18 +- 8 ms, darkened at 4 kHz and gently saturated.
+            const auto d = static_cast<float> ((static_cast<double> (depth) * 8.0 * lfo + 18.0) * 0.001 * rate);
+            const float r = delay.read (d);
+            delay.write (x);
+            chorusMemory += (r - chorusMemory) * chorusCoefficient;
+            wet = 0.85f * tone::fastTanh (1.2f * chorusMemory);
+            break;
+        }
+        case flanger:
+        {
+            // 4 +- 3.5 ms; the feedback passes a tanh, so it stays bounded.
+            const auto d = static_cast<float> ((static_cast<double> (depth) * 3.5 * lfo + 4.0) * 0.001 * rate);
+            wet = delay.read (d);
+            delay.write (tone::fastTanh (wet * feedback) + x);
+            break;
+        }
+        case phaser: wet = processPhaser (x, lfo); break;
+        default: wet = 0.0f; break;
+    }
+
+    const float out = x + e * m * (wet - x);
+    tail = std::max (tail, std::abs (out));
+    if (!enabled && enableRamp.finished() && needsReset)
+        clearMemories();
+    return out;
+}
+
+float ModFx::syncedRate (double tempoBpm, int divisionIndex) noexcept
+{
+    if (!(tempoBpm > 0.0))
+        return 0.6f;
+    static constexpr std::array<double, 7> beats{ 1.0, 2.0 / 3.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125 };
+    const double b = divisionIndex >= 0 && divisionIndex < static_cast<int> (beats.size())
+                         ? beats[static_cast<size_t> (divisionIndex)]
+                         : 1.0;
+    return static_cast<float> (std::clamp (tempoBpm / 60.0 / b, 0.05, 8.0));
+}
+} // namespace vantrel::dsp

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/effects/BandSplitter.h"
+#include "engine/effects/DriveShaper.h"
+#include "engine/effects/ToneMath.h"
+
+#include <array>
+
+namespace vantrel::dsp
+{
+// One channel of the voice's three-band drive: two crossovers split the signal
+// into low, mid and high bands, each band runs through its own drive shaper,
+// and the band sum is mixed with the dry signal. With every band at 0 dB the
+// bands sum to an all-pass of the input (flat magnitude) at any crossover pair.
+// Runs at the voice's oversampled rate; settings are written once per host
+// sample, the signal processed at every oversampled step.
+class MultibandDrive
+{
+public:
+    enum Band
+    {
+        lowBand = 0,
+        midBand = 1,
+        highBand = 2,
+        numBands = 3
+    };
+
+    MultibandDrive();
+
+    void prepare (double rate);
+    // Clears the crossovers and the band shapers (crossfades ended).
+    void reset();
+
+    // Switching on fades the effect in over 5 ms from cleared memories;
+    // switching off fades to dry over 5 ms, after which the memories clear.
+    void setEnabled (bool shouldBeEnabled);
+    bool isEnabled() const noexcept { return enabled; }
+    // Dry/wet mix 0..1, reached through a 5 ms linear ramp.
+    void setMix (float mix);
+    // Crossovers, clamped to 60..600 Hz and 800..8000 Hz.
+    void setCrossovers (float lowHz, float highHz);
+    // Band drive in dB, clamped to 0..24.
+    void setBandDrive (int band, float db);
+    // Shaper mode of a band (0 soft, 1 diode, 2 fold). A change crossfades the band over 5 ms,
+    // or applies at once when immediate (note start).
+    void setBandMode (int band, int shaperMode, bool immediate = false);
+    // The shaper mode for a band mode choice: 0 "follow" takes followMode (the main drive's
+    // mode), 1 "soft", 2 "diode", 3 "fold"; any other choice follows.
+    static int resolveBandMode (int modeChoice, int followMode) noexcept;
+
+    // All settings of one host sample at once (band modes already resolved).
+    void setParameters (bool shouldBeEnabled, float newMix, float lowHz, float highHz, float lowDb, float midDb,
+                        float highDb, int lowMode, int midMode, int highMode);
+
+    float process (float x);
+    // One step of two channels side by side (left and right): the same results as process on
+    // each.
+    static void processPair (MultibandDrive& a, MultibandDrive& b, float& xa, float& xb);
+
+    float getLowCrossover() const noexcept { return low.getFrequency(); }
+    float getHighCrossover() const noexcept { return high.getFrequency(); }
+
+private:
+    bool enabled = false;
+    bool needsReset = false;
+    tone::LinearFade enableRamp;
+    tone::LinearFade mixRamp;
+    float mix = 1.0f;
+    BandSplitter low;
+    BandSplitter high;
+    std::array<DriveShaper, numBands> shapers;
+};
+} // namespace vantrel::dsp

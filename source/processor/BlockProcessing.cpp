@@ -1,0 +1,412 @@
+// What the processor does on the audio thread for every block: voice configuration, the editor's
+// queued events, macro values and tempo, the phrase engine, sub-block rendering between event
+// positions, the held-note list and MIDI input, and the load estimate. Nothing here allocates or
+// locks.
+
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr auto relaxed = std::memory_order_relaxed;
+
+/** Voices of a polyphony or unison choice: index 0..3 gives 1, 2, 4 or 8; anything else 1. */
+int voicesForChoice (const std::atomic<float>* raw) noexcept
+{
+    if (raw == nullptr)
+        return 1;
+    const auto v = raw->load (relaxed);
+    if (! std::isfinite (v))
+        return 1;
+    const auto index = juce::roundToInt (v);
+    return index >= 0 && index <= 3 ? 1 << index : 1;
+}
+
+float rawOr (const std::atomic<float>* raw, float fallback) noexcept
+{
+    if (raw == nullptr)
+        return fallback;
+    const auto v = raw->load (relaxed);
+    return std::isfinite (v) ? v : fallback;
+}
+
+int holdStamp (std::uint32_t changes) noexcept { return static_cast<int> (changes & 0x7fffffffu); }
+} // namespace
+
+//==============================================================================
+void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto startTicks = juce::Time::getHighResolutionTicks();
+    const int numSamples = buffer.getNumSamples();
+    renderCursor = 0;
+
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+
+    if (resetRequested.exchange (false))
+        resetPerformanceState();
+
+    configureVoices();
+    events.drain ([this] (const vantrel::PerformEvent& event) { handlePerformEvent (event); });
+    macros.updateFromParameters();
+    readTempo();
+
+    phrase.snapshotPerformParameters (performParameters);
+    phraseEvents.fill ({});
+    const int numEvents = phrase.generatePhraseEvents (numSamples, heldNotes.data(), heldCount, phraseEvents.data());
+
+    renderWithEvents (buffer, midi, numEvents);
+    engine.finishBlock (buffer, currentSampleRate);
+
+    updateLoadEstimate (startTicks, numSamples);
+}
+
+void VantrelAudioProcessor::configureVoices()
+{
+    const int polyphonyVoices = voicesForChoice (performParameters.polyphony);
+    const int unisonVoices = voicesForChoice (performParameters.unisonCount);
+
+    const int limit = isPhraseEngineActive() ? 1 : juce::jmax (polyphonyVoices, unisonVoices);
+    observe (vantrel::EngineCall::Kind::voiceLimit, -1, static_cast<float> (limit));
+    engine.setVoiceLimit (limit);
+
+    if (auto* steal = performParameters.voiceSteal)
+    {
+        const int mode = juce::roundToInt (rawOr (steal, 0.0f)) == 1 ? 1 : 0;
+        observe (vantrel::EngineCall::Kind::stealMode, -1, static_cast<float> (mode));
+        engine.setStealMode (mode);
+    }
+
+    const auto detune = rawOr (performParameters.unisonDetune, 0.0f);
+    const auto spread = rawOr (performParameters.unisonSpread, 0.5f);
+    observe (vantrel::EngineCall::Kind::unisonCount, -1, static_cast<float> (unisonVoices));
+    engine.setUnisonCount (unisonVoices);
+    observe (vantrel::EngineCall::Kind::unisonDetune, -1, detune);
+    engine.setUnisonDetune (detune);
+    observe (vantrel::EngineCall::Kind::unisonSpread, -1, spread);
+    engine.setUnisonSpread (spread);
+}
+
+void VantrelAudioProcessor::readTempo()
+{
+    double tempo = juce::jlimit (40.0f, 240.0f, rawOr (syncBpmValue, 120.0f));
+    double quarterNotes = -1.0;
+    bool playing = false;
+
+    if (auto* host = getPlayHead())
+    {
+        if (const auto position = host->getPosition())
+        {
+            // A host tempo is used as it is (not clamped), but one that is not a positive number
+            // would stop every tempo-synced clock, so the internal tempo stays then.
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+                tempo = *bpm;
+            if (const auto ppq = position->getPpqPosition(); ppq.hasValue())
+                quarterNotes = *ppq;
+            playing = position->getIsPlaying();
+        }
+    }
+
+    blockTempo = static_cast<float> (tempo);
+    observe (vantrel::EngineCall::Kind::tempo, -1, blockTempo);
+    engine.setTempo (blockTempo);
+    phrase.setTransport (juce::jmax (tempo, 20.0), quarterNotes, playing);
+}
+
+void VantrelAudioProcessor::updateLoadEstimate (juce::int64 startTicks, int numSamples)
+{
+    if (currentSampleRate <= 0.0 || numSamples <= 0)
+        return;
+
+    const auto elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
+    const auto duration = static_cast<double> (numSamples) / currentSampleRate;
+    if (duration <= 0.0)
+        return;
+
+    const auto load = static_cast<float> (elapsed / duration * 100.0);
+    const auto coefficient = static_cast<float> (juce::jlimit (0.005, 0.5, duration));
+    const auto previous = cpuLoad.load (relaxed);
+    cpuLoad.store (previous + (load - previous) * coefficient, relaxed);
+}
+
+//==============================================================================
+void VantrelAudioProcessor::renderUpTo (juce::AudioBuffer<float>& buffer, int position)
+{
+    if (renderCursor >= position)
+        return;
+
+    if (auto* observer = engineObserver.load (std::memory_order_acquire))
+        observer->engineCalled ({ vantrel::EngineCall::Kind::render, renderCursor, -1, static_cast<float> (position - renderCursor), false });
+
+    engine.renderVoices (buffer, renderCursor, position - renderCursor);
+    renderCursor = position;
+}
+
+void VantrelAudioProcessor::renderWithEvents (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int numEvents)
+{
+    const int n = buffer.getNumSamples();
+    int next = 0;
+
+    // Generated events at or before a position go first, at their own positions.
+    const auto dispatchEventsUpTo = [&] (int position) {
+        while (next < numEvents)
+        {
+            const auto& event = phraseEvents[static_cast<size_t> (next)];
+            const int at = juce::jlimit (0, n, event.sampleOffset);
+            if (at > position)
+                break;
+            renderUpTo (buffer, at);
+            dispatchPhraseEvent (event);
+            ++next;
+        }
+    };
+
+    for (const auto metadata : midi)
+    {
+        const int position = juce::jlimit (0, n, metadata.samplePosition);
+        dispatchEventsUpTo (position);
+        renderUpTo (buffer, position);
+
+        // Everything handled here fits three bytes; a longer message (system exclusive) is not
+        // used, and building it would allocate.
+        if (metadata.numBytes <= 3)
+            handleMidiMessage (metadata.getMessage());
+    }
+
+    dispatchEventsUpTo (n);
+    renderUpTo (buffer, n);
+}
+
+void VantrelAudioProcessor::dispatchPhraseEvent (const vantrel::PhraseEvent& event)
+{
+    if (event.release)
+        engineReleaseAll();
+    else
+        engineNoteOn (juce::jlimit (0, 127, event.note), juce::jlimit (0.05f, 1.0f, event.velocity), false);
+}
+
+//==============================================================================
+void VantrelAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
+{
+    if (message.isNoteOn())
+    {
+        heldNoteOn (message.getNoteNumber(), static_cast<float> (message.getVelocity()) / 127.0f);
+    }
+    else if (message.isNoteOff())
+    {
+        heldNoteOff (message.getNoteNumber());
+    }
+    else if (message.isAllNotesOff() || message.isAllSoundOff())
+    {
+        resetPerformanceState();
+    }
+    else if (message.isPitchWheel())
+    {
+        const int value = message.getPitchWheelValue();
+        observe (vantrel::EngineCall::Kind::pitchBend, -1, static_cast<float> (value));
+        engine.setPitchBend (value);
+    }
+    else if (message.isController())
+    {
+        const int controller = message.getControllerNumber();
+        const int value = message.getControllerValue();
+        midiLearn.handleController (controller, value);
+
+        if (controller == 1)
+        {
+            const auto wheel = static_cast<float> (value) / 127.0f;
+            observe (vantrel::EngineCall::Kind::modWheel, -1, wheel);
+            engine.setModWheel (wheel);
+        }
+    }
+    else if (message.isChannelPressure())
+    {
+        const auto pressure = static_cast<float> (message.getChannelPressureValue()) / 127.0f;
+        observe (vantrel::EngineCall::Kind::aftertouch, -1, pressure);
+        engine.setAftertouch (pressure);
+    }
+}
+
+void VantrelAudioProcessor::handlePerformEvent (const vantrel::PerformEvent& event)
+{
+    using vantrel::PerformEventType;
+    switch (event.kind)
+    {
+        case PerformEventType::heldNoteOn:
+            heldNoteOn (event.note, juce::jlimit (0.0f, 1.0f, event.value));
+            break;
+        case PerformEventType::heldNoteOff:
+            heldNoteOff (event.note);
+            break;
+        case PerformEventType::noteOn:
+            engineNoteOn (juce::jlimit (0, 127, event.note), juce::jlimit (0.05f, 1.0f, event.value), false);
+            break;
+        case PerformEventType::noteOff:
+            engineReleaseAll();
+            break;
+        case PerformEventType::pitchBend:
+        {
+            const auto bend = juce::jlimit (-1.0f, 1.0f, event.value);
+            const auto value = juce::jlimit (0, 16383, juce::roundToInt (bend * 8191.0f + 8192.0f));
+            observe (vantrel::EngineCall::Kind::pitchBend, -1, static_cast<float> (value));
+            engine.setPitchBend (value);
+            break;
+        }
+        case PerformEventType::modWheel:
+            observe (vantrel::EngineCall::Kind::modWheel, -1, event.value);
+            engine.setModWheel (event.value);
+            break;
+        case PerformEventType::pressure:
+            observe (vantrel::EngineCall::Kind::aftertouch, -1, event.value);
+            engine.setAftertouch (event.value);
+            break;
+        case PerformEventType::reset:
+            // A reset clears the hold latch only when the user has not switched it since the reset
+            // was queued: the latch ends in the state the user chose last.
+            resetPerformanceState (event.note == holdStamp (holdChanges.load()));
+            break;
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+bool VantrelAudioProcessor::isPhraseEngineActive() const noexcept
+{
+    const auto mode = rawOr (performParameters.performMode, 0.0f);
+    return static_cast<int> (juce::jlimit (-1000.0f, 1000.0f, mode)) != 0 || phrase.isPreviewLoopOn();
+}
+
+bool VantrelAudioProcessor::isPolyStacking() const noexcept
+{
+    if (isPhraseEngineActive() || performParameters.polyphony == nullptr)
+        return false;
+
+    const auto polyphony = rawOr (performParameters.polyphony, 0.0f);
+    const auto index = juce::roundToInt (polyphony);
+    if (index < 1 || index > 3)
+        return false;
+
+    return (1 << index) / voicesForChoice (performParameters.unisonCount) > 1;
+}
+
+void VantrelAudioProcessor::setHeldMaskBit (int note, bool isHeld) noexcept
+{
+    if (note < 0 || note > 127)
+        return;
+    auto& word = heldMask[static_cast<size_t> (note / 64)];
+    const auto bit = std::uint64_t { 1 } << (note % 64);
+    const auto current = word.load (relaxed);
+    word.store (isHeld ? (current | bit) : (current & ~bit), relaxed);
+}
+
+void VantrelAudioProcessor::heldNoteOn (int note, float velocity)
+{
+    if (note < 0 || note > 127)
+        return;
+
+    const int before = heldCount;
+
+    int kept = 0;
+    for (int i = 0; i < heldCount; ++i)
+        if (heldNotes[static_cast<size_t> (i)].note != note)
+            heldNotes[static_cast<size_t> (kept++)] = heldNotes[static_cast<size_t> (i)];
+    heldCount = kept;
+
+    if (heldCount >= static_cast<int> (heldNotes.size()))
+        return;
+
+    heldNotes[static_cast<size_t> (heldCount++)] = { note, velocity };
+    setHeldMaskBit (note, true);
+
+    if (isPhraseEngineActive())
+        return; // the phrase engine plays the held keys
+
+    const bool legato = isPolyStacking() ? false : (rawOr (performParameters.legato, 0.0f) > 0.5f && before > 0);
+    engineNoteOn (note, velocity, legato);
+}
+
+void VantrelAudioProcessor::heldNoteOff (int note)
+{
+    if (note < 0 || note > 127 || hold.load())
+        return;
+
+    int kept = 0;
+    for (int i = 0; i < heldCount; ++i)
+        if (heldNotes[static_cast<size_t> (i)].note != note)
+            heldNotes[static_cast<size_t> (kept++)] = heldNotes[static_cast<size_t> (i)];
+    heldCount = kept;
+    setHeldMaskBit (note, false);
+
+    if (isPolyStacking())
+    {
+        engineReleaseNote (note);
+        return;
+    }
+
+    if (heldCount > 0)
+    {
+        if (isPhraseEngineActive())
+            return;
+
+        // Last-note priority: fall back to the newest key still held, always legato.
+        const auto newest = heldNotes[static_cast<size_t> (heldCount - 1)];
+        if (newest.note != engine.currentVoiceNote())
+            engineNoteOn (newest.note, newest.velocity, true);
+        return;
+    }
+
+    if (! isPhraseEngineActive())
+        engineReleaseAll();
+}
+
+void VantrelAudioProcessor::resetPerformanceState (bool clearHoldLatch)
+{
+    heldNotes.fill ({});
+    heldCount = 0;
+    heldMask[0].store (0, relaxed);
+    heldMask[1].store (0, relaxed);
+    if (clearHoldLatch)
+        hold.store (false);
+    phrase.setPreviewLoop (false);
+    phrase.resetCounters();
+    engineReset();
+}
+
+//==============================================================================
+void VantrelAudioProcessor::setEngineCallObserver (vantrel::EngineCallObserver* observer) noexcept
+{
+    engineObserver.store (observer, std::memory_order_release);
+}
+
+void VantrelAudioProcessor::observe (vantrel::EngineCall::Kind kind, int note, float value, bool legato) noexcept
+{
+    if (auto* observer = engineObserver.load (std::memory_order_acquire))
+        observer->engineCalled ({ kind, renderCursor, note, value, legato });
+}
+
+void VantrelAudioProcessor::engineNoteOn (int note, float velocity, bool legato)
+{
+    observe (vantrel::EngineCall::Kind::noteOn, note, velocity, legato);
+    engine.noteOn (note, velocity, legato);
+}
+
+void VantrelAudioProcessor::engineReleaseNote (int note)
+{
+    observe (vantrel::EngineCall::Kind::releaseNote, note);
+    engine.releaseNote (note);
+}
+
+void VantrelAudioProcessor::engineReleaseAll()
+{
+    observe (vantrel::EngineCall::Kind::releaseAll);
+    engine.releaseAll();
+}
+
+void VantrelAudioProcessor::engineReset()
+{
+    observe (vantrel::EngineCall::Kind::reset);
+    engine.reset();
+}

@@ -1,0 +1,125 @@
+#include "corvel/widgets/PeakLevelMeter.h"
+#include "widgets/harness/Input.h"
+#include "widgets/harness/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using corvel::ColourRole;
+using corvel::widgets::PeakLevelMeter;
+
+TEST (PeakLevelMeter, StoresLevelsWithinTheScale)
+{
+    PeakLevelMeter meter;
+    EXPECT_FLOAT_EQ (meter.getInputDb(), -120.0f);
+    meter.setLevelDb (-200.0f);
+    EXPECT_FLOAT_EQ (meter.getInputDb(), -120.0f);
+    meter.setLevelDb (12.0f);
+    EXPECT_FLOAT_EQ (meter.getInputDb(), 6.0f);
+    meter.setLevelDb (-12.5f);
+    EXPECT_FLOAT_EQ (meter.getInputDb(), -12.5f);
+    meter.setLevelDb (std::nanf (""));
+    EXPECT_FLOAT_EQ (meter.getInputDb(), -120.0f);
+    EXPECT_FLOAT_EQ (meter.getDisplayDb(), -120.0f); // nothing moves until a tick
+    bool clicks = true, childClicks = true;
+    meter.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+    EXPECT_FALSE (childClicks);
+}
+
+TEST (PeakLevelMeter, BarRisesAtOnceFallsPerTickAndThePeakHolds)
+{
+    PeakLevelMeter meter;
+    meter.setLevelDb (0.0f);
+    meter.timerCallback();
+    EXPECT_FLOAT_EQ (meter.getDisplayDb(), 0.0f);
+    EXPECT_FLOAT_EQ (meter.getPeakDb(), 0.0f);
+    EXPECT_EQ (meter.getPeakHoldTicks(), 60);
+
+    meter.setLevelDb (-60.0f);
+    for (int tick = 1; tick <= 60; ++tick)
+    {
+        meter.timerCallback();
+        EXPECT_NEAR (meter.getDisplayDb(), -0.6f * (float) tick, 1.0e-3f) << tick;
+        EXPECT_FLOAT_EQ (meter.getPeakDb(), 0.0f) << tick; // held for a second
+    }
+    EXPECT_EQ (meter.getPeakHoldTicks(), 0);
+
+    // Then the line falls about 14 dB a second until it meets the bar.
+    meter.timerCallback();
+    EXPECT_NEAR (meter.getPeakDb(), -0.23333333f, 1.0e-5f);
+    EXPECT_NEAR (meter.getDisplayDb(), -36.6f, 1.0e-3f);
+    for (int tick = 0; tick < 300; ++tick)
+        meter.timerCallback();
+    EXPECT_FLOAT_EQ (meter.getDisplayDb(), -60.0f);
+    EXPECT_FLOAT_EQ (meter.getPeakDb(), -60.0f);
+
+    // A new peak during the fall catches the line and restarts the hold.
+    meter.setLevelDb (-20.0f);
+    meter.timerCallback();
+    EXPECT_FLOAT_EQ (meter.getPeakDb(), -20.0f);
+    EXPECT_EQ (meter.getPeakHoldTicks(), 60);
+}
+
+TEST (PeakLevelMeter, ColoursFollowTheLevel)
+{
+    widgets_test::ScopedTheme probe (widgets_test::makeProbeTheme());
+    const auto P = widgets_test::probeColour;
+    // From the clip level up the meter shows the error colour (0 dB included).
+    EXPECT_EQ (PeakLevelMeter::colourForLevel (6.0f), P (ColourRole::semanticError));
+    EXPECT_EQ (PeakLevelMeter::colourForLevel (0.0f), P (ColourRole::semanticError));
+    EXPECT_EQ (PeakLevelMeter::colourForLevel (-0.5f), P (ColourRole::semanticError));
+    EXPECT_EQ (PeakLevelMeter::colourForLevel (-0.6f), P (ColourRole::semanticWarn));
+    EXPECT_EQ (PeakLevelMeter::colourForLevel (-6.0f), P (ColourRole::semanticWarn));
+    EXPECT_EQ (PeakLevelMeter::colourForLevel (-6.1f), P (ColourRole::accentDisplay));
+}
+
+TEST (PeakLevelMeter, PaintsBarAndPeakLine)
+{
+    widgets_test::ScopedTheme probe (widgets_test::makeProbeTheme());
+    const auto P = widgets_test::probeColour;
+    PeakLevelMeter meter;
+    meter.setBounds (0, 0, 16, 66); // one pixel per dB: 6 at the top, -60 at the bottom
+
+    const auto panel = P (ColourRole::surfacePanel);
+    auto img = widgets_test::renderComponent (meter);
+    EXPECT_PIXEL (img, 8, 33, panel, 1); // silent: no bar, no line
+
+    meter.setLevelDb (-60.0f);
+    meter.timerCallback();
+    img = widgets_test::renderComponent (meter);
+    for (int y = 2; y < 64; ++y)
+        EXPECT_PIXEL (img, 8, y, panel, 1);
+
+    // -20 dB: bar from y 26 down; peak line from 25.5, below the warning level so brightened.
+    meter.setLevelDb (-20.0f);
+    meter.timerCallback();
+    img = widgets_test::renderComponent (meter);
+    EXPECT_PIXEL (img, 8, 40, P (ColourRole::accentDisplay), 1);
+    EXPECT_PIXEL (img, 8, 20, panel, 1);
+    EXPECT_PIXEL (img, 8, 26, P (ColourRole::accentDisplay).brighter (0.2f), 2);
+
+    // -3 dB: warning colour, the line unbrightened.
+    meter.setLevelDb (-3.0f);
+    meter.timerCallback();
+    img = widgets_test::renderComponent (meter);
+    EXPECT_PIXEL (img, 8, 30, P (ColourRole::semanticWarn), 1);
+    EXPECT_PIXEL (img, 8, 9, P (ColourRole::semanticWarn), 1);
+
+    // 0 dB: the bar reaches 60/66 of the height and shows the clip colour.
+    meter.setLevelDb (0.0f);
+    meter.timerCallback();
+    img = widgets_test::renderComponent (meter);
+    EXPECT_PIXEL (img, 8, 30, P (ColourRole::semanticError), 1);
+    EXPECT_PIXEL (img, 8, 4, panel, 1);
+}
+
+TEST (PeakLevelMeter, AnimatesOnItsOwnTimer)
+{
+    PeakLevelMeter meter;
+    meter.setLevelDb (-10.0f);
+    EXPECT_TRUE (widgets_test::pumpUntil ([&] { return meter.getDisplayDb() == -10.0f; }, 2000));
+    meter.setLevelDb (-40.0f);
+    EXPECT_TRUE (widgets_test::pumpUntil ([&] { return meter.getDisplayDb() < -12.0f; }, 2000));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// Real mouse and keyboard input under an X server (Xvfb in the test command): events are injected
+// into the server through the XTest extension, so they reach the framework's windows exactly as a
+// user's would (hit testing, focus, key mapping, double-click timing).
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace widgets_test
+{
+/** Runs the message loop (timers, posted calls, window events) for about the given time. */
+void pumpMessages (int milliseconds);
+
+/** Runs the message loop until the condition holds or the time is up; returns the condition. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
+
+/** Injects input through XTest on its own connection to the display. */
+class XInput
+{
+public:
+    /** Null when there is no display or no XTest library (the caller skips its test). */
+    static XInput* get();
+
+    ~XInput();
+
+    void moveTo (juce::Point<int> screenPosition);
+    void pressButton (int button = 1);
+    void releaseButton (int button = 1);
+    void click (juce::Point<int> screenPosition, int button = 1);
+
+    /** Presses and releases a key given as an X keysym (printable ASCII is its own keysym). */
+    void tapKey (unsigned long keysym, bool withShift = false);
+
+    /** Types printable ASCII text, with shift for upper case and shifted symbols. */
+    void typeText (const juce::String& text);
+
+    static constexpr unsigned long returnKey = 0xff0d;
+    static constexpr unsigned long escapeKey = 0xff1b;
+    static constexpr unsigned long tabKey = 0xff09;
+    static constexpr unsigned long backspaceKey = 0xff08;
+
+    XInput (const XInput&) = delete;
+    XInput& operator= (const XInput&) = delete;
+
+private:
+    struct Library;
+    explicit XInput (std::unique_ptr<Library>);
+    void key (unsigned long keysym, bool down);
+    void flush();
+
+    std::unique_ptr<Library> lib;
+};
+
+/** A top-level window on the display, for tests that need focus and real input. The content is
+    added as a child filling the window. */
+class TestWindow : public juce::Component
+{
+public:
+    TestWindow (int width, int height, juce::Point<int> position = { 80, 80 });
+    ~TestWindow() override;
+
+    /** Shows the window and waits until the display has it mapped and focused. */
+    bool showAndWait();
+
+    /** The screen position of a point of a component inside the window. */
+    static juce::Point<int> screenPointOf (const juce::Component& component, juce::Point<int> local);
+
+    void paint (juce::Graphics& g) override;
+};
+} // namespace widgets_test
+
+/** Skips the current test when there is no display to drive. */
+#define REQUIRE_X_INPUT()                                                                  \
+    auto* xinput = widgets_test::XInput::get();                                            \
+    if (xinput == nullptr)                                                                 \
+        GTEST_SKIP() << "no X display with the XTest extension (run under xvfb-run)";

@@ -1,0 +1,98 @@
+#include "widgets/harness/Render.h"
+
+namespace widgets_test
+{
+ScopedTheme::ScopedTheme (corvel::Theme theme) : saved (corvel::Theme::current())
+{
+    corvel::Theme::current().replace (std::move (theme));
+}
+
+ScopedTheme::~ScopedTheme()
+{
+    corvel::Theme::current().replace (std::move (saved));
+}
+
+ScopedLight::ScopedLight (corvel::paint::LightSource light) : saved (corvel::paint::lightSource())
+{
+    corvel::paint::lightSource() = light;
+}
+
+ScopedLight::~ScopedLight()
+{
+    corvel::paint::lightSource() = saved;
+}
+
+juce::Colour probeColour (corvel::ColourRole role)
+{
+    // Hues 15 degrees apart, alternating brightness: neighbours differ strongly in every case.
+    const auto i = static_cast<int> (role);
+    return juce::Colour::fromHSV (static_cast<float> (i) / static_cast<float> (corvel::numColourRoles), 0.85f,
+                                  (i % 2) == 0 ? 0.55f : 0.9f, 1.0f);
+}
+
+corvel::Theme makeProbeTheme()
+{
+    auto theme = corvel::Theme::createDefault();
+    theme.id = "probe";
+    theme.displayName = "Probe";
+
+    for (int i = 0; i < corvel::numColourRoles; ++i)
+        theme.colours[static_cast<corvel::ColourRole> (i)] = probeColour (static_cast<corvel::ColourRole> (i));
+
+    for (auto& [kind, style] : theme.surfaces)
+    {
+        style.topLift = 0.0f;
+        style.bottomShade = 0.0f;
+        style.midPoint = 0.5f;
+        style.highlightAlpha = 0.0f;
+        style.recessed = false;
+    }
+    return theme;
+}
+
+juce::Image renderPainting (int width, int height, const std::function<void (juce::Graphics&)>& paint,
+                            juce::Colour background)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (background);
+    paint (g);
+    return image;
+}
+
+juce::Image renderComponent (juce::Component& component, juce::Colour background)
+{
+    return renderPainting (component.getWidth(), component.getHeight(),
+                           [&component] (juce::Graphics& g) { component.paintEntireComponent (g, true); },
+                           background);
+}
+
+juce::Colour blend (juce::Colour under, juce::Colour over, float alpha)
+{
+    return under.interpolatedWith (over.withAlpha (1.0f), alpha);
+}
+
+bool near (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
+std::string describe (juce::Colour c)
+{
+    return ("#" + c.toDisplayString (true)).toStdString();
+}
+
+int countDifferentPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return std::max (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight());
+
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! near (a.getPixelAt (x, y), b.getPixelAt (x, y), tolerance))
+                ++count;
+    return count;
+}
+} // namespace widgets_test

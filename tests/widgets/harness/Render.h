@@ -1,0 +1,73 @@
+#pragma once
+
+// Rendering without a display: paint components or paint routines into software images and probe
+// their pixels, under a probe theme whose every colour role is distinct and whose surfaces are flat.
+
+#include "corvel/widgets/SurfacePainter.h"
+#include "corvel/widgets/Theme.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <string>
+
+namespace widgets_test
+{
+/** Installs a theme as the current one for the scope and puts the previous one back. */
+class ScopedTheme
+{
+public:
+    explicit ScopedTheme (corvel::Theme theme);
+    ~ScopedTheme();
+
+private:
+    corvel::Theme saved;
+};
+
+/** Sets the process-wide light for the scope (off by default) and restores it. */
+class ScopedLight
+{
+public:
+    explicit ScopedLight (corvel::paint::LightSource light = {});
+    ~ScopedLight();
+
+private:
+    corvel::paint::LightSource saved;
+};
+
+/** The probe theme's colour for a role: every role a different opaque colour, none of them black,
+    white or grey, so a pixel names the role that painted it. */
+juce::Colour probeColour (corvel::ColourRole role);
+
+/** A dark theme with the probe colours, flat surfaces (no gradient, no highlight, none recessed) and
+    the default shadows. */
+corvel::Theme makeProbeTheme();
+
+/** The background every render starts from (a grey no role uses). */
+inline const juce::Colour renderBackground { 0xff808080 };
+
+/** Paints a routine into a fresh image filled with the background first. */
+juce::Image renderPainting (int width, int height, const std::function<void (juce::Graphics&)>& paint,
+                            juce::Colour background = renderBackground);
+
+/** Paints a component and its children into an image (no display needed). */
+juce::Image renderComponent (juce::Component& component, juce::Colour background = renderBackground);
+
+/** Source-over of a colour at an alpha onto an opaque colour, as the renderer does (to within
+    rounding). */
+juce::Colour blend (juce::Colour under, juce::Colour over, float alpha);
+
+/** True when every channel differs by at most the tolerance. */
+bool near (juce::Colour a, juce::Colour b, int tolerance = 2);
+
+/** "#RRGGBBAA" for test messages. */
+std::string describe (juce::Colour c);
+
+/** Number of pixels that differ between two images of the same size. */
+int countDifferentPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0);
+} // namespace widgets_test
+
+#define EXPECT_PIXEL(image, x, y, expected, tolerance)                                                      \
+    EXPECT_TRUE (widgets_test::near ((image).getPixelAt ((x), (y)), (expected), (tolerance)))               \
+        << "pixel (" << (x) << ", " << (y) << ") is " << widgets_test::describe ((image).getPixelAt ((x), (y))) \
+        << ", expected " << widgets_test::describe (expected)
