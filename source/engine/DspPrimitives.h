@@ -427,7 +427,7 @@ public:
         if (enabled)
         {
             const double bg = (double) b * (double) g;
-            d = (float) std::tanh (bg);
+            d = tanhFast ((float) bg); // the same tanh as the samples use, so 0 maps to exactly 0
             const double c = std::cosh (bg);
             e = (float) (c * c / (double) g);
         }
