@@ -489,6 +489,13 @@ void Voice::resetPhases() noexcept
 //==============================================================================
 void Voice::noteOn (int newNote, float newVelocity, bool legato) noexcept
 {
+    // A voice taken over during its steal fade rises again from the gain the fade has reached,
+    // instead of jumping back to full level.
+    if (stealFadeRemaining > 0 && stealFadeTotal > 0)
+    {
+        takeoverStart = currentStealGain() * currentTakeoverGain();
+        takeoverRemaining = fadeInLength;
+    }
     stealFadeRemaining = stealFadeTotal = 0;
     const bool wasIdle = finished || ! ampEnv.isActive();
     finished = false;
@@ -556,7 +563,9 @@ void Voice::quickRelease() noexcept
 {
     if (isSounding())
     {
-        stealFadeRemaining = stealFadeTotal = stealFadeLength;
+        // A fade already running keeps going; starting it again would jump back to full level.
+        if (stealFadeRemaining == 0)
+            stealFadeRemaining = stealFadeTotal = stealFadeLength;
     }
     else
     {
@@ -658,6 +667,8 @@ void Voice::clearState() noexcept
 
     fadeInRemaining = 0;
     stealFadeRemaining = stealFadeTotal = 0;
+    takeoverRemaining = 0;
+    takeoverStart = 1.0f;
 }
 
 void Voice::reset() noexcept
@@ -875,9 +886,9 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
     const float baseFrequency = 440.0f * exp2Fast ((glideNote - 69.0f + pitchOffset) * (1.0f / 12.0f));
 
     // Oscillator 2's detuned pair: copy A on the left, copy B on the right.
-    const float spread = chunk.clone ? 0.0f : std::clamp (ramp (rReeseSpread) + ramp (rStereoWidth) + off[moddst::reeseSpread], 0.0f, 1.0f);
+    const float spread = chunk.clone ? 0.0f : std::clamp (based (moddst::reeseSpread, ramp (rReeseSpread)) + ramp (rStereoWidth) + off[moddst::reeseSpread], 0.0f, 1.0f);
     const float mirror = 1.0f - 2.0f * spread;
-    const float beat = chunk.clone ? 0.0f : std::clamp (ramp (rReeseBeat) + off[moddst::reeseBeat], 0.0f, 40.0f);
+    const float beat = chunk.clone ? 0.0f : std::clamp ((abs[moddst::reeseBeat] >= 0.0f ? 20.0f * abs[moddst::reeseBeat] : ramp (rReeseBeat)) + off[moddst::reeseBeat], 0.0f, 40.0f);
     float fA, fB;
 
     if (chunk.hzDetune)
@@ -1340,9 +1351,15 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
         }
         else if (stealFadeRemaining > 0)
         {
-            stealGain = 1.0f - smoothStep (1.0f - (float) stealFadeRemaining / (float) stealFadeTotal);
+            stealGain = currentStealGain();
             if (--stealFadeRemaining == 0)
                 finishing = true;
+        }
+
+        if (takeoverRemaining > 0 && ! finishing)
+        {
+            stealGain *= currentTakeoverGain();
+            --takeoverRemaining;
         }
 
         const float rateHz = tailChunk ? (chunk.modFxSynced ? chunk.syncedModFxRate : ramp (rModFxRate)) : modFxRateRow[i];

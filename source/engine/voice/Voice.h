@@ -272,6 +272,20 @@ private:
     void seedGenerators() noexcept;
     float modFxSyncedRate() const noexcept;
 
+    // The gains the steal fade and a takeover ramp apply to the next rendered sample.
+    float currentStealGain() const noexcept
+    {
+        return stealFadeRemaining > 0 && stealFadeTotal > 0
+                   ? 1.0f - smoothStep (1.0f - (float) stealFadeRemaining / (float) stealFadeTotal)
+                   : 1.0f;
+    }
+    float currentTakeoverGain() const noexcept
+    {
+        return takeoverRemaining > 0
+                   ? takeoverStart + (1.0f - takeoverStart) * smoothStep (1.0f - (float) takeoverRemaining / (float) fadeInLength)
+                   : 1.0f;
+    }
+
     //==============================================================================
     VoiceParameterSource& parameterSource;
     const float* macroValues = nullptr;
@@ -359,6 +373,10 @@ private:
     bool finished = false;
     int fadeInLength = 1, fadeInRemaining = 0;
     int stealFadeLength = 1, stealFadeRemaining = 0, stealFadeTotal = 0;
+    // After a takeover during a steal fade the output rises from takeoverStart to full level over
+    // the fade-in length.
+    int takeoverRemaining = 0;
+    float takeoverStart = 1.0f;
     double hostRate = 44100.0, oversampledRate = 176400.0;
     float inverseHostRate = 1.0f / 44100.0f, inverseOversampledRate = 1.0f / 176400.0f;
     int chunkSize = 0;
