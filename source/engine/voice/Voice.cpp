@@ -142,6 +142,7 @@ void Voice::prepare (double sampleRate, int maxBlockSize)
     fadeInRemaining = stealFadeRemaining = stealFadeTotal = 0;
 
     oversampler->initProcessing ((size_t) block);
+    downsamplingDelay = measureDownsamplingDelay (block);
     oversampler->reset();
 
     if (chunkSize != block)
@@ -590,7 +591,39 @@ void Voice::setUnisonPlacement (float detuneCents, float pan, float position) no
 double Voice::getExactLatencySamples() const noexcept
 {
     // The cores hold their output back by one oversampled step (a quarter of a host sample).
-    return (double) oversampler->getLatencyInSamples() + 0.25;
+    return downsamplingDelay + 0.25;
+}
+
+double Voice::measureDownsamplingDelay (int block)
+{
+    // The voice synthesises at the oversampled rate and runs only the oversampler's downward half,
+    // so its delay is that half's alone (the framework's figure is the round trip, up and down).
+    // It is the centre of gravity of the downsampled response to an impulse at oversampled step 0,
+    // which for these filters is their delay at low frequencies, where a bass voice lives.
+    constexpr int length = 2048;
+    juce::AudioBuffer<float> host (2, block);
+    double moment = 0.0, area = 0.0;
+
+    oversampler->reset();
+    for (int start = 0; start < length; start += block)
+    {
+        host.clear();
+        juce::dsp::AudioBlock<float> hostBlock (host);
+        auto over = oversampler->processSamplesUp (hostBlock);
+        over.clear();
+        if (start == 0)
+            over.setSample (0, 0, 1.0f);
+        oversampler->processSamplesDown (hostBlock);
+
+        for (int i = 0; i < block; ++i)
+        {
+            const double h = host.getSample (0, i);
+            moment += h * (double) (start + i);
+            area += h;
+        }
+    }
+
+    return area != 0.0 ? moment / area : (double) oversampler->getLatencyInSamples();
 }
 
 int Voice::getLatencySamples() const noexcept { return (int) getExactLatencySamples(); }

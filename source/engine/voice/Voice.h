@@ -107,8 +107,8 @@ public:
     const ModSnapshot& getModSnapshot() const noexcept { return snapshot; }
     const Lfo& getLfo() const noexcept { return lfo; }
 
-    /** The oversampler's latency plus the one-step delay of the oscillator cores, in whole host
-        samples (truncated). */
+    /** The delay of the oversampler's downsampling half plus the one-step delay of the
+        oscillator cores, in whole host samples (truncated). */
     int getLatencySamples() const noexcept;
 
     /** The same before truncation. */
@@ -271,6 +271,7 @@ private:
     void clearState() noexcept;
     void seedGenerators() noexcept;
     float modFxSyncedRate() const noexcept;
+    double measureDownsamplingDelay (int block);
 
     // The gains the steal fade and a takeover ramp apply to the next rendered sample.
     float currentStealGain() const noexcept
@@ -378,6 +379,7 @@ private:
     int takeoverRemaining = 0;
     float takeoverStart = 1.0f;
     double hostRate = 44100.0, oversampledRate = 176400.0;
+    double downsamplingDelay = 0.0; // host samples, measured by prepare
     float inverseHostRate = 1.0f / 44100.0f, inverseOversampledRate = 1.0f / 176400.0f;
     int chunkSize = 0;
     bool prepared = false;
