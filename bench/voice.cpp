@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "engine/voice/Voice.h"
 #include "processor/ParameterLayout.h"
 
@@ -97,6 +99,17 @@ void renderVoice (benchmark::State& state, bool heavy)
     voice.reset();
     voice.noteOn (45, 0.9f, false);
     juce::AudioBuffer<float> buffer (2, blockSize);
+
+    // The bare oversampler pass runs beside every voice block, so the ratio compares the two under
+    // the same machine load.
+    juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampler.initProcessing (blockSize);
+    juce::AudioBuffer<float> bare (2, blockSize);
+    bare.clear();
+
+    using Clock = std::chrono::steady_clock;
+    double voiceSeconds = 0.0, oversamplerSeconds = 0.0;
+    double fastestVoice = 1.0e9, fastestOversampler = 1.0e9;
     int block = 0;
 
     for (auto _ : state)
@@ -105,11 +118,29 @@ void renderVoice (benchmark::State& state, bool heavy)
             patch.set ("filterCutoff", (block++ & 1) != 0 ? 800.0f : 2400.0f); // a moving cutoff
 
         buffer.clear();
+        const auto t0 = Clock::now();
         voice.render (buffer, 0, blockSize);
+        const auto t1 = Clock::now();
+        juce::dsp::AudioBlock<float> bareBlock (bare);
+        auto up = oversampler.processSamplesUp (bareBlock);
+        benchmark::DoNotOptimize (up.getChannelPointer (0));
+        oversampler.processSamplesDown (bareBlock);
+        const auto t2 = Clock::now();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        const double v = std::chrono::duration<double> (t1 - t0).count();
+        const double o = std::chrono::duration<double> (t2 - t1).count();
+        state.SetIterationTime (v);
+        voiceSeconds += v;
+        oversamplerSeconds += o;
+        fastestVoice = std::min (fastestVoice, v);
+        fastestOversampler = std::min (fastestOversampler, o);
     }
 
     setCounters (state, blockSize);
+    state.counters["oversampler_ns_per_sample"] = oversamplerSeconds * 1.0e9 / ((double) state.iterations() * blockSize);
+    state.counters["x_oversampler"] = voiceSeconds / oversamplerSeconds;
+    state.counters["x_oversampler_fastest"] = fastestVoice / fastestOversampler;
 }
 
 void lightVoice (benchmark::State& state) { renderVoice (state, false); }
@@ -117,7 +148,7 @@ void heavyVoice (benchmark::State& state) { renderVoice (state, true); }
 } // namespace
 
 BENCHMARK (bareOversampler);
-BENCHMARK (lightVoice)->Arg (48000)->Arg (96000);
-BENCHMARK (heavyVoice)->Arg (48000)->Arg (96000);
+BENCHMARK (lightVoice)->Arg (48000)->Arg (96000)->UseManualTime();
+BENCHMARK (heavyVoice)->Arg (48000)->Arg (96000)->UseManualTime();
 
 BENCHMARK_MAIN();

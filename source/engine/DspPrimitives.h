@@ -376,6 +376,31 @@ inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
     return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
 }
 
+/** floor for four values (|x| < 2^31). */
+inline __m128 floor (__m128 x) noexcept
+{
+    const __m128 truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x));
+    return _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, x), _mm_set1_ps (1.0f)));
+}
+
+/** sin2Pi for four values. */
+inline __m128 sin2Pi (__m128 x) noexcept
+{
+    x = _mm_sub_ps (x, floor (_mm_add_ps (x, _mm_set1_ps (0.5f))));
+    const __m128 signMask = _mm_set1_ps (-0.0f);
+    const __m128 ax = _mm_andnot_ps (signMask, x);
+    const __m128 folded = _mm_min_ps (ax, _mm_sub_ps (_mm_set1_ps (0.5f), ax));
+    const __m128 s = _mm_or_ps (folded, _mm_and_ps (x, signMask));
+    const __m128 z = _mm_mul_ps (s, s);
+    const __m128 z2 = _mm_mul_ps (z, z);
+    const __m128 low = _mm_add_ps (_mm_set1_ps (6.283185160130781f), _mm_mul_ps (_mm_set1_ps (-41.3416550388212f), z));
+    const __m128 mid = _mm_add_ps (_mm_set1_ps (81.60100446186564f), _mm_mul_ps (_mm_set1_ps (-76.5497901083029f), z));
+    const __m128 high = _mm_add_ps (mid, _mm_mul_ps (z2, _mm_set1_ps (39.53675939855148f)));
+    return _mm_mul_ps (s, _mm_add_ps (low, _mm_mul_ps (z2, high)));
+}
+
+inline __m128 cos2Pi (__m128 x) noexcept { return sin2Pi (_mm_add_ps (x, _mm_set1_ps (0.25f))); }
+
 /** tanhFast for four values. */
 inline __m128 tanh (__m128 x) noexcept
 {

@@ -175,7 +175,9 @@ TEST (Playing, PressureAndTheModWheelReachTheirSourcesAlsoWhenLearned)
     {
         Player player;
         if (learned)
+        {
             ASSERT_TRUE (player.processor.setMidiLearnBinding (1, "filterReso"));
+        }
         player.noteOn (0, 60);
         player.controller (600, 1, 100);
         player.at (700, juce::MidiMessage::channelPressureChange (1, 64));
@@ -185,7 +187,9 @@ TEST (Playing, PressureAndTheModWheelReachTheirSourcesAlsoWhenLearned)
         EXPECT_NEAR (snapshot.sources[modsrc::modWheel], 100.0f / 127.0f, 1.0e-6f);
         EXPECT_NEAR (snapshot.sources[modsrc::aftertouch], 64.0f / 127.0f, 1.0e-6f);
         if (learned)
+        {
             EXPECT_NEAR (player.raw ("filterReso"), 100.0f / 127.0f, 1.0e-4f);
+        }
     }
 }
 

@@ -211,6 +211,147 @@ void PdOscillator::tickSilently() noexcept
     }
 }
 
+void PdOscillator::measureRestart (float edgePhase, float dcw, float& jump, float& slopeJump) const noexcept
+{
+    // The jump in value and in slope where the restart cuts the wave (at the partner's wrap).
+    constexpr float eps = 1.0f / 16384.0f;
+    const float before = renderWave (edgePhase, dcw, settings, false);
+    const float after = renderWave (0.0f, dcw, settings, false);
+    const float afterLater = renderWave (eps, dcw, settings, false);
+    // The slope before the restart, measured on the side that stays within this cycle.
+    const float slopeBefore = edgePhase >= eps ? before - renderWave (edgePhase - eps, dcw, settings, false)
+                                               : renderWave (edgePhase + eps, dcw, settings, false) - before;
+    jump = after - before;
+    slopeJump = ((afterLater - after) - slopeBefore) / eps * increment;
+}
+
+void PdOscillator::planFour (const bool* partnerWrapped, const float* partnerFraction) noexcept
+{
+    plan.entryWrapped = wrapped;
+    plan.entryFraction = wrapFraction;
+    plan.anySync = false;
+    const float limit = std::clamp (1.0f - 60.0f * increment, 0.0f, 1.0f);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        plan.synced[k] = false;
+
+        if (syncEnabled && partnerWrapped != nullptr && partnerWrapped[k])
+        {
+            const float c = std::clamp (partnerFraction[k], 0.0f, 1.0f);
+            const float sinceWrap = (1.0f - c) * increment;
+            plan.c[k] = c;
+            plan.jump[k] = plan.slopeJump[k] = 0.0f;
+            if (syncCorrection)
+                measureRestart (fractionalPart (phase - sinceWrap), effectiveDcw, plan.jump[k], plan.slopeJump[k]);
+            phase = fractionalPart (sinceWrap);
+            plan.synced[k] = true;
+            plan.anySync = true;
+        }
+
+        effectiveDcw = std::min (limit, std::clamp (dcwEnvelope.next() * dcwDepth, 0.0f, 1.0f));
+        plan.dcw[k] = effectiveDcw;
+        plan.phase[k] = phase;
+
+        phase += increment;
+
+        if (phase >= 1.0f)
+        {
+            wrapped = true;
+            wrapFraction = increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+            phase -= floorFast (phase);
+        }
+        else
+        {
+            wrapped = false;
+            wrapFraction = 0.0f;
+        }
+
+        plan.wrapped[k] = wrapped;
+        plan.wrapFraction[k] = wrapFraction;
+    }
+}
+
+void PdOscillator::evaluateFour (const PdShape& shape, const float* phases, float gain, float* out) const noexcept
+{
+    const float pw = settings.pulseWidth;
+
+    if (shape.shape == pdPwm)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = evaluate (shape, phases[k], pw, gain, true);
+        return;
+    }
+
+    float warped[4];
+    const float* p = phases;
+
+    if (pw != 0.5f && (shape.shape <= pdHalfSine || shape.shape == pdResPulse))
+    {
+        const float low = 0.5f / pw, high = 0.5f / (1.0f - pw);
+        for (int k = 0; k < 4; ++k)
+            warped[k] = phases[k] < pw ? low * phases[k] : 0.5f + high * (phases[k] - pw);
+        p = warped;
+    }
+
+    shape.evaluateFour (p, out);
+    for (int k = 0; k < 4; ++k)
+        out[k] *= gain;
+}
+
+void PdOscillator::renderFour (float* out) noexcept
+{
+    float v[4];
+    const bool constantDcw = plan.dcw[0] == plan.dcw[1] && plan.dcw[1] == plan.dcw[2] && plan.dcw[2] == plan.dcw[3];
+
+    if (constantDcw)
+    {
+        // The usual case: one prepared shape (two while morphing) for all four steps.
+        mainShape.update (settings.wave, plan.dcw[0], 16.0f);
+        evaluateFour (mainShape, plan.phase, settings.gain, v);
+
+        if (settings.morph > 0.0f && settings.wave != pdPwm)
+        {
+            const int next = (settings.wave + 1) % numPdWaves;
+            morphShape.update (next, plan.dcw[0], 16.0f);
+            float u[4];
+            evaluateFour (morphShape, plan.phase, gains[std::clamp (next, 0, numPdWaves - 1)], u);
+            for (int k = 0; k < 4; ++k)
+                v[k] += (u[k] - v[k]) * settings.morph;
+        }
+    }
+    else
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            effectiveDcw = plan.dcw[k];
+            v[k] = renderCurrentWave (plan.phase[k]);
+        }
+        effectiveDcw = plan.dcw[3];
+    }
+
+    if (plan.anySync && syncCorrection)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (! plan.synced[k])
+                continue;
+
+            const float c = plan.c[k], a = 1.0f - c;
+            v[k] += -0.5f * plan.jump[k] * c * c + plan.slopeJump[k] * (c * c * c) * (1.0f / 6.0f);
+            (k == 0 ? held : v[k - 1]) += 0.5f * plan.jump[k] * a * a + plan.slopeJump[k] * (a * a * a) * (1.0f / 6.0f);
+        }
+    }
+
+    out[0] = held;
+    out[1] = v[0];
+    out[2] = v[1];
+    out[3] = v[2];
+    held = v[3];
+}
+
+void PdOscillator::skipRender() noexcept { held = 0.0f; }
+
 float PdOscillator::tick() noexcept
 {
     // 1. Hard sync: restart where the partner wrapped, measuring the jump in value and in slope at
@@ -224,19 +365,7 @@ float PdOscillator::tick() noexcept
         const float sinceWrap = (1.0f - c) * increment;
 
         if (syncCorrection)
-        {
-            constexpr float eps = 1.0f / 16384.0f;
-            const float edgePhase = fractionalPart (phase - sinceWrap);
-            const float before = renderWave (edgePhase, effectiveDcw, settings, false);
-            const float after = renderWave (0.0f, effectiveDcw, settings, false);
-            const float afterLater = renderWave (eps, effectiveDcw, settings, false);
-            // The slope before the restart, measured on the side that stays within this cycle.
-            const float slopeBefore = edgePhase >= eps
-                                          ? before - renderWave (edgePhase - eps, effectiveDcw, settings, false)
-                                          : renderWave (edgePhase + eps, effectiveDcw, settings, false) - before;
-            jump = after - before;
-            slopeJump = ((afterLater - after) - slopeBefore) / eps * increment;
-        }
+            measureRestart (fractionalPart (phase - sinceWrap), effectiveDcw, jump, slopeJump);
 
         phase = fractionalPart (sinceWrap);
         synced = true;

@@ -64,6 +64,21 @@ public:
         advance exactly as in tick(), but no wave is computed. */
     void tickSilently() noexcept;
 
+    /** The four steps of one host sample at once, in two passes: planFour advances phase, sync,
+        envelope and wrap state (the partner's wrap flags as this core would see them at each step,
+        or null without sync partner); renderFour then computes the four outputs (or skipRender
+        when nobody listens). Only while no wave switch or restart crossfade runs. */
+    bool canRunFour() const noexcept { return switchRemaining == 0 && declickRemaining == 0; }
+    void planFour (const bool* partnerWrapped, const float* partnerFraction) noexcept;
+    void renderFour (float* out) noexcept;
+    void skipRender() noexcept;
+
+    /** Wrap flags after each planned step, and before the first. */
+    const bool* plannedWraps() const noexcept { return plan.wrapped; }
+    const float* plannedWrapFractions() const noexcept { return plan.wrapFraction; }
+    bool wrappedBeforePlan() const noexcept { return plan.entryWrapped; }
+    float wrapFractionBeforePlan() const noexcept { return plan.entryFraction; }
+
     /** True when both cores would produce the same samples from here on given the same inputs. */
     bool hasSameStateAs (const PdOscillator& other) const noexcept;
 
@@ -82,7 +97,22 @@ public:
     static float polyBlep (float t, float dt) noexcept;
 
 private:
+    struct FourStepPlan
+    {
+        float phase[4] {}, dcw[4] {};
+        bool wrapped[4] {};
+        float wrapFraction[4] {};
+        bool synced[4] {};
+        float c[4] {}, jump[4] {}, slopeJump[4] {};
+        bool anySync = false, entryWrapped = false;
+        float entryFraction = 0.0f;
+    };
+
     void beginWaveSwitch (int wave) noexcept;
+    void measureRestart (float edgePhase, float dcw, float& jump, float& slopeJump) const noexcept;
+    void evaluateFour (const PdShape& shape, const float* phases, float gain, float* out) const noexcept;
+
+    FourStepPlan plan;
     float evaluate (const PdShape& shape, float phase, float pulseWidth, float gain, bool usePolyBlep) const noexcept;
     float renderCurrentWave (float phase) noexcept;
 

@@ -87,6 +87,68 @@ struct PdShape
             prepare (newShape, newDcw, newResonanceRatio);
     }
 
+    /** Four samples at once: the shape is chosen once, and the four evaluations are independent
+        of each other, so they overlap. */
+    void evaluateFour (const float* p, float* out) const noexcept
+    {
+       #if VANTREL_DSP_SSE2
+        using namespace simd;
+        const __m128 x = _mm_loadu_ps (p);
+        const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f);
+        const __m128 k = _mm_sub_ps (one, x);
+        const __m128 av = _mm_set1_ps (a), cv = _mm_set1_ps (c), rv = _mm_set1_ps (r);
+        __m128 y;
+
+        if (plainCosine)
+        {
+            y = cos2Pi (shape == pdSinePulse ? _mm_add_ps (x, x) : x);
+        }
+        else
+        {
+            switch (shape)
+            {
+                case pdSaw: y = cos2Pi (_mm_add_ps (x, _mm_min_ps (_mm_mul_ps (av, x), _mm_mul_ps (cv, k)))); break;
+                case pdSinePulse: y = cos2Pi (_mm_mul_ps (two, _mm_add_ps (x, _mm_min_ps (_mm_mul_ps (av, x), _mm_mul_ps (cv, k))))); break;
+                case pdSquare:
+                {
+                    const __m128 t = _mm_add_ps (_mm_mul_ps (two, x), one);
+                    const __m128 h = _mm_sub_ps (t, floor (t));
+                    const __m128 upper = _mm_and_ps (_mm_cmpge_ps (x, half), one);
+                    const __m128 phi = _mm_add_ps (_mm_sub_ps (h, _mm_min_ps (_mm_mul_ps (av, _mm_sub_ps (one, h)), h)), upper);
+                    y = cos2Pi (_mm_mul_ps (half, phi));
+                    break;
+                }
+                case pdPulse: y = cos2Pi (_mm_sub_ps (x, _mm_min_ps (_mm_mul_ps (av, k), x))); break;
+                case pdHalfSine:
+                {
+                    const __m128 late = _mm_min_ps (_mm_add_ps (half, _mm_mul_ps (_mm_sub_ps (x, half), av)), one);
+                    y = cos2Pi (select (_mm_cmplt_ps (x, half), x, late));
+                    break;
+                }
+                case pdResSaw: y = _mm_sub_ps (one, _mm_mul_ps (_mm_sub_ps (one, cos2Pi (_mm_mul_ps (rv, x))), k)); break;
+                case pdResTriangle:
+                {
+                    const __m128 w = select (_mm_cmplt_ps (x, half), _mm_add_ps (x, x), _mm_mul_ps (two, k));
+                    const __m128 bump = _mm_add_ps (_mm_mul_ps (half, cos2Pi (_mm_mul_ps (rv, x))), half);
+                    y = _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (two, w), bump), one);
+                    break;
+                }
+                case pdResTrapezoid: y = _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_min_ps (_mm_mul_ps (two, k), one)); break;
+                case pdResPulse: y = _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_mul_ps (k, k)); break;
+                default:
+                    for (int i = 0; i < 4; ++i)
+                        out[i] = (*this) (p[i]);
+                    return;
+            }
+        }
+
+        _mm_storeu_ps (out, y);
+       #else
+        for (int i = 0; i < 4; ++i)
+            out[i] = (*this) (p[i]);
+       #endif
+    }
+
     float operator() (float p) const noexcept
     {
         if (plainCosine)

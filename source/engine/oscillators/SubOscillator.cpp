@@ -85,6 +85,37 @@ void SubOscillator::resetPhase (float newPhase) noexcept
     phase = fractionalPart (newPhase);
 }
 
+void SubOscillator::tickFour (float* out) noexcept
+{
+    if (switchRemaining > 0 || declickRemaining > 0)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = tick();
+        return;
+    }
+
+    float phases[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        phases[k] = phase;
+        phase += increment;
+        phase -= floorFast (phase);
+    }
+
+    if (mode == 1)
+    {
+        shape.update (wave, dcw, 16.0f);
+        shape.evaluateFour (phases, out);
+        for (int k = 0; k < 4; ++k)
+            out[k] *= gain;
+    }
+    else
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = sin2Pi (phases[k]);
+    }
+}
+
 void SubOscillator::tickSilently() noexcept
 {
     if (switchRemaining > 0 && --switchRemaining == 0 && hasQueued)

@@ -32,6 +32,9 @@ public:
     /** One step of a sub nobody hears: phase and crossfades advance, no wave is computed. */
     void tickSilently() noexcept;
 
+    /** Four steps at once (the same samples as four ticks). */
+    void tickFour (float* out) noexcept;
+
     float getPhase() const noexcept { return phase; }
     int getMode() const noexcept { return mode; }
     int getWave() const noexcept { return wave; }

@@ -37,6 +37,14 @@ inline std::uint32_t mixNoiseSeed (std::uint32_t base, int index) noexcept
 } // namespace
 
 //==============================================================================
+// The ramps that only move the oscillator frequencies, and those that only move the cutoff.
+const std::uint64_t Voice::frequencyRampBits = (std::uint64_t (1) << rPitchBend) | (std::uint64_t (1) << rReeseSpread)
+                                               | (std::uint64_t (1) << rStereoWidth) | (std::uint64_t (1) << rReeseBeat)
+                                               | (std::uint64_t (1) << rOsc2DetuneCents) | (std::uint64_t (1) << rOsc2DetuneHz)
+                                               | (std::uint64_t (1) << rDrift) | (std::uint64_t (1) << rOsc1Pitch)
+                                               | (std::uint64_t (1) << rOsc2Pitch);
+const std::uint64_t Voice::cutoffRampBits = (std::uint64_t (1) << rEnvAmount) | (std::uint64_t (1) << (numLinearRamps + mCutoff));
+
 Voice::Voice (VoiceParameterSource& parameters)
     : parameterSource (parameters),
       oversampler (std::make_unique<juce::dsp::Oversampling<float>> (
@@ -116,6 +124,7 @@ void Voice::prepare (double sampleRate, int maxBlockSize)
     for (int c = 0; c < 2; ++c)
     {
         multiband[c].prepare (oversampledRate);
+        feedbackPath[c].prepare (oversampledRate);
         modFx[c].prepare (hostRate, c == 1);
         postEq[c].prepare (hostRate);
         preDriveHp[c].setRate (oversampledRate);
@@ -148,13 +157,9 @@ void Voice::prepare (double sampleRate, int maxBlockSize)
     if (chunkSize != block)
     {
         chunkBuffer.setSize (2, block);
-        rows.allocate ((size_t) block * 6, true);
-        ampGainRow = rows.get();
-        noisePostRowL = ampGainRow + block;
-        noisePostRowR = noisePostRowL + block;
-        modFxRateRow = noisePostRowR + block;
-        modFxDepthRow = modFxRateRow + block;
-        notchHzRow = modFxDepthRow + block;
+        rows.allocate ((size_t) block * numRows, true);
+        for (int r = 0; r < numRows; ++r)
+            row[r] = rows.get() + (size_t) r * (size_t) block;
     }
 
     chunkSize = block;
@@ -659,7 +664,8 @@ void Voice::clearState() noexcept
     monoLowHp.reset();
     sets[0].clear();
     sets[1].clear();
-    feedbackMemory[0] = feedbackMemory[1] = 0.0f;
+    feedbackPath[0].reset();
+    feedbackPath[1].reset();
 
     // End every switched-setting crossfade: the old setting becomes the new one.
     if (drivePositionFade.target != 0.0f)
@@ -817,7 +823,7 @@ void Voice::splitChain() noexcept
         set.filter[1] = set.filter[0];
     }
     multiband[1] = multiband[0];
-    feedbackMemory[1] = feedbackMemory[0];
+    feedbackPath[1] = feedbackPath[0];
     chainMono = false;
 }
 
@@ -841,6 +847,10 @@ Voice::ChunkSettings Voice::readChunkSettings() const noexcept
 
 void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) noexcept
 {
+    // Whatever moved since the last sample makes the controls be worked out again; a voice whose
+    // settings stand still (the usual case) reuses them and only steps its sources.
+    const std::uint64_t moving = movingRamps;
+    const bool glideMoving = glideNote != targetNote;
     advanceRamps();
 
     // Sources.
@@ -851,6 +861,8 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
         glideStep = t <= 0.0f ? 1.0f : (float) (1.0 - std::exp (-1.0 / (hostRate * std::min (t, 2.0f))));
     }
     glideNote += (targetNote - glideNote) * glideStep;
+    if (std::abs (targetNote - glideNote) < 1.0e-5f)
+        glideNote = targetNote; // an exponential approach would otherwise hover an ulp away
 
     const float ampValue = ampEnv.next();
     const float filterValue = filterEnv.next();
@@ -904,12 +916,94 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
                 mods.offset[moddst::osc2DcwAttack + k] = mods.offset[moddst::osc1DcwAttack + k];
             mods.offset[moddst::reeseBeat] = mods.offset[moddst::reeseSpread] = 0.0f;
         }
+
+        // Offsets that act at the next sample, chunk or note.
+        const float* off = mods.offset;
+        const float* abs = mods.absolute;
+        lfoRateOffset = off[moddst::lfo1Rate] + (abs[moddst::lfo1Rate] >= 0.0f ? 0.05f * exp2Fast (8.64385618977f * abs[moddst::lfo1Rate]) - ramp (rLfoRate) : 0.0f);
+        lfoDepthOffset = off[moddst::lfo1Depth] + (abs[moddst::lfo1Depth] >= 0.0f ? abs[moddst::lfo1Depth] - ramp (rLfoDepth) : 0.0f);
+        glideTimeOffset = off[moddst::glideTime];
+        osc2PhaseModOffset = off[moddst::osc2Phase];
+        std::copy (off + moddst::osc1DcwAttack, off + moddst::osc1DcwAttack + 16, envelopeOffsets);
     }
 
     std::copy (src, src + modsrc::count, snapshot.sources);
     std::copy (std::begin (slotOutputs), std::end (slotOutputs), snapshot.slotOutputs);
     snapshot.level = filterValue;
 
+    if (controlsDirty || chunk.modulated || (moving & ~(frequencyRampBits | cutoffRampBits)) != 0)
+    {
+        computeControls (chunk);
+        controlsDirty = false;
+    }
+    else
+    {
+        // Only the pitch (glide, drift, bend, detune) or the cutoff is moving.
+        if (glideMoving || controls.driftActive || (moving & frequencyRampBits) != 0)
+            computeFrequencies (chunk);
+        if ((moving & cutoffRampBits) != 0)
+            computeCutoff();
+    }
+
+    // Per-sample parts.
+    beatPhase += controls.beatIncrement;
+    if (beatPhase >= 1.0f)
+        beatPhase -= floorFast (beatPhase);
+
+    if (controls.envDepth != 0.0f || controls.cutoffOffset != 0.0f)
+    {
+        // The filter envelope moves the cutoff on a log axis from 20 Hz to 20 kHz.
+        const float position = controls.envDepth * filterValue + controls.cutoffPosition;
+        const float cutoff = std::clamp (20.0f * exp2Fast (log2Of1000 * std::clamp (position, 0.0f, 1.0f) + controls.cutoffOffset / 12.0f), 20.0f, 20000.0f);
+        for (auto& set : sets)
+            for (auto& filter : set.filter)
+                filter.setCutoff (cutoff);
+    }
+
+    row[rowModFxRate][i] = controls.modFxRate;
+    row[rowModFxDepth][i] = controls.modFxDepth;
+    row[rowNotchHz][i] = controls.notchHz;
+    storeHostRateSettings (i);
+    row[rowAmpGain][i] = controls.ampGainScale * ampShaped;
+
+    if (controls.step.noiseAudible)
+    {
+        const float post = controls.noisePostGain;
+        row[rowNoiseL][i] = post * noisePostHp[0].process (noiseL.next());
+        row[rowNoiseR][i] = post * noisePostHp[1].process (noiseR.next());
+    }
+    else
+    {
+        row[rowNoiseL][i] = row[rowNoiseR][i] = 0.0f;
+    }
+
+    step = controls.step;
+
+    // The oversampled chain runs on one channel while both channels would be equal.
+    if (chainMono && ! ((osc1Paired || ! step.osc1Audible) && (osc2Paired || ! step.osc2Audible) && ! step.noiseAudible && controls.stereoOffset == 0.0f))
+        splitChain();
+}
+
+void Voice::storeHostRateSettings (int i) noexcept
+{
+    // The host-rate stages read their ramps per sample through these rows.
+    row[rowModFxFeedback][i] = std::clamp (ramp (rModFxFeedback), 0.0f, 0.95f);
+    row[rowModFxMix][i] = std::clamp (ramp (rModFxMix), 0.0f, 1.0f);
+    row[rowTilt][i] = std::clamp (ramp (rTilt), -12.0f, 12.0f);
+    row[rowNotchDepth][i] = std::clamp (ramp (rNotchDepth), 0.0f, 1.0f);
+    row[rowMonoLowHz][i] = std::clamp (ramp (rMonoLowFreq), 0.0f, 0.45f * (float) hostRate);
+    row[rowMonoLowOn][i] = ramp (rMonoLowOn);
+}
+
+void Voice::computeControls (const ChunkSettings& chunk) noexcept
+{
+    computeFrequencies (chunk);
+    computeCutoff();
+    computeOtherControls (chunk);
+}
+
+void Voice::computeFrequencies (const ChunkSettings& chunk) noexcept
+{
     const float* off = mods.offset;
     const float* abs = mods.absolute;
     auto based = [abs] (int d, float rampValue) { return abs[d] >= 0.0f ? abs[d] : rampValue; };
@@ -939,14 +1033,13 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
         fB = spread == 0.0f ? fA : baseFrequency * exp2Fast (mirror * octaves) + mirror * beat;
     }
 
-    beatPhase += std::abs (fA - fB) * inverseHostRate;
-    if (beatPhase >= 1.0f)
-        beatPhase -= floorFast (beatPhase);
+    controls.beatIncrement = std::abs (fA - fB) * inverseHostRate;
 
     // Drift.
     float driftRatio = 1.0f;
     const float driftAmount = based (moddst::drift, ramp (rDrift)) + off[moddst::drift];
-    if (driftAmount > 0.0f)
+    controls.driftActive = driftAmount > 0.0f;
+    if (controls.driftActive)
         driftRatio = exp2Fast (std::min (driftAmount, 1.0f) * driftWalk.next() * (60.0f / 1200.0f));
 
     // Core increments.
@@ -957,14 +1050,41 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
     const float inc1 = std::clamp (r1 * baseFrequency / driftRatio * inverseOversampledRate, 0.0f, 0.45f);
     const float incA = std::clamp (r2 * fA * driftRatio * inverseOversampledRate, 0.0f, 0.45f);
     const float incB = std::clamp (r2 * fB * driftRatio * inverseOversampledRate, 0.0f, 0.45f);
+    if (osc2Paired && incA != incB)
+        splitOscillator2(); // before the increments: the split copies copy A's state into copy B
+
     osc1L.setIncrement (inc1);
     osc1R.setIncrement (inc1);
     osc2A.setIncrement (incA);
     osc2B.setIncrement (incB);
     sub.setIncrement (std::clamp (baseFrequency * chunk.subRatio * inverseOversampledRate, 0.0f, 0.45f));
+}
 
-    if (osc2Paired && incA != incB)
-        splitOscillator2();
+void Voice::computeCutoff() noexcept
+{
+    const float* off = mods.offset;
+    const float* abs = mods.absolute;
+
+    // The base cutoff and envelope depth; the cutoff itself is set per sample while the filter
+    // envelope or modulation moves it.
+    const float cutoffBase = std::clamp (abs[moddst::cutoff] >= 0.0f ? 20.0f * exp2Fast (log2Of1000 * abs[moddst::cutoff]) : multRamps[mCutoff].getCurrent(), 20.0f, 20000.0f);
+    const float envAmount = abs[moddst::filterEnv] >= 0.0f ? 96.0f * abs[moddst::filterEnv] - 48.0f : ramp (rEnvAmount);
+    controls.envDepth = std::clamp ((envAmount * filterVelocityScale + off[moddst::filterEnv]) / 48.0f, -1.0f, 1.0f);
+    controls.cutoffOffset = off[moddst::cutoff];
+    controls.cutoffPosition = std::log2 (cutoffBase * (1.0f / 20.0f)) / log2Of1000;
+
+    if (controls.envDepth == 0.0f && controls.cutoffOffset == 0.0f)
+        for (auto& set : sets)
+            for (auto& filter : set.filter)
+                filter.setCutoff (cutoffBase);
+}
+
+void Voice::computeOtherControls (const ChunkSettings& chunk) noexcept
+{
+    const float* off = mods.offset;
+    const float* abs = mods.absolute;
+    auto based = [abs] (int d, float rampValue) { return abs[d] >= 0.0f ? abs[d] : rampValue; };
+    StepControls& step = controls.step;
 
     // Shape controls.
     const float dcw1 = std::clamp (based (moddst::osc1Dcw, ramp (rOsc1Dcw)) + off[moddst::osc1Dcw], 0.0f, 1.0f);
@@ -1014,33 +1134,23 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
     step.filterWet = std::clamp (ramp (rFilterOn), 0.0f, 1.0f);
     const float shaperDb = std::clamp (driveDb, 0.0f, 24.0f);
 
-    // Filter controls: the cutoff moves on a log axis from 20 Hz to 20 kHz.
-    const float cutoffBase = abs[moddst::cutoff] >= 0.0f ? 20.0f * exp2Fast (log2Of1000 * abs[moddst::cutoff]) : multRamps[mCutoff].getCurrent();
-    const float envAmount = abs[moddst::filterEnv] >= 0.0f ? 96.0f * abs[moddst::filterEnv] - 48.0f : ramp (rEnvAmount);
-    const float envDepth = std::clamp ((envAmount * filterVelocityScale + off[moddst::filterEnv]) / 48.0f, -1.0f, 1.0f);
-    float cutoff = std::clamp (cutoffBase, 20.0f, 20000.0f);
-    if (envDepth != 0.0f || off[moddst::cutoff] != 0.0f)
-    {
-        const float position = envDepth * filterValue + std::log2 (cutoff * (1.0f / 20.0f)) / log2Of1000;
-        cutoff = std::clamp (20.0f * exp2Fast (log2Of1000 * std::clamp (position, 0.0f, 1.0f) + off[moddst::cutoff] / 12.0f), 20.0f, 20000.0f);
-    }
+    // Filter controls.
     const float resonance = std::clamp (based (moddst::resonance, ramp (rResonance)) + off[moddst::resonance], 0.0f, 1.0f);
     const float phaseMixNow = std::clamp (based (moddst::phaseMix, ramp (rPhaseMix)) + off[moddst::phaseMix], 0.0f, 1.0f);
     const float phaseNotchNow = std::clamp (based (moddst::phaseNotch, ramp (rPhaseNotch)) + off[moddst::phaseNotch], 0.0f, 1.0f);
-    const float stereoOffset = std::clamp (ramp (rPhaseStereo), 0.0f, 1.0f);
+    controls.stereoOffset = std::clamp (ramp (rPhaseStereo), 0.0f, 1.0f);
 
     for (auto& set : sets)
         for (int c = 0; c < 2; ++c)
         {
             set.shaper[c].setDriveDb (shaperDb);
-            set.filter[c].setCutoff (cutoff);
             set.filter[c].setResonance (resonance);
             set.filter[c].setPhaseMix (phaseMixNow);
             set.filter[c].setPhaseNotch (phaseNotchNow);
-            set.filter[c].setPhaseStereoOffset (c == 0 ? -stereoOffset : stereoOffset);
+            set.filter[c].setPhaseStereoOffset (c == 0 ? -controls.stereoOffset : controls.stereoOffset);
         }
 
-    // Multiband drive for this sample; the host-rate effects' settings go to rows.
+    // Multiband drive; the host-rate effects' settings.
     {
         int modes[3];
         for (int b = 0; b < 3; ++b)
@@ -1056,35 +1166,26 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
 
         const float rateBase = abs[moddst::modFxRate] >= 0.0f ? 0.05f * exp2Fast (7.32192809489f * abs[moddst::modFxRate])
                                                               : (chunk.modFxSynced ? chunk.syncedModFxRate : ramp (rModFxRate));
-        modFxRateRow[i] = std::clamp (rateBase + off[moddst::modFxRate], 0.05f, 8.0f);
-        modFxDepthRow[i] = std::clamp (based (moddst::modFxDepth, ramp (rModFxDepth)) + off[moddst::modFxDepth], 0.0f, 1.0f);
+        controls.modFxRate = std::clamp (rateBase + off[moddst::modFxRate], 0.05f, 8.0f);
+        controls.modFxDepth = std::clamp (based (moddst::modFxDepth, ramp (rModFxDepth)) + off[moddst::modFxDepth], 0.0f, 1.0f);
         float notch = abs[moddst::eqNotchHz] >= 0.0f ? 80.0f * exp2Fast (6.64385618977f * abs[moddst::eqNotchHz]) : multRamps[mNotchHz].getCurrent();
         if (off[moddst::eqNotchHz] != 0.0f)
             notch *= exp2Fast (off[moddst::eqNotchHz] / 12.0f);
-        notchHzRow[i] = std::clamp (notch, 50.0f, 12000.0f);
+        controls.notchHz = std::clamp (notch, 50.0f, 12000.0f);
     }
 
-    // Amplitude.
+    // Amplitude, without the amp envelope.
     const float outputDb = abs[moddst::output] >= 0.0f ? 66.0f * abs[moddst::output] - 60.0f : 0.0f;
     const float ampBase = abs[moddst::amp] >= 0.0f ? abs[moddst::amp] : 1.0f;
     const float outputGain = (outputDb == 0.0f && off[moddst::output] == 0.0f) ? 1.0f : dBgain (outputDb + off[moddst::output]);
-    ampGainRow[i] = outputGain * ampShaped * ampBase * off[moddst::amp];
-
-    // Offsets that act at the next sample, chunk or note.
-    if (chunk.modulated)
-    {
-        lfoRateOffset = off[moddst::lfo1Rate] + (abs[moddst::lfo1Rate] >= 0.0f ? 0.05f * exp2Fast (8.64385618977f * abs[moddst::lfo1Rate]) - ramp (rLfoRate) : 0.0f);
-        lfoDepthOffset = off[moddst::lfo1Depth] + (abs[moddst::lfo1Depth] >= 0.0f ? abs[moddst::lfo1Depth] - ramp (rLfoDepth) : 0.0f);
-        glideTimeOffset = off[moddst::glideTime];
-        osc2PhaseModOffset = off[moddst::osc2Phase];
-        std::copy (off + moddst::osc1DcwAttack, off + moddst::osc1DcwAttack + 16, envelopeOffsets);
-    }
+    controls.ampGainScale = outputGain * ampBase * off[moddst::amp];
 
     // Noise: the post part is added after downsampling, the pre part runs through the chain.
     const float noiseGain = level (moddst::noiseLevel, rNoiseLevel, 90.0f, -90.0f);
     const float routing = std::clamp (ramp (rNoiseRouting), 0.0f, 1.0f);
     step.noisePre = (1.0f - routing) * noiseGain;
     step.noiseAudible = noiseGain != 0.0f;
+    controls.noisePostGain = routing * noiseGain;
 
     if (step.noiseAudible)
     {
@@ -1096,24 +1197,122 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
             noisePreHp[c].setFrequency (h);
             noisePostHp[c].setFrequency (h);
         }
-        noisePostRowL[i] = routing * noiseGain * noisePostHp[0].process (noiseL.next());
-        noisePostRowR[i] = routing * noiseGain * noisePostHp[1].process (noiseR.next());
-    }
-    else
-    {
-        noisePostRowL[i] = noisePostRowR[i] = 0.0f;
     }
 
     // Sub send and feedback.
     step.send = std::clamp (ramp (rSubDriveSend) + off[moddst::subDrive], 0.0f, 1.0f);
-    step.feedbackGain = 0.35f * std::clamp (based (moddst::feedback, ramp (rFeedback)) + off[moddst::feedback], 0.0f, 1.0f);
-    if (setIfChanged (feedbackToneHz, ramp (rFeedbackTone), 1.0e-3f))
-        feedbackCoefficient = 1.0f - std::exp (-twoPi * feedbackToneHz * inverseOversampledRate);
-    step.feedbackCoefficient = feedbackCoefficient;
+    const float feedbackAmount = std::clamp (based (moddst::feedback, ramp (rFeedback)) + off[moddst::feedback], 0.0f, 1.0f);
+    step.feedbackActive = feedbackAmount > 0.0f;
+    for (auto& path : feedbackPath)
+    {
+        path.setAmount (feedbackAmount);
+        path.setTone (ramp (rFeedbackTone));
+    }
+}
 
-    // The oversampled chain runs on one channel while both channels would be equal.
-    if (chainMono && ! ((osc1Paired || ! step.osc1Audible) && (osc2Paired || ! step.osc2Audible) && ! step.noiseAudible && stereoOffset == 0.0f))
-        splitChain();
+void Voice::renderOscillators (const StepControls& step, float* o1L, float* o1R, float* o2A, float* o2B) noexcept
+{
+    const bool sync1 = osc1L.isSyncEnabled(), sync2 = osc2A.isSyncEnabled();
+    PdOscillator* active[4] = { &osc1L, osc1Paired ? nullptr : &osc1R, &osc2A, osc2Paired ? nullptr : &osc2B };
+    bool blockable = ! (sync1 && sync2);
+    for (auto* core : active)
+        blockable = blockable && (core == nullptr || core->canRunFour());
+
+    if (blockable)
+    {
+        // Plan the masters first. Oscillator 1 ticks before oscillator 2 at every step, so a core of
+        // oscillator 1 sees its partner's wrap from the step before (the state before the block at
+        // the first step), and a core of oscillator 2 its partner's wrap from the same step.
+        auto planPair = [&] (PdOscillator& core, PdOscillator* partner, bool partnerTicksFirst)
+        {
+            if (! core.isSyncEnabled() || partner == nullptr)
+            {
+                core.planFour (nullptr, nullptr);
+                return;
+            }
+            if (partnerTicksFirst)
+            {
+                core.planFour (partner->plannedWraps(), partner->plannedWrapFractions());
+                return;
+            }
+            const bool wraps[4] = { partner->wrappedBeforePlan(), partner->plannedWraps()[0], partner->plannedWraps()[1], partner->plannedWraps()[2] };
+            const float fractions[4] = { partner->wrapFractionBeforePlan(), partner->plannedWrapFractions()[0],
+                                         partner->plannedWrapFractions()[1], partner->plannedWrapFractions()[2] };
+            core.planFour (wraps, fractions);
+        };
+
+        PdOscillator& partnerOfA = osc1L;
+        PdOscillator& partnerOfB = osc1Paired ? osc1L : osc1R;
+        PdOscillator& partnerOfL = osc2A;
+        PdOscillator& partnerOfR = osc2Paired ? osc2A : osc2B;
+
+        if (sync1)
+        {
+            planPair (osc2A, nullptr, false);
+            if (! osc2Paired)
+                planPair (osc2B, nullptr, false);
+            planPair (osc1L, &partnerOfL, false);
+            if (! osc1Paired)
+                planPair (osc1R, &partnerOfR, false);
+        }
+        else
+        {
+            planPair (osc1L, nullptr, false);
+            if (! osc1Paired)
+                planPair (osc1R, nullptr, false);
+            planPair (osc2A, &partnerOfA, true);
+            if (! osc2Paired)
+                planPair (osc2B, &partnerOfB, true);
+        }
+
+        auto render = [] (PdOscillator& core, bool audible, float* out)
+        {
+            if (audible)
+                core.renderFour (out);
+            else
+                core.skipRender();
+        };
+
+        render (osc1L, step.osc1Audible, o1L);
+        if (osc1Paired)
+            std::copy (o1L, o1L + 4, o1R);
+        else
+            render (osc1R, step.osc1Audible, o1R);
+
+        render (osc2A, step.osc2Audible, o2A);
+        if (osc2Paired)
+            std::copy (o2A, o2A + 4, o2B);
+        else
+            render (osc2B, step.osc2Audible, o2B);
+        return;
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        if (step.osc1Audible)
+        {
+            o1L[k] = osc1L.tick();
+            o1R[k] = osc1Paired ? o1L[k] : osc1R.tick();
+        }
+        else
+        {
+            osc1L.tickSilently();
+            if (! osc1Paired)
+                osc1R.tickSilently();
+        }
+
+        if (step.osc2Audible)
+        {
+            o2A[k] = osc2A.tick();
+            o2B[k] = osc2Paired ? o2A[k] : osc2B.tick();
+        }
+        else
+        {
+            osc2A.tickSilently();
+            if (! osc2Paired)
+                osc2B.tickSilently();
+        }
+    }
 }
 
 void Voice::oversampledSteps (const StepControls& step, float* overL, float* overR) noexcept
@@ -1127,53 +1326,37 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
     float mix[2][4], subSamples[4], noise[2][4];
     StepWeights w[4];
 
-    for (int k = 0; k < 4; ++k)
+    // Oscillators: four steps of every core at once where possible, else step by step in the
+    // order osc 1 left, osc 1 right, osc 2 A, osc 2 B (sync reads the partner's latest step).
+    float o1L[4] {}, o1R[4] {}, o2A[4] {}, o2B[4] {};
+    renderOscillators (step, o1L, o1R, o2A, o2B);
+
+    if (step.subAudible)
     {
-        // Oscillators in the order osc 1 left, osc 1 right, osc 2 A, osc 2 B (sync reads the
-        // partner's latest step). A paired core stands for both of its pair.
-        float o1L = 0.0f, o1R = 0.0f, o2A = 0.0f, o2B = 0.0f;
-
-        if (step.osc1Audible)
-        {
-            o1L = osc1L.tick();
-            o1R = osc1Paired ? o1L : osc1R.tick();
-        }
-        else
-        {
-            osc1L.tickSilently();
-            if (! osc1Paired)
-                osc1R.tickSilently();
-        }
-
-        if (step.osc2Audible)
-        {
-            o2A = osc2A.tick();
-            o2B = osc2Paired ? o2A : osc2B.tick();
-        }
-        else
-        {
-            osc2A.tickSilently();
-            if (! osc2Paired)
-                osc2B.tickSilently();
-        }
-
-        if (step.subAudible)
-            subSamples[k] = step.gSub * sub.tick();
-        else
+        sub.tickFour (subSamples);
+        for (float& v : subSamples)
+            v *= step.gSub;
+    }
+    else
+    {
+        for (int k = 0; k < 4; ++k)
         {
             sub.tickSilently();
             subSamples[k] = 0.0f;
         }
+    }
 
+    for (int k = 0; k < 4; ++k)
+    {
         if (step.ringMode)
         {
-            mix[0][k] = (step.g1 * o1L) * (step.g2 * o2A);
-            mix[1][k] = (step.g1 * o1R) * (step.g2 * o2B);
+            mix[0][k] = (step.g1 * o1L[k]) * (step.g2 * o2A[k]);
+            mix[1][k] = (step.g1 * o1R[k]) * (step.g2 * o2B[k]);
         }
         else
         {
-            mix[0][k] = step.g2 * o2A + step.g1 * o1L;
-            mix[1][k] = step.g1 * o1R + step.g2 * o2B;
+            mix[0][k] = step.g2 * o2A[k] + step.g1 * o1L[k];
+            mix[1][k] = step.g1 * o1R[k] + step.g2 * o2B[k];
         }
 
         if (step.noiseAudible)
@@ -1208,7 +1391,7 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
         w[k].tap = (tap == 0.0f || tap == 1.0f) ? tap : fadeNewWeight (tap);
     }
 
-    const bool feedback = step.feedbackGain != 0.0f;
+    const bool feedback = step.feedbackActive;
     float drive[2][4];
 
     for (int ch = 0; ch < numChannels; ++ch)
@@ -1229,7 +1412,46 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
     }
 
     // The recursive part: feedback, drive and filter (in either order, crossfading on a change of
-    // order), feedback memory, multiband drive.
+    // order), feedback memory, multiband drive. Both channels go through each stage side by side.
+    auto filterStage = [&] (DriveFilterSet& set, float (&v)[2])
+    {
+        float f[2] = { v[0], v[1] };
+        if (chainMono)
+            f[0] = set.filter[0].process (f[0]);
+        else
+            VoiceFilterStage::processPair (set.filter[0], set.filter[1], f[0], f[1]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            v[ch] += (f[ch] - v[ch]) * step.filterWet;
+    };
+    auto driveStage = [&] (DriveFilterSet& set, float (&v)[2])
+    {
+        float d[2] = { v[0], v[1] };
+        if (chainMono)
+        {
+            d[0] = set.shaper[0].process (d[0]);
+        }
+        else
+        {
+            DriveShaperStage* const pair[2] = { &set.shaper[0], &set.shaper[1] };
+            DriveShaperStage::processLanes<2> (pair, d);
+        }
+        for (int ch = 0; ch < numChannels; ++ch)
+            v[ch] += (d[ch] * step.makeup - v[ch]) * step.driveMix;
+    };
+    auto runOrder = [&] (DriveFilterSet& set, bool filterFirst, float (&v)[2])
+    {
+        if (filterFirst)
+        {
+            filterStage (set, v);
+            driveStage (set, v);
+        }
+        else
+        {
+            driveStage (set, v);
+            filterStage (set, v);
+        }
+    };
+
     for (int k = 0; k < 4; ++k)
     {
         bool orderFading = drivePositionFade.position != 0.0f || drivePositionFade.target != 0.0f;
@@ -1241,32 +1463,41 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
             orderNew = fadeNewWeight (drivePositionFade.position);
         }
 
-        float y[2] = { 0.0f, 0.0f };
+        float taps[2] = { 0.0f, 0.0f };
+        float t[2] = { drive[0][k], drive[1][k] };
+
+        if (feedback)
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                taps[ch] = feedbackPath[ch].tap();
+                t[ch] = character2[ch].process (t[ch] + taps[ch] * (1.0f - w[k].tap));
+            }
+
+        float y[2] = { t[0], t[1] };
+        runOrder (sets[primarySet], primaryOrder == 1, y);
+
+        if (orderFading)
+        {
+            float other[2] = { t[0], t[1] };
+            runOrder (sets[1 - primarySet], primaryOrder == 0, other);
+            for (int ch = 0; ch < numChannels; ++ch)
+                y[ch] = orderOld * y[ch] + orderNew * other[ch];
+        }
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            float& fb = feedbackMemory[ch];
-            float t = drive[ch][k];
             if (feedback)
-                t = character2[ch].process (t + step.feedbackGain * fb * (1.0f - w[k].tap));
-
-            auto chain = [&] (DriveFilterSet& set, float v, bool filterFirst)
-            {
-                auto filt = [&] (float u) { return u + (set.filter[ch].process (u) - u) * step.filterWet; };
-                auto drv = [&] (float u) { return u + (set.shaper[ch].process (u) * step.makeup - u) * step.driveMix; };
-                return filterFirst ? drv (filt (v)) : filt (drv (v));
-            };
-
-            float out = chain (sets[primarySet], t, primaryOrder == 1);
-            if (orderFading)
-                out = orderOld * out + orderNew * chain (sets[1 - primarySet], t, primaryOrder == 0);
-
-            if (feedback)
-                out += step.feedbackGain * fb * w[k].tap;
-            fb += (out - fb) * step.feedbackCoefficient;
-
-            y[ch] = multiband[ch].process (out) + w[k].bypass * subSamples[k];
+                y[ch] += taps[ch] * w[k].tap;
+            feedbackPath[ch].update (y[ch]);
         }
+
+        if (chainMono)
+            y[0] = multiband[0].process (y[0]);
+        else
+            MultibandDriveStage::processPair (multiband[0], multiband[1], y[0], y[1]);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] += w[k].bypass * subSamples[k];
 
         if (orderFading)
         {
@@ -1301,6 +1532,17 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     ChunkSettings chunk = readChunkSettings();
     chunk.modulated = ! tailChunk && matrix != nullptr && (matrix->readRows(), matrix->hasActiveRoutes());
 
+    if (! tailChunk && ! chunk.modulated && modulationWasActive)
+    {
+        // The last route went away: every offset returns to neutral, the later-acting ones too.
+        mods.clear();
+        std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
+        lfoRateOffset = lfoDepthOffset = glideTimeOffset = osc2PhaseModOffset = 0.0f;
+        std::fill (std::begin (envelopeOffsets), std::end (envelopeOffsets), 0.0f);
+    }
+    if (! tailChunk)
+        modulationWasActive = chunk.modulated;
+
     if (! tailChunk)
     {
         applyEnvelopeParameters (false);
@@ -1310,6 +1552,7 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     }
 
     updateLfoChunkSettings();
+    controlsDirty = true;
 
     characterRamp.skip (numSamples);
     const float character = characterRamp.getCurrent();
@@ -1332,9 +1575,18 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
 
     if (tailChunk)
     {
-        std::fill (ampGainRow, ampGainRow + numSamples, 0.0f);
-        std::fill (noisePostRowL, noisePostRowL + numSamples, 0.0f);
-        std::fill (noisePostRowR, noisePostRowR + numSamples, 0.0f);
+        // Only the effects ring: their settings follow the ramps, without modulation.
+        std::fill (row[rowAmpGain], row[rowAmpGain] + numSamples, 0.0f);
+        std::fill (row[rowNoiseL], row[rowNoiseL] + numSamples, 0.0f);
+        std::fill (row[rowNoiseR], row[rowNoiseR] + numSamples, 0.0f);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            advanceRamps();
+            row[rowModFxRate][i] = chunk.modFxSynced ? chunk.syncedModFxRate : ramp (rModFxRate);
+            row[rowModFxDepth][i] = ramp (rModFxDepth);
+            row[rowNotchHz][i] = std::clamp (multRamps[mNotchHz].getCurrent(), 50.0f, 12000.0f);
+            storeHostRateSettings (i);
+        }
     }
     else
     {
@@ -1358,16 +1610,13 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     // 5. Host-rate output.
     const float panLeft = std::sqrt (1.0f - unisonPan);
     const float panRight = std::sqrt (unisonPan);
-    const float nyquistGuard = 0.45f * (float) hostRate;
     bool finishing = false;
     float guard = 0.0f;
+    float* stealRow = row[rowAmpGain]; // once read, the gain row carries the steal fade
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (tailChunk)
-            advanceRamps();
-
-        float g = ampGainRow[i];
+        float g = row[rowAmpGain][i];
         if (fadeInRemaining > 0)
         {
             g *= smoothStep (1.0f - (float) fadeInRemaining / (float) fadeInLength);
@@ -1395,34 +1644,38 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
             --takeoverRemaining;
         }
 
-        const float rateHz = tailChunk ? (chunk.modFxSynced ? chunk.syncedModFxRate : ramp (rModFxRate)) : modFxRateRow[i];
-        const float depth = tailChunk ? ramp (rModFxDepth) : modFxDepthRow[i];
-        const float notchHz = tailChunk ? std::clamp (multRamps[mNotchHz].getCurrent(), 50.0f, 12000.0f) : notchHzRow[i];
-        const float feedbackSetting = std::clamp (ramp (rModFxFeedback), 0.0f, 0.95f);
-        const float mix = std::clamp (ramp (rModFxMix), 0.0f, 1.0f);
-        const float tilt = std::clamp (ramp (rTilt), -12.0f, 12.0f);
-        const float notchDepth = std::clamp (ramp (rNotchDepth), 0.0f, 1.0f);
-
-        float L = (noisePostRowL[i] + outL[i]) * g;
-        float R = (noisePostRowR[i] + outR[i]) * g;
+        const float L = (row[rowNoiseL][i] + outL[i]) * g;
+        const float R = (row[rowNoiseR][i] + outR[i]) * g;
 
         for (int c = 0; c < 2; ++c)
         {
-            modFx[c].setParameters (modFxEnabled, modFxMode, rateHz, depth, feedbackSetting, mix);
-            postEq[c].setParameters (postEqEnabled, tilt, notchHz, notchDepth);
+            modFx[c].setParameters (modFxEnabled, modFxMode, row[rowModFxRate][i], row[rowModFxDepth][i],
+                                    row[rowModFxFeedback][i], row[rowModFxMix][i]);
+            postEq[c].setParameters (postEqEnabled, row[rowTilt][i], row[rowNotchHz][i], row[rowNotchDepth][i]);
         }
 
-        L = dcBlock[0].process (character3[0].process (postEq[0].process (modFx[0].process (L))));
-        R = dcBlock[1].process (character3[1].process (postEq[1].process (modFx[1].process (R))));
+        outL[i] = postEq[0].process (modFx[0].process (L));
+        outR[i] = postEq[1].process (modFx[1].process (R));
+        stealRow[i] = stealGain;
+    }
+
+    // Character stage 3 has no feedback, so it runs over the whole chunk at once.
+    character3[0].processBlock (outL, numSamples);
+    character3[1].processBlock (outR, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float L = dcBlock[0].process (outL[i]);
+        const float R = dcBlock[1].process (outR[i]);
 
         // Mono low: below the crossover the side signal is removed.
-        monoLowHp.setFrequency (std::clamp (ramp (rMonoLowFreq), 0.0f, nyquistGuard));
+        monoLowHp.setFrequency (row[rowMonoLowHz][i]);
         const float mid = (L + R) * 0.5f;
         float side = (L - R) * 0.5f;
-        side += (monoLowHp.process (side) - side) * ramp (rMonoLowOn);
+        side += (monoLowHp.process (side) - side) * row[rowMonoLowOn][i];
 
-        const float left = (mid + side) * panLeft * stealGain;
-        const float right = (mid - side) * panRight * stealGain;
+        const float left = (mid + side) * panLeft * stealRow[i];
+        const float right = (mid - side) * panRight * stealRow[i];
         outL[i] = left;
         outR[i] = right;
         guard += left * 0.0f + right * 0.0f; // stays 0 unless a value was not finite

@@ -226,9 +226,19 @@ private:
     // What the control step of one host sample hands to its four oversampled steps.
     struct StepControls
     {
-        float g1 = 0, g2 = 0, gSub = 0, noisePre = 0, send = 1, feedbackGain = 0, feedbackCoefficient = 0;
+        float g1 = 0, g2 = 0, gSub = 0, noisePre = 0, send = 1;
         float makeup = 1, driveMix = 1, filterWet = 1;
         bool osc1Audible = false, osc2Audible = false, subAudible = false, noiseAudible = false, ringMode = false;
+        bool feedbackActive = false;
+    };
+
+    // Controls worked out from the settings and the modulation; reused while neither moves.
+    struct Controls
+    {
+        StepControls step;
+        float beatIncrement = 0, envDepth = 0, cutoffOffset = 0, cutoffPosition = 1, stereoOffset = 0;
+        float modFxRate = 0.6f, modFxDepth = 0.5f, notchHz = 800, ampGainScale = 1, noisePostGain = 0;
+        bool driftActive = false;
     };
 
     // Weights of the switched settings at one oversampled step.
@@ -237,13 +247,18 @@ private:
         float sendEff = 0, bypass = 1, tap = 0;
     };
 
+    // A missing parameter, or a value that is not a finite number, reads as the fallback.
     static float readRaw (const std::atomic<float>* p, float fallback = 0.0f) noexcept
     {
-        return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
+        if (p == nullptr)
+            return fallback;
+        const float v = p->load (std::memory_order_relaxed);
+        return std::isfinite (v) ? v : fallback;
     }
     static int readChoice (const std::atomic<float>* p, int fallback = 0) noexcept
     {
-        return p != nullptr ? (int) p->load (std::memory_order_relaxed) : fallback;
+        const float v = readRaw (p, (float) fallback);
+        return std::abs (v) < 1.0e6f ? (int) v : fallback;
     }
 
     float ramp (int id) const noexcept { return ramps[id].getCurrent(); }
@@ -261,7 +276,14 @@ private:
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     ChunkSettings readChunkSettings() const noexcept;
     void controlStep (int i, const ChunkSettings& chunk, StepControls& step) noexcept;
+    void computeControls (const ChunkSettings& chunk) noexcept;
+    void storeHostRateSettings (int i) noexcept;
+    void computeFrequencies (const ChunkSettings& chunk) noexcept;
+    void computeCutoff() noexcept;
+    void computeOtherControls (const ChunkSettings& chunk) noexcept;
+    static const std::uint64_t frequencyRampBits, cutoffRampBits;
     void oversampledSteps (const StepControls& step, float* overL, float* overR) noexcept;
+    void renderOscillators (const StepControls& step, float* o1L, float* o1R, float* o2A, float* o2B) noexcept;
     void advanceRamps() noexcept;
     void updateOscillatorPairing() noexcept;
     void splitOscillator1() noexcept;
@@ -309,8 +331,7 @@ private:
     MultibandDriveStage multiband[2];
     ModFxStage modFx[2];
     PostEqStage postEq[2];
-    float feedbackMemory[2] = { 0.0f, 0.0f };
-    float feedbackToneHz = -1.0f, feedbackCoefficient = 0.0f;
+    DriveFeedbackStage feedbackPath[2]; // the tone low-pass memory of the chain output, fed back
     // While both channels of the oversampled chain would be equal, only the left one runs.
     bool chainMono = true;
 
@@ -329,6 +350,9 @@ private:
     float slotOutputs[8] {};
     float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, glideTimeOffset = 0.0f, osc2PhaseModOffset = 0.0f;
     float envelopeOffsets[16] {};
+    bool modulationWasActive = false;
+    Controls controls;
+    bool controlsDirty = true;
 
     LinearRamp ramps[numLinearRamps];
     MultiplicativeRamp multRamps[numMultiplicativeRamps];
@@ -340,13 +364,25 @@ private:
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     juce::AudioBuffer<float> chunkBuffer;  // 2 x chunk, host rate
-    juce::HeapBlock<float> rows;           // host-rate rows of the control step
-    float* ampGainRow = nullptr;
-    float* noisePostRowL = nullptr;
-    float* noisePostRowR = nullptr;
-    float* modFxRateRow = nullptr;
-    float* modFxDepthRow = nullptr;
-    float* notchHzRow = nullptr;
+    // Host-rate rows that the control step fills for the host-rate stages.
+    enum RowId
+    {
+        rowAmpGain,
+        rowNoiseL,
+        rowNoiseR,
+        rowModFxRate,
+        rowModFxDepth,
+        rowModFxFeedback,
+        rowModFxMix,
+        rowTilt,
+        rowNotchHz,
+        rowNotchDepth,
+        rowMonoLowHz,
+        rowMonoLowOn,
+        numRows
+    };
+    juce::HeapBlock<float> rows;
+    float* row[numRows] {};
 
     // Note state.
     int note = -1;

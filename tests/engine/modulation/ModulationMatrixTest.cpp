@@ -106,8 +106,12 @@ TEST (ModulationMatrix, EachDestinationScalesItsAmount)
             EXPECT_NEAR (result.offset[d], 0.4f * row.perUnit, 1.0e-4f * row.perUnit) << "destination " << d;
             EXPECT_FLOAT_EQ (rig.slotOutputs[0], 0.4f);
             for (int other = 1; other < moddst::count; ++other)
+            {
                 if (other != d && other != moddst::amp)
+                {
                     ASSERT_EQ (result.offset[other], 0.0f) << "destination " << d << " moved " << other;
+                }
+            }
             ++covered;
         }
     }
@@ -218,7 +222,9 @@ TEST (ModulationMatrix, AbsoluteRoutesReplaceTheBaseOrFallBackToAdditive)
         const bool accepted = (d >= 1 && d <= 6) || (d >= 8 && d <= 11) || (d >= 13 && d <= 34);
         EXPECT_EQ (a.setAbsolute (d, 1.5f), accepted) << d;
         if (accepted)
+        {
             EXPECT_EQ (a.absolute[d], 1.0f);
+        }
     }
 }
 
@@ -460,9 +466,13 @@ TEST (ModulationMatrix, OffsetsThatActLaterReachTheVoice)
             const auto out = rig.render (rig.samples (0.05));
             const double hz = zeroCrossingFrequency (out.left, 48000.0, 0, out.left.size());
             if (depth == 0.0f)
+            {
                 EXPECT_NEAR (hz, 440.0, 1.0);
+            }
             else
+            {
                 EXPECT_LT (hz, 330.0); // a 100 ms glide has covered less than half an octave
+            }
         }
     }
     {

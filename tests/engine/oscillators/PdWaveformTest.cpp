@@ -122,3 +122,50 @@ TEST (PdOscillator, PolyBlepResidual)
     EXPECT_NEAR (PdOscillator::polyBlep ((1.0f - c) * dt, dt), -(c * c), 1.0e-5f);
     EXPECT_NEAR (PdOscillator::polyBlep (1.0f - c * dt, dt), (1.0f - c) * (1.0f - c), 1.0e-4f);
 }
+
+// Four steps at once give the samples of four single steps, hard sync and its corrections included.
+TEST (PdOscillator, FourStepBlocksMatchSingleSteps)
+{
+    for (const int wave : { pdSaw, pdSquare, pdPulse, pdSinePulse, pdHalfSine, pdResSaw, pdResTriangle, pdResTrapezoid, pdPwm, pdResPulse })
+    {
+        PdOscillator master[2], slave[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            master[i].prepare (192000.0);
+            slave[i].prepare (192000.0);
+            slave[i].setSyncSource (&master[i]);
+            slave[i].setSyncEnabled (true);
+            slave[i].setWaveImmediately (wave);
+            slave[i].setDcwDepth (0.7f);
+            slave[i].setMorph (0.3f);
+            slave[i].setPulseWidth (0.4f);
+            slave[i].setIncrement (1234.5f / 192000.0f);
+            master[i].setIncrement (517.3f / 192000.0f);
+            slave[i].getDcwEnvelope().setParameters ({ 0.002f, 0.01f, 0.6f, 0.1f });
+            slave[i].getDcwEnvelope().noteOn();
+        }
+
+        float worst = 0.0f;
+        for (int block = 0; block < 2000; ++block)
+        {
+            float single[4], four[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                single[k] = slave[0].tick(); // the slave ticks first and sees the master's latest wrap
+                master[0].tick();
+            }
+
+            master[1].planFour (nullptr, nullptr);
+            const bool wraps[4] = { master[1].wrappedBeforePlan(), master[1].plannedWraps()[0], master[1].plannedWraps()[1], master[1].plannedWraps()[2] };
+            const float fractions[4] = { master[1].wrapFractionBeforePlan(), master[1].plannedWrapFractions()[0],
+                                         master[1].plannedWrapFractions()[1], master[1].plannedWrapFractions()[2] };
+            slave[1].planFour (wraps, fractions);
+            slave[1].renderFour (four);
+            master[1].skipRender();
+
+            for (int k = 0; k < 4; ++k)
+                worst = std::max (worst, std::abs (single[k] - four[k]));
+        }
+        EXPECT_LT (worst, 1.0e-5f) << "wave " << wave;
+    }
+}

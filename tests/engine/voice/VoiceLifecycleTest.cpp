@@ -212,29 +212,46 @@ TEST (VoiceLifecycle, RandomisedParameterSweepStaysFinite)
     EXPECT_GT (sounding, 50);
 }
 
-// A value that is not finite clears the voice instead of reaching the output; the voice plays
-// again once the setting is sane.
-TEST (VoiceLifecycle, NonFiniteValuesSilenceTheVoice)
+// Parameter values that are not finite numbers read as their defaults; a non-finite value inside
+// the voice (here from a faulty modulation source) clears the voice instead of reaching the output,
+// and the next note plays normally.
+TEST (VoiceLifecycle, NonFiniteValuesNeverReachTheOutput)
 {
     VoiceRig rig (rate, 64);
     rig.prepare();
     rig.voice.noteOn (57, 1.0f, false);
     rig.render (4800);
     rig.parameters.set ("osc1Fine", std::numeric_limits<float>::quiet_NaN());
-    const auto out = rig.render (4800);
+    rig.parameters.set ("drive", std::numeric_limits<float>::infinity());
+    rig.parameters.set ("osc1Wave", std::numeric_limits<float>::quiet_NaN());
+    const auto garbage = rig.render (9600);
+    for (float v : garbage.left)
+        ASSERT_TRUE (std::isfinite (v));
+    EXPECT_GT (peak (garbage.left, 4800), 0.1f);
+    EXPECT_NEAR (zeroCrossingFrequency (garbage.left, rate, 4800), 220.0, 0.5);
+
+    struct Faulty : VoiceModulationMatrix
+    {
+        void bind (VoiceParameterSource&) override {}
+        void readRows() noexcept override {}
+        bool hasActiveRoutes() const noexcept override { return true; }
+        void evaluate (const float*, ModulationAccumulators& result, float*) noexcept override
+        {
+            result.offset[moddst::pitch] = std::numeric_limits<float>::quiet_NaN();
+        }
+    };
+    VoiceRig broken (rate, 64);
+    broken.voice.setModulationMatrix (std::make_unique<Faulty>());
+    broken.prepare();
+    broken.voice.noteOn (57, 1.0f, false);
+    const auto out = broken.render (4800);
     for (float v : out.left)
         ASSERT_TRUE (std::isfinite (v));
-    EXPECT_FALSE (rig.voice.isSounding());
+    EXPECT_FALSE (broken.voice.isSounding());
 
-    rig.parameters.set ("osc1Fine", 0.0f);
-    rig.parameters.set ("drive", std::numeric_limits<float>::infinity());
-    rig.voice.noteOn (57, 1.0f, false);
-    for (float v : rig.render (4800).left)
-        ASSERT_TRUE (std::isfinite (v));
-
-    rig.parameters.set ("drive", 0.0f);
-    rig.voice.noteOn (57, 1.0f, false);
-    EXPECT_GT (peak (rig.render (4800).left), 0.1f);
+    broken.voice.setModulationMatrix (nullptr);
+    broken.voice.noteOn (57, 1.0f, false);
+    EXPECT_GT (peak (broken.render (4800).left), 0.1f);
 }
 
 // Reset returns the voice to silence and a fresh state.

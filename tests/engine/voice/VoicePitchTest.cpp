@@ -2,6 +2,8 @@
 
 #include "VoiceTestRig.h"
 
+#include <string>
+
 using namespace vantrel::dsp;
 using namespace vantrel::dsp::test;
 
@@ -17,6 +19,11 @@ struct PitchCase
     float bendSemitones;
     double expectedHz;
 };
+
+void PrintTo (const PitchCase& c, std::ostream* os)
+{
+    *os << c.sampleRate << " Hz, note " << c.note << " -> " << c.expectedHz << " Hz";
+}
 
 class VoicePitch : public ::testing::TestWithParam<PitchCase>
 {
@@ -51,5 +58,15 @@ INSTANTIATE_TEST_SUITE_P (
                        PitchCase { 48000.0, 69, "octave", 3.0f, 0.0f, 2.0 * a4 },
                        PitchCase { 44100.0, 69, "octave", 0.0f, 0.0f, 0.25 * a4 },
                        PitchCase { 48000.0, 69, nullptr, 0.0f, 2.0f, a4 * std::pow (2.0, 2.0 / 12.0) },
-                       PitchCase { 96000.0, 69, nullptr, 0.0f, -2.0f, a4 * std::pow (2.0, -2.0 / 12.0) }));
+                       PitchCase { 96000.0, 69, nullptr, 0.0f, -2.0f, a4 * std::pow (2.0, -2.0 / 12.0) }),
+    [] (const ::testing::TestParamInfo<PitchCase>& info)
+    {
+        const auto& c = info.param;
+        std::string name = "At" + std::to_string ((int) c.sampleRate) + "Note" + std::to_string (c.note);
+        if (c.parameter != nullptr)
+            name += std::string (c.parameter) + (c.value < 0.0f ? "Minus" : "") + std::to_string ((int) std::abs (c.value));
+        if (c.bendSemitones != 0.0f)
+            name += std::string ("Bend") + (c.bendSemitones < 0.0f ? "Down" : "Up");
+        return name;
+    });
 } // namespace
