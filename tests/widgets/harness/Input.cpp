@@ -163,13 +163,32 @@ void XInput::key (unsigned long keysym, bool down)
 
 void XInput::tapKey (unsigned long keysym, bool withShift)
 {
-    constexpr unsigned long shiftKey = 0xffe1;
     if (withShift)
         key (shiftKey, true);
     key (keysym, true);
     key (keysym, false);
     if (withShift)
         key (shiftKey, false);
+    flush();
+}
+
+void XInput::pressKey (unsigned long keysym)
+{
+    key (keysym, true);
+    flush();
+}
+
+void XInput::releaseKey (unsigned long keysym)
+{
+    key (keysym, false);
+    flush();
+}
+
+void XInput::wheel (bool up)
+{
+    const auto button = up ? 4u : 5u;
+    lib->fakeButton (lib->display, button, 1, 0);
+    lib->fakeButton (lib->display, button, 0, 0);
     flush();
 }
 

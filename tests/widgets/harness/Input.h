@@ -37,10 +37,21 @@ public:
     /** Types printable ASCII text, with shift for upper case and shifted symbols. */
     void typeText (const juce::String& text);
 
+    /** Holds a key (a modifier, typically) down until releaseKey, so mouse events in between
+        carry it. */
+    void pressKey (unsigned long keysym);
+    void releaseKey (unsigned long keysym);
+
+    /** One notch of the mouse wheel at the pointer (X buttons 4 and 5). */
+    void wheel (bool up);
+
     static constexpr unsigned long returnKey = 0xff0d;
     static constexpr unsigned long escapeKey = 0xff1b;
     static constexpr unsigned long tabKey = 0xff09;
     static constexpr unsigned long backspaceKey = 0xff08;
+    static constexpr unsigned long shiftKey = 0xffe1;
+    static constexpr unsigned long controlKey = 0xffe3;
+    static constexpr unsigned long altKey = 0xffe9;
 
     XInput (const XInput&) = delete;
     XInput& operator= (const XInput&) = delete;
