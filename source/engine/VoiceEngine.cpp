@@ -339,11 +339,11 @@ int VoiceEngine::displayVoiceIndex() const noexcept
 void VoiceEngine::publishReadOuts() noexcept
 {
     publishedSnapshot.publish (voices[(size_t) displayVoiceIndex()]->getModSnapshot());
-    soundingCount.store (soundingVoiceCount(), std::memory_order_relaxed);
+    soundingCount.store (soundingVoiceCount(), std::memory_order_release);
 }
 
 int VoiceEngine::activeVoiceCount() const noexcept
 {
-    return juce::jmin (soundingCount.load (std::memory_order_relaxed), voiceLimit.load (std::memory_order_relaxed));
+    return juce::jmin (soundingCount.load (std::memory_order_acquire), voiceLimit.load (std::memory_order_acquire));
 }
 } // namespace vantrel::dsp

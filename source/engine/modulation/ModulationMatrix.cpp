@@ -64,6 +64,8 @@ void ModulationMatrix::bind (VoiceParameterSource& parameters)
 void ModulationMatrix::readRows() noexcept
 {
     numActiveRows = 0;
+    limitNeeded = false;
+    evaluatedSourcesValid = false;
 
     for (int r = 0; r < numRows; ++r)
     {
@@ -86,7 +88,10 @@ void ModulationMatrix::readRows() noexcept
 
         auto& resolved = active[(size_t) numActiveRows];
         resolved.row = r;
-        resolved.numTargets = 0;
+        resolved.source = row.source;
+        resolved.mode = row.mode;
+        resolved.curve = row.curve;
+        resolved.numAbsolute = resolved.numAdditive = resolved.numAmp = resolved.numShownAsValue = 0;
 
         for (int k = 0; k < MatrixRow::numTargets; ++k)
         {
@@ -94,11 +99,49 @@ void ModulationMatrix::readRows() noexcept
             target.destination = readIndex (b.destination[(size_t) k]);
             target.depth = readDepth (b.depth[(size_t) k]);
 
-            if (row.source != 0 && target.destination != 0 && target.depth != 0.0f)
-                resolved.targets[(size_t) resolved.numTargets++] = target;
+            if (row.source == 0 || target.destination == 0 || target.depth == 0.0f)
+                continue;
+
+            const int d = target.destination;
+            ResolvedTarget t;
+            t.destination = d;
+
+            if (row.mode == MatrixRow::absolute)
+            {
+                // The slot output shows the value for every target of an absolute row; a
+                // destination without an absolute form then also takes the route additively.
+                ++resolved.numShownAsValue;
+                ModulationAccumulators probe;
+                if (probe.setAbsolute (d, 0.0f))
+                {
+                    resolved.absolute[(size_t) resolved.numAbsolute++] = t;
+                    continue;
+                }
+            }
+
+            t.depth = row.mode == MatrixRow::down ? -target.depth : target.depth;
+
+            if (d == moddst::amp)
+            {
+                resolved.amp[(size_t) resolved.numAmp++] = t;
+                continue;
+            }
+
+            // Where addModulation would put it: the fine rows share their oscillator's pitch
+            // offset; the destinations without an effect only count in the slot's output.
+            const bool known = d > 0 && d < moddst::count;
+            const float scale = known ? ModulationAccumulators::scaleOf (d) : 0.0f;
+            t.offsetIndex = scale == 0.0f ? 0 : (d == moddst::osc1Fine ? moddst::osc1Semi : (d == moddst::osc2Fine ? moddst::osc2Semi : d));
+            t.scaled = t.depth * scale;
+            resolved.additive[(size_t) resolved.numAdditive++] = t;
+
+            limitNeeded = limitNeeded || d == moddst::pitch || d == moddst::drive || d == moddst::subLevel
+                          || d == moddst::osc1Level || d == moddst::osc2Level || d == moddst::output
+                          || d == moddst::noiseLevel || (d >= moddst::mbdLow && d <= moddst::mbdHigh)
+                          || (d >= moddst::osc1Semi && d <= moddst::osc2Fine);
         }
 
-        if (resolved.numTargets > 0)
+        if (resolved.numAbsolute + resolved.numAdditive + resolved.numAmp > 0)
             ++numActiveRows;
     }
 }
@@ -129,43 +172,63 @@ float ModulationMatrix::mapSourceValue (float v, int source, int mode, int curve
     return v;
 }
 
-void ModulationMatrix::evaluate (const float* sources, ModulationAccumulators& result, float* slotOutputs) noexcept
+bool ModulationMatrix::needsEvaluation (const float* sources) noexcept
 {
+    bool changed = ! evaluatedSourcesValid;
+
     for (int a = 0; a < numActiveRows; ++a)
     {
-        const auto& resolved = active[(size_t) a];
-        const auto& row = rows[(size_t) resolved.row];
-        const bool isSlot = resolved.row < numSlots;
+        const int source = active[(size_t) a].source;
+        const float value = (source > 0 && source < modsrc::count) ? sources[source] : 0.0f;
+        changed = changed || value != evaluatedSources[(size_t) a];
+    }
 
+    return changed;
+}
+
+void ModulationMatrix::evaluate (const float* sources, ModulationAccumulators& result, float* slotOutputs) noexcept
+{
+    float* offset = result.offset;
+
+    for (int a = 0; a < numActiveRows; ++a)
+    {
+        const auto& row = active[(size_t) a];
         const float raw = (row.source > 0 && row.source < modsrc::count) ? sources[row.source] : 0.0f;
+        evaluatedSources[(size_t) a] = raw;
         const float v = mapSourceValue (raw, row.source, row.mode, row.curve);
         float slotSum = 0.0f;
 
-        for (int k = 0; k < resolved.numTargets; ++k)
+        // Absolute routes replace the base; of several, the last one evaluated wins.
+        for (int k = 0; k < row.numShownAsValue; ++k)
+            slotSum += v;
+        for (int k = 0; k < row.numAbsolute; ++k)
+            result.setAbsolute (row.absolute[(size_t) k].destination, v);
+
+        // Additive routes of a source at 0 add nothing.
+        if (v != 0.0f)
         {
-            const auto& target = resolved.targets[(size_t) k];
-
-            if (row.mode == MatrixRow::absolute)
+            for (int k = 0; k < row.numAdditive; ++k)
             {
-                slotSum += v;
-                if (result.setAbsolute (target.destination, v))
-                    continue;
+                const auto& t = row.additive[(size_t) k];
+                slotSum += v * t.depth;
+                offset[t.offsetIndex] += v * t.scaled;
             }
-
-            const float depth = row.mode == MatrixRow::down ? -target.depth : target.depth;
-            const float amount = v * depth;
-            slotSum += amount;
-
-            if (target.destination == moddst::amp)
-                result.applyAmpRoute (depth, v);
-            else
-                result.addModulation (target.destination, amount, v);
         }
 
-        if (isSlot && slotOutputs != nullptr)
-            slotOutputs[resolved.row] += slotSum;
+        for (int k = 0; k < row.numAmp; ++k)
+        {
+            const auto& t = row.amp[(size_t) k];
+            slotSum += v * t.depth;
+            result.applyAmpRoute (t.depth, v);
+        }
+
+        if (row.row < numSlots && slotOutputs != nullptr)
+            slotOutputs[row.row] += slotSum;
     }
 
-    result.limitOffsets();
+    if (limitNeeded)
+        result.limitOffsets();
+
+    evaluatedSourcesValid = true;
 }
 } // namespace vantrel::dsp

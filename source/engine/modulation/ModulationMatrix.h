@@ -50,6 +50,7 @@ public:
     void readRows() noexcept override;
     bool hasActiveRoutes() const noexcept override { return numActiveRows > 0; }
     void evaluate (const float* sources, ModulationAccumulators& result, float* slotOutputs) noexcept override;
+    bool needsEvaluation (const float* sources) noexcept override;
 
     /** The rows as last read: slots 0..7, then macros 0..3. */
     const MatrixRow& getRow (int index) const noexcept { return rows[(size_t) index]; }
@@ -71,17 +72,33 @@ private:
         std::array<std::atomic<float>*, MatrixRow::numTargets> depth {};
     };
 
-    // A row resolved for the per-sample loop: only the targets that can act, in their order.
+    // A target resolved for the per-sample loop: where its amount goes and how far it moves it.
+    struct ResolvedTarget
+    {
+        int destination = 0;  // absolute and amp targets
+        int offsetIndex = 0;  // additive targets: the offset they add into (0 for no effect)
+        float depth = 0.0f;   // signed, negated for a downward route
+        float scaled = 0.0f;  // depth times the destination's scale
+    };
+
+    // A row resolved for the per-sample loop: its targets that can act, by kind, each kind in the
+    // row's target order.
     struct ActiveRow
     {
-        int row = 0;
-        int numTargets = 0;
-        std::array<MatrixRow::Target, MatrixRow::numTargets> targets {};
+        int row = 0, source = 0, mode = 0, curve = 0;
+        int numAbsolute = 0, numAdditive = 0, numAmp = 0;
+        int numShownAsValue = 0; // targets of an absolute row: each shows the value in the slot output
+        std::array<ResolvedTarget, MatrixRow::numTargets> absolute {}, additive {}, amp {};
     };
 
     std::array<RowBinding, numRows> bindings {};
     std::array<MatrixRow, numRows> rows {};
     std::array<ActiveRow, numRows> active {};
     int numActiveRows = 0;
+    bool limitNeeded = false; // some route moves a pitch or a level
+
+    // The source values the last evaluation read, per active row; invalid after readRows().
+    std::array<float, numRows> evaluatedSources {};
+    bool evaluatedSourcesValid = false;
 };
 } // namespace vantrel::dsp

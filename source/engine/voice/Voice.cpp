@@ -897,7 +897,10 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
         src[modsrc::macro1 + m] = macroValues != nullptr ? macroValues[m] : 0.0f;
     src[modsrc::unisonVoice] = 2.0f * unisonPosition - 1.0f;
 
-    if (chunk.modulated)
+    // While the sources the routes read stand still, the previous sample's result still holds.
+    const bool modulationChanged = chunk.modulated && matrix->needsEvaluation (src);
+
+    if (modulationChanged)
     {
         mods.clear();
         std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
@@ -916,7 +919,10 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
                 mods.offset[moddst::osc2DcwAttack + k] = mods.offset[moddst::osc1DcwAttack + k];
             mods.offset[moddst::reeseBeat] = mods.offset[moddst::reeseSpread] = 0.0f;
         }
+    }
 
+    if (chunk.modulated)
+    {
         // Offsets that act at the next sample, chunk or note.
         const float* off = mods.offset;
         const float* abs = mods.absolute;
@@ -931,7 +937,7 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
     std::copy (std::begin (slotOutputs), std::end (slotOutputs), snapshot.slotOutputs);
     snapshot.level = filterValue;
 
-    if (controlsDirty || chunk.modulated || (moving & ~(frequencyRampBits | cutoffRampBits)) != 0)
+    if (controlsDirty || modulationChanged || (moving & ~(frequencyRampBits | cutoffRampBits)) != 0)
     {
         computeControls (chunk);
         controlsDirty = false;

@@ -564,3 +564,54 @@ TEST (ModulationMatrix, PublishedSnapshotsAreReadWhole)
     EXPECT_EQ (exchange.read().level, 200000.0f);
     EXPECT_EQ (exchange.publishedCount(), 200000u);
 }
+
+// While the sources the routes read stand still the voice keeps the last result; it must sound
+// exactly as when the matrix is evaluated at every sample.
+TEST (ModulationMatrix, KeepingAnUnchangedResultSoundsTheSameAsEvaluatingEverySample)
+{
+    MatrixRig rig;
+    rig.route (1, modsrc::velocity, up, 0, 1, moddst::cutoff, 0.5f);
+    rig.macroTarget (1, 1, moddst::drive, 0.3f);
+    rig.sources[modsrc::velocity] = 0.7f;
+    rig.evaluate();
+    EXPECT_FALSE (rig.matrix.needsEvaluation (rig.sources));
+    rig.sources[modsrc::lfo1] = 0.3f; // not routed
+    EXPECT_FALSE (rig.matrix.needsEvaluation (rig.sources));
+    rig.sources[modsrc::macro1] = 0.1f;
+    EXPECT_TRUE (rig.matrix.needsEvaluation (rig.sources));
+    rig.evaluate();
+    EXPECT_FALSE (rig.matrix.needsEvaluation (rig.sources));
+    rig.matrix.readRows();
+    EXPECT_TRUE (rig.matrix.needsEvaluation (rig.sources));
+
+    struct EveryTime : ModulationMatrix
+    {
+        bool needsEvaluation (const float*) noexcept override { return true; }
+    };
+
+    auto play = [] (std::unique_ptr<ModulationMatrix> matrix) {
+        VoiceRig voice (48000.0, 100);
+        voice.voice.setModulationMatrix (std::move (matrix));
+        float macros[4] { 0.4f, 0.0f, 0.7f, 0.0f };
+        voice.voice.setMacroValues (macros);
+        voice.parameters.set ("osc1DcwDepth", 0.4f);
+        voice.parameters.set ("filterCutoff", 2000.0f);
+        voice.parameters.set ("lfo1Depth", 0.6f);
+        voice.parameters.set ("mod2Source", (float) modsrc::lfo1);
+        voice.parameters.set ("mod2Target1Dest", (float) moddst::osc1Dcw);
+        voice.parameters.set ("mod2Target1Depth", 0.3f);
+        voice.prepare();
+        voice.voice.noteOn (45, 0.8f, false);
+        auto out = voice.render (voice.samples (0.2));
+        voice.parameters.set ("mod2Target1Depth", 0.0f); // only constant routes from here
+        voice.render (voice.samples (0.2), out);
+        voice.voice.noteOff();
+        voice.render (voice.samples (0.3), out);
+        return out.left;
+    };
+
+    const auto kept = play (std::make_unique<ModulationMatrix>());
+    const auto everySample = play (std::make_unique<EveryTime>());
+    EXPECT_GT (peak (kept), 0.05f);
+    EXPECT_EQ (kept, everySample);
+}
