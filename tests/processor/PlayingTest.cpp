@@ -233,7 +233,13 @@ TEST (Playing, SplittingTheBlocksChangesNoSample)
 
     const auto whole = play (512);
     ASSERT_GT (peakOf (whole.first, 0, 512), 0.01f);
-    for (int size : { 1, 2, 3, 5, 7, 16, 31, 64, 100, 127, 128, 129, 200, 255, 256, 257, 333, 384, 450, 500, 510, 511 })
+    std::vector<int> sizes;
+    for (int size = 1; size < 32; ++size)
+        sizes.push_back (size);
+    for (int size = 32; size < 512; size += 13)
+        sizes.push_back (size);
+    sizes.push_back (511);
+    for (int size : sizes)
     {
         const auto split = play (size);
         EXPECT_EQ (split.first, whole.first) << "blocks of " << size;

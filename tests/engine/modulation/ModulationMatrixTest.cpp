@@ -182,6 +182,19 @@ TEST (ModulationMatrix, ModesCurvesAndPolarity)
 
     for (int s = 0; s < modsrc::count; ++s)
         EXPECT_EQ (ModulationMatrix::isBipolarSource (s), s == 5 || s == 10 || s == 11 || s == 12 || s == 17) << s;
+
+    // Every source reaches the route from its own place in the source values, and only from there.
+    for (int source = 1; source < modsrc::count; ++source)
+    {
+        MatrixRig rig;
+        rig.route (8, source, up, 0, 8, moddst::resonance, 1.0f);
+        for (int s = 1; s < modsrc::count; ++s)
+            rig.sources[s] = s == source ? 0.3f : 0.9f;
+        const auto result = rig.evaluate();
+        const float expected = ModulationMatrix::isBipolarSource (source) ? 0.65f : 0.3f;
+        EXPECT_NEAR (result.offset[moddst::resonance], expected, 1.0e-6f) << "source " << source;
+        EXPECT_NEAR (rig.slotOutputs[7], expected, 1.0e-6f);
+    }
 }
 
 TEST (ModulationMatrix, AbsoluteRoutesReplaceTheBaseOrFallBackToAdditive)
