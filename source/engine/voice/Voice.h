@@ -59,8 +59,8 @@ public:
         them reproducible; voice 0 uses the base seeds. */
     void setVoiceIndex (int index) noexcept;
 
-    /** The four macro values 0..1 that the macro sources read (plain floats owned by the processor;
-        null reads 0). */
+    /** The four macro values 0..1 that the macro sources read (plain floats the voice pool sets
+        once per block; null reads 0). */
     void setMacroValues (const float* fourValues) noexcept { macroValues = fourValues; }
 
     /** The modulation matrix this voice evaluates; null runs the voice unmodulated. */
