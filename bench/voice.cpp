@@ -6,6 +6,8 @@
 #include "processor/ParameterLayout.h"
 
 // Cost of one voice per host sample against the bare 4x oversampler pass it is built around.
+// Light: the default sound (one oscillator, character, filter open). Heavy: morph, a moving cutoff,
+// both oscillators (detuned apart), sync, a phase-distortion sub and pink noise.
 namespace
 {
 using vantrel::dsp::Voice;
@@ -15,6 +17,7 @@ struct DummyProcessor : juce::AudioProcessor
     const juce::String getName() const override { return "bench"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -66,7 +69,7 @@ void bareOversampler (benchmark::State& state)
     setCounters (state, blockSize);
 }
 
-void renderVoice (benchmark::State& state, bool heavy)
+void renderVoice (benchmark::State& state, bool heavy, bool driven = false)
 {
     const double sampleRate = (double) state.range (0);
     Patch patch;
@@ -90,6 +93,11 @@ void renderVoice (benchmark::State& state, bool heavy)
         patch.set ("noiseColour", 1.0f);
         patch.set ("filterEnvAmount", 24.0f);
         patch.set ("filterReso", 0.4f);
+    }
+
+    if (driven)
+    {
+        // Beyond the heavy patch: drive into the filter and oscillator drift.
         patch.set ("drive", 9.0f);
         patch.set ("oscDrift", 0.3f);
     }
@@ -145,10 +153,12 @@ void renderVoice (benchmark::State& state, bool heavy)
 
 void lightVoice (benchmark::State& state) { renderVoice (state, false); }
 void heavyVoice (benchmark::State& state) { renderVoice (state, true); }
+void heavyDrivenVoice (benchmark::State& state) { renderVoice (state, true, true); }
 } // namespace
 
 BENCHMARK (bareOversampler);
 BENCHMARK (lightVoice)->Arg (48000)->Arg (96000)->UseManualTime();
 BENCHMARK (heavyVoice)->Arg (48000)->Arg (96000)->UseManualTime();
+BENCHMARK (heavyDrivenVoice)->Arg (48000)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -359,14 +359,14 @@ inline __m128 exp2NonNegative (__m128 x) noexcept
 {
     const __m128i n = _mm_cvttps_epi32 (_mm_add_ps (x, _mm_set1_ps (0.5f))); // floor, as x + 0.5 > 0
     const __m128 f = _mm_sub_ps (x, _mm_cvtepi32_ps (n));
-    __m128 p = _mm_set1_ps (0.0000152527338040598f);
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.000154035303933816f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.00133335581464284f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.00961812910762848f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.0555041086648216f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.240226506959101f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (0.693147180559945f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.0f));
+    // Estrin's grouping keeps the dependency chain short.
+    const __m128 f2 = _mm_mul_ps (f, f);
+    const __m128 f4 = _mm_mul_ps (f2, f2);
+    const __m128 p01 = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (f, _mm_set1_ps (0.693147180559945f)));
+    const __m128 p23 = _mm_add_ps (_mm_set1_ps (0.240226506959101f), _mm_mul_ps (f, _mm_set1_ps (0.0555041086648216f)));
+    const __m128 p45 = _mm_add_ps (_mm_set1_ps (0.00961812910762848f), _mm_mul_ps (f, _mm_set1_ps (0.00133335581464284f)));
+    const __m128 p67 = _mm_add_ps (_mm_set1_ps (0.000154035303933816f), _mm_mul_ps (f, _mm_set1_ps (0.0000152527338040598f)));
+    const __m128 p = _mm_add_ps (_mm_add_ps (p01, _mm_mul_ps (f2, p23)), _mm_mul_ps (f4, _mm_add_ps (p45, _mm_mul_ps (f2, p67))));
     const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
     return _mm_mul_ps (p, scale);
 }
@@ -526,21 +526,20 @@ public:
         const __m128 h = _mm_mul_ps (half, _mm_sub_ps (f, f1));
         const __m128 t = simd::tanh (_mm_mul_ps (half, _mm_add_ps (f, f1)));
 
+        // Even series of tanh (h) / h and atanh (u) / u in Estrin's grouping (short chains).
+        auto series = [] (__m128 z, float c1, float c2, float c3, float c4, float c5)
+        {
+            const __m128 z2 = _mm_mul_ps (z, z);
+            const __m128 z4 = _mm_mul_ps (z2, z2);
+            const __m128 low = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (z, _mm_set1_ps (c1)));
+            const __m128 mid = _mm_add_ps (_mm_set1_ps (c2), _mm_mul_ps (z, _mm_set1_ps (c3)));
+            const __m128 high = _mm_add_ps (_mm_set1_ps (c4), _mm_mul_ps (z, _mm_set1_ps (c5)));
+            return _mm_add_ps (_mm_add_ps (low, _mm_mul_ps (z2, mid)), _mm_mul_ps (z4, high));
+        };
         const __m128 h2 = _mm_mul_ps (h, h);
-        __m128 tanhRatio = _mm_set1_ps (-1382.0f / 155925.0f);
-        tanhRatio = _mm_add_ps (_mm_mul_ps (tanhRatio, h2), _mm_set1_ps (62.0f / 2835.0f));
-        tanhRatio = _mm_add_ps (_mm_mul_ps (tanhRatio, h2), _mm_set1_ps (-17.0f / 315.0f));
-        tanhRatio = _mm_add_ps (_mm_mul_ps (tanhRatio, h2), _mm_set1_ps (2.0f / 15.0f));
-        tanhRatio = _mm_add_ps (_mm_mul_ps (tanhRatio, h2), _mm_set1_ps (-1.0f / 3.0f));
-        tanhRatio = _mm_add_ps (_mm_mul_ps (tanhRatio, h2), _mm_set1_ps (1.0f));
+        const __m128 tanhRatio = series (h2, -1.0f / 3.0f, 2.0f / 15.0f, -17.0f / 315.0f, 62.0f / 2835.0f, -1382.0f / 155925.0f);
         const __m128 u = _mm_mul_ps (_mm_mul_ps (t, h), tanhRatio);
-        const __m128 u2 = _mm_mul_ps (u, u);
-        __m128 atanhRatio = _mm_set1_ps (1.0f / 11.0f);
-        atanhRatio = _mm_add_ps (_mm_mul_ps (atanhRatio, u2), _mm_set1_ps (1.0f / 9.0f));
-        atanhRatio = _mm_add_ps (_mm_mul_ps (atanhRatio, u2), _mm_set1_ps (1.0f / 7.0f));
-        atanhRatio = _mm_add_ps (_mm_mul_ps (atanhRatio, u2), _mm_set1_ps (1.0f / 5.0f));
-        atanhRatio = _mm_add_ps (_mm_mul_ps (atanhRatio, u2), _mm_set1_ps (1.0f / 3.0f));
-        atanhRatio = _mm_add_ps (_mm_mul_ps (atanhRatio, u2), _mm_set1_ps (1.0f));
+        const __m128 atanhRatio = series (_mm_mul_ps (u, u), 1.0f / 3.0f, 1.0f / 5.0f, 1.0f / 7.0f, 1.0f / 9.0f, 1.0f / 11.0f);
         const __m128 quotient = _mm_mul_ps (_mm_mul_ps (t, tanhRatio), atanhRatio);
         const __m128 adaa = _mm_mul_ps (_mm_sub_ps (quotient, dv), ev);
         const __m128 direct = _mm_mul_ps (_mm_sub_ps (simd::tanh (f), dv), ev);

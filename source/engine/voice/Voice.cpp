@@ -1417,50 +1417,65 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
             character2[ch].processFour (drive[ch]);
     }
 
+    if (chainMono)
+        recursiveSteps<false> (step, drive, subSamples, w, overL, overR);
+    else
+        recursiveSteps<true> (step, drive, subSamples, w, overL, overR);
+}
+
+template <bool stereo>
+void Voice::recursiveSteps (const StepControls& step, float (&drive)[2][4], const float* subSamples, const StepWeights* w,
+                            float* overL, float* overR) noexcept
+{
     // The recursive part: feedback, drive and filter (in either order, crossfading on a change of
     // order), feedback memory, multiband drive. Both channels go through each stage side by side.
-    auto filterStage = [&] (DriveFilterSet& set, float (&v)[2])
+    const float fadeStep = 1.0f / (float) drivePositionFade.length;
+    const bool feedback = step.feedbackActive;
+    const float wet = step.filterWet, makeup = step.makeup, driveMix = step.driveMix;
+
+    auto filterStage = [&] (DriveFilterSet& set, float& l, float& r)
     {
-        float f[2] = { v[0], v[1] };
-        if (chainMono)
-            f[0] = set.filter[0].process (f[0]);
+        float fl = l, fr = r;
+        if constexpr (stereo)
+            VoiceFilterStage::processPair (set.filter[0], set.filter[1], fl, fr);
         else
-            VoiceFilterStage::processPair (set.filter[0], set.filter[1], f[0], f[1]);
-        for (int ch = 0; ch < numChannels; ++ch)
-            v[ch] += (f[ch] - v[ch]) * step.filterWet;
+            fl = set.filter[0].process (fl);
+        l += (fl - l) * wet;
+        if constexpr (stereo)
+            r += (fr - r) * wet;
     };
-    auto driveStage = [&] (DriveFilterSet& set, float (&v)[2])
+    auto driveStage = [&] (DriveFilterSet& set, float& l, float& r)
     {
-        float d[2] = { v[0], v[1] };
-        if (chainMono)
-        {
-            d[0] = set.shaper[0].process (d[0]);
-        }
-        else
+        float d[2] = { l, r };
+        if constexpr (stereo)
         {
             DriveShaperStage* const pair[2] = { &set.shaper[0], &set.shaper[1] };
             DriveShaperStage::processLanes<2> (pair, d);
-        }
-        for (int ch = 0; ch < numChannels; ++ch)
-            v[ch] += (d[ch] * step.makeup - v[ch]) * step.driveMix;
-    };
-    auto runOrder = [&] (DriveFilterSet& set, bool filterFirst, float (&v)[2])
-    {
-        if (filterFirst)
-        {
-            filterStage (set, v);
-            driveStage (set, v);
+            r += (d[1] * makeup - r) * driveMix;
         }
         else
         {
-            driveStage (set, v);
-            filterStage (set, v);
+            d[0] = set.shaper[0].process (l);
+        }
+        l += (d[0] * makeup - l) * driveMix;
+    };
+    auto runOrder = [&] (DriveFilterSet& set, bool filterFirst, float& l, float& r)
+    {
+        if (filterFirst)
+        {
+            filterStage (set, l, r);
+            driveStage (set, l, r);
+        }
+        else
+        {
+            driveStage (set, l, r);
+            filterStage (set, l, r);
         }
     };
 
     for (int k = 0; k < 4; ++k)
     {
-        bool orderFading = drivePositionFade.position != 0.0f || drivePositionFade.target != 0.0f;
+        const bool orderFading = drivePositionFade.position != 0.0f || drivePositionFade.target != 0.0f;
         float orderOld = 1.0f, orderNew = 0.0f;
         if (orderFading)
         {
@@ -1469,41 +1484,46 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
             orderNew = fadeNewWeight (drivePositionFade.position);
         }
 
-        float taps[2] = { 0.0f, 0.0f };
-        float t[2] = { drive[0][k], drive[1][k] };
+        float tapL = 0.0f, tapR = 0.0f;
+        float tL = drive[0][k], tR = stereo ? drive[1][k] : 0.0f;
 
         if (feedback)
-            for (int ch = 0; ch < numChannels; ++ch)
+        {
+            tapL = feedbackPath[0].tap();
+            tL = character2[0].process (tL + tapL * (1.0f - w[k].tap));
+            if constexpr (stereo)
             {
-                taps[ch] = feedbackPath[ch].tap();
-                t[ch] = character2[ch].process (t[ch] + taps[ch] * (1.0f - w[k].tap));
+                tapR = feedbackPath[1].tap();
+                tR = character2[1].process (tR + tapR * (1.0f - w[k].tap));
             }
+        }
 
-        float y[2] = { t[0], t[1] };
-        runOrder (sets[primarySet], primaryOrder == 1, y);
+        float yL = tL, yR = tR;
+        runOrder (sets[primarySet], primaryOrder == 1, yL, yR);
 
         if (orderFading)
         {
-            float other[2] = { t[0], t[1] };
-            runOrder (sets[1 - primarySet], primaryOrder == 0, other);
-            for (int ch = 0; ch < numChannels; ++ch)
-                y[ch] = orderOld * y[ch] + orderNew * other[ch];
+            float oL = tL, oR = tR;
+            runOrder (sets[1 - primarySet], primaryOrder == 0, oL, oR);
+            yL = orderOld * yL + orderNew * oL;
+            yR = orderOld * yR + orderNew * oR;
         }
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        if (feedback)
         {
-            if (feedback)
-                y[ch] += taps[ch] * w[k].tap;
-            feedbackPath[ch].update (y[ch]);
+            yL += tapL * w[k].tap;
+            yR += tapR * w[k].tap;
         }
-
-        if (chainMono)
-            y[0] = multiband[0].process (y[0]);
+        feedbackPath[0].update (yL);
+        if constexpr (stereo)
+        {
+            feedbackPath[1].update (yR);
+            MultibandDriveStage::processPair (multiband[0], multiband[1], yL, yR);
+        }
         else
-            MultibandDriveStage::processPair (multiband[0], multiband[1], y[0], y[1]);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] += w[k].bypass * subSamples[k];
+        {
+            yL = multiband[0].process (yL);
+        }
 
         if (orderFading)
         {
@@ -1523,8 +1543,9 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
             }
         }
 
-        overL[k] = y[0];
-        overR[k] = chainMono ? y[0] : y[1];
+        const float bypassSub = w[k].bypass * subSamples[k];
+        overL[k] = yL + bypassSub;
+        overR[k] = (stereo ? yR : yL) + bypassSub;
     }
 }
 

@@ -284,6 +284,9 @@ private:
     static const std::uint64_t frequencyRampBits, cutoffRampBits;
     void oversampledSteps (const StepControls& step, float* overL, float* overR) noexcept;
     void renderOscillators (const StepControls& step, float* o1L, float* o1R, float* o2A, float* o2B) noexcept;
+    template <bool stereo>
+    void recursiveSteps (const StepControls& step, float (&drive)[2][4], const float* subSamples, const StepWeights* w,
+                         float* overL, float* overR) noexcept;
     void advanceRamps() noexcept;
     void updateOscillatorPairing() noexcept;
     void splitOscillator1() noexcept;
@@ -402,7 +405,6 @@ private:
     int currentDrivePosition = 0, currentSubRouting = 0, currentFeedbackPosition = 0;
     int primaryOrder = 0; // the drive/filter order the primary set runs: 0 drive first, 1 filter first
     SwitchFade drivePositionFade, subRoutingFade, feedbackPositionFade;
-    int multibandModes[3] = { 0, 0, 0 };
     bool multibandEnabled = false, modFxEnabled = false, postEqEnabled = false;
     int modFxMode = 0;
 

@@ -115,7 +115,9 @@ TEST (Aliasing, HardSyncIsCorrected)
         std::cout << "[ figure ] sync at " << master << " Hz: corrected " << corrected << " dB, uncorrected " << naive << " dB\n";
 
         if (master < 1100.0)
+        {
             EXPECT_LT (corrected, -60.0);
+        }
         EXPECT_GE (naive - corrected, 20.0) << "at " << master << " Hz";
     }
 

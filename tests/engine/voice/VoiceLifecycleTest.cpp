@@ -2,6 +2,7 @@
 
 #include "VoiceTestRig.h"
 
+#include <iostream>
 #include <random>
 
 using namespace vantrel::dsp;
@@ -79,6 +80,23 @@ TEST (VoiceLifecycle, QuickReleaseAndFadeIn)
     EXPECT_LT (largestStep (fade.left), 1.2f * largestStep (start.left, (size_t) rig.samples (0.05)));
     for (size_t i = (size_t) rig.samples (0.0051); i < fade.left.size(); ++i)
         ASSERT_EQ (fade.left[i], 0.0f);
+
+    // With the chorus running (its delay line full) the stolen voice still fades out smoothly and
+    // then falls exactly silent: the fade acts after the effect, so the clearing at its end cuts
+    // nothing audible.
+    VoiceRig chorus (rate, 64);
+    chorus.parameters.set ("modFxEnable", 1.0f);
+    chorus.parameters.set ("modFxMix", 1.0f);
+    chorus.prepare();
+    chorus.voice.noteOn (45, 1.0f, false);
+    const auto wet = chorus.render (chorus.samples (0.3));
+    chorus.voice.quickRelease();
+    const auto stolen = chorus.render (chorus.samples (0.05));
+    EXPECT_LT (std::max (largestStep (stolen.left), largestStep (stolen.right)),
+               1.2f * std::max (largestStep (wet.left, (size_t) chorus.samples (0.1)), largestStep (wet.right, (size_t) chorus.samples (0.1))));
+    for (size_t i = (size_t) chorus.samples (0.0051); i < stolen.left.size(); ++i)
+        ASSERT_TRUE (stolen.left[i] == 0.0f && stolen.right[i] == 0.0f);
+    EXPECT_TRUE (chorus.voice.isFinished());
 
     // A quick release of a silent voice finishes it at once; a new note revives it.
     VoiceRig idle (rate, 64);
@@ -161,6 +179,9 @@ TEST (VoiceLifecycle, LatencyIsTheDownsamplingDelayInWholeSamples)
         EXPECT_NEAR (rig.voice.getExactLatencySamples(), reference + 0.25, 1.0e-3) << sampleRate;
         EXPECT_EQ (rig.voice.getLatencySamples(), (int) (reference + 0.25));
         EXPECT_LT (rig.voice.getExactLatencySamples(), roundTrip.getLatencyInSamples());
+        std::cout << "[ figure ] latency at " << sampleRate << " Hz: " << rig.voice.getLatencySamples() << " samples (downsampling "
+                  << reference << ", with the core delay " << rig.voice.getExactLatencySamples() << "; the oversampler's round trip "
+                  << roundTrip.getLatencyInSamples() << ")\n";
     }
 }
 

@@ -59,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P (
                        PitchCase { 44100.0, 69, "octave", 0.0f, 0.0f, 0.25 * a4 },
                        PitchCase { 48000.0, 69, nullptr, 0.0f, 2.0f, a4 * std::pow (2.0, 2.0 / 12.0) },
                        PitchCase { 96000.0, 69, nullptr, 0.0f, -2.0f, a4 * std::pow (2.0, -2.0 / 12.0) }),
-    [] (const ::testing::TestParamInfo<PitchCase>& info)
+    [] (const ::testing::TestParamInfo<PitchCase>& caseInfo)
     {
-        const auto& c = info.param;
+        const auto& c = caseInfo.param;
         std::string name = "At" + std::to_string ((int) c.sampleRate) + "Note" + std::to_string (c.note);
         if (c.parameter != nullptr)
             name += std::string (c.parameter) + (c.value < 0.0f ? "Minus" : "") + std::to_string ((int) std::abs (c.value));

@@ -1,0 +1,55 @@
+#include "corvel/widgets/Tab.h"
+
+#include "corvel/widgets/SurfacePainter.h"
+#include "corvel/widgets/Typography.h"
+
+namespace corvel::widgets
+{
+Tab::Tab (const juce::String& buttonText) : juce::Button (buttonText)
+{
+    setButtonText (buttonText);
+    setTitle (buttonText);
+    setClickingTogglesState (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
+    setSize (96, 44);
+}
+
+Tab::~Tab() = default;
+
+void Tab::setVariant (int newVariant)
+{
+    if (newVariant == variant)
+        return;
+    variant = newVariant;
+    repaint();
+}
+
+void Tab::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto bounds = getLocalBounds().toFloat();
+
+    paint::ControlSurfaceState state;
+    state.hover = highlighted;
+    state.pressed = down;
+    state.selected = getToggleState();
+    state.focused = hasKeyboardFocus (false);
+    state.enabled = isEnabled();
+    state.variant = static_cast<int> (variant == 1 ? paint::SurfaceVariant::destructiveCommand
+                                                   : paint::SurfaceVariant::toggle);
+    state.owner = this;
+    paint::drawControlSurface (g, bounds, state);
+
+    const auto& theme = Theme::current();
+    ColourRole role = ColourRole::textMuted;
+    if (! isEnabled())
+        role = ColourRole::textDisabled;
+    else if (variant == 1 && (highlighted || down))
+        role = ColourRole::semanticError;
+    else if (getToggleState())
+        role = ColourRole::textPrimary;
+
+    typography::drawText (g, TextStyle::button, getButtonText(), bounds, theme.colour (role),
+                          juce::Justification::centred);
+}
+} // namespace corvel::widgets

@@ -1,0 +1,154 @@
+#include "corvel/widgets/Toast.h"
+#include "widgets/harness/Input.h"
+#include "widgets/harness/Render.h"
+
+#include <gtest/gtest.h>
+
+using corvel::ColourRole;
+using corvel::widgets::Toast;
+
+namespace
+{
+/** Runs the message loop until the toasts have deleted themselves, so that none of their delayed
+    calls is still pending when the test program ends. */
+bool waitUntilGone (std::initializer_list<juce::Component::SafePointer<Toast>> toasts)
+{
+    return widgets_test::pumpUntil (
+        [&]
+        {
+            for (const auto& t : toasts)
+                if (t.getComponent() != nullptr)
+                    return false;
+            return true;
+        },
+        4000);
+}
+} // namespace
+
+TEST (Toast, NewToastsStackAtTheBottomAndPushOlderOnesUp)
+{
+    juce::Component parent;
+    parent.setSize (800, 600);
+    auto first = Toast::show (parent, "Preset saved: Bass", Toast::success, 100);
+    auto second = Toast::show (parent, "Could not read preset file", Toast::error, 100);
+    auto third = Toast::show (parent, "Matrix is full.", Toast::warning, 100);
+
+    EXPECT_EQ (third->getBounds(), juce::Rectangle<int> (174, 528, 452, 48));
+    EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (174, 472, 452, 48));
+    EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (174, 416, 452, 48)); // 112 above its first place
+
+    // On a parent narrower than a toast it keeps its width, centred, and the parent clips it.
+    juce::Component narrow;
+    narrow.setSize (300, 200);
+    auto wide = Toast::show (narrow, "Notice", Toast::info, 0);
+    EXPECT_EQ (wide->getBounds(), juce::Rectangle<int> (-76, 128, 452, 48));
+
+    // Toasts never take clicks or focus.
+    bool clicks = true, childClicks = true;
+    wide->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+    EXPECT_FALSE (childClicks);
+    EXPECT_FALSE (wide->getWantsKeyboardFocus());
+    EXPECT_EQ (wide->getTitle(), "Notice");
+    const auto handler = wide->createAccessibilityHandler();
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::tooltip);
+    EXPECT_EQ (handler->getTitle(), "Notice");
+    EXPECT_EQ (handler->getDescription(), "Notice");
+    EXPECT_FALSE (handler->getActions().contains (juce::AccessibilityActionType::press));
+
+    EXPECT_TRUE (waitUntilGone ({ first, second, third, wide }));
+}
+
+TEST (Toast, FadesInStaysFadesOutAndDeletesItself)
+{
+    // Driven by the message loop's own timers and posted calls.
+    struct Case
+    {
+        int requestedMs;
+        int durationMs;
+    };
+    for (const auto c : { Case { 300, 300 }, Case { 0, 0 }, Case { -50, 0 } })
+    {
+        SCOPED_TRACE (c.requestedMs);
+        juce::Component parent;
+        parent.setSize (800, 600);
+        const auto start = juce::Time::getMillisecondCounter();
+        auto toast = Toast::show (parent, "Preset saved: Bass", Toast::success, c.requestedMs);
+        ASSERT_NE (toast.getComponent(), nullptr);
+        EXPECT_EQ (toast->getDurationMs(), c.durationMs);
+        EXPECT_EQ (toast->getAlpha(), 0.0f);
+
+        ASSERT_TRUE (widgets_test::pumpUntil ([&] { return toast->isFadingOut(); }, 3000));
+        const auto fadeStart = (int) (juce::Time::getMillisecondCounter() - start);
+        EXPECT_GE (fadeStart, c.durationMs + Toast::fadeMs - 10);
+        EXPECT_LE (fadeStart, c.durationMs + Toast::fadeMs + 600); // generous: a busy machine delays timers
+        EXPECT_FALSE (toast->isVisible());
+
+        ASSERT_TRUE (widgets_test::pumpUntil ([&] { return toast.getComponent() == nullptr; }, 3000));
+        const auto gone = (int) (juce::Time::getMillisecondCounter() - start);
+        EXPECT_GE (gone, c.durationMs + 2 * Toast::fadeMs - 10);
+        EXPECT_LE (gone, c.durationMs + 2 * Toast::fadeMs + 1000);
+        EXPECT_EQ (parent.getNumChildComponents(), 0);
+    }
+}
+
+TEST (Toast, SurvivesEarlyDeletionAndAParentThatGoesFirst)
+{
+    auto parent = std::make_unique<juce::Component>();
+    parent->setSize (800, 600);
+    auto early = Toast::show (*parent, "early", Toast::info, 0);
+    auto orphan = Toast::show (*parent, "orphan", Toast::info, 0);
+
+    delete early.getComponent(); // the caller may delete it through the returned pointer
+    parent.reset();              // the toast is left without a parent...
+    ASSERT_NE (orphan.getComponent(), nullptr);
+    EXPECT_EQ (orphan->getParentComponent(), nullptr);
+
+    // ...and still deletes itself; the early one's pending calls find nothing.
+    EXPECT_TRUE (waitUntilGone ({ orphan }));
+    widgets_test::pumpMessages (300);
+}
+
+TEST (Toast, PaintsItsTextInTheToneColour)
+{
+    widgets_test::ScopedTheme probe (widgets_test::makeProbeTheme());
+    const auto P = widgets_test::probeColour;
+    EXPECT_EQ (Toast::colourForTone (Toast::info), P (ColourRole::textPrimary));
+    EXPECT_EQ (Toast::colourForTone (Toast::success), P (ColourRole::accentPrimary));
+    EXPECT_EQ (Toast::colourForTone (Toast::warning), P (ColourRole::semanticWarn));
+    EXPECT_EQ (Toast::colourForTone (Toast::error), P (ColourRole::semanticError));
+    EXPECT_EQ (Toast::colourForTone (static_cast<Toast::Tone> (7)), P (ColourRole::textPrimary));
+
+    juce::Component parent;
+    parent.setSize (800, 600);
+    auto toast = Toast::show (parent, "WWWWWWWWWWWW", Toast::error, 0);
+    const auto image = widgets_test::renderComponent (*toast);
+    EXPECT_PIXEL (image, 20, 40, P (ColourRole::surfaceRaised), 2);
+    int errorPixels = 0;
+    for (int y = 8; y < 40; ++y)
+        for (int x = 16; x < 436; ++x)
+            if (widgets_test::near (image.getPixelAt (x, y), P (ColourRole::semanticError), 8))
+                ++errorPixels;
+    EXPECT_GT (errorPixels, 10);
+    EXPECT_TRUE (waitUntilGone ({ toast }));
+}
+
+TEST (Toast, ControlsBelowStayClickable)
+{
+    REQUIRE_X_INPUT();
+    widgets_test::TestWindow window (600, 300);
+    juce::TextButton below ("below");
+    window.addAndMakeVisible (below);
+    below.setBounds (250, 220, 100, 40); // under the toast (y 228 to 276)
+    int clicks = 0;
+    below.onClick = [&] { ++clicks; };
+    ASSERT_TRUE (window.showAndWait());
+
+    auto toast = Toast::show (window, "Preset saved: Bass", Toast::success, 600);
+    widgets_test::pumpMessages (300);
+    ASSERT_TRUE (toast->isVisible());
+    xinput->click (widgets_test::TestWindow::screenPointOf (below, { 50, 25 }));
+    EXPECT_TRUE (widgets_test::pumpUntil ([&] { return clicks == 1; }));
+    EXPECT_FALSE (toast->hasKeyboardFocus (true));
+    EXPECT_TRUE (waitUntilGone ({ toast }));
+}
