@@ -67,7 +67,7 @@ void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
 bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = vantrel::state::xmlFromStateBlock (data, sizeInBytes);
-    if (xml == nullptr || xml->getTagName() != ids::params.toString())
+    if (xml == nullptr || xml->getTagName() != ids::params().toString())
         return false;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -106,7 +106,7 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
 
 void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
 {
-    for (const auto* type : { &ids::macros, &ids::pattern, &ids::midiLearn, &ids::uiState })
+    for (const auto* type : { &ids::macros(), &ids::pattern(), &ids::midiLearn(), &ids::uiState() })
         vantrel::state::removeChildrenOfType (tree, *type);
     vantrel::state::completeParameters (tree, stateParameters);
 
@@ -167,12 +167,12 @@ std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
         const auto child = tree.getChild (i);
-        if (child.hasProperty (ids::id) && child.hasProperty (ids::value)
-            && vantrel::state::isMacroValueId (child[ids::id].toString()))
+        if (child.hasProperty (ids::id()) && child.hasProperty (ids::value())
+            && vantrel::state::isMacroValueId (child[ids::id()].toString()))
             tree.removeChild (i, nullptr);
     }
-    vantrel::state::removeChildrenOfType (tree, ids::midiLearn);
-    vantrel::state::removeChildrenOfType (tree, ids::uiState);
+    vantrel::state::removeChildrenOfType (tree, ids::midiLearn());
+    vantrel::state::removeChildrenOfType (tree, ids::uiState());
     writeMacrosTo (tree);
     writePatternTo (tree);
     vantrel::state::stampStateVersion (tree);
@@ -181,7 +181,7 @@ std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
 
 bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, bool keepPattern)
 {
-    if (preset.getTagName() != ids::params.toString())
+    if (preset.getTagName() != ids::params().toString())
         return false;
 
     auto tree = juce::ValueTree::fromXml (preset);

@@ -235,7 +235,7 @@ bool boolFrom (const juce::var& value, bool fallback)
 bool hasParamId (const juce::ValueTree& tree, const juce::String& parameterId)
 {
     for (const auto& child : tree)
-        if (child.hasProperty (ids::id) && child[ids::id].toString() == parameterId)
+        if (child.hasProperty (ids::id()) && child[ids::id()].toString() == parameterId)
             return true;
     return false;
 }
@@ -243,16 +243,16 @@ bool hasParamId (const juce::ValueTree& tree, const juce::String& parameterId)
 juce::ValueTree childWithId (const juce::ValueTree& tree, const juce::String& parameterId)
 {
     for (const auto& child : tree)
-        if (child.hasProperty (ids::id) && child[ids::id].toString() == parameterId)
+        if (child.hasProperty (ids::id()) && child[ids::id()].toString() == parameterId)
             return child;
     return {};
 }
 
 void appendParam (juce::ValueTree& tree, const juce::String& parameterId, const juce::var& value)
 {
-    juce::ValueTree param (ids::param);
-    param.setProperty (ids::id, parameterId, nullptr);
-    param.setProperty (ids::value, value, nullptr);
+    juce::ValueTree param (ids::param());
+    param.setProperty (ids::id(), parameterId, nullptr);
+    param.setProperty (ids::value(), value, nullptr);
     tree.appendChild (param, nullptr);
 }
 
@@ -420,7 +420,7 @@ float defaultPlainValue (const juce::RangedAudioParameter& parameter)
 
 int stateVersionOf (const juce::ValueTree& tree)
 {
-    return integerFrom (tree[ids::version], 0);
+    return integerFrom (tree[ids::version()], 0);
 }
 
 void migrateState (juce::ValueTree& tree)
@@ -436,12 +436,12 @@ void migrateState (juce::ValueTree& tree)
         if (! hasParamId (tree, "stereoWidth"))
             if (auto mode = childWithId (tree, "stereoMode"); mode.isValid())
                 appendParam (tree, "stereoWidth",
-                             floatText (numberFrom (mode[ids::value]).value_or (0.0) < 0.5 ? 1.0f : 0.0f));
+                             floatText (numberFrom (mode[ids::value()]).value_or (0.0) < 0.5 ? 1.0f : 0.0f));
 
         if (! hasParamId (tree, "driveMix"))
             if (auto enabled = childWithId (tree, "driveEnabled"); enabled.isValid())
                 appendParam (tree, "driveMix",
-                             floatText (numberFrom (enabled[ids::value]).value_or (0.0) >= 0.5 ? 1.0f : 0.0f));
+                             floatText (numberFrom (enabled[ids::value()]).value_or (0.0) >= 0.5 ? 1.0f : 0.0f));
     }
 
     if (version <= 1)
@@ -452,11 +452,11 @@ void migrateState (juce::ValueTree& tree)
             const auto slot = juce::String (n);
             if (auto dest = childWithId (tree, "mod" + slot + "Dest");
                 dest.isValid() && ! hasParamId (tree, "mod" + slot + "Target1Dest"))
-                appendParam (tree, "mod" + slot + "Target1Dest", dest[ids::value]);
+                appendParam (tree, "mod" + slot + "Target1Dest", dest[ids::value()]);
 
             if (auto amount = childWithId (tree, "mod" + slot + "Amount");
                 amount.isValid() && ! hasParamId (tree, "mod" + slot + "Target1Depth"))
-                appendParam (tree, "mod" + slot + "Target1Depth", amount[ids::value]);
+                appendParam (tree, "mod" + slot + "Target1Depth", amount[ids::value()]);
         }
     }
 
@@ -487,7 +487,7 @@ void migrateState (juce::ValueTree& tree)
 
 void stampStateVersion (juce::ValueTree& tree)
 {
-    tree.setProperty (ids::version, currentStateVersion, nullptr);
+    tree.setProperty (ids::version(), currentStateVersion, nullptr);
 }
 
 void sanitiseState (juce::ValueTree& tree, const ParameterSet& parameters)
@@ -496,14 +496,14 @@ void sanitiseState (juce::ValueTree& tree, const ParameterSet& parameters)
 
     for (auto child : tree)
     {
-        if (! child.hasProperty (ids::id) || ! child.hasProperty (ids::value))
+        if (! child.hasProperty (ids::id()) || ! child.hasProperty (ids::value()))
             continue;
 
-        auto* parameter = parameters.find (child[ids::id].toString());
+        auto* parameter = parameters.find (child[ids::id()].toString());
         if (parameter == nullptr)
             continue;
 
-        const auto number = numberFrom (child[ids::value]);
+        const auto number = numberFrom (child[ids::value()]);
         float plain = 0.0f;
         if (number.has_value())
         {
@@ -516,7 +516,7 @@ void sanitiseState (juce::ValueTree& tree, const ParameterSet& parameters)
         {
             plain = defaultPlainValue (*parameter);
         }
-        child.setProperty (ids::value, floatText (plain), nullptr);
+        child.setProperty (ids::value(), floatText (plain), nullptr);
     }
 }
 
@@ -527,9 +527,9 @@ void completeParameters (juce::ValueTree& tree, const ParameterSet& parameters)
     for (int i = 0; i < tree.getNumChildren();)
     {
         auto child = tree.getChild (i);
-        if (child.hasType (ids::param) && child.hasProperty (ids::id))
+        if (child.hasType (ids::param()) && child.hasProperty (ids::id()))
         {
-            const auto index = parameters.indexOf (child[ids::id].toString());
+            const auto index = parameters.indexOf (child[ids::id()].toString());
             if (index >= 0)
             {
                 auto& first = firstOf[static_cast<size_t> (index)];
@@ -549,8 +549,8 @@ void completeParameters (juce::ValueTree& tree, const ParameterSet& parameters)
         auto& first = firstOf[i];
         if (! first.isValid())
             appendParam (tree, list[i]->getParameterID(), parameters.defaultText (i));
-        else if (! first.hasProperty (ids::value))
-            first.setProperty (ids::value, parameters.defaultText (i), nullptr);
+        else if (! first.hasProperty (ids::value()))
+            first.setProperty (ids::value(), parameters.defaultText (i), nullptr);
     }
 }
 
@@ -565,9 +565,9 @@ void setParamValue (juce::ValueTree& tree, const juce::String& parameterId, floa
 {
     for (auto child : tree)
     {
-        if (child.hasType (ids::param) && child[ids::id].toString() == parameterId)
+        if (child.hasType (ids::param()) && child[ids::id()].toString() == parameterId)
         {
-            child.setProperty (ids::value, floatText (plainValue), nullptr);
+            child.setProperty (ids::value(), floatText (plainValue), nullptr);
             return;
         }
     }
@@ -582,17 +582,17 @@ void appendParamValue (juce::ValueTree& tree, const juce::String& parameterId, f
 //==============================================================================
 void writeMacros (juce::ValueTree& tree, const MacroSlotRecords& slots)
 {
-    removeChildrenOfType (tree, ids::macros);
+    removeChildrenOfType (tree, ids::macros());
 
-    juce::ValueTree macros (ids::macros);
+    juce::ValueTree macros (ids::macros());
     for (int i = 0; i < numMacroSlots; ++i)
     {
         const auto& slot = slots[static_cast<size_t> (i)];
-        juce::ValueTree macro (ids::macro);
-        macro.setProperty (ids::index, i, nullptr);
-        macro.setProperty (ids::name, slot.name, nullptr);
-        macro.setProperty (ids::dest, slot.dest, nullptr);
-        macro.setProperty (ids::depth, floatText (slot.depth), nullptr);
+        juce::ValueTree macro (ids::macro());
+        macro.setProperty (ids::index(), i, nullptr);
+        macro.setProperty (ids::name(), slot.name, nullptr);
+        macro.setProperty (ids::dest(), slot.dest, nullptr);
+        macro.setProperty (ids::depth(), floatText (slot.depth), nullptr);
         macros.appendChild (macro, nullptr);
     }
     tree.appendChild (macros, nullptr);
@@ -602,44 +602,44 @@ MacroSlotRecords readMacros (const juce::ValueTree& tree)
 {
     auto slots = defaultMacroSlotRecords();
 
-    const auto macros = tree.getChildWithName (ids::macros);
+    const auto macros = tree.getChildWithName (ids::macros());
     for (const auto& macro : macros)
     {
-        if (! macro.hasType (ids::macro))
+        if (! macro.hasType (ids::macro()))
             continue;
 
-        const auto index = integerFrom (macro[ids::index], -1);
+        const auto index = integerFrom (macro[ids::index()], -1);
         if (index < 0 || index >= numMacroSlots)
             continue;
 
         auto& slot = slots[static_cast<size_t> (index)];
-        if (macro.hasProperty (ids::name))
-            slot.name = macro[ids::name].toString();
-        if (macro.hasProperty (ids::dest))
-            slot.dest = macro[ids::dest].toString();
-        slot.depth = floatFrom (macro[ids::depth], slot.depth, -1.0f, 1.0f);
+        if (macro.hasProperty (ids::name()))
+            slot.name = macro[ids::name()].toString();
+        if (macro.hasProperty (ids::dest()))
+            slot.dest = macro[ids::dest()].toString();
+        slot.depth = floatFrom (macro[ids::depth()], slot.depth, -1.0f, 1.0f);
     }
     return slots;
 }
 
 void writePattern (juce::ValueTree& tree, const PatternRecord& pattern)
 {
-    removeChildrenOfType (tree, ids::pattern);
+    removeChildrenOfType (tree, ids::pattern());
 
-    juce::ValueTree element (ids::pattern);
-    element.setProperty (ids::stepCount, pattern.stepCount, nullptr);
+    juce::ValueTree element (ids::pattern());
+    element.setProperty (ids::stepCount(), pattern.stepCount, nullptr);
     for (int i = 0; i < PatternRecord::maxSteps; ++i)
     {
         const auto& step = pattern.steps[static_cast<size_t> (i)];
         if (step.note < 0)
             continue;
 
-        juce::ValueTree stepElement (ids::step);
-        stepElement.setProperty (ids::index, i, nullptr);
-        stepElement.setProperty (ids::note, step.note, nullptr);
-        stepElement.setProperty (ids::tie, (step.flags & PatternStepRecord::tieFlag) != 0 ? 1 : 0, nullptr);
-        stepElement.setProperty (ids::accent, (step.flags & PatternStepRecord::accentFlag) != 0 ? 1 : 0, nullptr);
-        stepElement.setProperty (ids::vel, floatText (step.velocity), nullptr);
+        juce::ValueTree stepElement (ids::step());
+        stepElement.setProperty (ids::index(), i, nullptr);
+        stepElement.setProperty (ids::note(), step.note, nullptr);
+        stepElement.setProperty (ids::tie(), (step.flags & PatternStepRecord::tieFlag) != 0 ? 1 : 0, nullptr);
+        stepElement.setProperty (ids::accent(), (step.flags & PatternStepRecord::accentFlag) != 0 ? 1 : 0, nullptr);
+        stepElement.setProperty (ids::vel(), floatText (step.velocity), nullptr);
         element.appendChild (stepElement, nullptr);
     }
     tree.appendChild (element, nullptr);
@@ -649,29 +649,29 @@ PatternRecord readPattern (const juce::ValueTree& tree)
 {
     PatternRecord pattern;
 
-    const auto element = tree.getChildWithName (ids::pattern);
+    const auto element = tree.getChildWithName (ids::pattern());
     if (! element.isValid())
         return pattern;
 
     pattern.stepCount = juce::jlimit (1, PatternRecord::maxSteps,
-                                      integerFrom (element[ids::stepCount], PatternRecord::defaultStepCount));
+                                      integerFrom (element[ids::stepCount()], PatternRecord::defaultStepCount));
 
     for (const auto& stepElement : element)
     {
-        if (! stepElement.hasType (ids::step))
+        if (! stepElement.hasType (ids::step()))
             continue;
 
-        const auto index = integerFrom (stepElement[ids::index], -1);
-        const auto note = integerFrom (stepElement[ids::note], -1);
+        const auto index = integerFrom (stepElement[ids::index()], -1);
+        const auto note = integerFrom (stepElement[ids::note()], -1);
         if (index < 0 || index >= PatternRecord::maxSteps || note < 0)
             continue;
 
         auto& step = pattern.steps[static_cast<size_t> (index)];
         // The sequencer transposes and quantises from here; a note beyond MIDI's range plays as 127.
         step.note = juce::jmin (note, 127);
-        step.flags = (boolFrom (stepElement[ids::tie], false) ? PatternStepRecord::tieFlag : 0)
-                     | (boolFrom (stepElement[ids::accent], false) ? PatternStepRecord::accentFlag : 0);
-        step.velocity = floatFrom (stepElement[ids::vel], PatternStepRecord::defaultVelocity, 0.0f, 1.0f);
+        step.flags = (boolFrom (stepElement[ids::tie()], false) ? PatternStepRecord::tieFlag : 0)
+                     | (boolFrom (stepElement[ids::accent()], false) ? PatternStepRecord::accentFlag : 0);
+        step.velocity = floatFrom (stepElement[ids::vel()], PatternStepRecord::defaultVelocity, 0.0f, 1.0f);
     }
     return pattern;
 }
@@ -679,18 +679,18 @@ PatternRecord readPattern (const juce::ValueTree& tree)
 void writeMidiLearn (juce::ValueTree& tree, const MidiLearnRecord& learn, const ParameterSet& parameterSet)
 {
     const auto& parameters = parameterSet.list();
-    removeChildrenOfType (tree, ids::midiLearn);
+    removeChildrenOfType (tree, ids::midiLearn());
 
-    juce::ValueTree element (ids::midiLearn);
+    juce::ValueTree element (ids::midiLearn());
     for (int cc = 0; cc < MidiLearnRecord::numControllers; ++cc)
     {
         const auto index = learn.ccToParameter[static_cast<size_t> (cc)];
         if (index < 0 || index >= static_cast<int> (parameters.size()))
             continue;
 
-        juce::ValueTree map (ids::map);
-        map.setProperty (ids::cc, cc, nullptr);
-        map.setProperty (ids::paramRef, parameters[static_cast<size_t> (index)]->getParameterID(), nullptr);
+        juce::ValueTree map (ids::map());
+        map.setProperty (ids::cc(), cc, nullptr);
+        map.setProperty (ids::paramRef(), parameters[static_cast<size_t> (index)]->getParameterID(), nullptr);
         element.appendChild (map, nullptr);
     }
 
@@ -702,17 +702,17 @@ MidiLearnRecord readMidiLearn (const juce::ValueTree& tree, const ParameterSet& 
 {
     MidiLearnRecord learn;
 
-    const auto element = tree.getChildWithName (ids::midiLearn);
+    const auto element = tree.getChildWithName (ids::midiLearn());
     for (const auto& map : element)
     {
-        if (! map.hasType (ids::map))
+        if (! map.hasType (ids::map()))
             continue;
 
-        const auto cc = integerFrom (map[ids::cc], -1);
+        const auto cc = integerFrom (map[ids::cc()], -1);
         if (cc < 0 || cc >= MidiLearnRecord::numControllers)
             continue;
 
-        const auto index = parameters.indexOf (map[ids::paramRef].toString());
+        const auto index = parameters.indexOf (map[ids::paramRef()].toString());
         if (index >= 0)
             learn.ccToParameter[static_cast<size_t> (cc)] = index;
     }
@@ -721,15 +721,15 @@ MidiLearnRecord readMidiLearn (const juce::ValueTree& tree, const ParameterSet& 
 
 void writeUiState (juce::ValueTree& tree, const UiStateRecord& ui)
 {
-    removeChildrenOfType (tree, ids::uiState);
+    removeChildrenOfType (tree, ids::uiState());
 
-    juce::ValueTree element (ids::uiState);
+    juce::ValueTree element (ids::uiState());
     if (ui.presetName.isNotEmpty())
-        element.setProperty (ids::presetName, ui.presetName, nullptr);
+        element.setProperty (ids::presetName(), ui.presetName, nullptr);
     if (ui.presetSource.isNotEmpty())
-        element.setProperty (ids::presetSource, ui.presetSource, nullptr);
-    element.setProperty (ids::activeView, ui.activeView, nullptr);
-    element.setProperty (ids::canvasDisclosure, ui.canvasDisclosure, nullptr);
+        element.setProperty (ids::presetSource(), ui.presetSource, nullptr);
+    element.setProperty (ids::activeView(), ui.activeView, nullptr);
+    element.setProperty (ids::canvasDisclosure(), ui.canvasDisclosure, nullptr);
     tree.appendChild (element, nullptr);
 }
 
@@ -737,14 +737,14 @@ UiStateRecord readUiState (const juce::ValueTree& tree)
 {
     UiStateRecord ui;
 
-    const auto element = tree.getChildWithName (ids::uiState);
+    const auto element = tree.getChildWithName (ids::uiState());
     if (! element.isValid())
         return ui;
 
-    ui.presetName = element[ids::presetName].toString();
-    ui.presetSource = element[ids::presetSource].toString();
-    ui.activeView = integerFrom (element[ids::activeView], 0);
-    ui.canvasDisclosure = integerFrom (element[ids::canvasDisclosure], 0);
+    ui.presetName = element[ids::presetName()].toString();
+    ui.presetSource = element[ids::presetSource()].toString();
+    ui.activeView = integerFrom (element[ids::activeView()], 0);
+    ui.canvasDisclosure = integerFrom (element[ids::canvasDisclosure()], 0);
     return ui;
 }
 

@@ -19,37 +19,38 @@ namespace vantrel::state
 {
 constexpr int currentStateVersion = 7;
 
-/** Element and attribute names of the format. */
+/** Element and attribute names of the format (made on first use: identifiers must not be
+    static objects, whose construction order across files is not defined). */
 namespace ids
 {
-    inline const juce::Identifier params { "PARAMS" };
-    inline const juce::Identifier param { "PARAM" };
-    inline const juce::Identifier id { "id" };
-    inline const juce::Identifier value { "value" };
-    inline const juce::Identifier version { "vantrelStateVersion" };
-    inline const juce::Identifier macros { "MACROS" };
-    inline const juce::Identifier macro { "MACRO" };
-    inline const juce::Identifier index { "index" };
-    inline const juce::Identifier name { "name" };
-    inline const juce::Identifier dest { "dest" };
-    inline const juce::Identifier depth { "depth" };
-    inline const juce::Identifier pattern { "PATTERN" };
-    inline const juce::Identifier stepCount { "stepCount" };
-    inline const juce::Identifier step { "STEP" };
-    inline const juce::Identifier note { "note" };
-    inline const juce::Identifier tie { "tie" };
-    inline const juce::Identifier accent { "accent" };
-    inline const juce::Identifier vel { "vel" };
-    inline const juce::Identifier midiLearn { "MIDILEARN" };
-    inline const juce::Identifier map { "MAP" };
-    inline const juce::Identifier cc { "cc" };
-    inline const juce::Identifier paramRef { "param" };
-    inline const juce::Identifier uiState { "UISTATE" };
-    inline const juce::Identifier presetName { "presetName" };
-    inline const juce::Identifier presetSource { "presetSource" };
-    inline const juce::Identifier activeView { "activeView" };
-    inline const juce::Identifier canvasDisclosure { "canvasDisclosure" };
-    inline const juce::Identifier displayName { "displayName" };
+    inline const juce::Identifier& params() { static const juce::Identifier name { "PARAMS" }; return name; }
+    inline const juce::Identifier& param() { static const juce::Identifier name { "PARAM" }; return name; }
+    inline const juce::Identifier& id() { static const juce::Identifier name { "id" }; return name; }
+    inline const juce::Identifier& value() { static const juce::Identifier name { "value" }; return name; }
+    inline const juce::Identifier& version() { static const juce::Identifier name { "vantrelStateVersion" }; return name; }
+    inline const juce::Identifier& macros() { static const juce::Identifier name { "MACROS" }; return name; }
+    inline const juce::Identifier& macro() { static const juce::Identifier name { "MACRO" }; return name; }
+    inline const juce::Identifier& index() { static const juce::Identifier name { "index" }; return name; }
+    inline const juce::Identifier& name() { static const juce::Identifier name { "name" }; return name; }
+    inline const juce::Identifier& dest() { static const juce::Identifier name { "dest" }; return name; }
+    inline const juce::Identifier& depth() { static const juce::Identifier name { "depth" }; return name; }
+    inline const juce::Identifier& pattern() { static const juce::Identifier name { "PATTERN" }; return name; }
+    inline const juce::Identifier& stepCount() { static const juce::Identifier name { "stepCount" }; return name; }
+    inline const juce::Identifier& step() { static const juce::Identifier name { "STEP" }; return name; }
+    inline const juce::Identifier& note() { static const juce::Identifier name { "note" }; return name; }
+    inline const juce::Identifier& tie() { static const juce::Identifier name { "tie" }; return name; }
+    inline const juce::Identifier& accent() { static const juce::Identifier name { "accent" }; return name; }
+    inline const juce::Identifier& vel() { static const juce::Identifier name { "vel" }; return name; }
+    inline const juce::Identifier& midiLearn() { static const juce::Identifier name { "MIDILEARN" }; return name; }
+    inline const juce::Identifier& map() { static const juce::Identifier name { "MAP" }; return name; }
+    inline const juce::Identifier& cc() { static const juce::Identifier name { "cc" }; return name; }
+    inline const juce::Identifier& paramRef() { static const juce::Identifier name { "param" }; return name; }
+    inline const juce::Identifier& uiState() { static const juce::Identifier name { "UISTATE" }; return name; }
+    inline const juce::Identifier& presetName() { static const juce::Identifier name { "presetName" }; return name; }
+    inline const juce::Identifier& presetSource() { static const juce::Identifier name { "presetSource" }; return name; }
+    inline const juce::Identifier& activeView() { static const juce::Identifier name { "activeView" }; return name; }
+    inline const juce::Identifier& canvasDisclosure() { static const juce::Identifier name { "canvasDisclosure" }; return name; }
+    inline const juce::Identifier& displayName() { static const juce::Identifier name { "displayName" }; return name; }
 } // namespace ids
 
 //==============================================================================
