@@ -50,6 +50,10 @@ inline bool setIfChanged (T& stored, T value, T tolerance) noexcept
     instruction, and these run several times per oversampled step). */
 inline float floorFast (float x) noexcept
 {
+    // Outside the int range (and for NaN) the conversion below is undefined: such values come
+    // only from a voice that has already gone non-finite, whose guard then clears it.
+    if (! (std::abs (x) < 2147483520.0f))
+        return x;
     const float truncated = (float) (int) x;
     return truncated - (truncated > x ? 1.0f : 0.0f);
 }
@@ -81,6 +85,10 @@ inline float cos2Pi (float x) noexcept { return sin2Pi (x + 0.25f); }
 /** 2^x with a relative error of about 2e-7 for |x| < 126. */
 inline float exp2Fast (float x) noexcept
 {
+    // NaN passes through as NaN (the voice's guard must see it) without an undefined conversion
+    // to int on the way.
+    if (x != x)
+        return x;
     x = std::clamp (x, -126.0f, 126.0f);
     const float n = floorFast (x + 0.5f);
     const float f = x - n; // -0.5 .. 0.5

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include "PlayTestSupport.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
+
 #include <new>
 #include <pthread.h>
 
@@ -32,15 +34,13 @@ struct ScopedCounting
 };
 
 using LockFunction = int (*) (pthread_mutex_t*);
-LockFunction realLock = nullptr;
-LockFunction realTryLock = nullptr;
 
-// Looked up before any test runs, so the lookup itself is never counted.
-const bool lockFunctionsFound = [] {
-    realLock = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-    realTryLock = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_trylock"));
-    return realLock != nullptr && realTryLock != nullptr;
-}();
+// Looked up on first use: a sanitizer's run-time locks mutexes before any static initialiser of
+// this program runs.
+LockFunction nextFunction (const char* name) noexcept
+{
+    return reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, name));
+}
 } // namespace
 
 // malloc and free pair up here; the compiler cannot see that these replace the global forms.
@@ -83,7 +83,8 @@ void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 
-#if defined(__GLIBC__)
+// AddressSanitizer owns malloc itself; under it only operator new is counted here.
+#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__)
 // The framework's own buffers come from malloc directly; count those too.
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
@@ -113,6 +114,7 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     if (counting)
         ++locks;
+    static const LockFunction realLock = nextFunction ("pthread_mutex_lock");
     return realLock (mutex);
 }
 
@@ -120,6 +122,7 @@ extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
 {
     if (counting)
         ++locks;
+    static const LockFunction realTryLock = nextFunction ("pthread_mutex_trylock");
     return realTryLock (mutex);
 }
 
@@ -127,7 +130,6 @@ using namespace play_test;
 
 TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocksAfterTheFirstBlock)
 {
-    ASSERT_TRUE (lockFunctionsFound);
 
     Player player (48000.0, 256);
     player.set ("polyphony", 3.0f);

@@ -53,7 +53,8 @@ void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
-#if defined(__GLIBC__)
+// AddressSanitizer owns malloc itself; under it only operator new is counted here.
+#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__)
 // The framework's own buffers come from malloc directly; count those too (glibc exports its
 // allocator under these names, so forwarding is exact).
 extern "C" void* __libc_malloc (std::size_t);
