@@ -35,15 +35,25 @@ inline float decibelsToGain (float dB, float floorDb = -90.0f) noexcept
 inline float smoothStep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
 
 /** Stores value and reports true when it differs from the stored one by at least tolerance, so
-    coefficients are recomputed only when their inputs really move. */
+    coefficients are recomputed only when their inputs really move. A value that is not a number
+    is ignored (the stored one stays). */
 template <typename T>
 inline bool setIfChanged (T& stored, T value, T tolerance) noexcept
 {
-    if (std::abs (value - stored) < tolerance)
+    if (! (std::abs (value - stored) >= tolerance))
         return false;
 
     stored = value;
     return true;
+}
+
+/** The smallest power of two at or above minimum (1 for minimum <= 1). */
+inline int nextPowerOfTwo (int minimum) noexcept
+{
+    int size = 1;
+    while (size < minimum)
+        size <<= 1;
+    return size;
 }
 
 /** floor (x) for |x| < 2^31 without a library call (the default x86-64 target has no rounding
@@ -238,6 +248,96 @@ public:
 private:
     float current = 1.0f, target = 1.0f, ratio = 1.0f;
     int length = 0, remaining = 0;
+};
+
+/** The effects' linear ramp (switches, mixes and continuous settings of the per-voice and master
+    effects): it reaches its target exactly after a fixed number of samples (at least 1), ignores
+    target moves of 1e-7 or less, and takes the first target after construction or
+    markUninitialised() at once, so a freshly prepared effect starts at its stored setting instead
+    of sweeping toward it. */
+class EffectRamp
+{
+public:
+    void setLength (int samples) noexcept { length = std::max (1, samples); }
+
+    void markUninitialised() noexcept { initialised = false; }
+
+    void setTarget (float value) noexcept
+    {
+        if (! initialised)
+        {
+            jumpTo (value);
+            return;
+        }
+
+        if (std::abs (value - target) <= 1.0e-7f)
+            return;
+
+        target = value;
+        remaining = length;
+        increment = (value - current) / static_cast<float> (length);
+    }
+
+    void jumpTo (float value) noexcept
+    {
+        current = target = value;
+        remaining = 0;
+        increment = 0.0f;
+        initialised = true;
+    }
+
+    /** Finishes a running ramp at once. An uninitialised ramp stays so, so that the first target
+        after a preparation is still taken without a sweep. */
+    void settle() noexcept
+    {
+        if (! initialised)
+            return;
+        current = target;
+        remaining = 0;
+    }
+
+    float next() noexcept
+    {
+        if (remaining > 0)
+        {
+            current += increment;
+            if (--remaining == 0)
+                current = target;
+        }
+        return current;
+    }
+
+    /** Advances the ramp as if n samples had been processed. */
+    void skip (int n) noexcept
+    {
+        if (remaining <= 0 || n <= 0)
+            return;
+
+        if (n >= remaining)
+        {
+            current = target;
+            remaining = 0;
+            return;
+        }
+
+        current += increment * static_cast<float> (n);
+        remaining -= n;
+    }
+
+    bool isRamping() const noexcept { return remaining > 0; }
+    float getCurrent() const noexcept { return current; }
+    float getTarget() const noexcept { return target; }
+
+    /** True when the ramp rests at exactly zero, so its stage contributes nothing. */
+    bool isSettledAtZero() const noexcept { return remaining == 0 && current == 0.0f; }
+
+private:
+    bool initialised = false;
+    int length = 1;
+    int remaining = 0;
+    float current = 0.0f;
+    float target = 0.0f;
+    float increment = 0.0f;
 };
 
 //==============================================================================
@@ -586,6 +686,15 @@ private:
 };
 
 //==============================================================================
+/** One step of the 32-bit xorshift generator (13, 17, 5); returns the new state. */
+inline std::uint32_t xorshift32 (std::uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
 /** The 32-bit xorshift generator behind the noise sources. */
 struct XorShift32
 {
@@ -593,10 +702,7 @@ struct XorShift32
 
     float nextBipolar() noexcept
     {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return (float) (std::int32_t) state * 4.656612873077392578125e-10f; // 2^-31
+        return (float) (std::int32_t) xorshift32 (state) * 4.656612873077392578125e-10f; // 2^-31
     }
 };
 } // namespace vantrel::dsp

@@ -90,6 +90,25 @@ TEST (AdaaTanhStage, ZeroGainIsExactlyTransparentAndZeroMapsToZero)
     for (int i = 0; i < 10; ++i)
         last = stage.process (20.0f);
     EXPECT_LT (last, 2.0f);
+
+    // The bias makes the curve asymmetric: a loud sine gains a second harmonic, a quiet one passes
+    // at its level.
+    auto harmonic = [] (AdaaTanhStage& s, float amplitude, int k)
+    {
+        s.reset();
+        constexpr int period = 400, n = 40 * period;
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double phase = 6.283185307179586 * (double) i / period;
+            const double y = s.process (amplitude * (float) std::sin (phase));
+            re += y * std::cos (k * phase);
+            im += y * std::sin (k * phase);
+        }
+        return 2.0 * std::hypot (re, im) / n;
+    };
+    EXPECT_GT (harmonic (stage, 0.8f, 2), 0.02 * harmonic (stage, 0.8f, 1));
+    EXPECT_NEAR (harmonic (stage, 0.001f, 1), 0.001, 2.0e-5);
 }
 
 TEST (Ramps, LinearAndMultiplicativeReachTheirTargetsInTheirLength)

@@ -126,7 +126,7 @@ inline bool isBypassGain (double a) noexcept
 
 void DriveShaper::prepare (double rate)
 {
-    length = tone::fadeLength (rate > 0.0 ? rate : 44100.0);
+    length = fadeLengthSamples (rate > 0.0 ? rate : 44100.0, 0.005);
     clear();
 }
 

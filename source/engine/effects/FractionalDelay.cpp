@@ -1,5 +1,7 @@
 #include "engine/effects/FractionalDelay.h"
 
+#include "engine/DspPrimitives.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,9 +9,7 @@ namespace vantrel::dsp
 {
 void FractionalDelay::prepare (int minSamples)
 {
-    int size = 1;
-    while (size < std::max (1, minSamples))
-        size <<= 1;
+    const int size = nextPowerOfTwo (minSamples);
     buffer.assign (static_cast<size_t> (size), 0.0f);
     mask = size - 1;
     writeIndex = 0;

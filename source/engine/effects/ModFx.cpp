@@ -18,11 +18,11 @@ void ModFx::prepare (double sampleRate, bool rightChannel)
     // 40 ms of modulated delay plus room for the interpolation.
     delay.prepare (static_cast<int> (std::ceil (0.04 * rate)) + 4);
     chorusCoefficient = static_cast<float> (1.0 - std::exp (-tone::twoPi * 4000.0 / rate));
-    const int steps = tone::fadeLength (rate);
+    const int steps = fadeLengthSamples (rate, 0.005);
     enableRamp.setLength (steps);
     mixRamp.setLength (steps);
-    enableRamp.jumpTo (enableRamp.target);
-    mixRamp.jumpTo (mixRamp.target);
+    enableRamp.jumpTo (enableRamp.getTarget());
+    mixRamp.jumpTo (mixRamp.getTarget());
     reset();
 }
 
@@ -167,7 +167,7 @@ float ModFx::process (float x)
 
     const float out = x + e * m * (wet - x);
     tail = std::max (tail, std::abs (out));
-    if (!enabled && enableRamp.finished() && needsReset)
+    if (!enabled && ! enableRamp.isRamping() && needsReset)
         clearMemories();
     return out;
 }

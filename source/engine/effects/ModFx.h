@@ -70,8 +70,8 @@ private:
     float depth = 0.5f;
     float feedback = 0.0f;
     bool mixInitialised = false;
-    tone::LinearFade enableRamp;
-    tone::LinearFade mixRamp;
+    EffectRamp enableRamp;
+    EffectRamp mixRamp;
 
     double lfoPhase = 0.0;
     double lfoOffset = 0.0;

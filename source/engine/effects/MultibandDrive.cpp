@@ -23,7 +23,7 @@ void MultibandDrive::prepare (double rate)
     high.setFrequency (highHz);
     for (auto& s : shapers)
         s.prepare (r);
-    const int steps = tone::fadeLength (r);
+    const int steps = fadeLengthSamples (r, 0.005);
     enableRamp.setLength (steps);
     mixRamp.setLength (steps);
     enableRamp.jumpTo (enabled ? 1.0f : 0.0f);
@@ -151,7 +151,7 @@ float MultibandDrive::process (float x)
         DriveShaper::processLanes<numBands> (lanes, bands);
         const float sum = bands[0] + bands[1] + bands[2];
         const float y = x + e * mx * (sum - x);
-        if (!enabled && enableRamp.finished() && needsReset)
+        if (!enabled && ! enableRamp.isRamping() && needsReset)
             reset();
         return y;
     }

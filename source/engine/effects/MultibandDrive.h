@@ -63,8 +63,8 @@ public:
 private:
     bool enabled = false;
     bool needsReset = false;
-    tone::LinearFade enableRamp;
-    tone::LinearFade mixRamp;
+    EffectRamp enableRamp;
+    EffectRamp mixRamp;
     float mix = 1.0f;
     BandSplitter low;
     BandSplitter high;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,8 +12,6 @@ namespace vantrel::dsp::tone
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2.0 * pi;
-constexpr float pif = 3.14159265358979323846f;
-constexpr float twoPif = 2.0f * pif;
 
 // log(cosh t) without overflow: |t| + log((1 + e^(-2|t|)) / 2). The antiderivative of tanh.
 // Evaluated in double: anti-aliasing divides differences of it by input steps.
@@ -177,58 +177,10 @@ inline double allPassCoefficient (double hz, double rate) noexcept
     return (c - s) / (c + s);
 }
 
-// Length of a 5 ms crossfade or fade at the given rate, at least one step.
-inline int fadeLength (double rate) noexcept
-{
-    return std::max (1, static_cast<int> (std::floor (0.005 * rate + 0.5)));
-}
-
 inline double dbToGain (double db) noexcept
 {
     return std::pow (10.0, db / 20.0);
 }
-
-// Linear ramp toward a target over a fixed number of steps; lands exactly on
-// the target at its last step.
-struct LinearFade
-{
-    int length = 1;
-    int remaining = 0;
-    float current = 0.0f;
-    float target = 0.0f;
-    float increment = 0.0f;
-
-    void setLength (int steps) noexcept { length = std::max (1, steps); }
-
-    void jumpTo (float value) noexcept
-    {
-        current = target = value;
-        remaining = 0;
-        increment = 0.0f;
-    }
-
-    // Restarts the ramp when the target moved by more than 1e-7.
-    void setTarget (float value) noexcept
-    {
-        if (std::abs (value - target) <= 1.0e-7f)
-            return;
-        target = value;
-        remaining = length;
-        increment = (target - current) / static_cast<float> (length);
-    }
-
-    float next() noexcept
-    {
-        if (remaining > 0)
-        {
-            --remaining;
-            current = remaining == 0 ? target : current + increment;
-        }
-        return current;
-    }
-
-    bool finished() const noexcept { return remaining == 0; }
-};
 
 // Second-order section in transposed direct form II, double precision: the crossovers and
 // shelves sit at a few hundred hertz while the voice runs at up to 768 kHz, where

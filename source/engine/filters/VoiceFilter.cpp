@@ -39,7 +39,7 @@ VoiceFilter::VoiceFilter()
 void VoiceFilter::prepare (double newRate)
 {
     rate = newRate > 0.0 ? newRate : 44100.0;
-    length = tone::fadeLength (rate);
+    length = fadeLengthSamples (rate, 0.005);
     remaining = 0;
     queuedModel = -1;
     previousModel = model;
