@@ -9,6 +9,7 @@ ModFx::ModFx()
 {
     enableRamp.jumpTo (0.0f);
     mixRamp.jumpTo (0.5f);
+    modeGain.jumpTo (1.0f);
 }
 
 void ModFx::prepare (double sampleRate, bool rightChannel)
@@ -23,12 +24,12 @@ void ModFx::prepare (double sampleRate, bool rightChannel)
     mixRamp.setLength (steps);
     enableRamp.jumpTo (enableRamp.getTarget());
     mixRamp.jumpTo (mixRamp.getTarget());
+    modeGain.setLength (fadeLengthSamples (rate, 0.0025));
     reset();
 }
 
 void ModFx::clearMemories() noexcept
 {
-    delay.clear();
     for (auto& s : stages)
         s = {};
     phaserFeedback = 0.0f;
@@ -39,6 +40,8 @@ void ModFx::clearMemories() noexcept
 void ModFx::reset() noexcept
 {
     clearMemories();
+    delay.clear();
+    finishModeChange();
     tail = 0.0f;
     lfoPhase = 0.0;
     enableRamp.jumpTo (enabled ? 1.0f : 0.0f);
@@ -54,6 +57,41 @@ void ModFx::setEnabled (bool shouldBeEnabled)
     enableRamp.setTarget (enabled ? 1.0f : 0.0f);
     if (!enabled)
         needsReset = true;
+}
+
+void ModFx::setMode (int newMode) noexcept
+{
+    if (newMode == getMode())
+    {
+        if (pendingMode >= 0 && newMode == mode)
+        {
+            // Back to the mode still sounding: fade it in again from where the fade-out is.
+            pendingMode = -1;
+            modeGain.setTarget (1.0f);
+        }
+        return;
+    }
+
+    pendingMode = newMode;
+    if (enableRamp.getCurrent() == 0.0f) // nothing of the effect is heard yet, or any more
+        finishModeChange();
+    else
+        modeGain.setTarget (0.0f);
+}
+
+void ModFx::finishModeChange() noexcept
+{
+    if (pendingMode >= 0)
+    {
+        mode = pendingMode;
+        pendingMode = -1;
+        // The new mode starts from rest (the delay line keeps its history).
+        for (auto& s : stages)
+            s = {};
+        phaserFeedback = 0.0f;
+        chorusMemory = 0.0f;
+    }
+    modeGain.jumpTo (1.0f);
 }
 
 void ModFx::setRate (float hz) noexcept
@@ -130,7 +168,18 @@ float ModFx::process (float x)
         tail *= 0.995f;
         if (needsReset)
             clearMemories();
+        if (pendingMode >= 0)
+            finishModeChange();
+        delay.write (x);
         return x;
+    }
+
+    const float g = modeGain.next();
+    if (pendingMode >= 0 && g == 0.0f)
+    {
+        finishModeChange();
+        modeGain.jumpTo (0.0f);
+        modeGain.setTarget (1.0f);
     }
 
     tail = std::max (tail * 0.995f, std::abs (x));
@@ -155,17 +204,25 @@ float ModFx::process (float x)
         }
         case flanger:
         {
-            // 4 +- 3.5 ms; the feedback passes a tanh, so it stays bounded.
+            // 4 +- 3.5 ms; the feedback passes a tanh, so it stays bounded. It is written in with
+            // the enable and mode fades, so the line's content turns from the dry history into the
+            // flanger's own (and back) without a step that the read would meet a delay later.
             const auto d = static_cast<float> ((static_cast<double> (depth) * 3.5 * lfo + 4.0) * 0.001 * rate);
             wet = delay.read (d);
-            delay.write (tone::fastTanh (wet * feedback) + x);
+            delay.write (e * g * tone::fastTanh (wet * feedback) + x);
             break;
         }
-        case phaser: wet = processPhaser (x, lfo); break;
-        default: wet = 0.0f; break;
+        case phaser:
+            wet = processPhaser (x, lfo);
+            delay.write (x);
+            break;
+        default:
+            wet = 0.0f;
+            delay.write (x);
+            break;
     }
 
-    const float out = x + e * m * (wet - x);
+    const float out = x + e * m * g * (wet - x);
     tail = std::max (tail, std::abs (out));
     if (!enabled && ! enableRamp.isRamping() && needsReset)
         clearMemories();
