@@ -392,85 +392,9 @@ private:
 };
 
 //==============================================================================
-/** e^x - 1 with a relative error of about 2e-7 everywhere, also near 0. */
-inline float expm1Fast (float x) noexcept
-{
-    if (std::abs (x) < 0.5f)
-    {
-        // Taylor series to x^8; its error below 0.5 is under 1e-8 relative.
-        const float x2 = x * x;
-        const float p = 1.0f / 2.0f + x * (1.0f / 6.0f) + x2 * (1.0f / 24.0f + x * (1.0f / 120.0f))
-                        + x2 * x2 * (1.0f / 720.0f + x * (1.0f / 5040.0f) + x2 * (1.0f / 40320.0f));
-        return x + x2 * p;
-    }
-
-    return exp2Fast (x * 1.44269504089f) - 1.0f;
-}
-
-/** tanh x with a relative error of about 3e-7, also near 0. */
-inline float tanhFast (float x) noexcept
-{
-    const float e = expm1Fast (2.0f * std::min (std::abs (x), 9.0f));
-    return std::copysign (e / (e + 2.0f), x);
-}
-
-/** Natural logarithm of a positive normal number, relative error about 2e-7. */
-inline float logFast (float x) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    int exponent = (int) ((bits >> 23) & 0xff) - 127;
-    bits = (bits & 0x007fffffu) | 0x3f800000u; // mantissa in [1, 2)
-    float m;
-    std::memcpy (&m, &bits, sizeof (m));
-
-    if (m > 1.41421356f)
-    {
-        m *= 0.5f;
-        ++exponent;
-    }
-
-    // log m = 2 atanh ((m - 1) / (m + 1)), |z| < 0.172.
-    const float z = (m - 1.0f) / (m + 1.0f);
-    const float z2 = z * z;
-    const float series = z * (2.0f + z2 * (2.0f / 3.0f + z2 * (2.0f / 5.0f + z2 * (2.0f / 7.0f + z2 * (2.0f / 9.0f)))));
-    return series + (float) exponent * 0.69314718056f;
-}
-
-/** atanh u for |u| < 1, relative error about 3e-7, also near 0. */
-inline float atanhFast (float u) noexcept
-{
-    const float au = std::abs (u);
-
-    if (au < 0.25f)
-    {
-        const float z = u * u;
-        return u * (1.0f + z * (1.0f / 3.0f + z * (1.0f / 5.0f + z * (1.0f / 7.0f + z * (1.0f / 9.0f + z * (1.0f / 11.0f))))));
-    }
-
-    return std::copysign (0.5f * logFast ((1.0f + au) / std::max (1.0f - au, 1.0e-30f)), u);
-}
-
 #if VANTREL_DSP_SSE2
 namespace simd
 {
-/** 2^x for four x in 0..126 (see exp2Fast). */
-inline __m128 exp2NonNegative (__m128 x) noexcept
-{
-    const __m128i n = _mm_cvttps_epi32 (_mm_add_ps (x, _mm_set1_ps (0.5f))); // floor, as x + 0.5 > 0
-    const __m128 f = _mm_sub_ps (x, _mm_cvtepi32_ps (n));
-    // Estrin's grouping keeps the dependency chain short.
-    const __m128 f2 = _mm_mul_ps (f, f);
-    const __m128 f4 = _mm_mul_ps (f2, f2);
-    const __m128 p01 = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (f, _mm_set1_ps (0.693147180559945f)));
-    const __m128 p23 = _mm_add_ps (_mm_set1_ps (0.240226506959101f), _mm_mul_ps (f, _mm_set1_ps (0.0555041086648216f)));
-    const __m128 p45 = _mm_add_ps (_mm_set1_ps (0.00961812910762848f), _mm_mul_ps (f, _mm_set1_ps (0.00133335581464284f)));
-    const __m128 p67 = _mm_add_ps (_mm_set1_ps (0.000154035303933816f), _mm_mul_ps (f, _mm_set1_ps (0.0000152527338040598f)));
-    const __m128 p = _mm_add_ps (_mm_add_ps (p01, _mm_mul_ps (f2, p23)), _mm_mul_ps (f4, _mm_add_ps (p45, _mm_mul_ps (f2, p67))));
-    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
-    return _mm_mul_ps (p, scale);
-}
-
 inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
@@ -500,40 +424,127 @@ inline __m128 sin2Pi (__m128 x) noexcept
 }
 
 inline __m128 cos2Pi (__m128 x) noexcept { return sin2Pi (_mm_add_ps (x, _mm_set1_ps (0.25f))); }
-
-/** tanhFast for four values. */
-inline __m128 tanh (__m128 x) noexcept
-{
-    const __m128 signMask = _mm_set1_ps (-0.0f);
-    const __m128 ax = _mm_min_ps (_mm_andnot_ps (signMask, x), _mm_set1_ps (9.0f));
-    const __m128 z = _mm_add_ps (ax, ax);
-    const __m128 z2 = _mm_mul_ps (z, z);
-
-    // e^z - 1: series below 0.5, else through 2^x.
-    const __m128 a = _mm_add_ps (_mm_set1_ps (1.0f / 2.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 6.0f)));
-    const __m128 b = _mm_add_ps (_mm_set1_ps (1.0f / 24.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 120.0f)));
-    const __m128 c = _mm_add_ps (_mm_add_ps (_mm_set1_ps (1.0f / 720.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 5040.0f))),
-                                 _mm_mul_ps (z2, _mm_set1_ps (1.0f / 40320.0f)));
-    const __m128 poly = _mm_add_ps (_mm_add_ps (a, _mm_mul_ps (z2, b)), _mm_mul_ps (_mm_mul_ps (z2, z2), c));
-    const __m128 small = _mm_add_ps (z, _mm_mul_ps (z2, poly));
-    const __m128 large = _mm_sub_ps (exp2NonNegative (_mm_mul_ps (z, _mm_set1_ps (1.44269504089f))), _mm_set1_ps (1.0f));
-    const __m128 e = select (_mm_cmplt_ps (z, _mm_set1_ps (0.5f)), small, large);
-
-    const __m128 t = _mm_div_ps (e, _mm_add_ps (e, _mm_set1_ps (2.0f)));
-    return _mm_or_ps (t, _mm_and_ps (x, signMask));
-}
 } // namespace simd
 #endif
 
+//==============================================================================
+// Four floats, or two doubles, handled as one vector (the compiler's portable vector extension).
+using Float4 = float __attribute__ ((vector_size (16)));
+using Double2 = double __attribute__ ((vector_size (16)));
+
+inline Float4 splat (float v) noexcept { return Float4 { v, v, v, v }; }
+
+inline Float4 clamp4 (Float4 x, float lo, float hi) noexcept
+{
+    const Float4 l = splat (lo), h = splat (hi);
+    x = x < l ? l : x;
+    return x > h ? h : x;
+}
+
+/** tanh as an odd rational function x P(x^2) / Q(x^2), within 4e-7 of tanh (relative, float
+    rounding included) up to |x| = 9; beyond, tanh is within 3e-8 of 1 and the input is clamped
+    there. No library call;
+    tanh (0) is exactly 0. The polynomials are evaluated in Estrin's form, whose short dependency
+    chains matter more than the operation count on the audio path. T is float or Float4. */
+template <typename T>
+inline void tanhRationalParts (T c, T& p, T& q) noexcept
+{
+    const T s = c * c;
+    const T s2 = s * s;
+    const T s4 = s2 * s2;
+    p = c * ((0.99999997967f + 0.13381045595f * s) + s2 * (3.4956109187e-3f + 2.0609424693e-5f * s) + s4 * 1.3355078910e-8f);
+    q = (1.0f + 0.46714361254f * s) + s2 * (2.5877071191e-2f + 3.2856706459e-4f * s) + s4 * 7.7767410004e-7f;
+}
+
+inline float fastTanh (float x) noexcept
+{
+    float p, q;
+    tanhRationalParts (std::clamp (x, -9.0f, 9.0f), p, q);
+    return std::clamp (p / q, -1.0f, 1.0f);
+}
+
+/** fastTanh of four values (the same arithmetic as fastTanh on each). */
+inline Float4 fastTanh4 (Float4 x) noexcept
+{
+    Float4 p, q;
+    tanhRationalParts (clamp4 (x, -9.0f, 9.0f), p, q);
+    return clamp4 (p / q, -1.0f, 1.0f);
+}
+
+/** fastTanh of two doubles at once (the same arithmetic as fastTanh on each). */
+inline Double2 fastTanh2 (Double2 x) noexcept
+{
+    const Float4 t = fastTanh4 (Float4 { (float) x[0], (float) x[1], 0.0f, 0.0f });
+    return Double2 { (double) t[0], (double) t[1] };
+}
+
+/** log (cosh t) without overflow: |t| + log ((1 + e^(-2|t|)) / 2), the antiderivative of tanh.
+    In double: anti-aliasing divides differences of it by input steps. */
+inline double logCosh (double t) noexcept
+{
+    constexpr double ln2 = 0.69314718055994530942;
+    const double a = std::abs (t);
+    // Beyond 20 the correction e^(-2|t|) is below 5e-18: nothing left to add.
+    if (a > 20.0)
+        return a - ln2;
+    return a - ln2 + std::log (1.0 + std::exp (-2.0 * a));
+}
+
+/** Mean of tanh over the segment from u1 to u by the exact antiderivative difference (for long
+    segments; short ones lose precision in the difference). */
+inline float tanhSegmentMeanExact (float u1, float u) noexcept
+{
+    return (float) ((logCosh (u) - logCosh (u1)) / ((double) u - (double) u1));
+}
+
+/** Mean of tanh over a segment of squared length d2 around the midpoint whose tanh is t: the
+    midpoint value plus the even Taylor terms of the mean, the sum over k of
+    (d / 2)^2k / (2k + 1)! times the 2k-th derivative of tanh, each written in t, to k = 4. Within
+    1e-6 of the exact mean for segments up to 1 long, and with full relative precision however small
+    the segment or the values, as nothing is divided by the step. d2 = 0 gives t itself. T is float
+    or Float4. */
+template <typename T>
+inline T tanhMeanFromMidpoint (T t, T d2) noexcept
+{
+    const T t2 = t * t;
+    const T k2 = (2.0f - 3.0f * t2) * (1.0f / 240.0f);
+    const T k3 = (17.0f + t2 * (-60.0f + 45.0f * t2)) * (-1.0f / 20160.0f);
+    const T k4 = (496.0f + t2 * (-3024.0f + t2 * (5040.0f - 2520.0f * t2))) * (1.0f / 5806080.0f);
+    const T series = d2 * ((-1.0f / 12.0f) + d2 * (k2 + d2 * (k3 + d2 * k4)));
+    return t + t * (1.0f - t2) * series;
+}
+
+/** Means of tanh over four straight segments, from u1[i] to u[i]: the first-order anti-aliased
+    tanh of four independent signals at once. Segments of 1 or longer (jumps, very hard drive)
+    take the exact antiderivative difference. */
+inline Float4 tanhSegmentMean4 (Float4 u1, Float4 u) noexcept
+{
+    const Float4 d = u - u1;
+    Float4 out = clamp4 (tanhMeanFromMidpoint (fastTanh4 (0.5f * (u + u1)), d * d), -1.0f, 1.0f);
+    const auto longStep = (d >= 1.0f) | (d <= -1.0f);
+    if ((longStep[0] | longStep[1] | longStep[2] | longStep[3]) != 0)
+        for (int i = 0; i < 4; ++i)
+            if (longStep[i] != 0)
+                out[i] = tanhSegmentMeanExact (u1[i], u[i]);
+    return out;
+}
+
+/** One segment mean, with the same arithmetic as a lane of tanhSegmentMean4. */
+inline float tanhSegmentMean (float u1, float u) noexcept
+{
+    const float d = u - u1;
+    if (std::abs (d) >= 1.0f)
+        return tanhSegmentMeanExact (u1, u);
+    return std::clamp (tanhMeanFromMidpoint (fastTanh (0.5f * (u + u1)), d * d), -1.0f, 1.0f);
+}
+
 /** Character saturator: a biased tanh with unity slope and zero output at 0, anti-aliased with its
     first antiderivative log cosh. The transfer is (tanh ((b + x) g) - tanh (b g)) cosh^2 (b g) / g,
-    which becomes the identity as g goes to 0.
-
-    The antiderivative difference is taken in the form
-        (log cosh a - log cosh b) / (a - b) = atanh (tanh s tanh h) / h,  s = (a + b) / 2, h = (a - b) / 2,
-    which keeps full relative precision however small the gain or the step, so a character ramp
-    leaving 0 stays exact instead of drowning in rounding noise that the 1 / g scale amplifies
-    (the textbook difference of two log cosh values loses everything in float at small gains). */
+    which becomes the identity as g goes to 0. The output is the curve's mean over the input's step
+    (tanhSegmentMean's midpoint series, exact in relative terms at any gain, so a character ramp
+    leaving 0 stays exact instead of drowning in the rounding noise that the 1 / g scale amplifies
+    in the textbook difference of two log cosh values); steps below 0.001 take the curve's value
+    at the new input, steps of 1 or more (in the curve's argument) the exact difference. */
 class AdaaTanhStage
 {
 public:
@@ -552,7 +563,7 @@ public:
         if (enabled)
         {
             const double bg = (double) b * (double) g;
-            d = tanhFast ((float) bg); // the same tanh as the samples use, so 0 maps to exactly 0
+            d = fastTanh ((float) bg); // the same tanh as the samples use, so 0 maps to exactly 0
             const double c = std::cosh (bg);
             e = (float) (c * c / (double) g);
         }
@@ -560,111 +571,58 @@ public:
 
     float process (float x) noexcept
     {
-        if (! enabled)
+        float y = x;
+        if (enabled)
         {
-            x1 = x;
-            return x;
-        }
-
-        const float dx = x - x1;
-        const float f = (b + x) * g;
-        float y;
-
-        if (std::abs (dx) < 0.001f)
-        {
-            y = (tanhFast (f) - d) * e;
-        }
-        else
-        {
-            const float f1 = (b + x1) * g;
-            const float h = 0.5f * (f - f1);
-            const float t = tanhFast (0.5f * (f + f1));
-            float quotient;
-
-            if (std::abs (h) < 0.25f)
-            {
-                // Small steps (nearly always): tanh (h) / h and atanh (u) / u as even series, so
-                // no division by the step is needed.
-                const float h2 = h * h;
-                const float tanhRatio = 1.0f + h2 * (-1.0f / 3.0f + h2 * (2.0f / 15.0f + h2 * (-17.0f / 315.0f + h2 * (62.0f / 2835.0f + h2 * (-1382.0f / 155925.0f)))));
-                const float u = t * h * tanhRatio;
-                const float u2 = u * u;
-                const float atanhRatio = 1.0f + u2 * (1.0f / 3.0f + u2 * (1.0f / 5.0f + u2 * (1.0f / 7.0f + u2 * (1.0f / 9.0f + u2 * (1.0f / 11.0f)))));
-                quotient = t * tanhRatio * atanhRatio;
-            }
+            const float f = (b + x) * g, f1 = (b + x1) * g;
+            const bool smallStep = std::abs (x - x1) < 0.001f;
+            const float step = f - f1;
+            float mean;
+            if (! smallStep && std::abs (step) >= 1.0f)
+                mean = tanhSegmentMeanExact (f1, f);
             else
-            {
-                quotient = atanhFast (t * tanhFast (h)) / h;
-            }
-
-            y = (quotient - d) * e;
+                mean = tanhMeanFromMidpoint (fastTanh (smallStep ? f : 0.5f * (f + f1)), smallStep ? 0.0f : step * step);
+            y = (mean - d) * e;
         }
-
         x1 = x;
         return y;
+    }
+
+    /** One step of two stages side by side (a left and right pair): the same results as process on
+        each, computed as one vector. */
+    static void processPair (AdaaTanhStage& l, AdaaTanhStage& r, float& xl, float& xr) noexcept
+    {
+        if (! (l.enabled && r.enabled))
+        {
+            xl = l.process (xl);
+            xr = r.process (xr);
+            return;
+        }
+
+        const Float4 y = shapeFour (Float4 { l.x1, r.x1, 0.0f, 0.0f }, Float4 { xl, xr, 0.0f, 0.0f }, Float4 { l.g, r.g, 1.0f, 1.0f },
+                                    Float4 { l.b, r.b, 0.0f, 0.0f }, Float4 { l.d, r.d, 0.0f, 0.0f }, Float4 { l.e, r.e, 0.0f, 0.0f });
+        l.x1 = xl;
+        r.x1 = xr;
+        xl = y[0];
+        xr = y[1];
     }
 
     /** Processes four consecutive samples in place. The stage has no feedback (each output depends
         on its input and the one before), so the four run side by side. */
     void processFour (float* io) noexcept
     {
-       #if VANTREL_DSP_SSE2
         if (! enabled)
         {
             x1 = io[3];
             return;
         }
 
-        const float last = io[3];
-        const __m128 x = _mm_loadu_ps (io);
-        const __m128 previous = _mm_setr_ps (x1, io[0], io[1], io[2]);
-        const __m128 gain = _mm_set1_ps (g), bias = _mm_set1_ps (b);
-        const __m128 dv = _mm_set1_ps (d), ev = _mm_set1_ps (e);
-        const __m128 f = _mm_mul_ps (_mm_add_ps (bias, x), gain);
-        const __m128 f1 = _mm_mul_ps (_mm_add_ps (bias, previous), gain);
-        const __m128 half = _mm_set1_ps (0.5f);
-        const __m128 h = _mm_mul_ps (half, _mm_sub_ps (f, f1));
-        const __m128 t = simd::tanh (_mm_mul_ps (half, _mm_add_ps (f, f1)));
-
-        // Even series of tanh (h) / h and atanh (u) / u in Estrin's grouping (short chains).
-        auto series = [] (__m128 z, float c1, float c2, float c3, float c4, float c5)
-        {
-            const __m128 z2 = _mm_mul_ps (z, z);
-            const __m128 z4 = _mm_mul_ps (z2, z2);
-            const __m128 low = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (z, _mm_set1_ps (c1)));
-            const __m128 mid = _mm_add_ps (_mm_set1_ps (c2), _mm_mul_ps (z, _mm_set1_ps (c3)));
-            const __m128 high = _mm_add_ps (_mm_set1_ps (c4), _mm_mul_ps (z, _mm_set1_ps (c5)));
-            return _mm_add_ps (_mm_add_ps (low, _mm_mul_ps (z2, mid)), _mm_mul_ps (z4, high));
-        };
-        const __m128 h2 = _mm_mul_ps (h, h);
-        const __m128 tanhRatio = series (h2, -1.0f / 3.0f, 2.0f / 15.0f, -17.0f / 315.0f, 62.0f / 2835.0f, -1382.0f / 155925.0f);
-        const __m128 u = _mm_mul_ps (_mm_mul_ps (t, h), tanhRatio);
-        const __m128 atanhRatio = series (_mm_mul_ps (u, u), 1.0f / 3.0f, 1.0f / 5.0f, 1.0f / 7.0f, 1.0f / 9.0f, 1.0f / 11.0f);
-        const __m128 quotient = _mm_mul_ps (_mm_mul_ps (t, tanhRatio), atanhRatio);
-        const __m128 adaa = _mm_mul_ps (_mm_sub_ps (quotient, dv), ev);
-        const __m128 direct = _mm_mul_ps (_mm_sub_ps (simd::tanh (f), dv), ev);
-
-        const __m128 signMask = _mm_set1_ps (-0.0f);
-        const __m128 smallStep = _mm_cmplt_ps (_mm_andnot_ps (signMask, _mm_sub_ps (x, previous)), _mm_set1_ps (0.001f));
-        _mm_storeu_ps (io, simd::select (smallStep, direct, adaa));
-
-        // Rare large jumps take the general form.
-        const __m128 largeH = _mm_andnot_ps (smallStep, _mm_cmpge_ps (_mm_andnot_ps (signMask, h), _mm_set1_ps (0.25f)));
-        if (const int lanes = _mm_movemask_ps (largeH))
-        {
-            alignas (16) float hs[4], ts[4];
-            _mm_store_ps (hs, h);
-            _mm_store_ps (ts, t);
-            for (int k = 0; k < 4; ++k)
-                if ((lanes >> k) & 1)
-                    io[k] = (atanhFast (ts[k] * tanhFast (hs[k])) / hs[k] - d) * e;
-        }
-
-        x1 = last;
-       #else
-        for (int k = 0; k < 4; ++k)
-            io[k] = process (io[k]);
-       #endif
+        Float4 x;
+        std::memcpy (&x, io, sizeof (x));
+        const Float4 previous { x1, io[0], io[1], io[2] };
+        x1 = io[3];
+        const Float4 y = shapeFour (previous, x, splat (g), splat (b), splat (d), splat (e));
+        std::memcpy (io, &y, sizeof (y));
     }
 
     /** Processes n samples in place. */
@@ -681,6 +639,25 @@ public:
     bool isEnabled() const noexcept { return enabled; }
 
 private:
+    // process for four lanes, each with its own previous input, settings and constants.
+    static Float4 shapeFour (Float4 x1s, Float4 x, Float4 gv, Float4 bv, Float4 dv, Float4 ev) noexcept
+    {
+        const Float4 f = (bv + x) * gv, f1 = (bv + x1s) * gv;
+        const Float4 dx = x - x1s;
+        const auto smallStep = (dx < 0.001f) & (dx > -0.001f);
+        const Float4 step = f - f1;
+        const Float4 zero = splat (0.0f);
+        Float4 mean = tanhMeanFromMidpoint (fastTanh4 (smallStep ? f : 0.5f * (f + f1)), smallStep ? zero : step * step);
+
+        const auto longStep = ~smallStep & ((step >= 1.0f) | (step <= -1.0f));
+        if ((longStep[0] | longStep[1] | longStep[2] | longStep[3]) != 0)
+            for (int i = 0; i < 4; ++i)
+                if (longStep[i] != 0)
+                    mean[i] = tanhSegmentMeanExact (f1[i], f[i]);
+
+        return (mean - dv) * ev;
+    }
+
     float g = 0.0f, b = 0.0f, d = 0.0f, e = 0.0f, x1 = 0.0f;
     bool enabled = false;
 };

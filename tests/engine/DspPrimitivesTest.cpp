@@ -148,10 +148,10 @@ TEST (FastMath, SineExponentAndLogAgreeWithTheLibrary)
         ASSERT_NEAR (sin2Pi (x), std::sin (6.283185307179586 * (double) x), tolerance) << x;
         ASSERT_NEAR (cos2Pi (x), std::cos (6.283185307179586 * (double) x), tolerance) << x;
         ASSERT_NEAR (exp2Fast (x) / std::exp2 ((double) x), 1.0, 5.0e-7) << x;
-        ASSERT_NEAR (tanhFast (x) , std::tanh ((double) x), 5.0e-7 * std::max (1.0, std::abs (std::tanh ((double) x)))) << x;
+        ASSERT_NEAR (fastTanh (x), std::tanh ((double) x), 4.0e-7 * std::abs (std::tanh ((double) x))) << x;
     }
-    for (float x : { 1.0e-5f, 0.3f, 1.0f, 7.5f, 1234.5f })
-        EXPECT_NEAR (logFast (x), std::log ((double) x), 2.0e-7 * std::max (1.0, std::abs (std::log ((double) x))));
+    EXPECT_EQ (fastTanh (0.0f), 0.0f);
+    EXPECT_EQ (fastTanh (40.0f), 1.0f);
     EXPECT_EQ (floorFast (-0.5f), -1.0f);
     EXPECT_EQ (floorFast (2.0f), 2.0f);
     EXPECT_EQ (decibelsToGain (-90.0f), 0.0f);

@@ -71,14 +71,14 @@ double BandSplitter::allPass (double x) noexcept
     return ap.process (x);
 }
 
-void BandSplitter::splitPair (BandSplitter& a, BandSplitter& b, tone::Double2 x, tone::Double2& low,
-                              tone::Double2& high) noexcept
+void BandSplitter::splitPair (BandSplitter& a, BandSplitter& b, Double2 x, Double2& low,
+                              Double2& high) noexcept
 {
     low = tone::Biquad::processPair (a.lp2, b.lp2, tone::Biquad::processPair (a.lp1, b.lp1, x));
     high = tone::Biquad::processPair (a.hp2, b.hp2, tone::Biquad::processPair (a.hp1, b.hp1, x));
 }
 
-tone::Double2 BandSplitter::allPassPair (BandSplitter& a, BandSplitter& b, tone::Double2 x) noexcept
+Double2 BandSplitter::allPassPair (BandSplitter& a, BandSplitter& b, Double2 x) noexcept
 {
     return tone::Biquad::processPair (a.ap, b.ap, x);
 }

@@ -31,9 +31,9 @@ public:
 
     // split and allPass of two crossovers side by side (a left and right pair), the same
     // arithmetic as on each.
-    static void splitPair (BandSplitter& a, BandSplitter& b, tone::Double2 x, tone::Double2& low,
-                           tone::Double2& high) noexcept;
-    static tone::Double2 allPassPair (BandSplitter& a, BandSplitter& b, tone::Double2 x) noexcept;
+    static void splitPair (BandSplitter& a, BandSplitter& b, Double2 x, Double2& low,
+                           Double2& high) noexcept;
+    static Double2 allPassPair (BandSplitter& a, BandSplitter& b, Double2 x) noexcept;
 
 private:
     void updateCoefficients();

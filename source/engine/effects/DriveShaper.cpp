@@ -183,7 +183,7 @@ void DriveShaper::setDriveDb (float db)
 double DriveShaper::softCurve (double x)
 {
     // Anti-aliased tanh(a x) / a: the mean of the curve over the input's step.
-    return static_cast<double> (tone::tanhSegmentMean (gainF * x1, gainF * static_cast<float> (x)) * invGain);
+    return static_cast<double> (tanhSegmentMean (gainF * x1, gainF * static_cast<float> (x)) * invGain);
 }
 
 double DriveShaper::foldCurve (double x)
@@ -271,11 +271,11 @@ void DriveShaper::processLanes (DriveShaper* const (&shapers)[count], float (&io
     // Lanes past count repeat the last shaper and are ignored.
     const auto lane = [] (std::size_t i) { return std::min (i, count - 1); };
     const auto gather = [&] (auto value) {
-        return tone::Float4{ value (lane (0)), value (lane (1)), value (lane (2)), value (lane (3)) };
+        return Float4{ value (lane (0)), value (lane (1)), value (lane (2)), value (lane (3)) };
     };
-    const tone::Float4 u1 = gather ([&] (std::size_t i) { return shapers[i]->gainF * shapers[i]->x1; });
-    const tone::Float4 u = gather ([&] (std::size_t i) { return shapers[i]->gainF * io[i]; });
-    const tone::Float4 mean = tone::tanhSegmentMean4 (u1, u);
+    const Float4 u1 = gather ([&] (std::size_t i) { return shapers[i]->gainF * shapers[i]->x1; });
+    const Float4 u = gather ([&] (std::size_t i) { return shapers[i]->gainF * io[i]; });
+    const Float4 mean = tanhSegmentMean4 (u1, u);
     for (std::size_t i = 0; i < count; ++i)
     {
         auto& s = *shapers[i];

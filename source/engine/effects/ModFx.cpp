@@ -199,7 +199,7 @@ float ModFx::process (float x)
             const float r = delay.read (d);
             delay.write (x);
             chorusMemory += (r - chorusMemory) * chorusCoefficient;
-            wet = 0.85f * tone::fastTanh (1.2f * chorusMemory);
+            wet = 0.85f * fastTanh (1.2f * chorusMemory);
             break;
         }
         case flanger:
@@ -209,7 +209,7 @@ float ModFx::process (float x)
             // flanger's own (and back) without a step that the read would meet a delay later.
             const auto d = static_cast<float> ((static_cast<double> (depth) * 3.5 * lfo + 4.0) * 0.001 * rate);
             wet = delay.read (d);
-            delay.write (e * g * tone::fastTanh (wet * feedback) + x);
+            delay.write (e * g * fastTanh (wet * feedback) + x);
             break;
         }
         case phaser:

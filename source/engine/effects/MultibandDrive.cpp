@@ -118,8 +118,8 @@ void MultibandDrive::processPair (MultibandDrive& a, MultibandDrive& b, float& x
     const float ea = a.enableRamp.next(), eb = b.enableRamp.next();
     const float ma = a.mixRamp.next(), mb = b.mixRamp.next();
 
-    const tone::Double2 x{ static_cast<double> (xa), static_cast<double> (xb) };
-    tone::Double2 l, rest, m, h;
+    const Double2 x{ static_cast<double> (xa), static_cast<double> (xb) };
+    Double2 l, rest, m, h;
     BandSplitter::splitPair (a.low, b.low, x, l, rest);
     BandSplitter::splitPair (a.high, b.high, rest, m, h);
     l = BandSplitter::allPassPair (a.high, b.high, l);

@@ -1440,11 +1440,16 @@ void Voice::recursiveSteps (const StepControls& step, float (&drive)[2][4], cons
         if (feedback)
         {
             tapL = feedbackPath[0].tap();
-            tL = character2[0].process (tL + tapL * (1.0f - w[k].tap));
+            tL += tapL * (1.0f - w[k].tap);
             if constexpr (stereo)
             {
                 tapR = feedbackPath[1].tap();
-                tR = character2[1].process (tR + tapR * (1.0f - w[k].tap));
+                tR += tapR * (1.0f - w[k].tap);
+                AdaaTanhStage::processPair (character2[0], character2[1], tL, tR);
+            }
+            else
+            {
+                tL = character2[0].process (tL);
             }
         }
 
