@@ -98,6 +98,7 @@ void heavyToneChain (benchmark::State& state)
             }
             // Left and right side by side at each oversampled step, as the voice runs them.
             float acc[2] = { 0.0f, 0.0f };
+            float chain[2][4];
             auto& L = channels[0];
             auto& R = channels[1];
             for (int k = 0; k < 4; ++k)
@@ -122,9 +123,14 @@ void heavyToneChain (benchmark::State& state)
                 vantrel::dsp::VoiceFilter::processPair (L.filter, R.filter, x[0], x[1]);
                 L.feedback.update (x[0]);
                 R.feedback.update (x[1]);
-                vantrel::dsp::MultibandDrive::processPair (L.multiband, R.multiband, x[0], x[1]);
-                acc[0] += x[0];
-                acc[1] += x[1];
+                chain[0][k] = x[0];
+                chain[1][k] = x[1];
+            }
+            vantrel::dsp::MultibandDrive::processFourPair (L.multiband, R.multiband, chain[0], chain[1]);
+            for (int k = 0; k < 4; ++k)
+            {
+                acc[0] += chain[0][k];
+                acc[1] += chain[1][k];
             }
             for (int ch = 0; ch < 2; ++ch)
             {

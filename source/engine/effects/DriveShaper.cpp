@@ -254,6 +254,25 @@ float DriveShaper::process (float x)
     return y;
 }
 
+void DriveShaper::processFour (float* io)
+{
+    if (mode != soft || remaining > 0 || isBypassGain (gain))
+    {
+        for (int k = 0; k < 4; ++k)
+            io[k] = process (io[k]);
+        return;
+    }
+
+    const Float4 x { io[0], io[1], io[2], io[3] };
+    const Float4 previous { x1, io[0], io[1], io[2] };
+    const Float4 mean = tanhSegmentMean4 (gainF * previous, gainF * x);
+    const Float4 y = x + engageF * (mean * invGain - x);
+    for (int k = 0; k < 4; ++k)
+        io[k] = y[k];
+    lastOut = y[3];
+    x1 = x[3];
+}
+
 template <std::size_t count>
 void DriveShaper::processLanes (DriveShaper* const (&shapers)[count], float (&io)[count])
 {
