@@ -140,18 +140,33 @@ void ModFx::setParameters (bool shouldBeEnabled, int newMode, float newRateHz, f
 
 float ModFx::processPhaser (float x, float lfo) noexcept
 {
-    // Centre about 867 Hz, swept up to a factor of e^1.245 (about 3.5) each way.
-    const double f0 = std::exp (static_cast<double> (depth) * 1.245 * static_cast<double> (lfo) + 6.765);
-    static constexpr std::array<double, 4> spread{ 0.5, 0.85, 1.2, 1.6 };
+    // Centre about 867 Hz, swept up to a factor of e^1.245 (about 3.5) each way. The four stage
+    // coefficients a = (1 - tan w) / (1 + tan w) = (cos w - sin w) / (cos w + sin w), w = pi f / fs,
+    // follow the LFO every sample, computed side by side.
+    const float f0 = exp2Fast ((depth * 1.245f * lfo + 6.765f) * 1.44269504089f);
+    const Float4 f = clamp4 (f0 * Float4 { 0.5f, 0.85f, 1.2f, 1.6f }, 20.0f, static_cast<float> (0.45 * rate));
+    const Float4 turns = f * static_cast<float> (0.5 / rate); // w / 2 pi
+   #if VANTREL_DSP_SSE2
+    const auto sine = (Float4) simd::sin2Pi ((__m128) turns);
+    const auto cosine = (Float4) simd::cos2Pi ((__m128) turns);
+   #else
+    Float4 sine, cosine;
+    for (int k = 0; k < 4; ++k)
+    {
+        sine[k] = sin2Pi (turns[k]);
+        cosine[k] = cos2Pi (turns[k]);
+    }
+   #endif
+    const Float4 coefficients = (cosine - sine) / (cosine + sine);
+
     float u = x + feedback * phaserFeedback;
     for (size_t k = 0; k < stages.size(); ++k)
     {
-        const double f = std::clamp (f0 * spread[k], 20.0, 0.45 * rate);
-        const auto a = static_cast<float> (tone::allPassCoefficient (f, rate));
-        auto& s = stages[k];
-        const float y = s.x1 - a * u + a * s.y1;
-        s.x1 = u;
-        s.y1 = y;
+        const float a = coefficients[k];
+        auto& st = stages[k];
+        const float y = st.x1 - a * u + a * st.y1;
+        st.x1 = u;
+        st.y1 = y;
         u = y;
     }
     phaserFeedback = u;
