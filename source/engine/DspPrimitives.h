@@ -434,6 +434,17 @@ using Double2 = double __attribute__ ((vector_size (16)));
 
 inline Float4 splat (float v) noexcept { return Float4 { v, v, v, v }; }
 
+/** True when any lane of a vector comparison's result is set. */
+template <typename Mask>
+inline bool anyLane (Mask mask) noexcept
+{
+   #if VANTREL_DSP_SSE2
+    return _mm_movemask_ps ((__m128) mask) != 0;
+   #else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+   #endif
+}
+
 inline Float4 clamp4 (Float4 x, float lo, float hi) noexcept
 {
     const Float4 l = splat (lo), h = splat (hi);
@@ -506,12 +517,18 @@ inline float tanhSegmentMeanExact (float u1, float u) noexcept
 template <typename T>
 inline T tanhMeanFromMidpoint (T t, T d2) noexcept
 {
+    // The mean is t (1 + (1 - t^2) S), S the series in d^2 whose coefficients are polynomials in
+    // t^2. Multiplied out it is t P(t^2) with P's coefficients from d^2 alone, so they are ready
+    // before t is (t waits on a division) and P takes few dependent steps after it.
+    const T e1 = d2, e2 = d2 * d2;
+    const T e3 = e2 * d2, e4 = e2 * e2;
+    const T s0 = (-1.0f / 12.0f) * e1 + (2.0f / 240.0f) * e2 + (-17.0f / 20160.0f) * e3 + (496.0f / 5806080.0f) * e4;
+    const T s1 = (-3.0f / 240.0f) * e2 + (60.0f / 20160.0f) * e3 + (-3024.0f / 5806080.0f) * e4;
+    const T s2 = (-45.0f / 20160.0f) * e3 + (5040.0f / 5806080.0f) * e4;
+    const T s3 = (-2520.0f / 5806080.0f) * e4;
     const T t2 = t * t;
-    const T k2 = (2.0f - 3.0f * t2) * (1.0f / 240.0f);
-    const T k3 = (17.0f + t2 * (-60.0f + 45.0f * t2)) * (-1.0f / 20160.0f);
-    const T k4 = (496.0f + t2 * (-3024.0f + t2 * (5040.0f - 2520.0f * t2))) * (1.0f / 5806080.0f);
-    const T series = d2 * ((-1.0f / 12.0f) + d2 * (k2 + d2 * (k3 + d2 * k4)));
-    return t + t * (1.0f - t2) * series;
+    const T t4 = t2 * t2;
+    return t * (((1.0f + s0) + (s1 - s0) * t2) + t4 * (((s2 - s1) + (s3 - s2) * t2) - s3 * t4));
 }
 
 /** Means of tanh over four straight segments, from u1[i] to u[i]: the first-order anti-aliased
@@ -522,7 +539,7 @@ inline Float4 tanhSegmentMean4 (Float4 u1, Float4 u) noexcept
     const Float4 d = u - u1;
     Float4 out = clamp4 (tanhMeanFromMidpoint (fastTanh4 (0.5f * (u + u1)), d * d), -1.0f, 1.0f);
     const auto longStep = (d >= 1.0f) | (d <= -1.0f);
-    if ((longStep[0] | longStep[1] | longStep[2] | longStep[3]) != 0)
+    if (anyLane (longStep))
         for (int i = 0; i < 4; ++i)
             if (longStep[i] != 0)
                 out[i] = tanhSegmentMeanExact (u1[i], u[i]);
@@ -650,7 +667,7 @@ private:
         Float4 mean = tanhMeanFromMidpoint (fastTanh4 (smallStep ? f : 0.5f * (f + f1)), smallStep ? zero : step * step);
 
         const auto longStep = ~smallStep & ((step >= 1.0f) | (step <= -1.0f));
-        if ((longStep[0] | longStep[1] | longStep[2] | longStep[3]) != 0)
+        if (anyLane (longStep))
             for (int i = 0; i < 4; ++i)
                 if (longStep[i] != 0)
                     mean[i] = tanhSegmentMeanExact (f1[i], f[i]);
