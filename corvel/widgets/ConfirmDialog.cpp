@@ -1,5 +1,7 @@
 #include "corvel/widgets/ConfirmDialog.h"
 
+#include "corvel/widgets/CommandButton.h"
+
 #include "corvel/widgets/DialogAccessibilityHandler.h"
 #include "corvel/widgets/FloatingPanel.h"
 #include "corvel/widgets/ModalDialogOwner.h"
@@ -16,27 +18,7 @@ juce::Colour colourOf (ColourRole role)
     return Theme::current().colour (role);
 }
 
-/*  Stand-in for the library's command button. It has the command button's constructor (text and
-    button variant) and its behaviour as a plain framework button; the dialog's chip button below
-    paints everything itself, so the dialog looks the same on either base. When CommandButton is
-    in the library, derive ConfirmChipButton from it instead (and delete this class): nothing else
-    in this file changes. */
-class CommandButtonStandIn : public juce::Button
-{
-public:
-    CommandButtonStandIn (const juce::String& label, int variantToUse) : juce::Button (label), variant (variantToUse)
-    {
-        setButtonText (label);
-        setTitle (label);
-        setTooltip (label);
-        setWantsKeyboardFocus (true);
-        setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    }
-
-    int variant = 0;
-};
-
-using DialogCommandButton = CommandButtonStandIn;
+using DialogCommandButton = CommandButton;
 
 /** One of the dialog's three buttons. Role 0 cancel, 1 plain confirm or secondary, 2 destructive
     confirm. The label is drawn once, in the role's colour. */

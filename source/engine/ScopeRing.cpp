@@ -90,7 +90,7 @@ float OutputMeter::update (const juce::AudioBuffer<float>& block, double sampleR
     const float level = peak > 0.0f ? juce::jmax (20.0f * std::log10 (peak), floorDb) : floorDb;
     const float fall = sampleRate > 0.0 ? static_cast<float> (block.getNumSamples() * 24.0 / sampleRate) : 1.0f;
     const float next = juce::jmax (levelDb.load (std::memory_order_relaxed) - fall, level, floorDb);
-    levelDb.store (next, std::memory_order_relaxed);
+    levelDb.store (next, std::memory_order_release);
     return next;
 }
 } // namespace vantrel::dsp

@@ -45,8 +45,8 @@ public:
     static constexpr float floorDb = -120.0f;
 
     float update (const juce::AudioBuffer<float>& block, double sampleRate) noexcept;
-    void reset() noexcept { levelDb.store (floorDb, std::memory_order_relaxed); }
-    float currentDb() const noexcept { return levelDb.load (std::memory_order_relaxed); }
+    void reset() noexcept { levelDb.store (floorDb, std::memory_order_release); }
+    float currentDb() const noexcept { return levelDb.load (std::memory_order_acquire); }
 
 private:
     std::atomic<float> levelDb { floorDb };

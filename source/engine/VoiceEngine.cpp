@@ -1,54 +1,349 @@
 #include "engine/VoiceEngine.h"
 
+#include "engine/modulation/ModulationMatrix.h"
+#include "engine/voice/Voice.h"
+
+#include <cmath>
+
 namespace vantrel::dsp
 {
-VoiceEngine::VoiceEngine (juce::AudioProcessorValueTreeState&, juce::AudioProcessor&) {}
+VoiceEngine::VoiceEngine (juce::AudioProcessorValueTreeState& parameters, juce::AudioProcessor&)
+    : parameterSource (parameters)
+{
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto voice = std::make_unique<Voice> (parameterSource);
+        voice->setVoiceIndex (i);
+        voice->setMacroValues (macroValues.data());
+        voice->setModulationMatrix (std::make_unique<ModulationMatrix>());
+        voices[(size_t) i] = std::move (voice);
+    }
+}
+
+VoiceEngine::~VoiceEngine() = default;
 
 void VoiceEngine::bindParameters (juce::AudioProcessorValueTreeState& parameters) { master.bindParameters (parameters); }
 
-void VoiceEngine::prepare (double sampleRate, int)
+void VoiceEngine::prepare (double sampleRate, int maxBlockSize)
 {
-    currentSampleRate = sampleRate;
-    master.prepare (sampleRate);
+    currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+
+    for (auto& voice : voices)
+        voice->prepare (currentSampleRate, maxBlockSize);
+
+    voiceGain.reset (currentSampleRate, 0.005);
+    voiceGain.setCurrentAndTargetValue (1.0f);
+    master.prepare (currentSampleRate);
     scope.reset();
     meter.reset();
+    publishReadOuts();
 }
 
 void VoiceEngine::reset()
 {
+    for (auto& voice : voices)
+        voice->reset();
+
+    slots.fill ({});
+    ageCounter = 0;
+    lastVoice = 0;
+    voiceGain.setCurrentAndTargetValue (1.0f);
     master.reset();
     scope.reset();
     meter.reset();
-    lastNote = -1;
+    publishReadOuts();
 }
 
-void VoiceEngine::noteOn (int note, float, bool) { lastNote = note; }
+//==============================================================================
+float VoiceEngine::voiceLevel (int index) const noexcept
+{
+    return voices[(size_t) index]->getModSnapshot().sources[modsrc::ampEnv];
+}
+
+int VoiceEngine::heldVoiceCount() const noexcept
+{
+    int count = 0;
+    for (const auto& slot : slots)
+        count += slot.held ? 1 : 0;
+    return count;
+}
+
+int VoiceEngine::soundingVoiceCount() const noexcept
+{
+    int count = 0;
+    for (const auto& voice : voices)
+        count += voice->isSounding() ? 1 : 0;
+    return count;
+}
+
+int VoiceEngine::pickVoiceToSteal (std::uint32_t excludedMask) const noexcept
+{
+    int oldest = -1, quietest = -1;
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        if (! slots[(size_t) i].held || (excludedMask & (1u << i)) != 0)
+            continue;
+
+        if (oldest < 0 || slots[(size_t) i].age < slots[(size_t) oldest].age)
+            oldest = i;
+        if (quietest < 0 || voiceLevel (i) < voiceLevel (quietest))
+            quietest = i;
+    }
+
+    return stealMode == 1 && quietest >= 0 ? quietest : oldest;
+}
+
+void VoiceEngine::takeVoiceAway (int index)
+{
+    slots[(size_t) index].held = false;
+    auto& voice = *voices[(size_t) index];
+    if (voice.isSounding())
+        voice.quickRelease();
+}
+
+void VoiceEngine::enforceVoiceLimit (int incoming)
+{
+    const int limit = voiceLimit.load (std::memory_order_relaxed);
+
+    for (;;)
+    {
+        if (heldVoiceCount() + incoming <= limit)
+            return;
+
+        const int victim = pickVoiceToSteal (0);
+        if (victim < 0)
+            return;
+
+        takeVoiceAway (victim);
+    }
+}
+
+void VoiceEngine::noteOn (int note, float velocity, bool legato)
+{
+    const int limit = voiceLimit.load (std::memory_order_relaxed);
+    // Never more copies than the limit allows, so a note can never hold more voices than it.
+    const int copies = limit <= 1 ? 1 : juce::jmin (juce::jlimit (1, maxUnison, unisonCount), limit);
+    const int previous = juce::jlimit (0, numVoices - 1, lastVoice);
+
+    if (legato && copies == 1)
+    {
+        auto& voice = *voices[(size_t) previous];
+        voice.setUnisonPlacement (0.0f, 0.5f, 0.5f);
+        slots[(size_t) previous] = { note, velocity, ++ageCounter, true };
+        lastVoice = previous;
+        voice.noteOn (note, velocity, true);
+        return;
+    }
+
+    // First release what the new note replaces.
+    for (int i = 0; i < numVoices; ++i)
+        if (slots[(size_t) i].held && (limit <= 1 || slots[(size_t) i].note == note))
+            takeVoiceAway (i);
+
+    if (limit > 1)
+        enforceVoiceLimit (copies);
+
+    std::uint32_t taken = 0;
+
+    for (int copy = 0; copy < copies; ++copy)
+    {
+        int chosen = -1;
+
+        // A free voice, else the quietest released one, else a held one by the steal rule.
+        for (int i = 0; i < numVoices && chosen < 0; ++i)
+            if ((taken & (1u << i)) == 0 && ! voices[(size_t) i]->isSounding())
+                chosen = i;
+
+        if (chosen < 0)
+            for (int i = 0; i < numVoices; ++i)
+                if ((taken & (1u << i)) == 0 && ! slots[(size_t) i].held
+                    && (chosen < 0 || voiceLevel (i) < voiceLevel (chosen)))
+                    chosen = i;
+
+        if (chosen < 0)
+        {
+            chosen = pickVoiceToSteal (taken);
+            if (chosen >= 0)
+                takeVoiceAway (chosen);
+            else
+                chosen = 0;
+        }
+
+        taken |= 1u << chosen;
+        auto& voice = *voices[(size_t) chosen];
+
+        // Consecutive notes and all unison copies continue one LFO.
+        if (chosen != previous)
+            voice.copyLfoFrom (*voices[(size_t) previous]);
+
+        if (copies >= 2)
+        {
+            const float t = (float) copy / (float) (copies - 1);
+            voice.setUnisonPlacement ((t - 0.5f) * unisonDetuneCents, (t - 0.5f) * unisonSpread + 0.5f, t);
+        }
+        else
+        {
+            voice.setUnisonPlacement (0.0f, 0.5f, 0.5f);
+        }
+
+        slots[(size_t) chosen] = { note, velocity, ++ageCounter, true };
+        lastVoice = chosen;
+        voice.noteOn (note, velocity, false);
+    }
+}
 
 void VoiceEngine::releaseNote (int note)
 {
-    if (note == lastNote)
-        lastNote = -1;
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto& slot = slots[(size_t) i];
+        if (slot.held && slot.note == note)
+        {
+            voices[(size_t) i]->noteOff();
+            slot.held = false;
+        }
+    }
 }
 
-void VoiceEngine::releaseAll() { lastNote = -1; }
-void VoiceEngine::setPitchBend (int) {}
-void VoiceEngine::setModWheel (float) {}
-void VoiceEngine::setAftertouch (float) {}
-void VoiceEngine::setTempo (float bpm) { master.setTempo (bpm); }
+void VoiceEngine::releaseAll()
+{
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto& slot = slots[(size_t) i];
+        if (slot.held)
+        {
+            voices[(size_t) i]->noteOff();
+            slot.held = false;
+        }
+    }
+}
 
-void VoiceEngine::setVoiceLimit (int limit) { voiceLimit.exchange (juce::jlimit (1, 8, limit)); }
+//==============================================================================
+void VoiceEngine::setPitchBend (int value14Bit)
+{
+    const float semitones = (float) (juce::jlimit (0, 16383, value14Bit) - 8192) / 8192.0f * 2.0f;
+    for (auto& voice : voices)
+        voice->setPitchBendSemitones (semitones);
+}
+
+void VoiceEngine::setModWheel (float value)
+{
+    const float v = value < 0.0f ? 0.0f : juce::jmin (1.0f, value);
+    for (auto& voice : voices)
+        voice->setModWheel (v);
+}
+
+void VoiceEngine::setAftertouch (float value)
+{
+    const float v = value < 0.0f ? 0.0f : juce::jmin (1.0f, value);
+    for (auto& voice : voices)
+        voice->setAftertouch (v);
+}
+
+void VoiceEngine::setTempo (float bpm)
+{
+    for (auto& voice : voices)
+        voice->setTempo (bpm);
+    master.setTempo (bpm);
+}
+
+void VoiceEngine::setMacroValue (int macro, float value) noexcept
+{
+    if (macro >= 0 && macro < (int) macroValues.size())
+        macroValues[(size_t) macro] = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
+}
+
+void VoiceEngine::setVoiceLimit (int limit)
+{
+    const int newLimit = juce::jlimit (1, maxVoiceLimit, limit);
+    const int oldLimit = voiceLimit.exchange (newLimit);
+    if (newLimit < oldLimit)
+        enforceVoiceLimit (0);
+}
+
 void VoiceEngine::setStealMode (int mode) { stealMode = mode; }
 void VoiceEngine::setUnisonCount (int count) { unisonCount = count; }
 void VoiceEngine::setUnisonDetune (float cents) { unisonDetuneCents = cents; }
 void VoiceEngine::setUnisonSpread (float spread) { unisonSpread = spread; }
 
-void VoiceEngine::renderVoices (juce::AudioBuffer<float>&, int, int) {}
+int VoiceEngine::currentVoiceNote() const noexcept
+{
+    return voices[(size_t) juce::jlimit (0, numVoices - 1, lastVoice)]->getNote();
+}
+
+int VoiceEngine::getLatencySamples() const noexcept { return voices[0]->getLatencySamples(); }
+
+//==============================================================================
+void VoiceEngine::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    int rendered = 0;
+    for (auto& voice : voices)
+    {
+        if (voice->isSounding())
+        {
+            voice->render (buffer, startSample, numSamples);
+            ++rendered;
+        }
+    }
+
+    // Voices still releasing count too: the sum's level follows every voice that is heard.
+    voiceGain.setTargetValue (rendered >= 2 ? 1.0f / std::sqrt ((float) rendered) : 1.0f);
+
+    const int numChannels = buffer.getNumChannels();
+    if (voiceGain.isSmoothing())
+    {
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        for (int i = startSample; i < startSample + numSamples; ++i)
+        {
+            const float g = voiceGain.getNextValue();
+            for (int ch = 0; ch < numChannels; ++ch)
+                channels[ch][i] *= g;
+        }
+    }
+    else if (! juce::approximatelyEqual (voiceGain.getCurrentValue(), 1.0f))
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.applyGain (ch, startSample, numSamples, voiceGain.getCurrentValue());
+    }
+}
 
 float VoiceEngine::finishBlock (juce::AudioBuffer<float>& buffer, double sampleRate)
 {
     master.updateParameters();
     master.process (buffer);
     scope.push (buffer);
-    return meter.update (buffer, sampleRate);
+    const float level = meter.update (buffer, sampleRate);
+    publishReadOuts();
+    return level;
+}
+
+int VoiceEngine::displayVoiceIndex() const noexcept
+{
+    auto playing = [this] (int i) { return ! voices[(size_t) i]->isFinished() && voices[(size_t) i]->isAmpEnvelopeActive(); };
+
+    const int newest = juce::jlimit (0, numVoices - 1, lastVoice);
+    if (playing (newest))
+        return newest;
+
+    for (int i = 0; i < numVoices; ++i)
+        if (playing (i))
+            return i;
+
+    return 0;
+}
+
+void VoiceEngine::publishReadOuts() noexcept
+{
+    publishedSnapshot.publish (voices[(size_t) displayVoiceIndex()]->getModSnapshot());
+    soundingCount.store (soundingVoiceCount(), std::memory_order_release);
+}
+
+int VoiceEngine::activeVoiceCount() const noexcept
+{
+    return juce::jmin (soundingCount.load (std::memory_order_acquire), voiceLimit.load (std::memory_order_acquire));
 }
 } // namespace vantrel::dsp

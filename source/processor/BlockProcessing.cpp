@@ -51,6 +51,8 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     configureVoices();
     events.drain ([this] (const vantrel::PerformEvent& event) { handlePerformEvent (event); });
     macros.updateFromParameters();
+    for (int m = 0; m < vantrel::MacroBank::numMacros; ++m)
+        engine.setMacroValue (m, macros.getValue (m));
     readTempo();
 
     phrase.snapshotPerformParameters (performParameters);

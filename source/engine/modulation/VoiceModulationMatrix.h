@@ -2,6 +2,8 @@
 
 #include "engine/modulation/ModulationAccumulators.h"
 
+#include <juce_core/juce_core.h>
+
 namespace vantrel::dsp
 {
 class VoiceParameterSource;
@@ -27,5 +29,15 @@ public:
     /** Evaluates the rows for one host sample from the 18 source values (source order). The
         accumulators arrive cleared; slotOutputs (8 floats) receive each slot's applied sum. */
     virtual void evaluate (const float* sources, ModulationAccumulators& result, float* slotOutputs) noexcept = 0;
+
+    /** False when evaluate() would give exactly what it gave for the previous sample: the rows
+        are those of that evaluation and every source they read holds the same value. The voice then
+        keeps the previous result instead of evaluating again. Always true for the first sample
+        after readRows(). */
+    virtual bool needsEvaluation (const float* sources) noexcept
+    {
+        juce::ignoreUnused (sources);
+        return true;
+    }
 };
 } // namespace vantrel::dsp

@@ -151,6 +151,7 @@ void Voice::prepare (double sampleRate, int maxBlockSize)
     fadeInRemaining = stealFadeRemaining = stealFadeTotal = 0;
 
     oversampler->initProcessing ((size_t) block);
+    downsamplingDelay = measureDownsamplingDelay (block);
     oversampler->reset();
 
     if (chunkSize != block)
@@ -494,6 +495,13 @@ void Voice::resetPhases() noexcept
 //==============================================================================
 void Voice::noteOn (int newNote, float newVelocity, bool legato) noexcept
 {
+    // A voice taken over during its steal fade rises again from the gain the fade has reached,
+    // instead of jumping back to full level.
+    if (stealFadeRemaining > 0 && stealFadeTotal > 0)
+    {
+        takeoverStart = currentStealGain() * currentTakeoverGain();
+        takeoverRemaining = fadeInLength;
+    }
     stealFadeRemaining = stealFadeTotal = 0;
     const bool wasIdle = finished || ! ampEnv.isActive();
     finished = false;
@@ -561,7 +569,9 @@ void Voice::quickRelease() noexcept
 {
     if (isSounding())
     {
-        stealFadeRemaining = stealFadeTotal = stealFadeLength;
+        // A fade already running keeps going; starting it again would jump back to full level.
+        if (stealFadeRemaining == 0)
+            stealFadeRemaining = stealFadeTotal = stealFadeLength;
     }
     else
     {
@@ -586,7 +596,39 @@ void Voice::setUnisonPlacement (float detuneCents, float pan, float position) no
 double Voice::getExactLatencySamples() const noexcept
 {
     // The cores hold their output back by one oversampled step (a quarter of a host sample).
-    return (double) oversampler->getLatencyInSamples() + 0.25;
+    return downsamplingDelay + 0.25;
+}
+
+double Voice::measureDownsamplingDelay (int block)
+{
+    // The voice synthesises at the oversampled rate and runs only the oversampler's downward half,
+    // so its delay is that half's alone (the framework's figure is the round trip, up and down).
+    // It is the centre of gravity of the downsampled response to an impulse at oversampled step 0,
+    // which for these filters is their delay at low frequencies, where a bass voice lives.
+    constexpr int length = 2048;
+    juce::AudioBuffer<float> host (2, block);
+    double moment = 0.0, area = 0.0;
+
+    oversampler->reset();
+    for (int start = 0; start < length; start += block)
+    {
+        host.clear();
+        juce::dsp::AudioBlock<float> hostBlock (host);
+        auto over = oversampler->processSamplesUp (hostBlock);
+        over.clear();
+        if (start == 0)
+            over.setSample (0, 0, 1.0f);
+        oversampler->processSamplesDown (hostBlock);
+
+        for (int i = 0; i < block; ++i)
+        {
+            const double h = host.getSample (0, i);
+            moment += h * (double) (start + i);
+            area += h;
+        }
+    }
+
+    return area != 0.0 ? moment / area : (double) oversampler->getLatencyInSamples();
 }
 
 int Voice::getLatencySamples() const noexcept { return (int) getExactLatencySamples(); }
@@ -664,6 +706,8 @@ void Voice::clearState() noexcept
 
     fadeInRemaining = 0;
     stealFadeRemaining = stealFadeTotal = 0;
+    takeoverRemaining = 0;
+    takeoverStart = 1.0f;
 }
 
 void Voice::reset() noexcept
@@ -853,7 +897,10 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
         src[modsrc::macro1 + m] = macroValues != nullptr ? macroValues[m] : 0.0f;
     src[modsrc::unisonVoice] = 2.0f * unisonPosition - 1.0f;
 
-    if (chunk.modulated)
+    // While the sources the routes read stand still, the previous sample's result still holds.
+    const bool modulationChanged = chunk.modulated && matrix->needsEvaluation (src);
+
+    if (modulationChanged)
     {
         mods.clear();
         std::fill (std::begin (slotOutputs), std::end (slotOutputs), 0.0f);
@@ -872,7 +919,10 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
                 mods.offset[moddst::osc2DcwAttack + k] = mods.offset[moddst::osc1DcwAttack + k];
             mods.offset[moddst::reeseBeat] = mods.offset[moddst::reeseSpread] = 0.0f;
         }
+    }
 
+    if (chunk.modulated)
+    {
         // Offsets that act at the next sample, chunk or note.
         const float* off = mods.offset;
         const float* abs = mods.absolute;
@@ -887,7 +937,7 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
     std::copy (std::begin (slotOutputs), std::end (slotOutputs), snapshot.slotOutputs);
     snapshot.level = filterValue;
 
-    if (controlsDirty || chunk.modulated || (moving & ~(frequencyRampBits | cutoffRampBits)) != 0)
+    if (controlsDirty || modulationChanged || (moving & ~(frequencyRampBits | cutoffRampBits)) != 0)
     {
         computeControls (chunk);
         controlsDirty = false;
@@ -969,9 +1019,9 @@ void Voice::computeFrequencies (const ChunkSettings& chunk) noexcept
     const float baseFrequency = 440.0f * exp2Fast ((glideNote - 69.0f + pitchOffset) * (1.0f / 12.0f));
 
     // Oscillator 2's detuned pair: copy A on the left, copy B on the right.
-    const float spread = chunk.clone ? 0.0f : std::clamp (ramp (rReeseSpread) + ramp (rStereoWidth) + off[moddst::reeseSpread], 0.0f, 1.0f);
+    const float spread = chunk.clone ? 0.0f : std::clamp (based (moddst::reeseSpread, ramp (rReeseSpread)) + ramp (rStereoWidth) + off[moddst::reeseSpread], 0.0f, 1.0f);
     const float mirror = 1.0f - 2.0f * spread;
-    const float beat = chunk.clone ? 0.0f : std::clamp (ramp (rReeseBeat) + off[moddst::reeseBeat], 0.0f, 40.0f);
+    const float beat = chunk.clone ? 0.0f : std::clamp ((abs[moddst::reeseBeat] >= 0.0f ? 20.0f * abs[moddst::reeseBeat] : ramp (rReeseBeat)) + off[moddst::reeseBeat], 0.0f, 40.0f);
     float fA, fB;
 
     if (chunk.hzDetune)
@@ -1621,9 +1671,15 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
         }
         else if (stealFadeRemaining > 0)
         {
-            stealGain = 1.0f - smoothStep (1.0f - (float) stealFadeRemaining / (float) stealFadeTotal);
+            stealGain = currentStealGain();
             if (--stealFadeRemaining == 0)
                 finishing = true;
+        }
+
+        if (takeoverRemaining > 0 && ! finishing)
+        {
+            stealGain *= currentTakeoverGain();
+            --takeoverRemaining;
         }
 
         const float L = (row[rowNoiseL][i] + outL[i]) * g;

@@ -59,8 +59,8 @@ public:
         them reproducible; voice 0 uses the base seeds. */
     void setVoiceIndex (int index) noexcept;
 
-    /** The four macro values 0..1 that the macro sources read (plain floats owned by the processor;
-        null reads 0). */
+    /** The four macro values 0..1 that the macro sources read (plain floats the voice pool sets
+        once per block; null reads 0). */
     void setMacroValues (const float* fourValues) noexcept { macroValues = fourValues; }
 
     /** The modulation matrix this voice evaluates; null runs the voice unmodulated. */
@@ -107,8 +107,8 @@ public:
     const ModSnapshot& getModSnapshot() const noexcept { return snapshot; }
     const Lfo& getLfo() const noexcept { return lfo; }
 
-    /** The oversampler's latency plus the one-step delay of the oscillator cores, in whole host
-        samples (truncated). */
+    /** The delay of the oversampler's downsampling half plus the one-step delay of the
+        oscillator cores, in whole host samples (truncated). */
     int getLatencySamples() const noexcept;
 
     /** The same before truncation. */
@@ -296,6 +296,21 @@ private:
     void clearState() noexcept;
     void seedGenerators() noexcept;
     float modFxSyncedRate() const noexcept;
+    double measureDownsamplingDelay (int block);
+
+    // The gains the steal fade and a takeover ramp apply to the next rendered sample.
+    float currentStealGain() const noexcept
+    {
+        return stealFadeRemaining > 0 && stealFadeTotal > 0
+                   ? 1.0f - smoothStep (1.0f - (float) stealFadeRemaining / (float) stealFadeTotal)
+                   : 1.0f;
+    }
+    float currentTakeoverGain() const noexcept
+    {
+        return takeoverRemaining > 0
+                   ? takeoverStart + (1.0f - takeoverStart) * smoothStep (1.0f - (float) takeoverRemaining / (float) fadeInLength)
+                   : 1.0f;
+    }
 
     //==============================================================================
     VoiceParameterSource& parameterSource;
@@ -397,7 +412,12 @@ private:
     bool finished = false;
     int fadeInLength = 1, fadeInRemaining = 0;
     int stealFadeLength = 1, stealFadeRemaining = 0, stealFadeTotal = 0;
+    // After a takeover during a steal fade the output rises from takeoverStart to full level over
+    // the fade-in length.
+    int takeoverRemaining = 0;
+    float takeoverStart = 1.0f;
     double hostRate = 44100.0, oversampledRate = 176400.0;
+    double downsamplingDelay = 0.0; // host samples, measured by prepare
     float inverseHostRate = 1.0f / 44100.0f, inverseOversampledRate = 1.0f / 176400.0f;
     int chunkSize = 0;
     bool prepared = false;

@@ -150,19 +150,38 @@ TEST (VoiceLifecycle, IdenticalSeedsGiveIdenticalOutput)
     EXPECT_NE (a.left, c.left);
 }
 
-// The reported latency is the oversampler's, in whole samples.
-TEST (VoiceLifecycle, LatencyIsTheOversamplersInWholeSamples)
+// The reported latency is the delay of the oversampler's downward half (the voice synthesises at
+// the oversampled rate, so the upward half never carries its sound) plus the cores' quarter sample,
+// in whole samples. The reference works the delay out from the framework's filter design: each
+// half-band stage delays by the mean of its two all-pass paths' low-frequency delays.
+TEST (VoiceLifecycle, LatencyIsTheDownsamplingDelayInWholeSamples)
 {
+    auto pathDelay = [] (const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& path) {
+        double d = 0.0;
+        for (auto* c : path)
+            d -= c->getPhaseForFrequency (1.0e-4, 1.0) / (1.0e-4 * juce::MathConstants<double>::twoPi);
+        return d;
+    };
+    // The framework's maximum-quality settings of the two downsampling stages.
+    double reference = 0.0;
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        const auto design = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (
+            stage == 0 ? 0.06f : 0.12f, -75.0f + 10.0f * (float) stage);
+        reference += 0.5 * (pathDelay (design.directPath) + pathDelay (design.delayedPath)) / (stage == 0 ? 2.0 : 4.0);
+    }
+
     for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
     {
-        juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-        reference.initProcessing (256);
+        juce::dsp::Oversampling<float> roundTrip (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
         VoiceRig rig (sampleRate);
         rig.prepare();
-        EXPECT_EQ (rig.voice.getLatencySamples(), (int) reference.getLatencyInSamples()) << sampleRate;
-        EXPECT_NEAR (rig.voice.getExactLatencySamples(), reference.getLatencyInSamples() + 0.25, 1.0e-4);
-        std::cout << "[ figure ] latency at " << sampleRate << " Hz: " << rig.voice.getLatencySamples() << " samples (oversampler "
-                  << reference.getLatencyInSamples() << ", with the core delay " << rig.voice.getExactLatencySamples() << ")\n";
+        EXPECT_NEAR (rig.voice.getExactLatencySamples(), reference + 0.25, 1.0e-3) << sampleRate;
+        EXPECT_EQ (rig.voice.getLatencySamples(), (int) (reference + 0.25));
+        EXPECT_LT (rig.voice.getExactLatencySamples(), roundTrip.getLatencyInSamples());
+        std::cout << "[ figure ] latency at " << sampleRate << " Hz: " << rig.voice.getLatencySamples() << " samples (downsampling "
+                  << reference << ", with the core delay " << rig.voice.getExactLatencySamples() << "; the oversampler's round trip "
+                  << roundTrip.getLatencyInSamples() << ")\n";
     }
 }
 
