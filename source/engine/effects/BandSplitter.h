@@ -40,6 +40,8 @@ private:
 
     double rate = 44100.0;
     double frequency = 1000.0;
-    tone::Biquad lp1, lp2, hp1, hp2, ap;
+    tone::Biquad lp1, lp2;
+    tone::Biquad splitAp; // the high band is this all-pass minus the low band
+    tone::Biquad ap;      // the same all-pass with memories of its own, for allPass
 };
 } // namespace vantrel::dsp
