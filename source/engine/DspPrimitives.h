@@ -445,11 +445,17 @@ inline bool anyLane (Mask mask) noexcept
    #endif
 }
 
+/** x clamped to lo..hi lane by lane; a lane that is not a number stays so. */
 inline Float4 clamp4 (Float4 x, float lo, float hi) noexcept
 {
+   #if VANTREL_DSP_SSE2
+    // The instructions return their second operand where either is not a number.
+    return (Float4) _mm_min_ps (_mm_set1_ps (hi), _mm_max_ps (_mm_set1_ps (lo), (__m128) x));
+   #else
     const Float4 l = splat (lo), h = splat (hi);
     x = x < l ? l : x;
     return x > h ? h : x;
+   #endif
 }
 
 /** tanh as an odd rational function x P(x^2) / Q(x^2), within 4e-7 of tanh (relative, float

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace vantrel::dsp
 {
@@ -263,12 +264,12 @@ void DriveShaper::processFour (float* io)
         return;
     }
 
-    const Float4 x { io[0], io[1], io[2], io[3] };
+    Float4 x;
+    std::memcpy (&x, io, sizeof (x));
     const Float4 previous { x1, io[0], io[1], io[2] };
     const Float4 mean = tanhSegmentMean4 (gainF * previous, gainF * x);
     const Float4 y = x + engageF * (mean * invGain - x);
-    for (int k = 0; k < 4; ++k)
-        io[k] = y[k];
+    std::memcpy (io, &y, sizeof (y));
     lastOut = y[3];
     x1 = x[3];
 }
