@@ -473,20 +473,27 @@ inline void tanhRationalParts (T c, T& p, T& q) noexcept
     q = (1.0f + 0.46714361254f * s) + s2 * (2.5877071191e-2f + 3.2856706459e-4f * s) + s4 * 7.7767410004e-7f;
 }
 
-inline float fastTanh (float x) noexcept
+/** The rational tanh before its result is limited to -1..1 (it may pass 1 by a rounding error):
+    what the saturating stages use where a few fewer steps on the path matter more. */
+inline float tanhRatio (float x) noexcept
 {
     float p, q;
     tanhRationalParts (std::clamp (x, -9.0f, 9.0f), p, q);
-    return std::clamp (p / q, -1.0f, 1.0f);
+    return p / q;
 }
 
-/** fastTanh of four values (the same arithmetic as fastTanh on each). */
-inline Float4 fastTanh4 (Float4 x) noexcept
+/** tanhRatio of four values (the same arithmetic as tanhRatio on each). */
+inline Float4 tanhRatio4 (Float4 x) noexcept
 {
     Float4 p, q;
     tanhRationalParts (clamp4 (x, -9.0f, 9.0f), p, q);
-    return clamp4 (p / q, -1.0f, 1.0f);
+    return p / q;
 }
+
+inline float fastTanh (float x) noexcept { return std::clamp (tanhRatio (x), -1.0f, 1.0f); }
+
+/** fastTanh of four values (the same arithmetic as fastTanh on each). */
+inline Float4 fastTanh4 (Float4 x) noexcept { return clamp4 (tanhRatio4 (x), -1.0f, 1.0f); }
 
 /** fastTanh of two doubles at once (the same arithmetic as fastTanh on each). */
 inline Double2 fastTanh2 (Double2 x) noexcept
@@ -543,7 +550,7 @@ inline T tanhMeanFromMidpoint (T t, T d2) noexcept
 inline Float4 tanhSegmentMean4 (Float4 u1, Float4 u) noexcept
 {
     const Float4 d = u - u1;
-    Float4 out = clamp4 (tanhMeanFromMidpoint (fastTanh4 (0.5f * (u + u1)), d * d), -1.0f, 1.0f);
+    Float4 out = tanhMeanFromMidpoint (tanhRatio4 (0.5f * (u + u1)), d * d);
     const auto longStep = (d >= 1.0f) | (d <= -1.0f);
     if (anyLane (longStep))
         for (int i = 0; i < 4; ++i)
@@ -558,7 +565,7 @@ inline float tanhSegmentMean (float u1, float u) noexcept
     const float d = u - u1;
     if (std::abs (d) >= 1.0f)
         return tanhSegmentMeanExact (u1, u);
-    return std::clamp (tanhMeanFromMidpoint (fastTanh (0.5f * (u + u1)), d * d), -1.0f, 1.0f);
+    return tanhMeanFromMidpoint (tanhRatio (0.5f * (u + u1)), d * d);
 }
 
 /** Character saturator: a biased tanh with unity slope and zero output at 0, anti-aliased with its
@@ -586,7 +593,7 @@ public:
         if (enabled)
         {
             const double bg = (double) b * (double) g;
-            d = fastTanh ((float) bg); // the same tanh as the samples use, so 0 maps to exactly 0
+            d = tanhRatio ((float) bg); // the same tanh as the samples use, so 0 maps to exactly 0
             const double c = std::cosh (bg);
             e = (float) (c * c / (double) g);
         }
@@ -604,7 +611,7 @@ public:
             if (! smallStep && std::abs (step) >= 1.0f)
                 mean = tanhSegmentMeanExact (f1, f);
             else
-                mean = tanhMeanFromMidpoint (fastTanh (smallStep ? f : 0.5f * (f + f1)), smallStep ? 0.0f : step * step);
+                mean = tanhMeanFromMidpoint (tanhRatio (smallStep ? f : 0.5f * (f + f1)), smallStep ? 0.0f : step * step);
             y = (mean - d) * e;
         }
         x1 = x;
@@ -670,7 +677,7 @@ private:
         const auto smallStep = (dx < 0.001f) & (dx > -0.001f);
         const Float4 step = f - f1;
         const Float4 zero = splat (0.0f);
-        Float4 mean = tanhMeanFromMidpoint (fastTanh4 (smallStep ? f : 0.5f * (f + f1)), smallStep ? zero : step * step);
+        Float4 mean = tanhMeanFromMidpoint (tanhRatio4 (smallStep ? f : 0.5f * (f + f1)), smallStep ? zero : step * step);
 
         const auto longStep = ~smallStep & ((step >= 1.0f) | (step <= -1.0f));
         if (anyLane (longStep))
