@@ -164,7 +164,8 @@ float ModFx::processPhaser (float x, float lfo) noexcept
     {
         const float a = coefficients[k];
         auto& st = stages[k];
-        const float y = st.x1 - a * u + a * st.y1;
+        // The memories' part first: the input then passes a multiply and a subtraction only.
+        const float y = (st.x1 + a * st.y1) - a * u;
         st.x1 = u;
         st.y1 = y;
         u = y;
