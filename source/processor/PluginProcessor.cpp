@@ -6,15 +6,7 @@
 namespace
 {
 constexpr const char* stateTypeName = "PARAMS";
-constexpr int stateVersion = 7;
 } // namespace
-
-//==============================================================================
-void VantrelAudioProcessor::DirtyTracker::parameterChanged (const juce::String&, float)
-{
-    // May run on the audio thread under host automation: only raise a flag.
-    processor.recheckDirty.store (true, std::memory_order_relaxed);
-}
 
 //==============================================================================
 VantrelAudioProcessor::VantrelAudioProcessor()
@@ -37,11 +29,13 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     for (auto* parameter : parameterList)
         apvts.addParameterListener (parameter->getParameterID(), &dirtyTracker);
 
-    {
-        const juce::ScopedLock sl (presetLock);
-        presetName = "init clean";
-        presetSource = "factory:init_clean.xml";
-    }
+    stateParameters = vantrel::state::ParameterSet (parameterList);
+
+    // The factory list is constant data: parsed once for the init preset's name and the host's
+    // programs.
+    factoryManifest = vantrel::loadPresetManifest();
+    factoryPrograms = vantrel::FactoryProgramList (factoryManifest);
+    loadInitPreset();
 
     startTimerHz (30);
 }
@@ -99,33 +93,6 @@ bool VantrelAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* VantrelAudioProcessor::createEditor() { return new vantrel::ui::Editor (*this); }
 bool VantrelAudioProcessor::hasEditor() const { return true; }
-
-int VantrelAudioProcessor::getNumPrograms() { return 1; }
-int VantrelAudioProcessor::getCurrentProgram() { return 0; }
-void VantrelAudioProcessor::setCurrentProgram (int) {}
-const juce::String VantrelAudioProcessor::getProgramName (int) { return getPresetName(); }
-void VantrelAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    auto state = apvts.copyState();
-    if (auto xml = state.createXml())
-    {
-        xml->setAttribute ("stateVersion", stateVersion);
-        copyXmlToBinary (*xml, destData);
-    }
-}
-
-void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (stateTypeName))
-        return;
-
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
-    undoManager.clearUndoHistory();
-    resetRequested.store (true);
-}
 
 bool VantrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -189,18 +156,6 @@ int VantrelAudioProcessor::getUnisonVoices() const
 int VantrelAudioProcessor::getPolyphonyVoices() const
 {
     return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (polyphonyRaw, 0));
-}
-
-juce::String VantrelAudioProcessor::getPresetName() const
-{
-    const juce::ScopedLock sl (presetLock);
-    return presetName;
-}
-
-juce::String VantrelAudioProcessor::getPresetSource() const
-{
-    const juce::ScopedLock sl (presetLock);
-    return presetSource;
 }
 
 void VantrelAudioProcessor::timerCallback() { publishLearnedParameters(); }

@@ -7,7 +7,11 @@
 #include "processor/MacroBank.h"
 #include "processor/MidiLearnMap.h"
 #include "processor/PerformEventQueue.h"
+#include "processor/PerformanceState.h"
 #include "processor/PhraseEngine.h"
+#include "processor/PresetIdentity.h"
+#include "processor/PresetManifest.h"
+#include "processor/StateFormat.h"
 
 #include <array>
 #include <atomic>
@@ -131,8 +135,76 @@ public:
     /** Copies the engine's newest output samples for the voice scope (message thread). */
     int readScopeSamples (float* destination, int maximum) { return engine.readScope (destination, maximum); }
 
+    //==============================================================================
+    // Plug-in state, presets, preset identity and unsaved changes (message thread).
+
+    /** setStateInformation with a success flag: false, with nothing changed, for data that is
+        not a state of this synthesizer. */
+    bool restoreStateInformation (const void* data, int sizeInBytes);
+
+    /** The preset document for saving: parameters without the macro values, macros, pattern and
+        the state version. Null only when the parameter tree cannot be written. */
+    std::unique_ptr<juce::XmlElement> createPresetXml();
+
+    /** Applies a preset (root PARAMS); keepPattern keeps the current pattern with its root and
+        division. False, with nothing changed, for any other document. The identity is left
+        for the caller to set. */
+    bool loadPresetFromXml (const juce::XmlElement& preset, bool keepPattern);
+    bool applyPresetXml (const juce::XmlElement& preset);
+
+    /** Applies "init_clean.xml" and names it; false when the resource is missing. */
+    bool loadInitPreset();
+
     juce::String getPresetName() const;
     juce::String getPresetSource() const;
+    void setPresetName (const juce::String& name);
+    /** Sets both, then marks the current state clean. */
+    void setPresetIdentity (const juce::String& name, const juce::String& source);
+
+    /** The current user preset's file when the preset source names one inside the user preset
+        folder; an invalid File otherwise (a restored source is only a display value). */
+    juce::File getCurrentUserPresetFile (const juce::File& userFolder = vantrel::defaultUserPresetFolder()) const;
+
+    void markStateClean();
+    /** Recomputes stateDirty against the clean snapshot when a change asked for it. */
+    void recheckDirtyState();
+
+    /** The unsaved-changes flag and the clean snapshot it is judged against. A live preview
+        takes this before it swaps a preset in and puts it back after restoring the state, so
+        edits made before the preview still count as unsaved. */
+    struct UnsavedChangesState
+    {
+        bool dirty = false;
+        juce::String cleanSnapshot;
+    };
+    UnsavedChangesState saveUnsavedChangesState();
+    void restoreUnsavedChangesState (const UnsavedChangesState& saved);
+
+    /** Every parameter takes its raw value again, without host notification. */
+    void syncParametersFromRawValues();
+
+    void sanitiseState (juce::ValueTree& tree) const;
+    void writeMacrosTo (juce::ValueTree& tree) const;
+    void readMacrosFrom (const juce::ValueTree& tree);
+    void writePatternTo (juce::ValueTree& tree) const;
+    void readPatternFrom (const juce::ValueTree& tree);
+
+    /** Canonical text of the sound as the unsaved-changes check compares it: every parameter but
+        the macro values, the macro slots and the pattern. */
+    juce::String snapshotString() const;
+
+    /** The embedded manifest, parsed once per instance. */
+    const vantrel::PresetManifest& getFactoryManifest() const noexcept { return factoryManifest; }
+
+    //==============================================================================
+    // Performance data that states and presets carry, as whole records (message thread). The
+    // setters mark nothing as changed: they are for restoring.
+    vantrel::state::PatternRecord getPatternRecord() const;
+    void setPatternRecord (const vantrel::state::PatternRecord& pattern);
+    vantrel::state::MacroSlotRecords getMacroSlotRecords() const;
+    void setMacroSlotRecords (const vantrel::state::MacroSlotRecords& slots);
+    vantrel::state::MidiLearnRecord getMidiLearnRecord() const;
+    void setMidiLearnRecord (const vantrel::state::MidiLearnRecord& learn);
 
     /** Position of the parameter with exactly this identifier in layout order, or -1. */
     int parameterIndexOf (const juce::String& identifier) const;
@@ -161,6 +233,7 @@ public:
     std::atomic<int> activeView { 0 };
     int canvasDisclosure = 0;
     std::atomic<bool> resetRequested { false };
+    int currentProgram = 0;
 
 private:
     void timerCallback() override;
@@ -190,6 +263,19 @@ private:
 
     juce::CriticalSection presetLock;
     juce::String presetName, presetSource;
+
+    // While a state or preset replaces the parameter tree: the dirty tracker ignores its changes.
+    std::atomic<bool> loading { false };
+    juce::CriticalSection snapshotLock;
+    juce::String cleanSnapshot;
+
+    vantrel::state::ParameterSet stateParameters;
+    vantrel::PresetManifest factoryManifest;
+    vantrel::FactoryProgramList factoryPrograms;
+
+    /** The parameter tree takes a sanitised tree: its MACROS, PATTERN, MIDILEARN and UISTATE
+        have been read already, so only the parameters stay in it, one each. */
+    void replaceParameterTree (juce::ValueTree tree);
 
     std::atomic<float>* polyphonyRaw = nullptr;
     std::atomic<float>* unisonCountRaw = nullptr;

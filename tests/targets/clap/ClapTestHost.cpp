@@ -446,7 +446,8 @@ bool PluginInstance::loadState (const std::vector<std::uint8_t>& data, std::size
         auto n = std::min<std::uint64_t> (size, from.bytes.size() - from.position);
         if (from.limit != 0)
             n = std::min<std::uint64_t> (n, from.limit);
-        std::memcpy (buffer, from.bytes.data() + from.position, n);
+        if (n > 0) // an empty vector's data() may be null, which memcpy must not be given
+            std::memcpy (buffer, from.bytes.data() + from.position, n);
         from.position += n;
         return static_cast<std::int64_t> (n);
     };

@@ -1,0 +1,472 @@
+// The processor's plug-in state, presets, host programs, preset identity and unsaved-changes
+// tracking. The tree format itself lives in StateFormat; this file connects it to the parameter
+// tree and the processor's other data.
+
+#include "processor/PluginProcessor.h"
+
+#include "processor/PresetIdentity.h"
+#include "processor/StateFormat.h"
+
+#include <cstring>
+#include <string>
+
+namespace ids = vantrel::state::ids;
+
+namespace
+{
+constexpr const char* initPresetFile = "init_clean.xml";
+constexpr const char* initPresetFallbackName = "init clean";
+
+// The editor's pages: a stored page index outside them would point at nothing.
+constexpr int numEditorPages = 5;
+
+juce::String macroValueId (int macro) { return "macro" + juce::String (macro + 1) + "Value"; }
+} // namespace
+
+//==============================================================================
+void VantrelAudioProcessor::DirtyTracker::parameterChanged (const juce::String& parameterID, float)
+{
+    // May run on the audio thread under host automation: only flags. Macro values are
+    // performance, not part of the sound a preset saves.
+    if (processor.loading.load() || vantrel::state::isMacroValueId (parameterID))
+        return;
+
+    processor.stateDirty.store (true);
+    processor.recheckDirty.store (true);
+}
+
+//==============================================================================
+void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = apvts.copyState();
+    sanitiseState (tree);
+    writeMacrosTo (tree);
+    writePatternTo (tree);
+    vantrel::state::stampStateVersion (tree);
+    vantrel::state::writeMidiLearn (tree, getMidiLearnRecord(), stateParameters);
+
+    vantrel::state::UiStateRecord ui;
+    {
+        const juce::ScopedLock sl (presetLock);
+        ui.presetName = presetName;
+        ui.presetSource = presetSource;
+    }
+    ui.activeView = activeView.load();
+    ui.canvasDisclosure = canvasDisclosure;
+    vantrel::state::writeUiState (tree, ui);
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoreStateInformation (data, sizeInBytes);
+}
+
+bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = vantrel::state::xmlFromStateBlock (data, sizeInBytes);
+    if (xml == nullptr || xml->getTagName() != ids::params().toString())
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return false;
+
+    sanitiseState (tree);
+    const auto learn = vantrel::state::readMidiLearn (tree, stateParameters);
+    const auto ui = vantrel::state::readUiState (tree);
+    const auto slots = vantrel::state::readMacros (tree);
+    const auto pattern = vantrel::state::readPattern (tree);
+
+    replaceParameterTree (tree);
+
+    setMidiLearnRecord (learn);
+
+    {
+        const juce::ScopedLock sl (presetLock);
+        presetName = ui.presetName;
+        presetSource = ui.presetSource;
+    }
+    activeView.store (juce::jlimit (0, numEditorPages - 1, ui.activeView));
+    canvasDisclosure = ui.canvasDisclosure;
+
+    // The macro values came back with the parameters; the voices take them at the next block.
+    setMacroSlotRecords (slots);
+    macros.restoreValuesFromParameters();
+
+    setPatternRecord (pattern);
+    patternChanges.sendChangeMessage();
+
+    markStateClean();
+    resetRequested.store (true);
+    return true;
+}
+
+void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
+{
+    for (const auto* type : { &ids::macros(), &ids::pattern(), &ids::midiLearn(), &ids::uiState() })
+        vantrel::state::removeChildrenOfType (tree, *type);
+    vantrel::state::completeParameters (tree, stateParameters);
+
+    loading.store (true);
+    apvts.replaceState (tree);
+    syncParametersFromRawValues();
+    loading.store (false);
+    undoManager.clearUndoHistory();
+}
+
+void VantrelAudioProcessor::syncParametersFromRawValues()
+{
+    // A parameter that already reads as its raw value is left alone: setting it again could move
+    // it by an ulp (its conversions are not exact inverses) and off its exact default.
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        if (auto* raw = rawValues[i])
+        {
+            auto* parameter = parameterList[i];
+            const auto value = raw->load();
+            if (parameter->convertFrom0to1 (parameter->getValue()) != value)
+                parameter->setValue (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value)));
+        }
+}
+
+void VantrelAudioProcessor::sanitiseState (juce::ValueTree& tree) const
+{
+    vantrel::state::sanitiseState (tree, stateParameters);
+}
+
+void VantrelAudioProcessor::writeMacrosTo (juce::ValueTree& tree) const
+{
+    vantrel::state::writeMacros (tree, getMacroSlotRecords());
+}
+
+void VantrelAudioProcessor::readMacrosFrom (const juce::ValueTree& tree)
+{
+    setMacroSlotRecords (vantrel::state::readMacros (tree));
+}
+
+void VantrelAudioProcessor::writePatternTo (juce::ValueTree& tree) const
+{
+    vantrel::state::writePattern (tree, getPatternRecord());
+}
+
+void VantrelAudioProcessor::readPatternFrom (const juce::ValueTree& tree)
+{
+    setPatternRecord (vantrel::state::readPattern (tree));
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
+{
+    auto tree = apvts.copyState();
+    if (! tree.isValid())
+        return {};
+
+    sanitiseState (tree);
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        if (child.hasProperty (ids::id()) && child.hasProperty (ids::value())
+            && vantrel::state::isMacroValueId (child[ids::id()].toString()))
+            tree.removeChild (i, nullptr);
+    }
+    vantrel::state::removeChildrenOfType (tree, ids::midiLearn());
+    vantrel::state::removeChildrenOfType (tree, ids::uiState());
+    writeMacrosTo (tree);
+    writePatternTo (tree);
+    vantrel::state::stampStateVersion (tree);
+    return tree.createXml();
+}
+
+bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, bool keepPattern)
+{
+    if (preset.getTagName() != ids::params().toString())
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (preset);
+    if (! tree.isValid())
+        return false;
+
+    sanitiseState (tree);
+    const auto slots = vantrel::state::readMacros (tree);
+    const auto pattern = keepPattern ? getPatternRecord() : vantrel::state::readPattern (tree);
+
+    if (keepPattern)
+        for (const auto* id : { "patternRoot", "patternSyncDiv" })
+            if (auto* raw = apvts.getRawParameterValue (id))
+                vantrel::state::setParamValue (tree, id, raw->load());
+
+    // A preset carries no macro values: every macro starts at 0, written into the tree itself so
+    // that the parameters, the host and the next saved state all see the same 0.
+    for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
+        vantrel::state::setParamValue (tree, macroValueId (m), 0.0f);
+
+    replaceParameterTree (tree);
+    stateDirty.store (false);
+
+    setMacroSlotRecords (slots);
+    macros.clearValuesForPresetLoad();
+
+    setPatternRecord (pattern);
+    patternChanges.sendChangeMessage();
+
+    markStateClean();
+    return true;
+}
+
+bool VantrelAudioProcessor::applyPresetXml (const juce::XmlElement& preset)
+{
+    return loadPresetFromXml (preset, false);
+}
+
+bool VantrelAudioProcessor::loadInitPreset()
+{
+    const auto xml = vantrel::loadFactoryPresetXml (initPresetFile);
+    if (xml == nullptr || ! loadPresetFromXml (*xml, false))
+        return false;
+
+    juce::String name (initPresetFallbackName);
+    if (const auto* entry = vantrel::findManifestPreset (factoryManifest, initPresetFile))
+        if (entry->displayName.isNotEmpty())
+            name = entry->displayName;
+
+    setPresetIdentity (name, vantrel::factoryPresetKey (initPresetFile));
+    return true;
+}
+
+//==============================================================================
+int VantrelAudioProcessor::getNumPrograms() { return factoryPrograms.getNumPrograms(); }
+
+int VantrelAudioProcessor::getCurrentProgram()
+{
+    return currentProgram >= 0 ? juce::jmin (currentProgram, getNumPrograms() - 1) : 0;
+}
+
+void VantrelAudioProcessor::setCurrentProgram (int index)
+{
+    const auto clamped = factoryPrograms.clampIndex (index);
+    if (clamped < 0)
+    {
+        currentProgram = 0;
+        return;
+    }
+
+    const auto* entry = factoryPrograms.entryAt (clamped);
+    const auto xml = vantrel::loadFactoryPresetXml (entry->xml);
+    if (xml == nullptr || ! loadPresetFromXml (*xml, false))
+        return;
+
+    setPresetIdentity (entry->displayName, vantrel::factoryPresetKey (entry->xml));
+    currentProgram = clamped;
+}
+
+const juce::String VantrelAudioProcessor::getProgramName (int index) { return factoryPrograms.getProgramName (index); }
+
+void VantrelAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+juce::String VantrelAudioProcessor::getPresetName() const
+{
+    const juce::ScopedLock sl (presetLock);
+    return presetName;
+}
+
+juce::String VantrelAudioProcessor::getPresetSource() const
+{
+    const juce::ScopedLock sl (presetLock);
+    return presetSource;
+}
+
+void VantrelAudioProcessor::setPresetName (const juce::String& name)
+{
+    const juce::ScopedLock sl (presetLock);
+    presetName = name;
+}
+
+void VantrelAudioProcessor::setPresetIdentity (const juce::String& name, const juce::String& source)
+{
+    {
+        const juce::ScopedLock sl (presetLock);
+        presetName = name;
+        presetSource = source;
+    }
+    markStateClean();
+}
+
+juce::File VantrelAudioProcessor::getCurrentUserPresetFile (const juce::File& userFolder) const
+{
+    return vantrel::userPresetFileForKey (getPresetSource(), userFolder);
+}
+
+//==============================================================================
+juce::String VantrelAudioProcessor::snapshotString() const
+{
+    // Compared only with itself, so it is written for speed: values as the bits of their snapped
+    // floats, texts with their lengths so that no name can imitate another field.
+    std::string text;
+    text.reserve (parameterList.size() * 32 + 4096);
+
+    auto appendHex = [&text] (std::uint32_t bits) {
+        char digits[9];
+        for (int i = 7; i >= 0; --i, bits >>= 4)
+            digits[i] = "0123456789abcdef"[bits & 15u];
+        digits[8] = '\n';
+        text.append (digits, 9);
+    };
+    auto appendText = [&text] (const juce::String& s) {
+        text += std::to_string (s.getNumBytesAsUTF8());
+        text += ':';
+        text.append (s.toRawUTF8(), s.getNumBytesAsUTF8());
+        text += '\n';
+    };
+    auto appendFloat = [&appendHex] (float value) {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        appendHex (bits);
+    };
+
+    for (size_t i = 0; i < parameterList.size(); ++i)
+    {
+        const auto* parameter = parameterList[i];
+        const auto parameterId = parameter->getParameterID();
+        if (vantrel::state::isMacroValueId (parameterId))
+            continue;
+
+        const auto value = rawValues[i] != nullptr ? rawValues[i]->load()
+                                                   : parameter->convertFrom0to1 (parameter->getValue());
+        text.append (parameterId.toRawUTF8(), parameterId.getNumBytesAsUTF8());
+        text += '=';
+        appendFloat (vantrel::state::snapParameterValue (value, *parameter));
+    }
+
+    for (const auto& slot : getMacroSlotRecords())
+    {
+        appendText (slot.name);
+        appendText (slot.dest);
+        appendFloat (slot.depth);
+    }
+
+    const auto pattern = getPatternRecord();
+    appendHex (static_cast<std::uint32_t> (pattern.stepCount));
+    for (size_t i = 0; i < pattern.steps.size(); ++i)
+    {
+        const auto& step = pattern.steps[i];
+        if (step.note < 0)
+            continue;
+        appendHex (static_cast<std::uint32_t> (i));
+        appendHex (static_cast<std::uint32_t> (step.note));
+        appendHex (static_cast<std::uint32_t> (step.flags));
+        appendFloat (step.velocity);
+    }
+
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
+
+void VantrelAudioProcessor::markStateClean()
+{
+    const auto text = snapshotString();
+    {
+        const juce::ScopedLock sl (snapshotLock);
+        cleanSnapshot = text;
+    }
+    stateDirty.store (false);
+    recheckDirty.store (false);
+}
+
+void VantrelAudioProcessor::recheckDirtyState()
+{
+    if (! recheckDirty.exchange (false))
+        return;
+
+    const auto current = snapshotString();
+    juce::String clean;
+    {
+        const juce::ScopedLock sl (snapshotLock);
+        clean = cleanSnapshot;
+    }
+
+    if (clean.isEmpty())
+        markStateClean();
+    else
+        stateDirty.store (current != clean);
+}
+
+VantrelAudioProcessor::UnsavedChangesState VantrelAudioProcessor::saveUnsavedChangesState()
+{
+    recheckDirtyState();
+
+    UnsavedChangesState saved;
+    saved.dirty = stateDirty.load();
+    const juce::ScopedLock sl (snapshotLock);
+    saved.cleanSnapshot = cleanSnapshot;
+    return saved;
+}
+
+void VantrelAudioProcessor::restoreUnsavedChangesState (const UnsavedChangesState& saved)
+{
+    {
+        const juce::ScopedLock sl (snapshotLock);
+        cleanSnapshot = saved.cleanSnapshot;
+    }
+    stateDirty.store (saved.dirty);
+    // The next check judges the state as it is now against the snapshot put back.
+    recheckDirty.store (true);
+}
+
+//==============================================================================
+vantrel::state::PatternRecord VantrelAudioProcessor::getPatternRecord() const
+{
+    vantrel::state::PatternRecord pattern;
+    pattern.stepCount = phrase.getStepCount();
+    for (size_t i = 0; i < pattern.steps.size(); ++i)
+    {
+        const auto step = phrase.getStep (static_cast<int> (i));
+        pattern.steps[i] = { step.note, step.flags, step.velocity };
+    }
+    return pattern;
+}
+
+void VantrelAudioProcessor::setPatternRecord (const vantrel::state::PatternRecord& pattern)
+{
+    for (size_t i = 0; i < pattern.steps.size(); ++i)
+    {
+        const auto& step = pattern.steps[i];
+        phrase.setStep (static_cast<int> (i), { step.note, step.flags, step.velocity });
+    }
+    phrase.setStepCount (pattern.stepCount);
+}
+
+vantrel::state::MacroSlotRecords VantrelAudioProcessor::getMacroSlotRecords() const
+{
+    const auto slots = macros.getSlots();
+    vantrel::state::MacroSlotRecords records;
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i] = { slots[i].name, slots[i].dest, slots[i].depth };
+    return records;
+}
+
+void VantrelAudioProcessor::setMacroSlotRecords (const vantrel::state::MacroSlotRecords& records)
+{
+    std::array<vantrel::MacroSlot, vantrel::state::numMacroSlots> slots;
+    for (size_t i = 0; i < records.size(); ++i)
+        slots[i] = { records[i].name, records[i].dest, records[i].depth };
+    macros.setSlots (slots);
+}
+
+vantrel::state::MidiLearnRecord VantrelAudioProcessor::getMidiLearnRecord() const
+{
+    vantrel::state::MidiLearnRecord learn;
+    for (int cc = 0; cc < vantrel::state::MidiLearnRecord::numControllers; ++cc)
+        learn.ccToParameter[static_cast<size_t> (cc)] = midiLearn.getBinding (cc);
+    return learn;
+}
+
+void VantrelAudioProcessor::setMidiLearnRecord (const vantrel::state::MidiLearnRecord& learn)
+{
+    // Every controller is unbound first; an armed learn target stays armed.
+    midiLearn.unbindAll();
+    for (int cc = 0; cc < vantrel::state::MidiLearnRecord::numControllers; ++cc)
+        if (const auto index = learn.ccToParameter[static_cast<size_t> (cc)]; index >= 0)
+            midiLearn.bind (cc, index);
+}
