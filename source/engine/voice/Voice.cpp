@@ -1543,7 +1543,6 @@ void Voice::recursiveSteps (const StepControls& step, float (&drive)[2][4], cons
                 sets[1 - primarySet].clear();
             }
         }
-
     }
 
     // The multiband drive is outside the recursion, so it takes the four steps at once.
