@@ -502,23 +502,47 @@ inline Double2 fastTanh2 (Double2 x) noexcept
     return Double2 { (double) t[0], (double) t[1] };
 }
 
-/** log (cosh t) without overflow: |t| + log ((1 + e^(-2|t|)) / 2), the antiderivative of tanh.
-    In double: anti-aliasing divides differences of it by input steps. */
-inline double logCosh (double t) noexcept
+using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+
+/** exp2Fast of four values (the same arithmetic as exp2Fast on each). */
+inline Float4 exp2Fast4 (Float4 x) noexcept
 {
-    constexpr double ln2 = 0.69314718055994530942;
-    const double a = std::abs (t);
-    // Beyond 20 the correction e^(-2|t|) is below 5e-18: nothing left to add.
-    if (a > 20.0)
-        return a - ln2;
-    return a - ln2 + std::log (1.0 + std::exp (-2.0 * a));
+    x = clamp4 (x, -126.0f, 126.0f);
+    const Float4 y = x + 0.5f;
+    Float4 n = __builtin_convertvector (__builtin_convertvector (y, Int4), Float4);
+    n += __builtin_convertvector (n > y, Float4); // a true lane is -1: truncation to floor
+    const Float4 f = x - n;
+    constexpr float k1 = 0.693147180559945f;
+    constexpr float k2 = 0.240226506959101f;
+    constexpr float k3 = 0.0555041086648216f;
+    constexpr float k4 = 0.00961812910762848f;
+    constexpr float k5 = 0.00133335581464284f;
+    constexpr float k6 = 0.000154035303933816f;
+    constexpr float k7 = 0.0000152527338040598f;
+    const Float4 p = 1.0f + f * (k1 + f * (k2 + f * (k3 + f * (k4 + f * (k5 + f * (k6 + f * k7))))));
+    const Int4 bits = (__builtin_convertvector (n, Int4) + 127) << 23;
+    return p * (Float4) bits;
 }
 
-/** Mean of tanh over the segment from u1 to u by the exact antiderivative difference (for long
-    segments; short ones lose precision in the difference). */
-inline float tanhSegmentMeanExact (float u1, float u) noexcept
+inline float absOf (float x) noexcept { return std::abs (x); }
+inline Float4 absOf (Float4 x) noexcept { return x < 0.0f ? -x : x; }
+inline float exp2Of (float x) noexcept { return exp2Fast (x); }
+inline Float4 exp2Of (Float4 x) noexcept { return exp2Fast4 (x); }
+
+/** Mean of tanh over the segment from u1 to u by the exact antiderivative difference, for
+    segments of 1 or longer (shorter ones lose precision in the difference). With
+    log cosh t = |t| - log 2 + log (1 + e^(-2|t|)) the difference is |u| - |u1| plus the log of
+    a ratio within 1/2..2, taken as 2 atanh z with |z| <= 1/3 by its series; divided by a step of
+    1 or more, float precision holds. T is float or Float4. */
+template <typename T>
+inline T tanhSegmentMeanExact (T u1, T u) noexcept
 {
-    return (float) ((logCosh (u) - logCosh (u1)) / ((double) u - (double) u1));
+    const T a = absOf (u), b = absOf (u1);
+    const T ea = exp2Of (-2.88539008178f * a), eb = exp2Of (-2.88539008178f * b); // e^(-2|t|)
+    const T z = (ea - eb) / (2.0f + ea + eb);
+    const T z2 = z * z;
+    const T logRatio = 2.0f * z * (1.0f + z2 * (1.0f / 3.0f + z2 * (1.0f / 5.0f + z2 * (1.0f / 7.0f + z2 * (1.0f / 9.0f + z2 * (1.0f / 11.0f + z2 * (1.0f / 13.0f)))))));
+    return ((a - b) + logRatio) / (u - u1);
 }
 
 /** Mean of tanh over a segment of squared length d2 around the midpoint whose tanh is t: the
@@ -550,12 +574,10 @@ inline T tanhMeanFromMidpoint (T t, T d2) noexcept
 inline Float4 tanhSegmentMean4 (Float4 u1, Float4 u) noexcept
 {
     const Float4 d = u - u1;
-    Float4 out = tanhMeanFromMidpoint (tanhRatio4 (0.5f * (u + u1)), d * d);
+    const Float4 out = tanhMeanFromMidpoint (tanhRatio4 (0.5f * (u + u1)), d * d);
     const auto longStep = (d >= 1.0f) | (d <= -1.0f);
     if (anyLane (longStep))
-        for (int i = 0; i < 4; ++i)
-            if (longStep[i] != 0)
-                out[i] = tanhSegmentMeanExact (u1[i], u[i]);
+        return longStep ? tanhSegmentMeanExact (u1, u) : out;
     return out;
 }
 
@@ -681,9 +703,7 @@ private:
 
         const auto longStep = ~smallStep & ((step >= 1.0f) | (step <= -1.0f));
         if (anyLane (longStep))
-            for (int i = 0; i < 4; ++i)
-                if (longStep[i] != 0)
-                    mean[i] = tanhSegmentMeanExact (f1[i], f[i]);
+            mean = longStep ? tanhSegmentMeanExact (f1, f) : mean;
 
         return (mean - dv) * ev;
     }
