@@ -28,9 +28,10 @@ float FractionalDelay::read (float delaySamples) const noexcept
     const int size = static_cast<int> (buffer.size());
     const float d = std::clamp (delaySamples, 0.0f, static_cast<float> (size - 1));
     const float position = static_cast<float> (writeIndex) - d;
-    const float fl = std::floor (position);
-    const int i = static_cast<int> (fl);
-    const int index = (size + i % size) & mask;
+    // floorFast and a mask (the size is a power of two, so the mask wraps negative indices
+    // too): no library call, no integer division.
+    const float fl = floorFast (position);
+    const int index = static_cast<int> (fl) & mask;
     const float a = buffer[static_cast<size_t> (index)];
     const float b = buffer[static_cast<size_t> ((index + 1) & mask)];
     return a + (b - a) * (position - fl);

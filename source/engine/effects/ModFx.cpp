@@ -10,12 +10,14 @@ ModFx::ModFx()
     enableRamp.jumpTo (0.0f);
     mixRamp.jumpTo (0.5f);
     modeGain.jumpTo (1.0f);
+    lfoIncrement = tone::twoPi * static_cast<double> (rateHz) / rate;
 }
 
 void ModFx::prepare (double sampleRate, bool rightChannel)
 {
     rate = sampleRate > 0.0 ? sampleRate : 44100.0;
     lfoOffset = rightChannel ? 0.5 * tone::pi : 0.0;
+    lfoIncrement = tone::twoPi * static_cast<double> (rateHz) / rate;
     // 40 ms of modulated delay plus room for the interpolation.
     delay.prepare (static_cast<int> (std::ceil (0.04 * rate)) + 4);
     chorusCoefficient = static_cast<float> (1.0 - std::exp (-tone::twoPi * 4000.0 / rate));
@@ -98,7 +100,10 @@ void ModFx::setRate (float hz) noexcept
 {
     hz = std::clamp (hz, 0.05f, 8.0f);
     if (std::abs (hz - rateHz) >= 1.0e-6f)
+    {
         rateHz = hz;
+        lfoIncrement = tone::twoPi * static_cast<double> (rateHz) / rate;
+    }
 }
 
 void ModFx::setDepth (float newDepth) noexcept
@@ -201,7 +206,7 @@ float ModFx::process (float x)
     tail = std::max (tail * 0.995f, std::abs (x));
 
     const auto lfo = static_cast<float> (tone::fastSin (lfoPhase + lfoOffset));
-    lfoPhase += tone::twoPi * static_cast<double> (rateHz) / rate;
+    lfoPhase += lfoIncrement;
     if (lfoPhase >= tone::twoPi)
         lfoPhase -= tone::twoPi;
 

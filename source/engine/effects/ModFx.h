@@ -84,6 +84,7 @@ private:
     EffectRamp mixRamp;
 
     double lfoPhase = 0.0;
+    double lfoIncrement = 0.0; // 2 pi rateHz / rate, worked out when the rate moves
     double lfoOffset = 0.0;
     float tail = 0.0f;
 

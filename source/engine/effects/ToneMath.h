@@ -33,7 +33,9 @@ inline double cosQuarter (double x) noexcept
 // sin x for any x, within about 1e-9.
 inline double fastSin (double x) noexcept
 {
-    x -= twoPi * std::nearbyint (x / twoPi); // -pi..pi
+    // -pi..pi; rounding by a cast, as the library's rounding is a call on the default target.
+    const double turns = x * (1.0 / twoPi);
+    x -= twoPi * static_cast<double> (static_cast<long long> (turns + (turns >= 0.0 ? 0.5 : -0.5)));
     if (x > 0.5 * pi)
         x = pi - x;
     else if (x < -0.5 * pi)
