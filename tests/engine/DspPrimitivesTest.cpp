@@ -158,6 +158,41 @@ TEST (FastMath, SineExponentAndLogAgreeWithTheLibrary)
     EXPECT_NEAR (decibelsToGain (-6.0f), 0.501187f, 1.0e-5f);
 }
 
+// The anti-aliased tanh's segment mean against the exact antiderivative difference: short
+// segments by the midpoint series, long ones (and jumps far into saturation) by the float
+// difference, scalar and four-lane forms alike, with relative precision kept for tiny values.
+TEST (FastMath, TanhSegmentMeanMatchesTheExactMean)
+{
+    auto exact = [] (long double a, long double b)
+    {
+        if (a == b)
+            return tanhl (a);
+        if (fabsl (a) < 1.0e-3L && fabsl (b) < 1.0e-3L) // the series, where the log cosh difference cancels
+            return 0.5L * (a + b) * (1.0L - (a * a + b * b) / 6.0L);
+        auto logCosh = [] (long double t) { return fabsl (t) + log1pl (expl (-2.0L * fabsl (t))) - logl (2.0L); };
+        return (logCosh (b) - logCosh (a)) / (b - a);
+    };
+
+    float worst = 0.0f, worstTiny = 0.0f;
+    for (float start = -24.0f; start <= 24.0f; start += 0.37f)
+    {
+        for (float step : { 0.0f, 1.0e-4f, 0.01f, 0.3f, -0.7f, 0.999f, -1.0f, 1.7f, -6.0f, 30.0f })
+        {
+            const float u1 = start, u = start + step;
+            const auto reference = (float) exact (u1, u);
+            const float scalar = tanhSegmentMean (u1, u);
+            const Float4 lanes = tanhSegmentMean4 (Float4 { u1, -u1, 0.5f, u1 }, Float4 { u, -u, 0.5f, u });
+            worst = std::max ({ worst, std::abs (scalar - reference), std::abs (lanes[0] - reference), std::abs (lanes[1] + reference) });
+        }
+        const float tiny = start * 1.0e-6f; // relative precision near 0
+        const auto reference = (float) exact (tiny, 1.5f * tiny);
+        if (reference != 0.0f)
+            worstTiny = std::max (worstTiny, std::abs (tanhSegmentMean (tiny, 1.5f * tiny) / reference - 1.0f));
+    }
+    EXPECT_LT (worst, 2.0e-6f);
+    EXPECT_LT (worstTiny, 1.0e-6f);
+}
+
 TEST (OnePoleFilters, HighpassRemovesDcAndPassesAtZeroHertz)
 {
     OnePoleHighpass hp;
