@@ -2,7 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "engine/effects/CharacterStage.h"
+#include "engine/DspPrimitives.h"
 #include "engine/effects/DriveFeedback.h"
 #include "engine/effects/DriveShaper.h"
 #include "engine/effects/ModFx.h"
@@ -47,7 +47,7 @@ void heavyToneChain (benchmark::State& state)
     const int model = static_cast<int> (state.range (0));
     struct Channel
     {
-        vantrel::dsp::CharacterStage c1, c2, c3;
+        vantrel::dsp::AdaaTanhStage c1, c2, c3;
         vantrel::dsp::DriveShaper shaper;
         vantrel::dsp::VoiceFilter filter;
         vantrel::dsp::DriveFeedback feedback;
@@ -98,6 +98,7 @@ void heavyToneChain (benchmark::State& state)
             }
             // Left and right side by side at each oversampled step, as the voice runs them.
             float acc[2] = { 0.0f, 0.0f };
+            float chain[2][4];
             auto& L = channels[0];
             auto& R = channels[1];
             for (int k = 0; k < 4; ++k)
@@ -111,10 +112,10 @@ void heavyToneChain (benchmark::State& state)
                         c.phase -= 2.0f;
                     x[ch] = c.phase;
                 }
-                vantrel::dsp::CharacterStage::processPair (L.c1, R.c1, x[0], x[1]);
-                x[0] += L.feedback.tap();
-                x[1] += R.feedback.tap();
-                vantrel::dsp::CharacterStage::processPair (L.c2, R.c2, x[0], x[1]);
+                x[0] = L.c1.process (x[0]);
+                x[1] = R.c1.process (x[1]);
+                x[0] = L.c2.process (x[0] + L.feedback.tap());
+                x[1] = R.c2.process (x[1] + R.feedback.tap());
                 vantrel::dsp::DriveShaper* const shapers[2] = { &L.shaper, &R.shaper };
                 vantrel::dsp::DriveShaper::processLanes<2> (shapers, x);
                 x[0] *= 1.5f;
@@ -122,9 +123,14 @@ void heavyToneChain (benchmark::State& state)
                 vantrel::dsp::VoiceFilter::processPair (L.filter, R.filter, x[0], x[1]);
                 L.feedback.update (x[0]);
                 R.feedback.update (x[1]);
-                vantrel::dsp::MultibandDrive::processPair (L.multiband, R.multiband, x[0], x[1]);
-                acc[0] += x[0];
-                acc[1] += x[1];
+                chain[0][k] = x[0];
+                chain[1][k] = x[1];
+            }
+            vantrel::dsp::MultibandDrive::processFourPair (L.multiband, R.multiband, chain[0], chain[1]);
+            for (int k = 0; k < 4; ++k)
+            {
+                acc[0] += chain[0][k];
+                acc[1] += chain[1][k];
             }
             for (int ch = 0; ch < 2; ++ch)
             {

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 
 #include "engine/voice/Voice.h"
 #include "processor/ParameterLayout.h"
@@ -69,7 +70,7 @@ void bareOversampler (benchmark::State& state)
     setCounters (state, blockSize);
 }
 
-void renderVoice (benchmark::State& state, bool heavy, bool driven = false)
+void renderVoice (benchmark::State& state, bool heavy, bool driven = false, const std::function<void (Patch&)>& extra = {})
 {
     const double sampleRate = (double) state.range (0);
     Patch patch;
@@ -101,6 +102,9 @@ void renderVoice (benchmark::State& state, bool heavy, bool driven = false)
         patch.set ("drive", 9.0f);
         patch.set ("oscDrift", 0.3f);
     }
+
+    if (extra)
+        extra (patch);
 
     Voice voice (patch.source);
     voice.prepare (sampleRate, blockSize);
@@ -154,11 +158,40 @@ void renderVoice (benchmark::State& state, bool heavy, bool driven = false)
 void lightVoice (benchmark::State& state) { renderVoice (state, false); }
 void heavyVoice (benchmark::State& state) { renderVoice (state, true); }
 void heavyDrivenVoice (benchmark::State& state) { renderVoice (state, true, true); }
+
+//==============================================================================
+// Every tone stage on, over the heavy patch (both oscillators, sync, sub, noise, moving cutoff):
+// character at full, drive into the filter with feedback, the three-band drive with every band
+// driven, the phaser and the post EQ's tilt and notch. Target: at most 16x the bare oversampler.
+void allStagesVoice (benchmark::State& state)
+{
+    renderVoice (state, true, false, [&state] (Patch& patch)
+    {
+        patch.set ("character", 1.0f);
+        patch.set ("drive", 12.0f);
+        patch.set ("driveAutoMakeup", 1.0f);
+        patch.set ("filterReso", 0.6f);
+        patch.set ("feedbackAmount", 0.5f);
+        patch.set ("mbdEnable", 1.0f);
+        patch.set ("mbdLowAmount", 9.0f);
+        patch.set ("mbdMidAmount", 12.0f);
+        patch.set ("mbdHighAmount", 6.0f);
+        patch.set ("modFxEnable", 1.0f);
+        patch.set ("modFxMode", (float) state.range (1));
+        patch.set ("modFxDepth", 0.7f);
+        patch.set ("modFxFeedback", 0.5f);
+        patch.set ("postEqEnable", 1.0f);
+        patch.set ("postEqTilt", 3.0f);
+        patch.set ("postEqNotchDepth", 0.5f);
+    });
+}
+//==============================================================================
 } // namespace
 
 BENCHMARK (bareOversampler);
 BENCHMARK (lightVoice)->Arg (48000)->Arg (96000)->UseManualTime();
 BENCHMARK (heavyVoice)->Arg (48000)->Arg (96000)->UseManualTime();
 BENCHMARK (heavyDrivenVoice)->Arg (48000)->UseManualTime();
+BENCHMARK (allStagesVoice)->Args ({ 48000, 2 })->Args ({ 48000, 0 })->Args ({ 96000, 2 })->UseManualTime(); // phaser, chorus
 
 BENCHMARK_MAIN();

@@ -35,15 +35,25 @@ inline float decibelsToGain (float dB, float floorDb = -90.0f) noexcept
 inline float smoothStep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
 
 /** Stores value and reports true when it differs from the stored one by at least tolerance, so
-    coefficients are recomputed only when their inputs really move. */
+    coefficients are recomputed only when their inputs really move. A value that is not a number
+    is ignored (the stored one stays). */
 template <typename T>
 inline bool setIfChanged (T& stored, T value, T tolerance) noexcept
 {
-    if (std::abs (value - stored) < tolerance)
+    if (! (std::abs (value - stored) >= tolerance))
         return false;
 
     stored = value;
     return true;
+}
+
+/** The smallest power of two at or above minimum (1 for minimum <= 1). */
+inline int nextPowerOfTwo (int minimum) noexcept
+{
+    int size = 1;
+    while (size < minimum)
+        size <<= 1;
+    return size;
 }
 
 /** floor (x) for |x| < 2^31 without a library call (the default x86-64 target has no rounding
@@ -248,6 +258,96 @@ private:
     int length = 0, remaining = 0;
 };
 
+/** The effects' linear ramp (switches, mixes and continuous settings of the per-voice and master
+    effects): it reaches its target exactly after a fixed number of samples (at least 1), ignores
+    target moves of 1e-7 or less, and takes the first target after construction or
+    markUninitialised() at once, so a freshly prepared effect starts at its stored setting instead
+    of sweeping toward it. */
+class EffectRamp
+{
+public:
+    void setLength (int samples) noexcept { length = std::max (1, samples); }
+
+    void markUninitialised() noexcept { initialised = false; }
+
+    void setTarget (float value) noexcept
+    {
+        if (! initialised)
+        {
+            jumpTo (value);
+            return;
+        }
+
+        if (std::abs (value - target) <= 1.0e-7f)
+            return;
+
+        target = value;
+        remaining = length;
+        increment = (value - current) / static_cast<float> (length);
+    }
+
+    void jumpTo (float value) noexcept
+    {
+        current = target = value;
+        remaining = 0;
+        increment = 0.0f;
+        initialised = true;
+    }
+
+    /** Finishes a running ramp at once. An uninitialised ramp stays so, so that the first target
+        after a preparation is still taken without a sweep. */
+    void settle() noexcept
+    {
+        if (! initialised)
+            return;
+        current = target;
+        remaining = 0;
+    }
+
+    float next() noexcept
+    {
+        if (remaining > 0)
+        {
+            current += increment;
+            if (--remaining == 0)
+                current = target;
+        }
+        return current;
+    }
+
+    /** Advances the ramp as if n samples had been processed. */
+    void skip (int n) noexcept
+    {
+        if (remaining <= 0 || n <= 0)
+            return;
+
+        if (n >= remaining)
+        {
+            current = target;
+            remaining = 0;
+            return;
+        }
+
+        current += increment * static_cast<float> (n);
+        remaining -= n;
+    }
+
+    bool isRamping() const noexcept { return remaining > 0; }
+    float getCurrent() const noexcept { return current; }
+    float getTarget() const noexcept { return target; }
+
+    /** True when the ramp rests at exactly zero, so its stage contributes nothing. */
+    bool isSettledAtZero() const noexcept { return remaining == 0 && current == 0.0f; }
+
+private:
+    bool initialised = false;
+    int length = 1;
+    int remaining = 0;
+    float current = 0.0f;
+    float target = 0.0f;
+    float increment = 0.0f;
+};
+
 //==============================================================================
 /** One-pole low-pass: y += (x - y) (1 - a), a = exp (-2 pi f / rate). */
 class OnePoleLowpass
@@ -300,85 +400,9 @@ private:
 };
 
 //==============================================================================
-/** e^x - 1 with a relative error of about 2e-7 everywhere, also near 0. */
-inline float expm1Fast (float x) noexcept
-{
-    if (std::abs (x) < 0.5f)
-    {
-        // Taylor series to x^8; its error below 0.5 is under 1e-8 relative.
-        const float x2 = x * x;
-        const float p = 1.0f / 2.0f + x * (1.0f / 6.0f) + x2 * (1.0f / 24.0f + x * (1.0f / 120.0f))
-                        + x2 * x2 * (1.0f / 720.0f + x * (1.0f / 5040.0f) + x2 * (1.0f / 40320.0f));
-        return x + x2 * p;
-    }
-
-    return exp2Fast (x * 1.44269504089f) - 1.0f;
-}
-
-/** tanh x with a relative error of about 3e-7, also near 0. */
-inline float tanhFast (float x) noexcept
-{
-    const float e = expm1Fast (2.0f * std::min (std::abs (x), 9.0f));
-    return std::copysign (e / (e + 2.0f), x);
-}
-
-/** Natural logarithm of a positive normal number, relative error about 2e-7. */
-inline float logFast (float x) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    int exponent = (int) ((bits >> 23) & 0xff) - 127;
-    bits = (bits & 0x007fffffu) | 0x3f800000u; // mantissa in [1, 2)
-    float m;
-    std::memcpy (&m, &bits, sizeof (m));
-
-    if (m > 1.41421356f)
-    {
-        m *= 0.5f;
-        ++exponent;
-    }
-
-    // log m = 2 atanh ((m - 1) / (m + 1)), |z| < 0.172.
-    const float z = (m - 1.0f) / (m + 1.0f);
-    const float z2 = z * z;
-    const float series = z * (2.0f + z2 * (2.0f / 3.0f + z2 * (2.0f / 5.0f + z2 * (2.0f / 7.0f + z2 * (2.0f / 9.0f)))));
-    return series + (float) exponent * 0.69314718056f;
-}
-
-/** atanh u for |u| < 1, relative error about 3e-7, also near 0. */
-inline float atanhFast (float u) noexcept
-{
-    const float au = std::abs (u);
-
-    if (au < 0.25f)
-    {
-        const float z = u * u;
-        return u * (1.0f + z * (1.0f / 3.0f + z * (1.0f / 5.0f + z * (1.0f / 7.0f + z * (1.0f / 9.0f + z * (1.0f / 11.0f))))));
-    }
-
-    return std::copysign (0.5f * logFast ((1.0f + au) / std::max (1.0f - au, 1.0e-30f)), u);
-}
-
 #if VANTREL_DSP_SSE2
 namespace simd
 {
-/** 2^x for four x in 0..126 (see exp2Fast). */
-inline __m128 exp2NonNegative (__m128 x) noexcept
-{
-    const __m128i n = _mm_cvttps_epi32 (_mm_add_ps (x, _mm_set1_ps (0.5f))); // floor, as x + 0.5 > 0
-    const __m128 f = _mm_sub_ps (x, _mm_cvtepi32_ps (n));
-    // Estrin's grouping keeps the dependency chain short.
-    const __m128 f2 = _mm_mul_ps (f, f);
-    const __m128 f4 = _mm_mul_ps (f2, f2);
-    const __m128 p01 = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (f, _mm_set1_ps (0.693147180559945f)));
-    const __m128 p23 = _mm_add_ps (_mm_set1_ps (0.240226506959101f), _mm_mul_ps (f, _mm_set1_ps (0.0555041086648216f)));
-    const __m128 p45 = _mm_add_ps (_mm_set1_ps (0.00961812910762848f), _mm_mul_ps (f, _mm_set1_ps (0.00133335581464284f)));
-    const __m128 p67 = _mm_add_ps (_mm_set1_ps (0.000154035303933816f), _mm_mul_ps (f, _mm_set1_ps (0.0000152527338040598f)));
-    const __m128 p = _mm_add_ps (_mm_add_ps (p01, _mm_mul_ps (f2, p23)), _mm_mul_ps (f4, _mm_add_ps (p45, _mm_mul_ps (f2, p67))));
-    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
-    return _mm_mul_ps (p, scale);
-}
-
 inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
@@ -408,40 +432,179 @@ inline __m128 sin2Pi (__m128 x) noexcept
 }
 
 inline __m128 cos2Pi (__m128 x) noexcept { return sin2Pi (_mm_add_ps (x, _mm_set1_ps (0.25f))); }
-
-/** tanhFast for four values. */
-inline __m128 tanh (__m128 x) noexcept
-{
-    const __m128 signMask = _mm_set1_ps (-0.0f);
-    const __m128 ax = _mm_min_ps (_mm_andnot_ps (signMask, x), _mm_set1_ps (9.0f));
-    const __m128 z = _mm_add_ps (ax, ax);
-    const __m128 z2 = _mm_mul_ps (z, z);
-
-    // e^z - 1: series below 0.5, else through 2^x.
-    const __m128 a = _mm_add_ps (_mm_set1_ps (1.0f / 2.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 6.0f)));
-    const __m128 b = _mm_add_ps (_mm_set1_ps (1.0f / 24.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 120.0f)));
-    const __m128 c = _mm_add_ps (_mm_add_ps (_mm_set1_ps (1.0f / 720.0f), _mm_mul_ps (z, _mm_set1_ps (1.0f / 5040.0f))),
-                                 _mm_mul_ps (z2, _mm_set1_ps (1.0f / 40320.0f)));
-    const __m128 poly = _mm_add_ps (_mm_add_ps (a, _mm_mul_ps (z2, b)), _mm_mul_ps (_mm_mul_ps (z2, z2), c));
-    const __m128 small = _mm_add_ps (z, _mm_mul_ps (z2, poly));
-    const __m128 large = _mm_sub_ps (exp2NonNegative (_mm_mul_ps (z, _mm_set1_ps (1.44269504089f))), _mm_set1_ps (1.0f));
-    const __m128 e = select (_mm_cmplt_ps (z, _mm_set1_ps (0.5f)), small, large);
-
-    const __m128 t = _mm_div_ps (e, _mm_add_ps (e, _mm_set1_ps (2.0f)));
-    return _mm_or_ps (t, _mm_and_ps (x, signMask));
-}
 } // namespace simd
 #endif
 
+//==============================================================================
+// Four floats, or two doubles, handled as one vector (the compiler's portable vector extension).
+using Float4 = float __attribute__ ((vector_size (16)));
+using Double2 = double __attribute__ ((vector_size (16)));
+
+inline Float4 splat (float v) noexcept { return Float4 { v, v, v, v }; }
+
+/** True when any lane of a vector comparison's result is set. */
+template <typename Mask>
+inline bool anyLane (Mask mask) noexcept
+{
+   #if VANTREL_DSP_SSE2
+    return _mm_movemask_ps ((__m128) mask) != 0;
+   #else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+   #endif
+}
+
+/** x clamped to lo..hi lane by lane; a lane that is not a number stays so. */
+inline Float4 clamp4 (Float4 x, float lo, float hi) noexcept
+{
+   #if VANTREL_DSP_SSE2
+    // The instructions return their second operand where either is not a number.
+    return (Float4) _mm_min_ps (_mm_set1_ps (hi), _mm_max_ps (_mm_set1_ps (lo), (__m128) x));
+   #else
+    const Float4 l = splat (lo), h = splat (hi);
+    x = x < l ? l : x;
+    return x > h ? h : x;
+   #endif
+}
+
+/** tanh as an odd rational function x P(x^2) / Q(x^2), within 4e-7 of tanh (relative, float
+    rounding included) up to |x| = 9; beyond, tanh is within 3e-8 of 1 and the input is clamped
+    there. No library call;
+    tanh (0) is exactly 0. The polynomials are evaluated in Estrin's form, whose short dependency
+    chains matter more than the operation count on the audio path. T is float or Float4. */
+template <typename T>
+inline void tanhRationalParts (T c, T& p, T& q) noexcept
+{
+    const T s = c * c;
+    const T s2 = s * s;
+    const T s4 = s2 * s2;
+    p = c * ((0.99999997967f + 0.13381045595f * s) + s2 * (3.4956109187e-3f + 2.0609424693e-5f * s) + s4 * 1.3355078910e-8f);
+    q = (1.0f + 0.46714361254f * s) + s2 * (2.5877071191e-2f + 3.2856706459e-4f * s) + s4 * 7.7767410004e-7f;
+}
+
+/** The rational tanh before its result is limited to -1..1 (it may pass 1 by a rounding error):
+    what the saturating stages use where a few fewer steps on the path matter more. */
+inline float tanhRatio (float x) noexcept
+{
+    float p, q;
+    tanhRationalParts (std::clamp (x, -9.0f, 9.0f), p, q);
+    return p / q;
+}
+
+/** tanhRatio of four values (the same arithmetic as tanhRatio on each). */
+inline Float4 tanhRatio4 (Float4 x) noexcept
+{
+    Float4 p, q;
+    tanhRationalParts (clamp4 (x, -9.0f, 9.0f), p, q);
+    return p / q;
+}
+
+inline float fastTanh (float x) noexcept { return std::clamp (tanhRatio (x), -1.0f, 1.0f); }
+
+/** fastTanh of four values (the same arithmetic as fastTanh on each). */
+inline Float4 fastTanh4 (Float4 x) noexcept { return clamp4 (tanhRatio4 (x), -1.0f, 1.0f); }
+
+/** fastTanh of two doubles at once (the same arithmetic as fastTanh on each). */
+inline Double2 fastTanh2 (Double2 x) noexcept
+{
+    const Float4 t = fastTanh4 (Float4 { (float) x[0], (float) x[1], 0.0f, 0.0f });
+    return Double2 { (double) t[0], (double) t[1] };
+}
+
+using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+
+/** exp2Fast of four values (the same arithmetic as exp2Fast on each). */
+inline Float4 exp2Fast4 (Float4 x) noexcept
+{
+    x = clamp4 (x, -126.0f, 126.0f);
+    const Float4 y = x + 0.5f;
+    Float4 n = __builtin_convertvector (__builtin_convertvector (y, Int4), Float4);
+    n += __builtin_convertvector (n > y, Float4); // a true lane is -1: truncation to floor
+    const Float4 f = x - n;
+    constexpr float k1 = 0.693147180559945f;
+    constexpr float k2 = 0.240226506959101f;
+    constexpr float k3 = 0.0555041086648216f;
+    constexpr float k4 = 0.00961812910762848f;
+    constexpr float k5 = 0.00133335581464284f;
+    constexpr float k6 = 0.000154035303933816f;
+    constexpr float k7 = 0.0000152527338040598f;
+    const Float4 p = 1.0f + f * (k1 + f * (k2 + f * (k3 + f * (k4 + f * (k5 + f * (k6 + f * k7))))));
+    const Int4 bits = (__builtin_convertvector (n, Int4) + 127) << 23;
+    return p * (Float4) bits;
+}
+
+inline float absOf (float x) noexcept { return std::abs (x); }
+inline Float4 absOf (Float4 x) noexcept { return x < 0.0f ? -x : x; }
+inline float exp2Of (float x) noexcept { return exp2Fast (x); }
+inline Float4 exp2Of (Float4 x) noexcept { return exp2Fast4 (x); }
+
+/** Mean of tanh over the segment from u1 to u by the exact antiderivative difference, for
+    segments of 1 or longer (shorter ones lose precision in the difference). With
+    log cosh t = |t| - log 2 + log (1 + e^(-2|t|)) the difference is |u| - |u1| plus the log of
+    a ratio within 1/2..2, taken as 2 atanh z with |z| <= 1/3 by its series; divided by a step of
+    1 or more, float precision holds. T is float or Float4. */
+template <typename T>
+inline T tanhSegmentMeanExact (T u1, T u) noexcept
+{
+    const T a = absOf (u), b = absOf (u1);
+    const T ea = exp2Of (-2.88539008178f * a), eb = exp2Of (-2.88539008178f * b); // e^(-2|t|)
+    const T z = (ea - eb) / (2.0f + ea + eb);
+    const T z2 = z * z;
+    const T logRatio = 2.0f * z * (1.0f + z2 * (1.0f / 3.0f + z2 * (1.0f / 5.0f + z2 * (1.0f / 7.0f + z2 * (1.0f / 9.0f + z2 * (1.0f / 11.0f + z2 * (1.0f / 13.0f)))))));
+    return ((a - b) + logRatio) / (u - u1);
+}
+
+/** Mean of tanh over a segment of squared length d2 around the midpoint whose tanh is t: the
+    midpoint value plus the even Taylor terms of the mean, the sum over k of
+    (d / 2)^2k / (2k + 1)! times the 2k-th derivative of tanh, each written in t, to k = 4. Within
+    1e-6 of the exact mean for segments up to 1 long, and with full relative precision however small
+    the segment or the values, as nothing is divided by the step. d2 = 0 gives t itself. T is float
+    or Float4. */
+template <typename T>
+inline T tanhMeanFromMidpoint (T t, T d2) noexcept
+{
+    // The mean is t (1 + (1 - t^2) S), S the series in d^2 whose coefficients are polynomials in
+    // t^2. Multiplied out it is t P(t^2) with P's coefficients from d^2 alone, so they are ready
+    // before t is (t waits on a division) and P takes few dependent steps after it.
+    const T e1 = d2, e2 = d2 * d2;
+    const T e3 = e2 * d2, e4 = e2 * e2;
+    const T s0 = (-1.0f / 12.0f) * e1 + (2.0f / 240.0f) * e2 + (-17.0f / 20160.0f) * e3 + (496.0f / 5806080.0f) * e4;
+    const T s1 = (-3.0f / 240.0f) * e2 + (60.0f / 20160.0f) * e3 + (-3024.0f / 5806080.0f) * e4;
+    const T s2 = (-45.0f / 20160.0f) * e3 + (5040.0f / 5806080.0f) * e4;
+    const T s3 = (-2520.0f / 5806080.0f) * e4;
+    const T t2 = t * t;
+    const T t4 = t2 * t2;
+    return t * (((1.0f + s0) + (s1 - s0) * t2) + t4 * (((s2 - s1) + (s3 - s2) * t2) - s3 * t4));
+}
+
+/** Means of tanh over four straight segments, from u1[i] to u[i]: the first-order anti-aliased
+    tanh of four independent signals at once. Segments of 1 or longer (jumps, very hard drive)
+    take the exact antiderivative difference. */
+inline Float4 tanhSegmentMean4 (Float4 u1, Float4 u) noexcept
+{
+    const Float4 d = u - u1;
+    const Float4 out = tanhMeanFromMidpoint (tanhRatio4 (0.5f * (u + u1)), d * d);
+    const auto longStep = (d >= 1.0f) | (d <= -1.0f);
+    if (anyLane (longStep))
+        return longStep ? tanhSegmentMeanExact (u1, u) : out;
+    return out;
+}
+
+/** One segment mean, with the same arithmetic as a lane of tanhSegmentMean4. */
+inline float tanhSegmentMean (float u1, float u) noexcept
+{
+    const float d = u - u1;
+    if (std::abs (d) >= 1.0f)
+        return tanhSegmentMeanExact (u1, u);
+    return tanhMeanFromMidpoint (tanhRatio (0.5f * (u + u1)), d * d);
+}
+
 /** Character saturator: a biased tanh with unity slope and zero output at 0, anti-aliased with its
     first antiderivative log cosh. The transfer is (tanh ((b + x) g) - tanh (b g)) cosh^2 (b g) / g,
-    which becomes the identity as g goes to 0.
-
-    The antiderivative difference is taken in the form
-        (log cosh a - log cosh b) / (a - b) = atanh (tanh s tanh h) / h,  s = (a + b) / 2, h = (a - b) / 2,
-    which keeps full relative precision however small the gain or the step, so a character ramp
-    leaving 0 stays exact instead of drowning in rounding noise that the 1 / g scale amplifies
-    (the textbook difference of two log cosh values loses everything in float at small gains). */
+    which becomes the identity as g goes to 0. The output is the curve's mean over the input's step
+    (tanhSegmentMean's midpoint series, exact in relative terms at any gain, so a character ramp
+    leaving 0 stays exact instead of drowning in the rounding noise that the 1 / g scale amplifies
+    in the textbook difference of two log cosh values); steps below 0.001 take the curve's value
+    at the new input, steps of 1 or more (in the curve's argument) the exact difference. */
 class AdaaTanhStage
 {
 public:
@@ -460,7 +623,7 @@ public:
         if (enabled)
         {
             const double bg = (double) b * (double) g;
-            d = tanhFast ((float) bg); // the same tanh as the samples use, so 0 maps to exactly 0
+            d = tanhRatio ((float) bg); // the same tanh as the samples use, so 0 maps to exactly 0
             const double c = std::cosh (bg);
             e = (float) (c * c / (double) g);
         }
@@ -468,111 +631,58 @@ public:
 
     float process (float x) noexcept
     {
-        if (! enabled)
+        float y = x;
+        if (enabled)
         {
-            x1 = x;
-            return x;
-        }
-
-        const float dx = x - x1;
-        const float f = (b + x) * g;
-        float y;
-
-        if (std::abs (dx) < 0.001f)
-        {
-            y = (tanhFast (f) - d) * e;
-        }
-        else
-        {
-            const float f1 = (b + x1) * g;
-            const float h = 0.5f * (f - f1);
-            const float t = tanhFast (0.5f * (f + f1));
-            float quotient;
-
-            if (std::abs (h) < 0.25f)
-            {
-                // Small steps (nearly always): tanh (h) / h and atanh (u) / u as even series, so
-                // no division by the step is needed.
-                const float h2 = h * h;
-                const float tanhRatio = 1.0f + h2 * (-1.0f / 3.0f + h2 * (2.0f / 15.0f + h2 * (-17.0f / 315.0f + h2 * (62.0f / 2835.0f + h2 * (-1382.0f / 155925.0f)))));
-                const float u = t * h * tanhRatio;
-                const float u2 = u * u;
-                const float atanhRatio = 1.0f + u2 * (1.0f / 3.0f + u2 * (1.0f / 5.0f + u2 * (1.0f / 7.0f + u2 * (1.0f / 9.0f + u2 * (1.0f / 11.0f)))));
-                quotient = t * tanhRatio * atanhRatio;
-            }
+            const float f = (b + x) * g, f1 = (b + x1) * g;
+            const bool smallStep = std::abs (x - x1) < 0.001f;
+            const float step = f - f1;
+            float mean;
+            if (! smallStep && std::abs (step) >= 1.0f)
+                mean = tanhSegmentMeanExact (f1, f);
             else
-            {
-                quotient = atanhFast (t * tanhFast (h)) / h;
-            }
-
-            y = (quotient - d) * e;
+                mean = tanhMeanFromMidpoint (tanhRatio (smallStep ? f : 0.5f * (f + f1)), smallStep ? 0.0f : step * step);
+            y = (mean - d) * e;
         }
-
         x1 = x;
         return y;
+    }
+
+    /** One step of two stages side by side (a left and right pair): the same results as process on
+        each, computed as one vector. */
+    static void processPair (AdaaTanhStage& l, AdaaTanhStage& r, float& xl, float& xr) noexcept
+    {
+        if (! (l.enabled && r.enabled))
+        {
+            xl = l.process (xl);
+            xr = r.process (xr);
+            return;
+        }
+
+        const Float4 y = shapeFour (Float4 { l.x1, r.x1, 0.0f, 0.0f }, Float4 { xl, xr, 0.0f, 0.0f }, Float4 { l.g, r.g, 1.0f, 1.0f },
+                                    Float4 { l.b, r.b, 0.0f, 0.0f }, Float4 { l.d, r.d, 0.0f, 0.0f }, Float4 { l.e, r.e, 0.0f, 0.0f });
+        l.x1 = xl;
+        r.x1 = xr;
+        xl = y[0];
+        xr = y[1];
     }
 
     /** Processes four consecutive samples in place. The stage has no feedback (each output depends
         on its input and the one before), so the four run side by side. */
     void processFour (float* io) noexcept
     {
-       #if VANTREL_DSP_SSE2
         if (! enabled)
         {
             x1 = io[3];
             return;
         }
 
-        const float last = io[3];
-        const __m128 x = _mm_loadu_ps (io);
-        const __m128 previous = _mm_setr_ps (x1, io[0], io[1], io[2]);
-        const __m128 gain = _mm_set1_ps (g), bias = _mm_set1_ps (b);
-        const __m128 dv = _mm_set1_ps (d), ev = _mm_set1_ps (e);
-        const __m128 f = _mm_mul_ps (_mm_add_ps (bias, x), gain);
-        const __m128 f1 = _mm_mul_ps (_mm_add_ps (bias, previous), gain);
-        const __m128 half = _mm_set1_ps (0.5f);
-        const __m128 h = _mm_mul_ps (half, _mm_sub_ps (f, f1));
-        const __m128 t = simd::tanh (_mm_mul_ps (half, _mm_add_ps (f, f1)));
-
-        // Even series of tanh (h) / h and atanh (u) / u in Estrin's grouping (short chains).
-        auto series = [] (__m128 z, float c1, float c2, float c3, float c4, float c5)
-        {
-            const __m128 z2 = _mm_mul_ps (z, z);
-            const __m128 z4 = _mm_mul_ps (z2, z2);
-            const __m128 low = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (z, _mm_set1_ps (c1)));
-            const __m128 mid = _mm_add_ps (_mm_set1_ps (c2), _mm_mul_ps (z, _mm_set1_ps (c3)));
-            const __m128 high = _mm_add_ps (_mm_set1_ps (c4), _mm_mul_ps (z, _mm_set1_ps (c5)));
-            return _mm_add_ps (_mm_add_ps (low, _mm_mul_ps (z2, mid)), _mm_mul_ps (z4, high));
-        };
-        const __m128 h2 = _mm_mul_ps (h, h);
-        const __m128 tanhRatio = series (h2, -1.0f / 3.0f, 2.0f / 15.0f, -17.0f / 315.0f, 62.0f / 2835.0f, -1382.0f / 155925.0f);
-        const __m128 u = _mm_mul_ps (_mm_mul_ps (t, h), tanhRatio);
-        const __m128 atanhRatio = series (_mm_mul_ps (u, u), 1.0f / 3.0f, 1.0f / 5.0f, 1.0f / 7.0f, 1.0f / 9.0f, 1.0f / 11.0f);
-        const __m128 quotient = _mm_mul_ps (_mm_mul_ps (t, tanhRatio), atanhRatio);
-        const __m128 adaa = _mm_mul_ps (_mm_sub_ps (quotient, dv), ev);
-        const __m128 direct = _mm_mul_ps (_mm_sub_ps (simd::tanh (f), dv), ev);
-
-        const __m128 signMask = _mm_set1_ps (-0.0f);
-        const __m128 smallStep = _mm_cmplt_ps (_mm_andnot_ps (signMask, _mm_sub_ps (x, previous)), _mm_set1_ps (0.001f));
-        _mm_storeu_ps (io, simd::select (smallStep, direct, adaa));
-
-        // Rare large jumps take the general form.
-        const __m128 largeH = _mm_andnot_ps (smallStep, _mm_cmpge_ps (_mm_andnot_ps (signMask, h), _mm_set1_ps (0.25f)));
-        if (const int lanes = _mm_movemask_ps (largeH))
-        {
-            alignas (16) float hs[4], ts[4];
-            _mm_store_ps (hs, h);
-            _mm_store_ps (ts, t);
-            for (int k = 0; k < 4; ++k)
-                if ((lanes >> k) & 1)
-                    io[k] = (atanhFast (ts[k] * tanhFast (hs[k])) / hs[k] - d) * e;
-        }
-
-        x1 = last;
-       #else
-        for (int k = 0; k < 4; ++k)
-            io[k] = process (io[k]);
-       #endif
+        Float4 x;
+        std::memcpy (&x, io, sizeof (x));
+        const Float4 previous { x1, io[0], io[1], io[2] };
+        x1 = io[3];
+        const Float4 y = shapeFour (previous, x, splat (g), splat (b), splat (d), splat (e));
+        std::memcpy (io, &y, sizeof (y));
     }
 
     /** Processes n samples in place. */
@@ -589,11 +699,37 @@ public:
     bool isEnabled() const noexcept { return enabled; }
 
 private:
+    // process for four lanes, each with its own previous input, settings and constants.
+    static Float4 shapeFour (Float4 x1s, Float4 x, Float4 gv, Float4 bv, Float4 dv, Float4 ev) noexcept
+    {
+        const Float4 f = (bv + x) * gv, f1 = (bv + x1s) * gv;
+        const Float4 dx = x - x1s;
+        const auto smallStep = (dx < 0.001f) & (dx > -0.001f);
+        const Float4 step = f - f1;
+        const Float4 zero = splat (0.0f);
+        Float4 mean = tanhMeanFromMidpoint (tanhRatio4 (smallStep ? f : 0.5f * (f + f1)), smallStep ? zero : step * step);
+
+        const auto longStep = ~smallStep & ((step >= 1.0f) | (step <= -1.0f));
+        if (anyLane (longStep))
+            mean = longStep ? tanhSegmentMeanExact (f1, f) : mean;
+
+        return (mean - dv) * ev;
+    }
+
     float g = 0.0f, b = 0.0f, d = 0.0f, e = 0.0f, x1 = 0.0f;
     bool enabled = false;
 };
 
 //==============================================================================
+/** One step of the 32-bit xorshift generator (13, 17, 5); returns the new state. */
+inline std::uint32_t xorshift32 (std::uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
 /** The 32-bit xorshift generator behind the noise sources. */
 struct XorShift32
 {
@@ -601,10 +737,7 @@ struct XorShift32
 
     float nextBipolar() noexcept
     {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return (float) (std::int32_t) state * 4.656612873077392578125e-10f; // 2^-31
+        return (float) (std::int32_t) xorshift32 (state) * 4.656612873077392578125e-10f; // 2^-31
     }
 };
 } // namespace vantrel::dsp

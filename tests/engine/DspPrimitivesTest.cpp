@@ -90,6 +90,25 @@ TEST (AdaaTanhStage, ZeroGainIsExactlyTransparentAndZeroMapsToZero)
     for (int i = 0; i < 10; ++i)
         last = stage.process (20.0f);
     EXPECT_LT (last, 2.0f);
+
+    // The bias makes the curve asymmetric: a loud sine gains a second harmonic, a quiet one passes
+    // at its level.
+    auto harmonic = [] (AdaaTanhStage& s, float amplitude, int k)
+    {
+        s.reset();
+        constexpr int period = 400, n = 40 * period;
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double phase = 6.283185307179586 * (double) i / period;
+            const double y = s.process (amplitude * (float) std::sin (phase));
+            re += y * std::cos (k * phase);
+            im += y * std::sin (k * phase);
+        }
+        return 2.0 * std::hypot (re, im) / n;
+    };
+    EXPECT_GT (harmonic (stage, 0.8f, 2), 0.02 * harmonic (stage, 0.8f, 1));
+    EXPECT_NEAR (harmonic (stage, 0.001f, 1), 0.001, 2.0e-5);
 }
 
 TEST (Ramps, LinearAndMultiplicativeReachTheirTargetsInTheirLength)
@@ -129,14 +148,49 @@ TEST (FastMath, SineExponentAndLogAgreeWithTheLibrary)
         ASSERT_NEAR (sin2Pi (x), std::sin (6.283185307179586 * (double) x), tolerance) << x;
         ASSERT_NEAR (cos2Pi (x), std::cos (6.283185307179586 * (double) x), tolerance) << x;
         ASSERT_NEAR (exp2Fast (x) / std::exp2 ((double) x), 1.0, 5.0e-7) << x;
-        ASSERT_NEAR (tanhFast (x) , std::tanh ((double) x), 5.0e-7 * std::max (1.0, std::abs (std::tanh ((double) x)))) << x;
+        ASSERT_NEAR (fastTanh (x), std::tanh ((double) x), 4.0e-7 * std::abs (std::tanh ((double) x))) << x;
     }
-    for (float x : { 1.0e-5f, 0.3f, 1.0f, 7.5f, 1234.5f })
-        EXPECT_NEAR (logFast (x), std::log ((double) x), 2.0e-7 * std::max (1.0, std::abs (std::log ((double) x))));
+    EXPECT_EQ (fastTanh (0.0f), 0.0f);
+    EXPECT_EQ (fastTanh (40.0f), 1.0f);
     EXPECT_EQ (floorFast (-0.5f), -1.0f);
     EXPECT_EQ (floorFast (2.0f), 2.0f);
     EXPECT_EQ (decibelsToGain (-90.0f), 0.0f);
     EXPECT_NEAR (decibelsToGain (-6.0f), 0.501187f, 1.0e-5f);
+}
+
+// The anti-aliased tanh's segment mean against the exact antiderivative difference: short
+// segments by the midpoint series, long ones (and jumps far into saturation) by the float
+// difference, scalar and four-lane forms alike, with relative precision kept for tiny values.
+TEST (FastMath, TanhSegmentMeanMatchesTheExactMean)
+{
+    auto exact = [] (long double a, long double b)
+    {
+        if (a == b)
+            return tanhl (a);
+        if (fabsl (a) < 1.0e-3L && fabsl (b) < 1.0e-3L) // the series, where the log cosh difference cancels
+            return 0.5L * (a + b) * (1.0L - (a * a + b * b) / 6.0L);
+        auto logCosh = [] (long double t) { return fabsl (t) + log1pl (expl (-2.0L * fabsl (t))) - logl (2.0L); };
+        return (logCosh (b) - logCosh (a)) / (b - a);
+    };
+
+    float worst = 0.0f, worstTiny = 0.0f;
+    for (float start = -24.0f; start <= 24.0f; start += 0.37f)
+    {
+        for (float step : { 0.0f, 1.0e-4f, 0.01f, 0.3f, -0.7f, 0.999f, -1.0f, 1.7f, -6.0f, 30.0f })
+        {
+            const float u1 = start, u = start + step;
+            const auto reference = (float) exact (u1, u);
+            const float scalar = tanhSegmentMean (u1, u);
+            const Float4 lanes = tanhSegmentMean4 (Float4 { u1, -u1, 0.5f, u1 }, Float4 { u, -u, 0.5f, u });
+            worst = std::max ({ worst, std::abs (scalar - reference), std::abs (lanes[0] - reference), std::abs (lanes[1] + reference) });
+        }
+        const float tiny = start * 1.0e-6f; // relative precision near 0
+        const auto reference = (float) exact (tiny, 1.5f * tiny);
+        if (reference != 0.0f)
+            worstTiny = std::max (worstTiny, std::abs (tanhSegmentMean (tiny, 1.5f * tiny) / reference - 1.0f));
+    }
+    EXPECT_LT (worst, 2.0e-6f);
+    EXPECT_LT (worstTiny, 1.0e-6f);
 }
 
 TEST (OnePoleFilters, HighpassRemovesDcAndPassesAtZeroHertz)

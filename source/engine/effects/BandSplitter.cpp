@@ -44,26 +44,24 @@ void BandSplitter::updateCoefficients()
         s->a1 = a1;
         s->a2 = a2;
     }
-    for (auto* s : { &hp1, &hp2 })
+    // LP^2 + HP^2 of these sections (the high-passes being b0 = b2 = (1 + cos w) n / 2,
+    // b1 = -(1 + cos w) n) is exactly the second-order all-pass with the same poles: numerator =
+    // the denominator reversed. So the high band is that all-pass minus the low band, one
+    // section instead of two.
+    for (auto* s : { &ap, &splitAp })
     {
-        s->b0 = s->b2 = 0.5 * (1.0 + cw) * n;
-        s->b1 = -(1.0 + cw) * n;
+        s->b0 = a2;
+        s->b1 = a1;
+        s->b2 = 1.0;
         s->a1 = a1;
         s->a2 = a2;
     }
-    // LP^2 + HP^2 of these sections is exactly the second-order all-pass with
-    // the same poles: numerator = the denominator reversed.
-    ap.b0 = a2;
-    ap.b1 = a1;
-    ap.b2 = 1.0;
-    ap.a1 = a1;
-    ap.a2 = a2;
 }
 
 void BandSplitter::split (double x, double& low, double& high) noexcept
 {
     low = lp2.process (lp1.process (x));
-    high = hp2.process (hp1.process (x));
+    high = splitAp.process (x) - low;
 }
 
 double BandSplitter::allPass (double x) noexcept
@@ -71,14 +69,14 @@ double BandSplitter::allPass (double x) noexcept
     return ap.process (x);
 }
 
-void BandSplitter::splitPair (BandSplitter& a, BandSplitter& b, tone::Double2 x, tone::Double2& low,
-                              tone::Double2& high) noexcept
+void BandSplitter::splitPair (BandSplitter& a, BandSplitter& b, Double2 x, Double2& low,
+                              Double2& high) noexcept
 {
     low = tone::Biquad::processPair (a.lp2, b.lp2, tone::Biquad::processPair (a.lp1, b.lp1, x));
-    high = tone::Biquad::processPair (a.hp2, b.hp2, tone::Biquad::processPair (a.hp1, b.hp1, x));
+    high = tone::Biquad::processPair (a.splitAp, b.splitAp, x) - low;
 }
 
-tone::Double2 BandSplitter::allPassPair (BandSplitter& a, BandSplitter& b, tone::Double2 x) noexcept
+Double2 BandSplitter::allPassPair (BandSplitter& a, BandSplitter& b, Double2 x) noexcept
 {
     return tone::Biquad::processPair (a.ap, b.ap, x);
 }
@@ -87,8 +85,7 @@ void BandSplitter::reset() noexcept
 {
     lp1.clear();
     lp2.clear();
-    hp1.clear();
-    hp2.clear();
+    splitAp.clear();
     ap.clear();
 }
 } // namespace vantrel::dsp

@@ -31,15 +31,17 @@ public:
 
     // split and allPass of two crossovers side by side (a left and right pair), the same
     // arithmetic as on each.
-    static void splitPair (BandSplitter& a, BandSplitter& b, tone::Double2 x, tone::Double2& low,
-                           tone::Double2& high) noexcept;
-    static tone::Double2 allPassPair (BandSplitter& a, BandSplitter& b, tone::Double2 x) noexcept;
+    static void splitPair (BandSplitter& a, BandSplitter& b, Double2 x, Double2& low,
+                           Double2& high) noexcept;
+    static Double2 allPassPair (BandSplitter& a, BandSplitter& b, Double2 x) noexcept;
 
 private:
     void updateCoefficients();
 
     double rate = 44100.0;
     double frequency = 1000.0;
-    tone::Biquad lp1, lp2, hp1, hp2, ap;
+    tone::Biquad lp1, lp2;
+    tone::Biquad splitAp; // the high band is this all-pass minus the low band
+    tone::Biquad ap;      // the same all-pass with memories of its own, for allPass
 };
 } // namespace vantrel::dsp

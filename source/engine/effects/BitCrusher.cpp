@@ -10,7 +10,7 @@ void BitCrusher::prepare (double sampleRate)
 {
     fs = sampleRate > 0.0 ? sampleRate : 44100.0;
 
-    const auto rampLength = masterfx::rampLengthSamples (fs);
+    const auto rampLength = fadeLengthSamples (fs, 0.005);
     enableRamp.setLength (rampLength);
     mixRamp.setLength (rampLength);
 
@@ -67,7 +67,7 @@ void BitCrusher::setParameters (const Settings& s) noexcept
 
 float BitCrusher::nextUnitNoise() noexcept
 {
-    return static_cast<float> (masterfx::xorshift32 (rng) & 0xFFFFFFu) / 16777216.0f;
+    return static_cast<float> (xorshift32 (rng) & 0xFFFFFFu) / 16777216.0f;
 }
 
 float BitCrusher::quantise (float x, int side) noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/effects/MasterSmoothing.h"
+#include "engine/DspPrimitives.h"
 
 #include <cstdint>
 
@@ -53,7 +53,7 @@ private:
     float previousDither[2] {};
     std::uint32_t rng = seed;
 
-    masterfx::LinearRamp enableRamp, mixRamp;
+    EffectRamp enableRamp, mixRamp;
 };
 
 } // namespace vantrel::dsp

@@ -34,15 +34,4 @@ void DriveFeedback::updateCoefficient()
         static_cast<float> (1.0 - std::exp (-tone::twoPi * static_cast<double> (std::max (0.0f, toneHz)) / rate));
 }
 
-float DriveFeedback::limit (float x) noexcept
-{
-    // x / sqrt(1 + x^2/4): slope 1 at 0, approaches +-2.
-    const float c = std::clamp (x, -1.0e6f, 1.0e6f);
-    return c / std::sqrt (1.0f + 0.25f * c * c);
-}
-
-float DriveFeedback::tap() const noexcept
-{
-    return weight * limit (memory);
-}
 } // namespace vantrel::dsp

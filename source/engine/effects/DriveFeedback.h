@@ -1,5 +1,10 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace vantrel::dsp
 {
 // One channel of the feedback path around the voice's drive and filter: a
@@ -22,12 +27,25 @@ public:
     void setTone (float hz);
 
     // The signal fed back at this step: weight x limit(memory).
-    float tap() const noexcept;
+    float tap() const noexcept { return weight * limit (memory); }
     // Feeds the chain output of this step into the memory.
     void update (float y) noexcept { memory += (y - memory) * coefficient; }
 
     float getMemory() const noexcept { return memory; }
-    static float limit (float x) noexcept;
+    static float limit (float x) noexcept
+    {
+        // x / sqrt(1 + x^2/4): slope 1 at 0, approaches +-2. It sits in the loop's recursion, so
+        // the reciprocal square root is the short estimate refined by one Newton step (about
+        // 1e-7 relative) rather than a square root and a division.
+        const float c = std::clamp (x, -1.0e6f, 1.0e6f);
+        const float v = 1.0f + 0.25f * c * c;
+       #if VANTREL_DSP_SSE2
+        const float r = _mm_cvtss_f32 (_mm_rsqrt_ss (_mm_set_ss (v)));
+        return c * (r * (1.5f - 0.5f * v * r * r));
+       #else
+        return c / std::sqrt (v);
+       #endif
+    }
 
 private:
     void updateCoefficient();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace vantrel::dsp
 {
@@ -126,7 +127,7 @@ inline bool isBypassGain (double a) noexcept
 
 void DriveShaper::prepare (double rate)
 {
-    length = tone::fadeLength (rate > 0.0 ? rate : 44100.0);
+    length = fadeLengthSamples (rate > 0.0 ? rate : 44100.0, 0.005);
     clear();
 }
 
@@ -183,7 +184,7 @@ void DriveShaper::setDriveDb (float db)
 double DriveShaper::softCurve (double x)
 {
     // Anti-aliased tanh(a x) / a: the mean of the curve over the input's step.
-    return static_cast<double> (tone::tanhSegmentMean (gainF * x1, gainF * static_cast<float> (x)) * invGain);
+    return static_cast<double> (tanhSegmentMean (gainF * x1, gainF * static_cast<float> (x)) * invGain);
 }
 
 double DriveShaper::foldCurve (double x)
@@ -254,6 +255,25 @@ float DriveShaper::process (float x)
     return y;
 }
 
+void DriveShaper::processFour (float* io)
+{
+    if (mode != soft || remaining > 0 || isBypassGain (gain))
+    {
+        for (int k = 0; k < 4; ++k)
+            io[k] = process (io[k]);
+        return;
+    }
+
+    Float4 x;
+    std::memcpy (&x, io, sizeof (x));
+    const Float4 previous { x1, io[0], io[1], io[2] };
+    const Float4 mean = tanhSegmentMean4 (gainF * previous, gainF * x);
+    const Float4 y = x + engageF * (mean * invGain - x);
+    std::memcpy (io, &y, sizeof (y));
+    lastOut = y[3];
+    x1 = x[3];
+}
+
 template <std::size_t count>
 void DriveShaper::processLanes (DriveShaper* const (&shapers)[count], float (&io)[count])
 {
@@ -271,11 +291,11 @@ void DriveShaper::processLanes (DriveShaper* const (&shapers)[count], float (&io
     // Lanes past count repeat the last shaper and are ignored.
     const auto lane = [] (std::size_t i) { return std::min (i, count - 1); };
     const auto gather = [&] (auto value) {
-        return tone::Float4{ value (lane (0)), value (lane (1)), value (lane (2)), value (lane (3)) };
+        return Float4{ value (lane (0)), value (lane (1)), value (lane (2)), value (lane (3)) };
     };
-    const tone::Float4 u1 = gather ([&] (std::size_t i) { return shapers[i]->gainF * shapers[i]->x1; });
-    const tone::Float4 u = gather ([&] (std::size_t i) { return shapers[i]->gainF * io[i]; });
-    const tone::Float4 mean = tone::tanhSegmentMean4 (u1, u);
+    const Float4 u1 = gather ([&] (std::size_t i) { return shapers[i]->gainF * shapers[i]->x1; });
+    const Float4 u = gather ([&] (std::size_t i) { return shapers[i]->gainF * io[i]; });
+    const Float4 mean = tanhSegmentMean4 (u1, u);
     for (std::size_t i = 0; i < count; ++i)
     {
         auto& s = *shapers[i];

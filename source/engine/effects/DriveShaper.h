@@ -54,6 +54,11 @@ public:
     template <std::size_t count>
     static void processLanes (DriveShaper* const (&shapers)[count], float (&io)[count]);
 
+    // Four consecutive steps in place: the same results as process on each, computed as one
+    // vector across the four (the curve has no feedback) while the shaper runs the soft curve
+    // steadily.
+    void processFour (float* io);
+
     // One step of one curve at the stored drive, using the previous input for
     // anti-aliasing (does not advance the memories).
     float shape (int whichMode, float x);

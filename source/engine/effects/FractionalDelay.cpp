@@ -1,5 +1,7 @@
 #include "engine/effects/FractionalDelay.h"
 
+#include "engine/DspPrimitives.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,9 +9,7 @@ namespace vantrel::dsp
 {
 void FractionalDelay::prepare (int minSamples)
 {
-    int size = 1;
-    while (size < std::max (1, minSamples))
-        size <<= 1;
+    const int size = nextPowerOfTwo (minSamples);
     buffer.assign (static_cast<size_t> (size), 0.0f);
     mask = size - 1;
     writeIndex = 0;
@@ -28,9 +28,10 @@ float FractionalDelay::read (float delaySamples) const noexcept
     const int size = static_cast<int> (buffer.size());
     const float d = std::clamp (delaySamples, 0.0f, static_cast<float> (size - 1));
     const float position = static_cast<float> (writeIndex) - d;
-    const float fl = std::floor (position);
-    const int i = static_cast<int> (fl);
-    const int index = (size + i % size) & mask;
+    // floorFast and a mask (the size is a power of two, so the mask wraps negative indices
+    // too): no library call, no integer division.
+    const float fl = floorFast (position);
+    const int index = static_cast<int> (fl) & mask;
     const float a = buffer[static_cast<size_t> (index)];
     const float b = buffer[static_cast<size_t> ((index + 1) & mask)];
     return a + (b - a) * (position - fl);

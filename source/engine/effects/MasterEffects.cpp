@@ -74,7 +74,7 @@ void MasterEffects::prepare (double sampleRate)
     crusher.prepare (fs);
     limiter.prepare (fs);
 
-    outputRamp.setLength (masterfx::rampLengthSamples (fs));
+    outputRamp.setLength (fadeLengthSamples (fs, 0.005));
     outputRamp.markUninitialised();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/effects/BitCrusher.h"
-#include "engine/effects/MasterSmoothing.h"
+#include "engine/DspPrimitives.h"
 #include "engine/effects/PeakLimiter.h"
 #include "engine/effects/PlateReverb.h"
 #include "engine/effects/StereoDelay.h"
@@ -60,7 +60,7 @@ private:
     PlateReverb reverb;
     BitCrusher crusher;
     PeakLimiter limiter;
-    masterfx::LinearRamp outputRamp;
+    EffectRamp outputRamp;
 
     // A mono bus runs the stereo chain on copies of its one channel.
     std::array<float, monoChunk> monoLeft {}, monoRight {};

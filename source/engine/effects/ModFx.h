@@ -34,8 +34,12 @@ public:
     // fades to dry over 5 ms, after which the memories clear.
     void setEnabled (bool shouldBeEnabled);
     bool isEnabled() const noexcept { return enabled; }
-    // 0 chorus, 1 flanger, 2 phaser; any other index gives a silent wet signal.
-    void setMode (int newMode) noexcept { mode = newMode; }
+    // 0 chorus, 1 flanger, 2 phaser; any other index gives a silent wet signal. While the effect
+    // sounds, a change fades the wet signal out over 2.5 ms, switches, and fades the new mode in
+    // over 2.5 ms (the modes share the delay line, so they cannot run side by side); a silent
+    // effect switches at once.
+    void setMode (int newMode) noexcept;
+    int getMode() const noexcept { return pendingMode >= 0 ? pendingMode : mode; }
     void setRate (float hz) noexcept;
     void setDepth (float newDepth) noexcept;
     void setFeedback (float newFeedback) noexcept;
@@ -59,21 +63,28 @@ public:
 
 private:
     float processPhaser (float x, float lfo) noexcept;
-    // The memories that a switched-off effect clears once it has faded out.
+    // The recirculating memories (phaser, chorus smoothing) that a switched-off effect clears
+    // once it has faded out. The delay line is not among them: it always holds the recent dry
+    // input (or, running, the effect's own writes), so switching on or changing mode fades in a
+    // wet signal that is already formed instead of a gap followed by a hard onset.
     void clearMemories() noexcept;
+    void finishModeChange() noexcept;
 
     double rate = 44100.0;
     bool enabled = false;
     bool needsReset = false;
     int mode = chorus;
+    int pendingMode = -1; // the mode a running change heads for, -1 when none
+    EffectRamp modeGain;  // the wet signal's weight through a mode change
     float rateHz = 0.6f;
     float depth = 0.5f;
     float feedback = 0.0f;
     bool mixInitialised = false;
-    tone::LinearFade enableRamp;
-    tone::LinearFade mixRamp;
+    EffectRamp enableRamp;
+    EffectRamp mixRamp;
 
     double lfoPhase = 0.0;
+    double lfoIncrement = 0.0; // 2 pi rateHz / rate, worked out when the rate moves
     double lfoOffset = 0.0;
     float tail = 0.0f;
 

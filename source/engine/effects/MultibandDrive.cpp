@@ -23,7 +23,7 @@ void MultibandDrive::prepare (double rate)
     high.setFrequency (highHz);
     for (auto& s : shapers)
         s.prepare (r);
-    const int steps = tone::fadeLength (r);
+    const int steps = fadeLengthSamples (r, 0.005);
     enableRamp.setLength (steps);
     mixRamp.setLength (steps);
     enableRamp.jumpTo (enabled ? 1.0f : 0.0f);
@@ -106,32 +106,81 @@ void MultibandDrive::setBandMode (int band, int m, bool immediate)
         shaper.setMode (m);
 }
 
-void MultibandDrive::processPair (MultibandDrive& a, MultibandDrive& b, float& xa, float& xb)
+bool MultibandDrive::nextWeights (float (&weights)[4]) noexcept
+{
+    bool active = enabled;
+    for (float& w : weights)
+    {
+        const float e = enableRamp.next();
+        w = e * mixRamp.next();
+        active = active || w > 1.0e-7f;
+    }
+    if (! active && needsReset)
+        reset();
+    return active;
+}
+
+void MultibandDrive::finishFour (float* io, float (&bands)[numBands][4], const float (&weights)[4])
+{
+    for (size_t b = 0; b < numBands; ++b)
+        shapers[b].processFour (bands[b]);
+    for (int k = 0; k < 4; ++k)
+        io[k] = io[k] + weights[k] * (bands[0][k] + bands[1][k] + bands[2][k] - io[k]);
+    if (! enabled && ! enableRamp.isRamping() && needsReset)
+        reset();
+}
+
+void MultibandDrive::processFour (float* io)
+{
+    float weights[4];
+    if (! nextWeights (weights))
+        return;
+
+    float bands[numBands][4];
+    for (int k = 0; k < 4; ++k)
+    {
+        double l, rest, m, h;
+        low.split (io[k], l, rest);
+        high.split (rest, m, h);
+        // The mid and high bands carry the high crossover's phase; give the low band the same so
+        // the three still add up to a flat response.
+        bands[lowBand][k] = static_cast<float> (high.allPass (l));
+        bands[midBand][k] = static_cast<float> (m);
+        bands[highBand][k] = static_cast<float> (h);
+    }
+    finishFour (io, bands, weights);
+}
+
+void MultibandDrive::processFourPair (MultibandDrive& a, MultibandDrive& b, float* ioA, float* ioB)
 {
     // Side by side only while both run the bands; fading out, or off, each goes its own way.
-    if (!(a.enabled && b.enabled))
+    if (! (a.enabled && b.enabled))
     {
-        xa = a.process (xa);
-        xb = b.process (xb);
+        a.processFour (ioA);
+        b.processFour (ioB);
         return;
     }
-    const float ea = a.enableRamp.next(), eb = b.enableRamp.next();
-    const float ma = a.mixRamp.next(), mb = b.mixRamp.next();
 
-    const tone::Double2 x{ static_cast<double> (xa), static_cast<double> (xb) };
-    tone::Double2 l, rest, m, h;
-    BandSplitter::splitPair (a.low, b.low, x, l, rest);
-    BandSplitter::splitPair (a.high, b.high, rest, m, h);
-    l = BandSplitter::allPassPair (a.high, b.high, l);
-
-    float bandsA[numBands] = { static_cast<float> (l[0]), static_cast<float> (m[0]), static_cast<float> (h[0]) };
-    float bandsB[numBands] = { static_cast<float> (l[1]), static_cast<float> (m[1]), static_cast<float> (h[1]) };
-    DriveShaper* const lanesA[numBands] = { &a.shapers[0], &a.shapers[1], &a.shapers[2] };
-    DriveShaper* const lanesB[numBands] = { &b.shapers[0], &b.shapers[1], &b.shapers[2] };
-    DriveShaper::processLanes<numBands> (lanesA, bandsA);
-    DriveShaper::processLanes<numBands> (lanesB, bandsB);
-    xa = xa + ea * ma * (bandsA[0] + bandsA[1] + bandsA[2] - xa);
-    xb = xb + eb * mb * (bandsB[0] + bandsB[1] + bandsB[2] - xb);
+    float weightsA[4], weightsB[4];
+    a.nextWeights (weightsA);
+    b.nextWeights (weightsB);
+    float bandsA[numBands][4], bandsB[numBands][4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const Double2 x { static_cast<double> (ioA[k]), static_cast<double> (ioB[k]) };
+        Double2 l, rest, m, h;
+        BandSplitter::splitPair (a.low, b.low, x, l, rest);
+        BandSplitter::splitPair (a.high, b.high, rest, m, h);
+        l = BandSplitter::allPassPair (a.high, b.high, l);
+        bandsA[lowBand][k] = static_cast<float> (l[0]);
+        bandsA[midBand][k] = static_cast<float> (m[0]);
+        bandsA[highBand][k] = static_cast<float> (h[0]);
+        bandsB[lowBand][k] = static_cast<float> (l[1]);
+        bandsB[midBand][k] = static_cast<float> (m[1]);
+        bandsB[highBand][k] = static_cast<float> (h[1]);
+    }
+    a.finishFour (ioA, bandsA, weightsA);
+    b.finishFour (ioB, bandsB, weightsB);
 }
 
 float MultibandDrive::process (float x)
@@ -151,7 +200,7 @@ float MultibandDrive::process (float x)
         DriveShaper::processLanes<numBands> (lanes, bands);
         const float sum = bands[0] + bands[1] + bands[2];
         const float y = x + e * mx * (sum - x);
-        if (!enabled && enableRamp.finished() && needsReset)
+        if (!enabled && ! enableRamp.isRamping() && needsReset)
             reset();
         return y;
     }

@@ -53,18 +53,25 @@ public:
                         float highDb, int lowMode, int midMode, int highMode);
 
     float process (float x);
-    // One step of two channels side by side (left and right): the same results as process on
-    // each.
-    static void processPair (MultibandDrive& a, MultibandDrive& b, float& xa, float& xb);
+    // Four consecutive steps in place: the same results as process on each (memories that a
+    // switched-off drive clears are cleared at the end of the four). The band shapers run across
+    // the four steps as one vector, as nothing feeds back into them.
+    void processFour (float* io);
+    // Four steps of two channels (left and right), the crossovers side by side.
+    static void processFourPair (MultibandDrive& a, MultibandDrive& b, float* ioA, float* ioB);
 
     float getLowCrossover() const noexcept { return low.getFrequency(); }
     float getHighCrossover() const noexcept { return high.getFrequency(); }
 
 private:
+    // The dry/wet weight of each of four steps; false when all four pass the input unchanged.
+    bool nextWeights (float (&weights)[4]) noexcept;
+    void finishFour (float* io, float (&bands)[numBands][4], const float (&weights)[4]);
+
     bool enabled = false;
     bool needsReset = false;
-    tone::LinearFade enableRamp;
-    tone::LinearFade mixRamp;
+    EffectRamp enableRamp;
+    EffectRamp mixRamp;
     float mix = 1.0f;
     BandSplitter low;
     BandSplitter high;

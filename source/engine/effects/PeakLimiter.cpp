@@ -9,7 +9,7 @@ namespace vantrel::dsp
 void PeakLimiter::prepare (double sampleRate)
 {
     fs = sampleRate > 0.0 ? sampleRate : 44100.0;
-    enableRamp.setLength (masterfx::rampLengthSamples (fs));
+    enableRamp.setLength (fadeLengthSamples (fs, 0.005));
     updateReleaseCoefficient();
     gain = 1.0f;
     enableRamp.markUninitialised();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/effects/MasterSmoothing.h"
+#include "engine/DspPrimitives.h"
 
 namespace vantrel::dsp
 {
@@ -37,7 +37,7 @@ private:
     float releaseCoeff = 0.0f;
     float gain = 1.0f;
 
-    masterfx::LinearRamp enableRamp;
+    EffectRamp enableRamp;
 };
 
 } // namespace vantrel::dsp

@@ -8,7 +8,7 @@ namespace vantrel::dsp
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPiDouble = 6.283185307179586;
 
 // Stage lengths at the reference rate.
 constexpr double diffuserLengths[4] { 142.0, 107.0, 379.0, 277.0 };
@@ -35,7 +35,7 @@ constexpr float silenceThreshold = 1.0e-9f;     // about -180 dBFS
 void PlateReverb::AllpassStage::allocate (int samples, int margin, float g)
 {
     length = std::max (1, samples);
-    line.assign (static_cast<size_t> (masterfx::nextPowerOfTwo (length + margin)), 0.0f);
+    line.assign (static_cast<size_t> (nextPowerOfTwo (length + margin)), 0.0f);
     mask = static_cast<int> (line.size()) - 1;
     index = 0;
     gain = g;
@@ -64,7 +64,7 @@ float PlateReverb::ModulatedAllpass::process (float x, float offset) noexcept
 void PlateReverb::DelayStage::allocate (int samples)
 {
     length = std::max (1, samples);
-    line.assign (static_cast<size_t> (masterfx::nextPowerOfTwo (length + 4)), 0.0f);
+    line.assign (static_cast<size_t> (nextPowerOfTwo (length + 4)), 0.0f);
     mask = static_cast<int> (line.size()) - 1;
     index = 0;
 }
@@ -87,7 +87,7 @@ void PlateReverb::prepare (double sampleRate)
     fs = sampleRate > 0.0 ? sampleRate : 44100.0;
     scale = fs / referenceRate;
 
-    predelay.assign (static_cast<size_t> (masterfx::nextPowerOfTwo (4 + static_cast<int> (0.2 * fs))), 0.0f);
+    predelay.assign (static_cast<size_t> (nextPowerOfTwo (4 + static_cast<int> (0.2 * fs))), 0.0f);
     predelayMask = static_cast<int> (predelay.size()) - 1;
 
     for (int i = 0; i < 4; ++i)
@@ -123,7 +123,7 @@ void PlateReverb::prepare (double sampleRate)
         quietSamplesNeeded += static_cast<int> (half.allpass1.line.size() + half.delay1.line.size()
                                                 + half.allpass2.line.size() + half.delay2.line.size());
 
-    const auto rampLength = masterfx::rampLengthSamples (fs);
+    const auto rampLength = fadeLengthSamples (fs, 0.005);
     enableRamp.setLength (rampLength);
     mixRamp.setLength (rampLength);
 
@@ -188,13 +188,13 @@ void PlateReverb::setParameters (const Settings& s) noexcept
         predelaySamples = static_cast<int> (fs * seconds);
     }
 
-    if (masterfx::setIfChanged (bandwidth, s.bandwidth, 0.0f, 1.0f, 1.0e-6f))
+    if (setIfChanged (bandwidth, std::clamp (s.bandwidth, 0.0f, 1.0f), 1.0e-6f))
         bandwidthCoeff = 0.995f * bandwidth + 0.005f;
 
-    if (masterfx::setIfChanged (decay, s.decay, 0.0f, 0.95f, 1.0e-6f) || ! tankGainsSet)
+    if (setIfChanged (decay, std::clamp (s.decay, 0.0f, 0.95f), 1.0e-6f) || ! tankGainsSet)
         updateTankGains();
 
-    if (masterfx::setIfChanged (damping, s.damping, 0.0f, 1.0f, 1.0e-6f))
+    if (setIfChanged (damping, std::clamp (s.damping, 0.0f, 1.0f), 1.0e-6f))
         dampingCoeff = 1.0f - 0.95f * damping;
 
     mix = std::clamp (s.mix, 0.0f, 1.0f);
@@ -226,7 +226,7 @@ void PlateReverb::run (float* left, float* right, int numSamples) noexcept
 {
     // The 1 Hz modulation sine comes from a rotating phasor, started from the exact angle
     // at each block so rounding cannot build up.
-    const auto step = twoPi / fs;
+    const auto step = twoPiDouble / fs;
     const auto stepCos = std::cos (step), stepSin = std::sin (step);
     const auto leadCos = std::cos (rightPhaseLead), leadSin = std::sin (rightPhaseLead);
     auto phasorCos = std::cos (modulationAngle), phasorSin = std::sin (modulationAngle);
@@ -261,8 +261,8 @@ void PlateReverb::run (float* left, float* right, int numSamples) noexcept
 
         // Modulation.
         modulationAngle += step;
-        if (modulationAngle >= twoPi)
-            modulationAngle -= twoPi;
+        if (modulationAngle >= twoPiDouble)
+            modulationAngle -= twoPiDouble;
         const auto c = phasorCos * stepCos - phasorSin * stepSin;
         const auto s = phasorSin * stepCos + phasorCos * stepSin;
         phasorCos = c;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/effects/MasterSmoothing.h"
+#include "engine/DspPrimitives.h"
 
 #include <vector>
 
@@ -105,7 +105,7 @@ private:
     float mix = 0.25f;
     bool tankGainsSet = false;
 
-    masterfx::LinearRamp enableRamp, mixRamp;
+    EffectRamp enableRamp, mixRamp;
 
     std::vector<float> predelay;
     int predelayMask = 0, predelayIndex = 0, predelaySamples = 0;

@@ -15,7 +15,7 @@ PostEq::PostEq()
 void PostEq::prepare (double sampleRate)
 {
     rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    wet.setLength (tone::fadeLength (rate));
+    wet.setLength (fadeLengthSamples (rate, 0.005));
     wet.jumpTo (enabled ? 1.0f : 0.0f);
     updateTilt();
     updateNotch();
@@ -148,7 +148,7 @@ float PostEq::process (float x)
         y = peak.process (y);
     else
         peak.clear();
-    if (!enabled && wet.finished() && needsClear)
+    if (!enabled && ! wet.isRamping() && needsClear)
         clear();
     return x + (static_cast<float> (y) - x) * w;
 }

@@ -44,6 +44,6 @@ private:
     float notchHz = 800.0f;
     float notchDepth = 0.0f;
     tone::Biquad lowShelf, highShelf, peak;
-    tone::LinearFade wet;
+    EffectRamp wet;
 };
 } // namespace vantrel::dsp

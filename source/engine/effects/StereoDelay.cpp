@@ -10,7 +10,6 @@ namespace
 {
 constexpr float maxTimeSeconds = 1.5f;
 constexpr float minTimeSeconds = 0.001f;
-constexpr float twoPi = 6.283185307179586f;
 
 // A loop signal below this (about -180 dBFS) is treated as silence.
 constexpr float silenceThreshold = 1.0e-9f;
@@ -46,13 +45,13 @@ void StereoDelay::prepare (double sampleRate)
 {
     fs = sampleRate > 0.0 ? sampleRate : 44100.0;
 
-    lineLength = masterfx::nextPowerOfTwo (static_cast<int> (std::ceil (maxTimeSeconds * fs)) + 4);
+    lineLength = nextPowerOfTwo (static_cast<int> (std::ceil (maxTimeSeconds * fs)) + 4);
     mask = lineLength - 1;
     lineL.assign (static_cast<size_t> (lineLength), 0.0f);
     lineR.assign (static_cast<size_t> (lineLength), 0.0f);
     writeIndex = 0;
 
-    const auto rampLength = masterfx::rampLengthSamples (fs);
+    const auto rampLength = fadeLengthSamples (fs, 0.005);
     enableRamp.setLength (rampLength);
     mixRamp.setLength (rampLength);
 
@@ -114,7 +113,7 @@ void StereoDelay::setParameters (const Settings& s) noexcept
     }
 
     feedback = std::clamp (s.feedback, 0.0f, 0.95f);
-    if (masterfx::setIfChanged (toneHz, s.toneHz, 200.0f, 20000.0f, 0.001f))
+    if (setIfChanged (toneHz, std::clamp (s.toneHz, 200.0f, 20000.0f), 0.001f))
         updateCoefficients();
 
     mix = std::clamp (s.mix, 0.0f, 1.0f);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/effects/MasterSmoothing.h"
+#include "engine/DspPrimitives.h"
 
 #include <vector>
 
@@ -65,7 +65,7 @@ private:
     bool pingPong = false;
     float mix = 0.3f;
 
-    masterfx::LinearRamp enableRamp, mixRamp;
+    EffectRamp enableRamp, mixRamp;
 
     // While switched off the loop keeps ringing until it has died away; after that the
     // lines are cleared and the delay costs nothing until it is switched on again.

@@ -1,143 +1,17 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
 #include <algorithm>
 #include <cmath>
 
-// Small numeric helpers shared by the voice's tone stages (filters, shapers,
-// multiband drive, modulation effect, post EQ). Kept in their own namespace so
-// they never collide with the engine's general primitives.
+// Small numeric helpers of the voice's tone stages (filters, shapers, multiband drive,
+// modulation effect, post EQ) in double precision; the float ones they share with the rest of
+// the engine (tanh, its segment means, the vector types) are in DspPrimitives.h.
 namespace vantrel::dsp::tone
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2.0 * pi;
-constexpr float pif = 3.14159265358979323846f;
-constexpr float twoPif = 2.0f * pif;
-
-// log(cosh t) without overflow: |t| + log((1 + e^(-2|t|)) / 2). The antiderivative of tanh.
-// Evaluated in double: anti-aliasing divides differences of it by input steps.
-inline double logCosh (double t) noexcept
-{
-    constexpr double ln2 = 0.69314718055994530942;
-    const double a = std::abs (t);
-    // Beyond 20 the correction e^(-2|t|) is below 5e-18: nothing left to add.
-    if (a > 20.0)
-        return a - ln2;
-    // log(1 + z) for z in (0, 1] is accurate in absolute terms, which is all that matters here,
-    // and much cheaper than log1p.
-    return a - ln2 + std::log (1.0 + std::exp (-2.0 * a));
-}
-
-// tanh as an odd rational function x P(x^2) / Q(x^2), within 3e-8 of tanh (relative) up to
-// |x| = 9; beyond, tanh is within 3e-8 of 1 and the input is clamped there. No library call;
-// tanh(0) is exactly 0. The polynomials are evaluated in Estrin's form, whose short dependency
-// chains matter more than the operation count on the audio path. T is float or a float vector.
-template <typename T>
-inline void tanhRationalParts (T c, T& p, T& q) noexcept
-{
-    const T s = c * c;
-    const T s2 = s * s;
-    const T s4 = s2 * s2;
-    p = c
-        * ((0.99999997967f + 0.13381045595f * s) + s2 * (3.4956109187e-3f + 2.0609424693e-5f * s)
-           + s4 * 1.3355078910e-8f);
-    q = (1.0f + 0.46714361254f * s) + s2 * (2.5877071191e-2f + 3.2856706459e-4f * s) + s4 * 7.7767410004e-7f;
-}
-
-struct TanhRational
-{
-    float p, q; // tanh = p / q
-
-    static TanhRational of (float x) noexcept
-    {
-        TanhRational r;
-        tanhRationalParts (std::clamp (x, -9.0f, 9.0f), r.p, r.q);
-        return r;
-    }
-};
-
-inline float fastTanh (float x) noexcept
-{
-    const auto r = TanhRational::of (x);
-    return std::clamp (r.p / r.q, -1.0f, 1.0f);
-}
-
-// Four floats, or two doubles, handled as one vector (the compiler's portable vector extension).
-using Float4 = float __attribute__ ((vector_size (16)));
-using Double2 = double __attribute__ ((vector_size (16)));
-
-inline Float4 splat (float v) noexcept
-{
-    return Float4{ v, v, v, v };
-}
-
-inline Float4 clamp4 (Float4 x, float lo, float hi) noexcept
-{
-    const Float4 l = splat (lo), h = splat (hi);
-    x = x < l ? l : x;
-    return x > h ? h : x;
-}
-
-// Mean of tanh over the segment from u1 to u by the exact antiderivative difference.
-inline float tanhSegmentMeanExact (float u1, float u) noexcept
-{
-    return static_cast<float> ((logCosh (u) - logCosh (u1)) / (static_cast<double> (u) - static_cast<double> (u1)));
-}
-
-// Means of tanh over four straight segments, from u1[i] to u[i]: the first-order anti-aliased
-// tanh of four independent signals at once.
-// Short segments (the usual case at the voice's oversampled rate) use three-point Gauss
-// quadrature, which is exact for the curve's first six Taylor terms and so matches the exact
-// antiderivative difference within about 1e-5, with no division by the step and no
-// cancellation. Longer segments (jumps, very hard drive) take the exact difference.
-inline Float4 tanhSegmentMean4 (Float4 u1, Float4 u) noexcept
-{
-    const Float4 d = u - u1;
-    const Float4 m = 0.5f * (u + u1);
-    const Float4 h = 0.38729833462f * d; // sqrt(3/5) / 2
-    Float4 ap, aq, bp, bq, cp, cq;
-    tanhRationalParts (clamp4 (m - h, -9.0f, 9.0f), ap, aq);
-    tanhRationalParts (clamp4 (m, -9.0f, 9.0f), bp, bq);
-    tanhRationalParts (clamp4 (m + h, -9.0f, 9.0f), cp, cq);
-    // The three quotients over one common denominator: one division instead of three.
-    const Float4 ac = aq * cq;
-    const Float4 sides = (ap * cq + cp * aq) * bq;
-    const Float4 centre = bp * ac;
-    Float4 out = clamp4 ((centre + (5.0f / 18.0f) * (sides - 2.0f * centre)) / (ac * bq), -1.0f, 1.0f);
-    const auto longStep = (d >= 1.0f) | (d <= -1.0f);
-    if ((longStep[0] | longStep[1] | longStep[2] | longStep[3]) != 0)
-        for (int i = 0; i < 4; ++i)
-            if (longStep[i] != 0)
-                out[i] = tanhSegmentMeanExact (u1[i], u[i]);
-    return out;
-}
-
-// fastTanh of two doubles at once (the same arithmetic as fastTanh on each).
-inline Double2 fastTanh2 (Double2 x) noexcept
-{
-    Float4 p, q;
-    tanhRationalParts (clamp4 (Float4{ static_cast<float> (x[0]), static_cast<float> (x[1]), 0.0f, 0.0f }, -9.0f, 9.0f),
-                       p, q);
-    const Float4 t = clamp4 (p / q, -1.0f, 1.0f);
-    return Double2{ static_cast<double> (t[0]), static_cast<double> (t[1]) };
-}
-
-// One segment mean, in scalar arithmetic (a lane of tanhSegmentMean4 may differ from it in the
-// last bits).
-inline float tanhSegmentMean (float u1, float u) noexcept
-{
-    const float d = u - u1;
-    if (std::abs (d) >= 1.0f)
-        return tanhSegmentMeanExact (u1, u);
-    const float m = 0.5f * (u + u1);
-    const float h = 0.38729833462f * d;
-    const auto a = TanhRational::of (m - h);
-    const auto b = TanhRational::of (m);
-    const auto c = TanhRational::of (m + h);
-    const float ac = a.q * c.q;
-    const float sides = (a.p * c.q + c.p * a.q) * b.q;
-    const float centre = b.p * ac;
-    return std::clamp ((centre + (5.0f / 18.0f) * (sides - 2.0f * centre)) / (ac * b.q), -1.0f, 1.0f);
-}
 
 // sin and cos of |x| <= pi/2 by their Taylor series (errors below 1e-9 there).
 inline double sinQuarter (double x) noexcept
@@ -159,7 +33,9 @@ inline double cosQuarter (double x) noexcept
 // sin x for any x, within about 1e-9.
 inline double fastSin (double x) noexcept
 {
-    x -= twoPi * std::nearbyint (x / twoPi); // -pi..pi
+    // -pi..pi; rounding by a cast, as the library's rounding is a call on the default target.
+    const double turns = x * (1.0 / twoPi);
+    x -= twoPi * static_cast<double> (static_cast<long long> (turns + (turns >= 0.0 ? 0.5 : -0.5)));
     if (x > 0.5 * pi)
         x = pi - x;
     else if (x < -0.5 * pi)
@@ -177,58 +53,10 @@ inline double allPassCoefficient (double hz, double rate) noexcept
     return (c - s) / (c + s);
 }
 
-// Length of a 5 ms crossfade or fade at the given rate, at least one step.
-inline int fadeLength (double rate) noexcept
-{
-    return std::max (1, static_cast<int> (std::floor (0.005 * rate + 0.5)));
-}
-
 inline double dbToGain (double db) noexcept
 {
     return std::pow (10.0, db / 20.0);
 }
-
-// Linear ramp toward a target over a fixed number of steps; lands exactly on
-// the target at its last step.
-struct LinearFade
-{
-    int length = 1;
-    int remaining = 0;
-    float current = 0.0f;
-    float target = 0.0f;
-    float increment = 0.0f;
-
-    void setLength (int steps) noexcept { length = std::max (1, steps); }
-
-    void jumpTo (float value) noexcept
-    {
-        current = target = value;
-        remaining = 0;
-        increment = 0.0f;
-    }
-
-    // Restarts the ramp when the target moved by more than 1e-7.
-    void setTarget (float value) noexcept
-    {
-        if (std::abs (value - target) <= 1.0e-7f)
-            return;
-        target = value;
-        remaining = length;
-        increment = (target - current) / static_cast<float> (length);
-    }
-
-    float next() noexcept
-    {
-        if (remaining > 0)
-        {
-            --remaining;
-            current = remaining == 0 ? target : current + increment;
-        }
-        return current;
-    }
-
-    bool finished() const noexcept { return remaining == 0; }
-};
 
 // Second-order section in transposed direct form II, double precision: the crossovers and
 // shelves sit at a few hundred hertz while the voice runs at up to 768 kHz, where

@@ -11,7 +11,7 @@ namespace
 {
 inline double tanhD (double x) noexcept
 {
-    return static_cast<double> (tone::fastTanh (static_cast<float> (x)));
+    return static_cast<double> (fastTanh (static_cast<float> (x)));
 }
 } // namespace
 
@@ -39,7 +39,7 @@ VoiceFilter::VoiceFilter()
 void VoiceFilter::prepare (double newRate)
 {
     rate = newRate > 0.0 ? newRate : 44100.0;
-    length = tone::fadeLength (rate);
+    length = fadeLengthSamples (rate, 0.005);
     remaining = 0;
     queuedModel = -1;
     previousModel = model;
@@ -251,7 +251,6 @@ VoiceFilter::OnePoleChain& VoiceFilter::chainOf (int lowpassModel) noexcept
 
 void VoiceFilter::processPair (VoiceFilter& a, VoiceFilter& b, float& xa, float& xb)
 {
-    using tone::Double2;
     const int m = a.model;
     if (a.remaining > 0 || b.remaining > 0 || b.model != m || m < 0 || m >= numModels)
     {
@@ -306,19 +305,19 @@ void VoiceFilter::processPair (VoiceFilter& a, VoiceFilter& b, float& xa, float&
     if (m == ladder)
     {
         const Double2 k{ a.kLadder, b.kLadder };
-        u = (1.0 + 0.5 * k) * x - k * tone::fastTanh2 (S[3]);
+        u = (1.0 + 0.5 * k) * x - k * fastTanh2 (S[3]);
     }
     else if (m == diode)
     {
         const Double2 k{ a.kDiode, b.kDiode };
         const auto negative = S[3] < 0.0;
-        const Double2 t = tone::fastTanh2 (negative ? S[3] / 0.85 : S[3]);
+        const Double2 t = fastTanh2 (negative ? S[3] / 0.85 : S[3]);
         u = x - k * (negative ? 0.85 * t : t);
     }
     else
     {
         const Double2 k{ a.kState, b.kState };
-        u = x - k * tone::fastTanh2 (s[3]);
+        u = x - k * fastTanh2 (s[3]);
     }
 
     const Double2 y1 = G * u + S[0];

@@ -1459,6 +1459,7 @@ void Voice::recursiveSteps (const StepControls& step, float (&drive)[2][4], cons
         }
         l += (d[0] * makeup - l) * driveMix;
     };
+    float chain[2][4]; // the chain's output before the multiband drive
     auto runOrder = [&] (DriveFilterSet& set, bool filterFirst, float& l, float& r)
     {
         if (filterFirst)
@@ -1490,11 +1491,16 @@ void Voice::recursiveSteps (const StepControls& step, float (&drive)[2][4], cons
         if (feedback)
         {
             tapL = feedbackPath[0].tap();
-            tL = character2[0].process (tL + tapL * (1.0f - w[k].tap));
+            tL += tapL * (1.0f - w[k].tap);
             if constexpr (stereo)
             {
                 tapR = feedbackPath[1].tap();
-                tR = character2[1].process (tR + tapR * (1.0f - w[k].tap));
+                tR += tapR * (1.0f - w[k].tap);
+                AdaaTanhStage::processPair (character2[0], character2[1], tL, tR);
+            }
+            else
+            {
+                tL = character2[0].process (tL);
             }
         }
 
@@ -1516,14 +1522,9 @@ void Voice::recursiveSteps (const StepControls& step, float (&drive)[2][4], cons
         }
         feedbackPath[0].update (yL);
         if constexpr (stereo)
-        {
             feedbackPath[1].update (yR);
-            MultibandDriveStage::processPair (multiband[0], multiband[1], yL, yR);
-        }
-        else
-        {
-            yL = multiband[0].process (yL);
-        }
+        chain[0][k] = yL;
+        chain[1][k] = yR;
 
         if (orderFading)
         {
@@ -1542,10 +1543,19 @@ void Voice::recursiveSteps (const StepControls& step, float (&drive)[2][4], cons
                 sets[1 - primarySet].clear();
             }
         }
+    }
 
+    // The multiband drive is outside the recursion, so it takes the four steps at once.
+    if constexpr (stereo)
+        MultibandDriveStage::processFourPair (multiband[0], multiband[1], chain[0], chain[1]);
+    else
+        multiband[0].processFour (chain[0]);
+
+    for (int k = 0; k < 4; ++k)
+    {
         const float bypassSub = w[k].bypass * subSamples[k];
-        overL[k] = yL + bypassSub;
-        overR[k] = (stereo ? yR : yL) + bypassSub;
+        overL[k] = chain[0][k] + bypassSub;
+        overR[k] = chain[stereo ? 1 : 0][k] + bypassSub;
     }
 }
 

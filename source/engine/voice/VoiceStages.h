@@ -21,7 +21,8 @@
 //    static processLanes<2> (shapers, io).
 //  MultibandDriveStage (4x rate): prepare (double), reset(), setParameters (bool enabled, float mix,
 //    float lowHz, float highHz, float lowDb, float midDb, float highDb, int lowMode, int midMode,
-//    int highMode) per host sample, process (float), static processPair (a, b, float&, float&).
+//    int highMode) per host sample, process (float), processFour (float*) (four steps at once),
+//    static processFourPair (a, b, float*, float*).
 //  DriveFeedbackStage (4x rate): prepare (double), reset(), setAmount (float 0..1), setTone (float hz),
 //    tap(), update (float chainOutput).
 //  ModFxStage (host rate): prepare (double rate, bool rightChannel), reset(), setParameters (bool enabled,

@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "engine/effects/CharacterStage.h"
 #include "engine/effects/DriveFeedback.h"
 #include "engine/effects/DriveShaper.h"
 #include "engine/filters/VoiceFilter.h"
 
 #include "ToneTestSignals.h"
 
-// Drive shapers, character stages and the feedback path around drive and filter, measured on
+// Drive shapers and the feedback path around drive and filter, measured on
 // their curves and on rendered signals at the voice's oversampled rate.
 namespace
 {
-using vantrel::dsp::CharacterStage;
 using vantrel::dsp::DriveFeedback;
 using vantrel::dsp::DriveShaper;
 using vantrel::dsp::VoiceFilter;
@@ -188,30 +186,6 @@ TEST (DriveShaper, ModeChangesCrossfadeWithinTheSlewLimitAndQueue)
     EXPECT_EQ (s.getMode(), DriveShaper::soft);
 }
 
-TEST (CharacterStage, BypassesAtZeroAndAddsEvenHarmonicsWhenSet)
-{
-    CharacterStage off;
-    off.configure (0.0f, 0.0f);
-    Noise noise;
-    for (int i = 0; i < 500; ++i)
-    {
-        const float x = 2.0f * noise.next();
-        ASSERT_EQ (off.process (x), x);
-    }
-    off.configure (-1.0f, -0.5f); // negative settings count as 0
-    EXPECT_EQ (off.process (0.7f), 0.7f);
-
-    CharacterStage st;
-    st.configure (1.4f, 0.28f);
-    EXPECT_EQ (st.process (0.0f), 0.0f);
-    // Slope 1 around 0, asymmetric beyond.
-    const auto y = renderSine ([&] (float x) { return st.process (x); }, 200.0, fs4, 0.001, 0.01, 0.05);
-    EXPECT_NEAR (std::abs (toneAt (y, 200.0, fs4)), 0.001, 2.0e-5);
-    const auto loud = renderSine ([&] (float x) { return st.process (x); }, 200.0, fs4, 0.8, 0.01, 0.05);
-    EXPECT_GT (std::abs (toneAt (loud, 400.0, fs4)), 0.02 * std::abs (toneAt (loud, 200.0, fs4)));
-    EXPECT_TRUE (allFinite (loud));
-}
-
 TEST (DriveFeedback, LoopStaysBoundedWhereNothingElseSaturates)
 {
     // The pre-drive feedback loop of one channel: a = tap + x, y = filter(makeup x shaper(a)),
@@ -274,10 +248,6 @@ TEST (DriveShaper, SideBySideProcessingMatchesOneByOne)
     Noise noise;
     auto a = makeShaper (DriveShaper::soft, 18.0f), b = makeShaper (DriveShaper::soft, 6.0f);
     auto a1 = a, b1 = b;
-    CharacterStage c, d;
-    c.configure (1.4f, 0.28f);
-    d.configure (0.9f, 0.22f);
-    auto c1 = c, d1 = d;
     for (int i = 0; i < 4000; ++i)
     {
         if (i == 2000)
@@ -293,19 +263,5 @@ TEST (DriveShaper, SideBySideProcessingMatchesOneByOne)
         DriveShaper::processLanes<2> (lanes, io);
         ASSERT_NEAR (io[0], a1.process (xa), 2.0e-6f) << i;
         ASSERT_NEAR (io[1], b1.process (xb), 2.0e-6f) << i;
-
-        float p = xa, q = xb;
-        CharacterStage::processPair (c, d, p, q);
-        ASSERT_NEAR (p, c1.process (xa), 2.0e-6f) << i;
-        ASSERT_NEAR (q, d1.process (xb), 2.0e-6f) << i;
     }
-
-    // Silence stays exactly silent on the vector path too.
-    CharacterStage e, f;
-    e.configure (1.4f, 0.28f);
-    f.configure (0.55f, 0.16f);
-    float p = 0.0f, q = 0.0f;
-    CharacterStage::processPair (e, f, p, q);
-    EXPECT_EQ (p, 0.0f);
-    EXPECT_EQ (q, 0.0f);
 }

@@ -112,7 +112,9 @@ TEST (ModFx, FlangerFeedbackStaysBoundedAndSwitchingOffFadesToDry)
     EXPECT_TRUE (allFinite (y));
     EXPECT_LT (peakOf (y), 3.0f);
 
-    // Off: dry after 5 ms, memories cleared, so switching on again starts from silence.
+    // Off: dry after 5 ms and the feedback memories cleared; the delay line goes on taking the dry
+    // input, so nothing of the old feedback survives into a later switch-on (here after 50 ms of
+    // silence, longer than the line), which starts from silence.
     fx.setEnabled (false);
     for (int i = 0; i < 240; ++i)
         fx.process (noise.next());
@@ -121,6 +123,8 @@ TEST (ModFx, FlangerFeedbackStaysBoundedAndSwitchingOffFadesToDry)
         const float x = noise.next();
         ASSERT_EQ (fx.process (x), x);
     }
+    for (int i = 0; i < static_cast<int> (0.05 * rate); ++i)
+        ASSERT_EQ (fx.process (0.0f), 0.0f);
     fx.setEnabled (true);
     for (int i = 0; i < 2000; ++i)
         ASSERT_EQ (fx.process (0.0f), 0.0f) << i;

@@ -109,24 +109,42 @@ TEST (MultibandDrive, SwitchingOffFadesToDryThenClears)
     }
 }
 
-TEST (MultibandDrive, SideBySideProcessingMatchesOneByOne)
+TEST (MultibandDrive, FourStepsAtOnceMatchOneByOne)
 {
+    // The voice runs four oversampled steps at once, a left/right pair side by side or one
+    // channel alone; both give what the channels give step by step, through a band mode
+    // crossfade and the fade-out after switching off.
     auto a = makeMultiband (150.0f, 1800.0f, 18.0f, 6.0f, 12.0f),
          b = makeMultiband (150.0f, 1800.0f, 18.0f, 6.0f, 12.0f);
-    auto a1 = a, b1 = b;
+    auto c = a;
+    auto a1 = a, b1 = b, c1 = a;
     Noise noise;
-    for (int i = 0; i < 8000; ++i)
+    for (int i = 0; i < 2000; ++i)
     {
-        if (i == 3000)
-            for (auto* m : { &a, &b, &a1, &b1 })
+        if (i == 750)
+            for (auto* m : { &a, &b, &c, &a1, &b1, &c1 })
                 m->setBandMode (MultibandDrive::midBand, DriveShaper::diode);
-        if (i == 6000)
-            for (auto* m : { &a, &b, &a1, &b1 })
+        if (i == 1500)
+            for (auto* m : { &a, &b, &c, &a1, &b1, &c1 })
                 m->setEnabled (false);
-        const float xa = 0.6f * noise.next(), xb = 0.6f * noise.next();
-        float p = xa, q = xb;
-        MultibandDrive::processPair (a, b, p, q);
-        ASSERT_NEAR (p, a1.process (xa), 1.0e-6f) << i;
-        ASSERT_NEAR (q, b1.process (xb), 1.0e-6f) << i;
+        float p[4], q[4], r[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            p[k] = 0.6f * noise.next();
+            q[k] = 0.6f * noise.next();
+            r[k] = 0.6f * noise.next();
+        }
+        float pFour[4], qFour[4], rFour[4];
+        std::copy (p, p + 4, pFour);
+        std::copy (q, q + 4, qFour);
+        std::copy (r, r + 4, rFour);
+        MultibandDrive::processFourPair (a, b, pFour, qFour);
+        c.processFour (rFour);
+        for (int k = 0; k < 4; ++k)
+        {
+            ASSERT_NEAR (pFour[k], a1.process (p[k]), 1.0e-6f) << i;
+            ASSERT_NEAR (qFour[k], b1.process (q[k]), 1.0e-6f) << i;
+            ASSERT_NEAR (rFour[k], c1.process (r[k]), 1.0e-6f) << i;
+        }
     }
 }
