@@ -22,6 +22,8 @@ struct LibraryEntry
     std::string file;
 };
 
+void PrintTo (const LibraryEntry& e, std::ostream* os) { *os << e.category << "/" << e.file; }
+
 /** Every entry of the embedded manifest with its category (parsed with juce_core only, so it can
     run while the test cases are registered). */
 std::vector<LibraryEntry> libraryEntries()
@@ -289,5 +291,34 @@ TEST (FactoryLibrary, NoTwoPresetsSoundNearlyAlikeOnTheCommonStimulus)
             EXPECT_GE (std::max (spectral, envelope), threshold)
                 << prints[a].file << " and " << prints[b].file << " sound nearly alike (spectrum " << spectral
                 << " dB, envelope " << envelope << " dB)";
+        }
+}
+
+TEST (FactoryLibrary, PresetsWhoseNamesInviteConfusionSoundClearlyApart)
+{
+    // Pairs a musician could mistake for each other by name, compared under a held triad as well
+    // as the common stimulus, with a wider margin than the library-wide check.
+    const std::pair<const char*, const char*> pairs[] = {
+        { "pad_string.xml", "strings_pad.xml" },           { "keys_harpsichord.xml", "plucks_harpsichord.xml" },
+        { "lead_sync.xml", "lead_hardsync.xml" },          { "bass_formant.xml", "vox_talking_bass.xml" },
+        { "pad_formant.xml", "vox_vowel_pad.xml" },        { "lead_formant.xml", "vox_formant_lead.xml" },
+        { "keys_bell.xml", "bells_tubular.xml" },          { "pad_pwm_string.xml", "strings_section.xml" },
+        { "fx_riser.xml", "fx_topology_riser.xml" },       { "perc_kick_punch.xml", "perc_kick_sub.xml" },
+        { "fx_glitch_pluck.xml", "sfx_glitch_burst.xml" }, { "vox_aah_pad.xml", "vox_choir.xml" },
+        { "lead_square.xml", "wind_clarinet.xml" },        { "lead_saw.xml", "lead_supersaw.xml" },
+    };
+    const Stimulus triad { { { 0.0, 1.2, 48 }, { 0.0, 1.2, 52 }, { 0.0, 1.2, 55 } }, 0.5 };
+    constexpr double margin = 3.0;
+
+    for (const auto& [a, b] : pairs)
+        for (const auto* stimulus : { &triad, static_cast<const Stimulus*> (nullptr) })
+        {
+            const auto s = stimulus != nullptr ? *stimulus : commonStimulus();
+            const auto ra = renderPreset (a, s), rb = renderPreset (b, s);
+            const double spectral = rmsDifference (thirdOctaveProfile (ra), thirdOctaveProfile (rb));
+            const double envelope = rmsDifference (envelopeProfile (ra), envelopeProfile (rb));
+            EXPECT_GE (std::max (spectral, envelope), margin)
+                << a << " and " << b << (stimulus != nullptr ? " (triad)" : " (common)") << ": spectrum " << spectral
+                << " dB, envelope " << envelope << " dB";
         }
 }
