@@ -200,7 +200,7 @@ sound("bass_rubber.xml", "rubber", "bass", ["rubber", "bouncy", "glide", "funk",
       poly("mono"), glideTime=0.09, legato=1)
 
 sound("bass_wobble.xml", "wobble", "bass", ["wobble", "dubstep", "lfo", "sync", "wub"],
-      "A tempo-synced wub: the LFO opens the resonant filter and the DCW of both oscillators together, with a fat sub underneath.",
+      "A classic wub: the LFO opens the resonant filter and the DCW of both oscillators together, with a fat sub underneath.",
       ["Turn RATE to move the wobble from lazy half notes to fast triplets.",
        "Add NASTY for a distorted, vowel-like wobble."],
       [("RATE", [("lfo1 rate", 0.25)]),
@@ -350,7 +350,7 @@ sound("lead_sync.xml", "sync", "lead", ["sync", "sweep", "bright", "lfo"],
 KEYS = poly("8")
 
 sound("keys_bell.xml", "bell keys", "keys", ["bell", "electric", "bright", "keys"],
-      "A bell-topped keyboard: a ring-modulated chime on the attack that melts into a soft sine body.",
+      "A bell-topped keyboard: a resonant chime a nineteenth up rings on the attack and melts into a soft sine-pulse body.",
       ["Raise CHIME for more bell on the attack.",
        "Turn BODY up to hear more of the sustained tone."],
       [("CHIME", [("osc2 level", 0.2), ("osc2 dcw", 0.3)]),
@@ -388,7 +388,7 @@ sound("keys_clavinet.xml", "clavinet", "keys", ["clav", "funk", "percussive", "b
       lfo(4.0, 0.0), KEYS)
 
 sound("keys_electric_piano.xml", "electric piano", "keys", ["epiano", "tine", "warm", "chorus", "classic"],
-      "A warm tine electric piano: a rounded sine body with a bell-like bark on hard hits, tremolo and chorus for that late-night sheen.",
+      "A warm tine electric piano: a rounded sine body with a bell-like bark on hard hits and chorus for that late-night sheen, with a stereo tremolo on a macro.",
       ["Play harder to bring the bark out; raise BARK to make it growl at any velocity.",
        "Turn TREMOLO up for the classic stereo wobble."],
       [("BARK", [("osc2 dcw", 0.35), ("drive", 0.25)]),
@@ -427,7 +427,7 @@ sound("keys_marimba.xml", "marimba", "keys", ["marimba", "wood", "mallet", "perc
       filt(2500, 0.2, 10, d=0.05, s=0.0), amp(0.001, 0.6, 0.0, 0.2, curve="exp"), reverb(0.15, 0.4), KEYS)
 
 sound("keys_music_box.xml", "music box", "keys", ["music box", "toy", "sparkle", "lullaby"],
-      "A music-box comb: tiny tuned tines two octaves up with a metallic ring modulator tick and a soft room.",
+      "A music-box comb: tiny tuned tines two octaves up with a glassy overtone tick and a soft room.",
       ["Raise TINE for a brighter, glassier comb.",
        "Turn DETUNE up for an old, slightly worn box."],
       [("TINE", [("osc2 level", 0.2), ("osc1 dcw", 0.3)]),
@@ -571,7 +571,7 @@ sound("pad_shimmer.xml", "shimmer", "pad", ["shimmer", "bright", "ambient", "oct
       chorus("flanger", rate=0.2, depth=0.4, feedback=0.3, mix=0.3), reverb(0.38, 0.75, 0.2, 40), PAD)
 
 sound("pad_halvane_honk.xml", "halvane honk", "pad", ["honk", "nasal", "brassy", "character"],
-      "A nasal, reedy pad with a honking formant: ring-modulated pulses filtered through a resonant band, part accordion, part goose.",
+      "A nasal, reedy pad with a honking formant: two pulses a fifth apart filtered through a resonant band, part accordion, part goose.",
       ["Raise HONK to push the nasal formant.",
        "Turn BREATH up for a wheezing, bellows-like air."],
       [("HONK", [("resonance", 0.25), ("cutoff", 0.15)]),
@@ -655,7 +655,7 @@ sound("brass_trombone.xml", "trombone", "brass_winds", ["trombone", "brass", "sl
       reverb(0.18, 0.5), poly("mono"), legato=1, glideTime=0.06)
 
 sound("brass_trumpet.xml", "trumpet", "brass_winds", ["trumpet", "brass", "bright", "lead"],
-      "A bright solo trumpet: a pulse with a fast brassy filter attack, a hint of pitch scoop and delayed vibrato.",
+      "A bright solo trumpet: a pulse with a fast brassy filter attack and a hint of pitch scoop; vibrato waits on a macro.",
       ["Raise SCOOP for a jazzy pitch bend into each note.",
        "Turn BRIGHT up for a piercing lead trumpet."],
       [("SCOOP", [("pitch", -0.02)]),
@@ -803,7 +803,7 @@ sound("strings_solo_cello.xml", "solo cello", "strings", ["cello", "solo", "expr
       reverb(0.22, 0.6), poly("mono"), legato=1, glideTime=0.03)
 
 sound("strings_solo_violin.xml", "solo violin", "strings", ["violin", "solo", "expressive", "bright"],
-      "A singing solo violin: a bright bowed saw with a nasal body, delayed vibrato and subtle portamento.",
+      "A singing solo violin: a bright bowed saw with a nasal body, a warm vibrato and subtle portamento.",
       ["Raise VIBRATO for a romantic, wide vibrato.",
        "Turn BOW up to soften and slow the attack."],
       [("VIBRATO", [("lfo1 depth", 0.6)]),
@@ -978,8 +978,8 @@ sound("plucks_harp.xml", "harp", "plucks", ["harp", "concert", "soft", "glissand
       filt(2000, 0.1, 10, d=0.3, s=0.1), amp(0.002, 1.6, 0.0, 0.8, curve="exp"), reverb(0.28, 0.65), PLK)
 
 sound("plucks_harpsichord.xml", "plucked harpsichord", "plucks", ["harpsichord", "pluck", "nasal", "baroque"],
-      "A nasal, buzzy plucked string: a ring-modulated quill attack with a short decay, like a harpsichord close-miked.",
-      ["Raise BUZZ for more of the ring-mod quill.",
+      "A nasal, buzzy plucked string: a thin octave pulse on the quill attack with a short decay, like a harpsichord close-miked.",
+      ["Raise BUZZ for more of the octave quill.",
        "Turn DECAY up for a longer string."],
       [("BUZZ", [("osc2 level", 0.2), ("osc2 dcw", 0.3)]),
        ("DECAY", [("amp dec", 0.5)]),
@@ -1149,7 +1149,7 @@ sound("fx_scifi_sweep.xml", "sci-fi sweep", "fx", ["sci-fi", "laser", "sweep", "
       reverb(0.25, 0.6), poly("8", width=0.7))
 
 sound("fx_topology_riser.xml", "topology riser", "fx", ["riser", "evolving", "morph", "cinematic", "signature"],
-      "A shape-shifting riser: over four seconds the PD waves morph, the DCW opens, the unison spreads and the filter climbs, so the sound changes topology as it rises.",
+      "A shape-shifting riser: over three to four seconds the PD waves morph, the DCW opens and the filter climbs through a four-voice unison, so the sound changes topology as it rises.",
       ["Hold a chord and raise MORPH to move further from saw to pulse shapes.",
        "Turn HEIGHT up for a steeper climb at the top of the build."],
       [("MORPH", [("pd morph", 0.5), ("osc2 dcw", 0.3)]),
