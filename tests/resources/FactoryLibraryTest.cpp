@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <map>
+#include <thread>
 
 using namespace preset_render;
 
@@ -68,6 +70,24 @@ double residualDb (const Render& a, const Render& b)
         ref += (double) a.left[i] * a.left[i] + (double) a.right[i] * a.right[i];
     }
     return 10.0 * std::log10 (std::max (diff, 1.0e-30) / ref);
+}
+
+/** Runs job(i) for i in 0..count-1 on a few threads. Each job renders with its own processor, so
+    the library-wide checks take a fraction of the time on a machine with several cores. */
+template <typename Job>
+void forEachInParallel (size_t count, Job&& job)
+{
+    const size_t threads = std::max<size_t> (1, std::min<size_t> (4, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back ([&]
+                           {
+                               for (size_t i = next++; i < count; i = next++)
+                                   job (i);
+                           });
+    for (auto& thread : pool)
+        thread.join();
 }
 
 double median (std::vector<double> v)
@@ -224,12 +244,20 @@ TEST (FactoryLibrary, LoudnessIsEvenAcrossCategoriesAndWithinThem)
 {
     std::map<std::string, std::vector<std::pair<std::string, double>>> byCategory;
     juce::DynamicObject::Ptr report = new juce::DynamicObject();
-    for (const auto& entry : libraryEntries())
+    const auto entries = libraryEntries();
+    std::vector<double> loudness (entries.size());
+    std::vector<float> peaks (entries.size());
+    forEachInParallel (entries.size(), [&] (size_t i)
+                       {
+                           const auto r = renderPreset (entries[i].file, stimulusForCategory (entries[i].category), { 0, 0, 0, 0 }, 0.5);
+                           loudness[i] = loudnessOf (r);
+                           peaks[i] = std::max (peakAbs (r.left, 0, r.left.size()), peakAbs (r.right, 0, r.right.size()));
+                       });
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        const auto stimulus = stimulusForCategory (entry.category);
-        const auto r = renderPreset (entry.file, stimulus, { 0, 0, 0, 0 }, 0.5);
-        const double lufs = loudnessOf (r);
-        const float peak = std::max (peakAbs (r.left, 0, r.left.size()), peakAbs (r.right, 0, r.right.size()));
+        const auto& entry = entries[i];
+        const double lufs = loudness[i];
+        const float peak = peaks[i];
         byCategory[entry.category].push_back ({ entry.file, lufs });
 
         juce::DynamicObject::Ptr row = new juce::DynamicObject();
@@ -273,12 +301,13 @@ TEST (FactoryLibrary, NoTwoPresetsSoundNearlyAlikeOnTheCommonStimulus)
         std::string file;
         std::vector<double> spectrum, envelope;
     };
-    std::vector<Print> prints;
-    for (const auto& entry : libraryEntries())
-    {
-        const auto r = renderPreset (entry.file, commonStimulus());
-        prints.push_back ({ entry.file, thirdOctaveProfile (r), envelopeProfile (r) });
-    }
+    const auto entries = libraryEntries();
+    std::vector<Print> prints (entries.size());
+    forEachInParallel (entries.size(), [&] (size_t i)
+                       {
+                           const auto r = renderPreset (entries[i].file, commonStimulus());
+                           prints[i] = { entries[i].file, thirdOctaveProfile (r), envelopeProfile (r) };
+                       });
 
     // Fixed in advance: two presets are nearly alike when neither their long-term third-octave
     // spectra nor their amplitude envelopes differ by 2 dB RMS.
@@ -310,15 +339,21 @@ TEST (FactoryLibrary, PresetsWhoseNamesInviteConfusionSoundClearlyApart)
     const Stimulus triad { { { 0.0, 1.2, 48 }, { 0.0, 1.2, 52 }, { 0.0, 1.2, 55 } }, 0.5 };
     constexpr double margin = 3.0;
 
-    for (const auto& [a, b] : pairs)
-        for (const auto* stimulus : { &triad, static_cast<const Stimulus*> (nullptr) })
-        {
-            const auto s = stimulus != nullptr ? *stimulus : commonStimulus();
-            const auto ra = renderPreset (a, s), rb = renderPreset (b, s);
-            const double spectral = rmsDifference (thirdOctaveProfile (ra), thirdOctaveProfile (rb));
-            const double envelope = rmsDifference (envelopeProfile (ra), envelopeProfile (rb));
-            EXPECT_GE (std::max (spectral, envelope), margin)
-                << a << " and " << b << (stimulus != nullptr ? " (triad)" : " (common)") << ": spectrum " << spectral
-                << " dB, envelope " << envelope << " dB";
-        }
+    const size_t count = std::size (pairs) * 2;
+    std::vector<std::pair<double, double>> distances (count);
+    forEachInParallel (count, [&] (size_t i)
+                       {
+                           const auto& [a, b] = pairs[i / 2];
+                           const auto s = i % 2 == 0 ? triad : commonStimulus();
+                           const auto ra = renderPreset (a, s), rb = renderPreset (b, s);
+                           distances[i] = { rmsDifference (thirdOctaveProfile (ra), thirdOctaveProfile (rb)),
+                                            rmsDifference (envelopeProfile (ra), envelopeProfile (rb)) };
+                       });
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto [spectral, envelope] = distances[i];
+        EXPECT_GE (std::max (spectral, envelope), margin)
+            << pairs[i / 2].first << " and " << pairs[i / 2].second << (i % 2 == 0 ? " (triad)" : " (common)")
+            << ": spectrum " << spectral << " dB, envelope " << envelope << " dB";
+    }
 }
