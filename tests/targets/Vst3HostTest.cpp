@@ -98,11 +98,15 @@ TEST_F (Vst3Host, PublishesTheParametersInLayoutOrder)
 
     // After ours: the wrapper's bypass switch, then (hidden, not automatable) one parameter per
     // MIDI controller, pitch bend and pressure on each of 16 channels, through which VST3 hosts
-    // deliver those messages. With a single program there is no program parameter.
+    // deliver those messages. With more than one program (the factory library) the wrapper's
+    // program-change parameter comes between the bypass switch and the controllers.
     constexpr int midiControllerParameters = 16 * 130;
-    ASSERT_EQ (hosted.size(), 375 + 1 + midiControllerParameters);
+    const int programParameters = reference.getNumPrograms() > 1 ? 1 : 0;
+    ASSERT_EQ (hosted.size(), 375 + 1 + programParameters + midiControllerParameters);
     EXPECT_EQ (hosted[375]->getName (100), "Bypass");
-    for (int i = 376; i < hosted.size(); ++i)
+    if (programParameters > 0)
+        EXPECT_EQ (hosted[376]->getName (100), "Program");
+    for (int i = 376 + programParameters; i < hosted.size(); ++i)
     {
         EXPECT_FALSE (hosted[i]->isAutomatable()) << i;
         EXPECT_TRUE (hosted[i]->getName (100).startsWith ("MIDI CC ")) << i;

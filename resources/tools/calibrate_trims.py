@@ -1,0 +1,28 @@
+#!/usr/bin/env python3
+"""Updates preset_trims.json from a loudness report of the render tool, so every factory preset
+plays at the library's loudness without peaking above -0.5 dBFS with the limiter off.
+
+    VANTREL_PRESET_REPORT=/tmp/report.json build/tests/tests_resources --gtest_filter='*Loudness*'
+    python3 resources/tools/calibrate_trims.py /tmp/report.json
+    python3 resources/tools/make_presets.py
+"""
+import json
+import os
+import sys
+
+TARGET_LUFS = -15.0
+PEAK_CEILING_DB = -0.5
+
+here = os.path.dirname(os.path.abspath(__file__))
+path = os.path.join(here, "preset_trims.json")
+trims = json.load(open(path)) if os.path.exists(path) else {}
+report = json.load(open(sys.argv[1]))
+for name, row in report.items():
+    if name == "init_clean.xml":
+        continue
+    move = min(TARGET_LUFS - row["lufs"], PEAK_CEILING_DB - row["peakDb"])
+    trims[name] = round(trims.get(name, 0.0) + move, 2)
+with open(path, "w") as f:
+    json.dump(dict(sorted(trims.items())), f, indent=1)
+    f.write("\n")
+print("updated %d trims" % len(trims))

@@ -1,0 +1,76 @@
+#pragma once
+
+// The factory-library render tool: plays an embedded preset through the whole processor with a
+// stimulus that suits its category, and measures what comes out (loudness, peaks, DC, tail level,
+// third-octave spectrum and amplitude envelope).
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <vector>
+
+namespace preset_render
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+struct Note
+{
+    double on, off; // seconds
+    int note;
+    int velocity = 100;
+};
+
+/** What a preset is played with: the notes, and how long the tail after the last note-off is
+    allowed to ring before the output must be silent. */
+struct Stimulus
+{
+    std::vector<Note> notes;
+    double tailSeconds = 1.0;
+
+    double lastNoteOff() const;
+};
+
+/** The stimulus for a manifest category id: a C1/C2 line for bass, a short phrase for leads,
+    a C major triad for keys, pads and other chordal sounds, single hits for percussion, a held
+    note for effects. */
+Stimulus stimulusForCategory (const juce::String& categoryId);
+
+/** The one stimulus every preset shares for comparisons: C2 held 1 s, then C4 held 1 s. */
+Stimulus commonStimulus();
+
+struct Render
+{
+    std::vector<float> left, right;
+    bool loaded = false;
+};
+
+/** Loads the embedded preset file into a fresh processor, switches the limiter off, sets the
+    macro values (after the load, which resets them to 0) and renders the stimulus plus
+    extraSeconds of tail (the stimulus's own tail when extraSeconds is negative). */
+Render renderPreset (const juce::String& fileName, const Stimulus& stimulus,
+                     std::array<float, 4> macros = { 0.0f, 0.0f, 0.0f, 0.0f }, double extraSeconds = -1.0);
+
+//==============================================================================
+/** K-weighted, gated integrated loudness (LUFS) of a stereo signal over [start, end). */
+double integratedLoudness (const std::vector<float>& left, const std::vector<float>& right, size_t start, size_t end);
+
+float peakAbs (const std::vector<float>& x, size_t start, size_t end);
+double mean (const std::vector<float>& x, size_t start, size_t end);
+bool allFinite (const std::vector<float>& x);
+
+/** Long-term third-octave band levels (dB) of the mono sum, 25 Hz .. 16 kHz, relative to the
+    total level, floored 80 dB below the strongest band. */
+std::vector<double> thirdOctaveProfile (const Render& r);
+
+/** Amplitude envelope of the mono sum in 20 ms frames (dB relative to the overall RMS, floored at
+    -60 dB). */
+std::vector<double> envelopeProfile (const Render& r);
+
+/** RMS of the element-wise difference of two profiles (over the shorter length). */
+double rmsDifference (const std::vector<double>& a, const std::vector<double>& b);
+
+size_t toSamples (double seconds);
+} // namespace preset_render
