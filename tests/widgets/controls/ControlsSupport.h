@@ -4,6 +4,7 @@
 
 #include "widgets/harness/Input.h"
 #include "widgets/harness/Render.h"
+#include "widgets/harness/TestProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,34 +40,10 @@ inline juce::Point<int> screenCentre (const juce::Component& c)
 
 /** A processor whose parameter tree has the layout a test needs ("shape": a choice of "saw",
     "square" and "pulse" with lower-case texts; "depth": a float 0..1; "gain": a float -24..24). */
-class ChoiceProcessor : public juce::AudioProcessor
+class ChoiceProcessor : public widgets_test::TestProcessor
 {
 public:
-    ChoiceProcessor()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-          state (*this, nullptr, "PARAMS", makeLayout())
-    {
-    }
-
-    juce::AudioProcessorValueTreeState& getState() { return state; }
-
-    const juce::String getName() const override { return "ControlsTest"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    ChoiceProcessor() : widgets_test::TestProcessor (makeLayout()) {}
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
@@ -80,7 +57,5 @@ private:
                                                                  juce::NormalisableRange<float> (-24.0f, 24.0f), 0.0f));
         return layout;
     }
-
-    juce::AudioProcessorValueTreeState state;
 };
 } // namespace controls_test

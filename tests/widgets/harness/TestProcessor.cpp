@@ -22,9 +22,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 }
 } // namespace
 
-TestProcessor::TestProcessor()
+TestProcessor::TestProcessor() : TestProcessor (makeLayout()) {}
+
+TestProcessor::TestProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      state (*this, nullptr, "PARAMS", makeLayout())
+      state (*this, nullptr, "PARAMS", std::move (layout))
 {
 }
 

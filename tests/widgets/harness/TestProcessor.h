@@ -16,6 +16,9 @@ public:
         five, "A".."E"), "single" (choice of one), "enabled" (switch, on). */
     TestProcessor();
 
+    /** The same processor over a parameter layout of the test's own. */
+    explicit TestProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
     juce::AudioProcessorValueTreeState& getState() { return state; }
 
     const juce::String getName() const override { return "WidgetTest"; }
