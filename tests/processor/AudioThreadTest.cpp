@@ -10,27 +10,20 @@
 
 #include "PlayTestSupport.h"
 
-#include <cstdlib>
+#include "common/CountingAllocator.h"
 
-#include <new>
 #include <pthread.h>
 
 namespace
 {
-thread_local bool counting = false;
-thread_local long allocations = 0;
+using counting_allocator::allocations;
 thread_local long locks = 0;
 
-inline void noteAllocation() noexcept
-{
-    if (counting)
-        ++allocations;
-}
-
+// Counts this thread's allocations and locks while it lives; the test zeroes both itself.
 struct ScopedCounting
 {
-    ScopedCounting() noexcept { counting = true; }
-    ~ScopedCounting() noexcept { counting = false; }
+    ScopedCounting() noexcept { counting_allocator::active = true; }
+    ~ScopedCounting() noexcept { counting_allocator::active = false; }
 };
 
 using LockFunction = int (*) (pthread_mutex_t*);
@@ -43,76 +36,10 @@ LockFunction nextFunction (const char* name) noexcept
 }
 } // namespace
 
-// malloc and free pair up here; the compiler cannot see that these replace the global forms.
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new (std::size_t size)
-{
-    noteAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)
-{
-    noteAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return std::malloc (size == 0 ? 1 : size);
-}
-
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return std::malloc (size == 0 ? 1 : size);
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-
-// AddressSanitizer owns malloc itself; under it only operator new is counted here.
-#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__)
-// The framework's own buffers come from malloc directly; count those too.
-extern "C" void* __libc_malloc (std::size_t);
-extern "C" void* __libc_calloc (std::size_t, std::size_t);
-extern "C" void* __libc_realloc (void*, std::size_t);
-
-extern "C" void* malloc (std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
-
-extern "C" void* calloc (std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
-
-extern "C" void* realloc (void* p, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
-#endif
-
 // Every critical section and standard mutex ends up here.
 extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
-    if (counting)
+    if (counting_allocator::active)
         ++locks;
     static const LockFunction realLock = nextFunction ("pthread_mutex_lock");
     return realLock (mutex);
@@ -120,7 +47,7 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 
 extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
 {
-    if (counting)
+    if (counting_allocator::active)
         ++locks;
     static const LockFunction realTryLock = nextFunction ("pthread_mutex_trylock");
     return realTryLock (mutex);

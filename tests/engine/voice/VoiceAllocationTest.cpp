@@ -2,83 +2,12 @@
 
 #include "VoiceTestRig.h"
 
-#include <cstdlib>
-#include <new>
+#include "common/CountingAllocator.h"
 
-// Counts heap allocations made by the current thread while counting is switched on. The global
-// allocation functions are replaced for the whole test program, but they only forward to the
-// normal allocator and count nothing unless a test turns counting on for its own thread, so no
-// other test sees any difference.
 namespace
 {
-thread_local bool countingAllocations = false;
-thread_local long allocationCount = 0;
-
-inline void noteAllocation() noexcept
-{
-    if (countingAllocations)
-        ++allocationCount;
-}
-
-struct ScopedAllocationCounter
-{
-    ScopedAllocationCounter() noexcept
-    {
-        allocationCount = 0;
-        countingAllocations = true;
-    }
-    ~ScopedAllocationCounter() noexcept { countingAllocations = false; }
-    long count() const noexcept { return allocationCount; }
-};
+using ScopedAllocationCounter = counting_allocator::Scope;
 } // namespace
-
-void* operator new (std::size_t size)
-{
-    noteAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)
-{
-    noteAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-
-// AddressSanitizer owns malloc itself; under it only operator new is counted here.
-#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__)
-// The framework's own buffers come from malloc directly; count those too (glibc exports its
-// allocator under these names, so forwarding is exact).
-extern "C" void* __libc_malloc (std::size_t);
-extern "C" void* __libc_calloc (std::size_t, std::size_t);
-extern "C" void* __libc_realloc (void*, std::size_t);
-
-extern "C" void* malloc (std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
-
-extern "C" void* calloc (std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
-
-extern "C" void* realloc (void* p, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
-#endif
 
 using namespace vantrel::dsp;
 using namespace vantrel::dsp::test;
