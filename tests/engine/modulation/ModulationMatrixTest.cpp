@@ -559,7 +559,8 @@ TEST (ModulationMatrix, PublishedSnapshotsAreReadWhole)
     int reads = 0;
     float previous = 0.0f;
     bool whole = true, ordered = true;
-    while (! done.load())
+    // Reads at least once: on a loaded machine the writer may finish before the first read.
+    do
     {
         const ModSnapshot copy = exchange.read();
         for (float v : copy.sources)
@@ -569,7 +570,7 @@ TEST (ModulationMatrix, PublishedSnapshotsAreReadWhole)
         ordered = ordered && copy.level >= previous;
         previous = copy.level;
         ++reads;
-    }
+    } while (! done.load());
     writer.join();
     EXPECT_TRUE (whole);
     EXPECT_TRUE (ordered);
