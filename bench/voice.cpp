@@ -162,25 +162,30 @@ void heavyDrivenVoice (benchmark::State& state) { renderVoice (state, true, true
 //==============================================================================
 // Every tone stage on, over the heavy patch (both oscillators, sync, sub, noise, moving cutoff):
 // character at full, drive into the filter with feedback, the three-band drive with every band
-// driven, the phaser and the post EQ's tilt and notch. Target: at most 16x the bare oversampler.
+// driven, the modulation effect and the post EQ's tilt and notch. Target: at most 16x the bare
+// oversampler. The second argument picks the modulation effect's mode; the third, when not 0,
+// switches one stage off (1 character, 2 drive, 3 feedback, 4 multiband drive, 5 modulation
+// effect, 6 post EQ), so the difference to the full patch is that stage's share.
 void allStagesVoice (benchmark::State& state)
 {
-    renderVoice (state, true, false, [&state] (Patch& patch)
+    const auto without = state.range (2);
+    renderVoice (state, true, false, [&state, without] (Patch& patch)
     {
-        patch.set ("character", 1.0f);
-        patch.set ("drive", 12.0f);
+        auto on = [without] (int stage, float value) { return without == stage ? 0.0f : value; };
+        patch.set ("character", on (1, 1.0f));
+        patch.set ("drive", on (2, 12.0f));
         patch.set ("driveAutoMakeup", 1.0f);
         patch.set ("filterReso", 0.6f);
-        patch.set ("feedbackAmount", 0.5f);
-        patch.set ("mbdEnable", 1.0f);
+        patch.set ("feedbackAmount", on (3, 0.5f));
+        patch.set ("mbdEnable", on (4, 1.0f));
         patch.set ("mbdLowAmount", 9.0f);
         patch.set ("mbdMidAmount", 12.0f);
         patch.set ("mbdHighAmount", 6.0f);
-        patch.set ("modFxEnable", 1.0f);
+        patch.set ("modFxEnable", on (5, 1.0f));
         patch.set ("modFxMode", (float) state.range (1));
         patch.set ("modFxDepth", 0.7f);
         patch.set ("modFxFeedback", 0.5f);
-        patch.set ("postEqEnable", 1.0f);
+        patch.set ("postEqEnable", on (6, 1.0f));
         patch.set ("postEqTilt", 3.0f);
         patch.set ("postEqNotchDepth", 0.5f);
     });
@@ -192,6 +197,8 @@ BENCHMARK (bareOversampler);
 BENCHMARK (lightVoice)->Arg (48000)->Arg (96000)->UseManualTime();
 BENCHMARK (heavyVoice)->Arg (48000)->Arg (96000)->UseManualTime();
 BENCHMARK (heavyDrivenVoice)->Arg (48000)->UseManualTime();
-BENCHMARK (allStagesVoice)->Args ({ 48000, 2 })->Args ({ 48000, 0 })->Args ({ 96000, 2 })->UseManualTime(); // phaser, chorus
+// Phaser and chorus at 48 kHz, phaser at 96 kHz; then the phaser patch with each stage left out.
+BENCHMARK (allStagesVoice)->Args ({ 48000, 2, 0 })->Args ({ 48000, 0, 0 })->Args ({ 96000, 2, 0 })->UseManualTime();
+BENCHMARK (allStagesVoice)->ArgsProduct ({ { 48000 }, { 2 }, { 1, 2, 3, 4, 5, 6 } })->UseManualTime();
 
 BENCHMARK_MAIN();
