@@ -28,13 +28,20 @@ public:
 
     float next() noexcept;
 
+    /** Four samples at once: the same samples, from the same draws, as four calls of next(). */
+    void nextFour (float* out) noexcept;
+
 private:
     float colourValue (int colour, float white) noexcept;
+    void pinkFour (float* out) noexcept;
 
     XorShift32 generator;
     int colour = 0, previousColour = 0;
     int crossfadeLength = 1, crossfadeRemaining = 0;
-    float b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    // Pink filter memories: the one-poles b0..b3 and b4, b5 (two lanes unused) side by side, as
+    // the four-step path runs them; b6 is the previous step's weighted white sample.
+    Float4 pinkLow {}, pinkHigh {};
+    float b6 = 0;
     float brown = 0.0f, brownCoefficient = 100.53096f / 44100.0f;
 };
 } // namespace vantrel::dsp

@@ -1352,6 +1352,18 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
         }
     }
 
+    if (step.noiseAudible)
+    {
+        // Each generator's four pre-drive samples follow its post sample of this host sample.
+        noiseL.nextFour (noise[0]);
+        noiseR.nextFour (noise[1]);
+        for (int k = 0; k < 4; ++k)
+        {
+            noise[0][k] = noisePreHp[0].process (noise[0][k]);
+            noise[1][k] = noisePreHp[1].process (noise[1][k]);
+        }
+    }
+
     for (int k = 0; k < 4; ++k)
     {
         if (step.ringMode)
@@ -1363,12 +1375,6 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
         {
             mix[0][k] = step.g2 * o2A[k] + step.g1 * o1L[k];
             mix[1][k] = step.g1 * o1R[k] + step.g2 * o2B[k];
-        }
-
-        if (step.noiseAudible)
-        {
-            noise[0][k] = noisePreHp[0].process (noiseL.next());
-            noise[1][k] = noisePreHp[1].process (noiseR.next());
         }
 
         // Sub routing, equal power between drive blend (0) and clean post (1).
