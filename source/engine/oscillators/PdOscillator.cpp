@@ -229,95 +229,114 @@ void PdOscillator::planFour (const bool* partnerWrapped, const float* partnerFra
 {
     plan.entryWrapped = wrapped;
     plan.entryFraction = wrapFraction;
-    plan.anySync = false;
-    const float limit = std::clamp (1.0f - 60.0f * increment, 0.0f, 1.0f);
+    const float inc = increment;
+    const float limit = std::clamp (1.0f - 60.0f * inc, 0.0f, 1.0f);
+    const bool syncing = syncEnabled && partnerWrapped != nullptr;
+
+    // An envelope that sits still (idle, or holding its sustain level) gives the same value at
+    // every step without changing: one distortion amount for all four steps.
+    const auto envelopeState = dcwEnvelope.getState();
+    const bool steady = envelopeState == Adsr::State::idle
+                        || (envelopeState == Adsr::State::sustain && dcwEnvelope.getValue() == dcwEnvelope.getParameters().sustain);
+    const float steadyDcw = std::min (limit, std::clamp ((envelopeState == Adsr::State::idle ? 0.0f : dcwEnvelope.getValue()) * dcwDepth, 0.0f, 1.0f));
+
+    // The running state lives in locals through the steps: the partner's flags and fractions
+    // arrive through pointers, which would otherwise make every step reload and store it.
+    float p = phase, dcw = effectiveDcw;
+    bool anySync = false;
 
     for (int k = 0; k < 4; ++k)
     {
-        plan.synced[k] = false;
+        bool synced = false;
 
-        if (syncEnabled && partnerWrapped != nullptr && partnerWrapped[k])
+        if (syncing && partnerWrapped[k])
         {
             const float c = std::clamp (partnerFraction[k], 0.0f, 1.0f);
-            const float sinceWrap = (1.0f - c) * increment;
+            const float sinceWrap = (1.0f - c) * inc;
             plan.c[k] = c;
             plan.jump[k] = plan.slopeJump[k] = 0.0f;
             if (syncCorrection)
-                measureRestart (fractionalPart (phase - sinceWrap), effectiveDcw, plan.jump[k], plan.slopeJump[k]);
-            phase = fractionalPart (sinceWrap);
-            plan.synced[k] = true;
-            plan.anySync = true;
+                measureRestart (fractionalPart (p - sinceWrap), dcw, plan.jump[k], plan.slopeJump[k]);
+            p = fractionalPart (sinceWrap);
+            synced = anySync = true;
         }
 
-        effectiveDcw = std::min (limit, std::clamp (dcwEnvelope.next() * dcwDepth, 0.0f, 1.0f));
-        plan.dcw[k] = effectiveDcw;
-        plan.phase[k] = phase;
+        dcw = steady ? steadyDcw : std::min (limit, std::clamp (dcwEnvelope.next() * dcwDepth, 0.0f, 1.0f));
+        plan.synced[k] = synced;
+        plan.dcw[k] = dcw;
+        plan.phase[k] = p;
 
-        phase += increment;
+        p += inc;
+        bool wraps = false;
+        float fraction = 0.0f;
 
-        if (phase >= 1.0f)
+        if (p >= 1.0f)
         {
-            wrapped = true;
-            wrapFraction = increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-            phase -= floorFast (phase);
-        }
-        else
-        {
-            wrapped = false;
-            wrapFraction = 0.0f;
+            wraps = true;
+            fraction = inc > 0.0f ? std::clamp (1.0f - (p - 1.0f) / inc, 0.0f, 1.0f) : 0.0f;
+            p -= floorFast (p);
         }
 
-        plan.wrapped[k] = wrapped;
-        plan.wrapFraction[k] = wrapFraction;
+        plan.wrapped[k] = wraps;
+        plan.wrapFraction[k] = fraction;
     }
+
+    phase = p;
+    effectiveDcw = dcw;
+    wrapped = plan.wrapped[3];
+    wrapFraction = plan.wrapFraction[3];
+    plan.anySync = anySync;
 }
 
-void PdOscillator::evaluateFour (const PdShape& shape, const float* phases, float gain, float* out) const noexcept
+Float4 PdOscillator::evaluateFour (const PdShape& shape, Float4 phases, float gain) const noexcept
 {
     const float pw = settings.pulseWidth;
 
     if (shape.shape == pdPwm)
     {
+        Float4 out;
         for (int k = 0; k < 4; ++k)
             out[k] = evaluate (shape, phases[k], pw, gain, true);
-        return;
+        return out;
     }
 
-    float warped[4];
-    const float* p = phases;
+    Float4 p = phases;
 
     if (pw != 0.5f && (shape.shape <= pdHalfSine || shape.shape == pdResPulse))
     {
         const float low = 0.5f / pw, high = 0.5f / (1.0f - pw);
-        for (int k = 0; k < 4; ++k)
-            warped[k] = phases[k] < pw ? low * phases[k] : 0.5f + high * (phases[k] - pw);
-        p = warped;
+        p = phases < pw ? low * phases : 0.5f + high * (phases - pw);
     }
 
-    shape.evaluateFour (p, out);
-    for (int k = 0; k < 4; ++k)
-        out[k] *= gain;
+   #if VANTREL_DSP_SSE2
+    return (Float4) shape.evaluate4 ((__m128) p) * gain;
+   #else
+    Float4 out;
+    shape.evaluateFour ((const float*) &p, (float*) &out);
+    return out * gain;
+   #endif
 }
 
 void PdOscillator::renderFour (float* out) noexcept
 {
-    float v[4];
     const bool constantDcw = plan.dcw[0] == plan.dcw[1] && plan.dcw[1] == plan.dcw[2] && plan.dcw[2] == plan.dcw[3];
+    Float4 v;
 
     if (constantDcw)
     {
-        // The usual case: one prepared shape (two while morphing) for all four steps.
+        // The usual case: one prepared shape (two while morphing) for all four steps, evaluated
+        // side by side in registers.
+        Float4 phases;
+        std::memcpy (&phases, plan.phase, sizeof (phases));
         mainShape.update (settings.wave, plan.dcw[0], 16.0f);
-        evaluateFour (mainShape, plan.phase, settings.gain, v);
+        v = evaluateFour (mainShape, phases, settings.gain);
 
         if (settings.morph > 0.0f && settings.wave != pdPwm)
         {
             const int next = (settings.wave + 1) % numPdWaves;
             morphShape.update (next, plan.dcw[0], 16.0f);
-            float u[4];
-            evaluateFour (morphShape, plan.phase, gains[std::clamp (next, 0, numPdWaves - 1)], u);
-            for (int k = 0; k < 4; ++k)
-                v[k] += (u[k] - v[k]) * settings.morph;
+            const Float4 u = evaluateFour (morphShape, phases, gains[std::clamp (next, 0, numPdWaves - 1)]);
+            v += (u - v) * settings.morph;
         }
     }
     else
@@ -339,14 +358,17 @@ void PdOscillator::renderFour (float* out) noexcept
 
             const float c = plan.c[k], a = 1.0f - c;
             v[k] += -0.5f * plan.jump[k] * c * c + plan.slopeJump[k] * (c * c * c) * (1.0f / 6.0f);
-            (k == 0 ? held : v[k - 1]) += 0.5f * plan.jump[k] * a * a + plan.slopeJump[k] * (a * a * a) * (1.0f / 6.0f);
+            const float before = 0.5f * plan.jump[k] * a * a + plan.slopeJump[k] * (a * a * a) * (1.0f / 6.0f);
+            if (k == 0)
+                held += before;
+            else
+                v[k - 1] += before;
         }
     }
 
-    out[0] = held;
-    out[1] = v[0];
-    out[2] = v[1];
-    out[3] = v[2];
+    // The output runs one step behind: the held sample, then the first three of these.
+    const Float4 delayed { held, v[0], v[1], v[2] };
+    std::memcpy (out, &delayed, sizeof (delayed));
     held = v[3];
 }
 

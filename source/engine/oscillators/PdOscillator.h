@@ -110,7 +110,7 @@ private:
 
     void beginWaveSwitch (int wave) noexcept;
     void measureRestart (float edgePhase, float dcw, float& jump, float& slopeJump) const noexcept;
-    void evaluateFour (const PdShape& shape, const float* phases, float gain, float* out) const noexcept;
+    Float4 evaluateFour (const PdShape& shape, Float4 phases, float gain) const noexcept;
 
     FourStepPlan plan;
     float evaluate (const PdShape& shape, float phase, float pulseWidth, float gain, bool usePolyBlep) const noexcept;

@@ -87,62 +87,87 @@ struct PdShape
             prepare (newShape, newDcw, newResonanceRatio);
     }
 
-    /** Four samples at once: the shape is chosen once, and the four evaluations are independent
-        of each other, so they overlap. */
-    void evaluateFour (const float* p, float* out) const noexcept
+   #if VANTREL_DSP_SSE2
+    /** sin (2 pi x) for four values of at least -0.5: simd::sin2Pi, whose range reduction floors
+        x + 0.5; for a value that is not negative the floor is the truncation, so the correction
+        for negative values is left out (same results). Every shape reads its sine or cosine at a
+        non-negative bent phase. */
+    static __m128 sin2PiFromMinusHalf (__m128 x) noexcept
     {
-       #if VANTREL_DSP_SSE2
-        using namespace simd;
-        const __m128 x = _mm_loadu_ps (p);
+        x = _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (_mm_add_ps (x, _mm_set1_ps (0.5f)))));
+        const __m128 signMask = _mm_set1_ps (-0.0f);
+        const __m128 ax = _mm_andnot_ps (signMask, x);
+        const __m128 folded = _mm_min_ps (ax, _mm_sub_ps (_mm_set1_ps (0.5f), ax));
+        const __m128 s = _mm_or_ps (folded, _mm_and_ps (x, signMask));
+        const __m128 z = _mm_mul_ps (s, s);
+        const __m128 z2 = _mm_mul_ps (z, z);
+        const __m128 low = _mm_add_ps (_mm_set1_ps (6.283185160130781f), _mm_mul_ps (_mm_set1_ps (-41.3416550388212f), z));
+        const __m128 mid = _mm_add_ps (_mm_set1_ps (81.60100446186564f), _mm_mul_ps (_mm_set1_ps (-76.5497901083029f), z));
+        const __m128 high = _mm_add_ps (mid, _mm_mul_ps (z2, _mm_set1_ps (39.53675939855148f)));
+        return _mm_mul_ps (s, _mm_add_ps (low, _mm_mul_ps (z2, high)));
+    }
+
+    /** cos (2 pi x) for four values of at least -0.25. */
+    static __m128 cos2PiFromMinusQuarter (__m128 x) noexcept { return sin2PiFromMinusHalf (_mm_add_ps (x, _mm_set1_ps (0.25f))); }
+
+    /** Four samples at phases 0..1 at once, in and out of registers: the shape is chosen once, and
+        the four evaluations are independent of each other, so they overlap. */
+    __m128 evaluate4 (__m128 x) const noexcept
+    {
+        using simd::select;
+        const auto cos2Pi = cos2PiFromMinusQuarter;
+        const auto sin2Pi = sin2PiFromMinusHalf;
         const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f);
         const __m128 k = _mm_sub_ps (one, x);
         const __m128 av = _mm_set1_ps (a), cv = _mm_set1_ps (c), rv = _mm_set1_ps (r);
-        __m128 y;
 
         if (plainCosine)
+            return cos2Pi (shape == pdSinePulse ? _mm_add_ps (x, x) : x);
+
+        switch (shape)
         {
-            y = cos2Pi (shape == pdSinePulse ? _mm_add_ps (x, x) : x);
-        }
-        else
-        {
-            switch (shape)
+            case pdSaw: return cos2Pi (_mm_add_ps (x, _mm_min_ps (_mm_mul_ps (av, x), _mm_mul_ps (cv, k))));
+            case pdSinePulse: return cos2Pi (_mm_mul_ps (two, _mm_add_ps (x, _mm_min_ps (_mm_mul_ps (av, x), _mm_mul_ps (cv, k)))));
+            case pdSquare:
             {
-                case pdSaw: y = cos2Pi (_mm_add_ps (x, _mm_min_ps (_mm_mul_ps (av, x), _mm_mul_ps (cv, k)))); break;
-                case pdSinePulse: y = cos2Pi (_mm_mul_ps (two, _mm_add_ps (x, _mm_min_ps (_mm_mul_ps (av, x), _mm_mul_ps (cv, k))))); break;
-                case pdSquare:
-                {
-                    const __m128 t = _mm_add_ps (_mm_mul_ps (two, x), one);
-                    const __m128 h = _mm_sub_ps (t, floor (t));
-                    const __m128 upper = _mm_and_ps (_mm_cmpge_ps (x, half), one);
-                    const __m128 phi = _mm_add_ps (_mm_sub_ps (h, _mm_min_ps (_mm_mul_ps (av, _mm_sub_ps (one, h)), h)), upper);
-                    y = cos2Pi (_mm_mul_ps (half, phi));
-                    break;
-                }
-                case pdPulse: y = cos2Pi (_mm_sub_ps (x, _mm_min_ps (_mm_mul_ps (av, k), x))); break;
-                case pdHalfSine:
-                {
-                    const __m128 late = _mm_min_ps (_mm_add_ps (half, _mm_mul_ps (_mm_sub_ps (x, half), av)), one);
-                    y = cos2Pi (select (_mm_cmplt_ps (x, half), x, late));
-                    break;
-                }
-                case pdResSaw: y = _mm_sub_ps (one, _mm_mul_ps (_mm_sub_ps (one, cos2Pi (_mm_mul_ps (rv, x))), k)); break;
-                case pdResTriangle:
-                {
-                    const __m128 w = select (_mm_cmplt_ps (x, half), _mm_add_ps (x, x), _mm_mul_ps (two, k));
-                    const __m128 bump = _mm_add_ps (_mm_mul_ps (half, cos2Pi (_mm_mul_ps (rv, x))), half);
-                    y = _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (two, w), bump), one);
-                    break;
-                }
-                case pdResTrapezoid: y = _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_min_ps (_mm_mul_ps (two, k), one)); break;
-                case pdResPulse: y = _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_mul_ps (k, k)); break;
-                default:
-                    for (int i = 0; i < 4; ++i)
-                        out[i] = (*this) (p[i]);
-                    return;
+                const __m128 t = _mm_add_ps (_mm_mul_ps (two, x), one); // positive: its floor is its truncation
+                const __m128 h = _mm_sub_ps (t, _mm_cvtepi32_ps (_mm_cvttps_epi32 (t)));
+                const __m128 upper = _mm_and_ps (_mm_cmpge_ps (x, half), one);
+                const __m128 phi = _mm_add_ps (_mm_sub_ps (h, _mm_min_ps (_mm_mul_ps (av, _mm_sub_ps (one, h)), h)), upper);
+                return cos2Pi (_mm_mul_ps (half, phi));
+            }
+            case pdPulse: return cos2Pi (_mm_sub_ps (x, _mm_min_ps (_mm_mul_ps (av, k), x)));
+            case pdHalfSine:
+            {
+                const __m128 late = _mm_min_ps (_mm_add_ps (half, _mm_mul_ps (_mm_sub_ps (x, half), av)), one);
+                return cos2Pi (select (_mm_cmplt_ps (x, half), x, late));
+            }
+            case pdResSaw: return _mm_sub_ps (one, _mm_mul_ps (_mm_sub_ps (one, cos2Pi (_mm_mul_ps (rv, x))), k));
+            case pdResTriangle:
+            {
+                const __m128 w = select (_mm_cmplt_ps (x, half), _mm_add_ps (x, x), _mm_mul_ps (two, k));
+                const __m128 bump = _mm_add_ps (_mm_mul_ps (half, cos2Pi (_mm_mul_ps (rv, x))), half);
+                return _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (two, w), bump), one);
+            }
+            case pdResTrapezoid: return _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_min_ps (_mm_mul_ps (two, k), one));
+            case pdResPulse: return _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_mul_ps (k, k));
+            default:
+            {
+                float p[4], out[4];
+                _mm_storeu_ps (p, x);
+                for (int i = 0; i < 4; ++i)
+                    out[i] = (*this) (p[i]);
+                return _mm_loadu_ps (out);
             }
         }
+    }
+   #endif
 
-        _mm_storeu_ps (out, y);
+    /** Four samples at once (the same values as four single evaluations). */
+    void evaluateFour (const float* p, float* out) const noexcept
+    {
+       #if VANTREL_DSP_SSE2
+        _mm_storeu_ps (out, evaluate4 (_mm_loadu_ps (p)));
        #else
         for (int i = 0; i < 4; ++i)
             out[i] = (*this) (p[i]);

@@ -94,26 +94,35 @@ void SubOscillator::tickFour (float* out) noexcept
         return;
     }
 
-    float phases[4];
+    Float4 phases;
     for (int k = 0; k < 4; ++k)
     {
         phases[k] = phase;
-        phase += increment;
-        phase -= floorFast (phase);
+        phase = wrapPhase (phase + increment);
     }
 
+    Float4 values;
     if (mode == 1)
     {
         shape.update (wave, dcw, 16.0f);
-        shape.evaluateFour (phases, out);
-        for (int k = 0; k < 4; ++k)
-            out[k] *= gain;
+       #if VANTREL_DSP_SSE2
+        values = (Float4) shape.evaluate4 ((__m128) phases) * gain;
+       #else
+        shape.evaluateFour ((const float*) &phases, (float*) &values);
+        values *= gain;
+       #endif
     }
     else
     {
+       #if VANTREL_DSP_SSE2
+        values = (Float4) simd::sin2Pi ((__m128) phases);
+       #else
         for (int k = 0; k < 4; ++k)
-            out[k] = sin2Pi (phases[k]);
+            values[k] = sin2Pi (phases[k]);
+       #endif
     }
+
+    std::memcpy (out, &values, sizeof (values));
 }
 
 void SubOscillator::tickSilently() noexcept
@@ -131,8 +140,7 @@ void SubOscillator::tickSilently() noexcept
         --declickRemaining;
     }
 
-    phase += increment;
-    phase -= floorFast (phase);
+    phase = wrapPhase (phase + increment);
 }
 
 float SubOscillator::tick() noexcept
@@ -171,8 +179,7 @@ float SubOscillator::tick() noexcept
         --declickRemaining;
     }
 
-    phase += increment;
-    phase -= floorFast (phase);
+    phase = wrapPhase (phase + increment);
     return value;
 }
 } // namespace vantrel::dsp

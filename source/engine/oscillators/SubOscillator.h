@@ -47,6 +47,18 @@ private:
     };
 
     float valueOf (const Voicing& v, float atPhase) const noexcept;
+
+    /** The phase less its whole cycles. The usual step stays below 1 or just passes it, so that
+        case is one compare and subtraction (exactly what the floor gives there) instead of a
+        float-to-integer round trip in the chain from step to step. */
+    static float wrapPhase (float p) noexcept
+    {
+        if (p >= 0.0f && p < 1.0f)
+            return p;
+        if (p >= 1.0f && p < 2.0f)
+            return p - 1.0f;
+        return p - floorFast (p);
+    }
     void beginSwitch (int newMode, int newWave) noexcept;
 
     const float* gains = nullptr;
