@@ -123,6 +123,27 @@ void oscillators (benchmark::State& state)
 }
 BENCHMARK (oscillators);
 
+// The same while the distortion envelopes move (a note's attack and decay): each block restarts
+// them, so the distortion amount changes at every step.
+void oscillatorsMovingDcw (benchmark::State& state)
+{
+    Oscillators o;
+    float out[3][4], sum = 0.0f;
+    for (auto _ : state)
+    {
+        for (auto* core : { &o.osc1, &o.osc2A, &o.osc2B })
+            core->getDcwEnvelope().noteOn();
+        for (int i = 0; i < block; ++i)
+        {
+            o.hostSample (out[0], out[1], out[2]);
+            sum += out[0][1] + out[1][2] + out[2][3];
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * block);
+}
+BENCHMARK (oscillatorsMovingDcw);
+
 void sub (benchmark::State& state)
 {
     Sub s;

@@ -288,25 +288,28 @@ void PdOscillator::planFour (const bool* partnerWrapped, const float* partnerFra
     plan.anySync = anySync;
 }
 
-Float4 PdOscillator::evaluateFour (const PdShape& shape, Float4 phases, float gain) const noexcept
+Float4 PdOscillator::warpFour (int wave, Float4 phases) const noexcept
 {
     const float pw = settings.pulseWidth;
 
+    if (pw == 0.5f || ! (wave <= pdHalfSine || wave == pdResPulse))
+        return phases;
+
+    // The operations of the single step (divisions, not reciprocals), so the samples agree.
+    return phases < pw ? 0.5f * phases / pw : 0.5f + 0.5f * (phases - pw) / (1.0f - pw);
+}
+
+Float4 PdOscillator::evaluateFour (const PdShape& shape, Float4 phases, float gain) const noexcept
+{
     if (shape.shape == pdPwm)
     {
         Float4 out;
         for (int k = 0; k < 4; ++k)
-            out[k] = evaluate (shape, phases[k], pw, gain, true);
+            out[k] = evaluate (shape, phases[k], settings.pulseWidth, gain, true);
         return out;
     }
 
-    Float4 p = phases;
-
-    if (pw != 0.5f && (shape.shape <= pdHalfSine || shape.shape == pdResPulse))
-    {
-        const float low = 0.5f / pw, high = 0.5f / (1.0f - pw);
-        p = phases < pw ? low * phases : 0.5f + high * (phases - pw);
-    }
+    const Float4 p = warpFour (shape.shape, phases);
 
    #if VANTREL_DSP_SSE2
     return (Float4) shape.evaluate4 ((__m128) p) * gain;
@@ -316,6 +319,21 @@ Float4 PdOscillator::evaluateFour (const PdShape& shape, Float4 phases, float ga
     return out * gain;
    #endif
 }
+
+#if VANTREL_DSP_SSE2
+Float4 PdOscillator::evaluateFour (int wave, Float4 dcw, Float4 phases, float gain) const noexcept
+{
+    if (wave == pdPwm)
+    {
+        // The pulse ignores the distortion amount.
+        PdShape pulse;
+        pulse.prepare (pdPwm, dcw[0], 16.0f);
+        return evaluateFour (pulse, phases, gain);
+    }
+
+    return (Float4) PdShape::evaluate4 (wave, (__m128) dcw, 16.0f, (__m128) warpFour (wave, phases)) * gain;
+}
+#endif
 
 void PdOscillator::renderFour (float* out) noexcept
 {
@@ -339,6 +357,23 @@ void PdOscillator::renderFour (float* out) noexcept
             v += (u - v) * settings.morph;
         }
     }
+   #if VANTREL_DSP_SSE2
+    else if (settings.wave != pdPwm)
+    {
+        // A moving distortion amount: each step's shape prepared in its own lane.
+        Float4 phases, dcw;
+        std::memcpy (&phases, plan.phase, sizeof (phases));
+        std::memcpy (&dcw, plan.dcw, sizeof (dcw));
+        v = evaluateFour (settings.wave, dcw, phases, settings.gain);
+
+        if (settings.morph > 0.0f)
+        {
+            const int next = (settings.wave + 1) % numPdWaves;
+            const Float4 u = evaluateFour (next, dcw, phases, gains[std::clamp (next, 0, numPdWaves - 1)]);
+            v += (u - v) * settings.morph;
+        }
+    }
+   #endif
     else
     {
         for (int k = 0; k < 4; ++k)

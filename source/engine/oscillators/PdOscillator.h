@@ -110,7 +110,9 @@ private:
 
     void beginWaveSwitch (int wave) noexcept;
     void measureRestart (float edgePhase, float dcw, float& jump, float& slopeJump) const noexcept;
+    Float4 warpFour (int wave, Float4 phases) const noexcept;
     Float4 evaluateFour (const PdShape& shape, Float4 phases, float gain) const noexcept;
+    Float4 evaluateFour (int wave, Float4 dcw, Float4 phases, float gain) const noexcept;
 
     FourStepPlan plan;
     float evaluate (const PdShape& shape, float phase, float pulseWidth, float gain, bool usePolyBlep) const noexcept;

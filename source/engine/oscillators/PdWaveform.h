@@ -114,15 +114,73 @@ struct PdShape
         the four evaluations are independent of each other, so they overlap. */
     __m128 evaluate4 (__m128 x) const noexcept
     {
+        if (plainCosine)
+            return cos2PiFromMinusQuarter (shape == pdSinePulse ? _mm_add_ps (x, x) : x);
+
+        return shapeFour (shape, _mm_set1_ps (a), _mm_set1_ps (c), _mm_set1_ps (r), x);
+    }
+
+    /** Four samples at phases 0..1, each with its own distortion amount: the values of four shapes
+        prepared with those amounts (a moving envelope changes the amount at every step). */
+    static __m128 evaluate4 (int shape, __m128 dcw, float resonanceRatio, __m128 x) noexcept
+    {
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+        auto clamp = [] (__m128 v, float lo, float hi) { return _mm_min_ps (_mm_max_ps (_mm_set1_ps (lo), v), _mm_set1_ps (hi)); };
+        const __m128 d = clamp (dcw, 0.0f, 1.0f);
+        __m128 av = zero, cv = zero;
+
+        switch (shape)
+        {
+            case pdSaw:
+            case pdSinePulse:
+            {
+                const __m128 m = clamp (_mm_sub_ps (half, _mm_mul_ps (_mm_set1_ps (shape == pdSaw ? 0.5f : 0.49f), d)), 0.01f, 0.5f);
+                av = _mm_div_ps (_mm_sub_ps (half, m), m);
+                cv = _mm_div_ps (_mm_sub_ps (half, m), _mm_sub_ps (one, m));
+                break;
+            }
+            case pdSquare:
+            {
+                const __m128 q = clamp (_mm_sqrt_ps (_mm_sqrt_ps (d)), 0.0f, 0.999f);
+                av = _mm_div_ps (q, _mm_sub_ps (one, q));
+                break;
+            }
+            case pdPulse:
+            {
+                const __m128 t = clamp (d, 0.0f, 0.99f);
+                av = _mm_div_ps (t, _mm_sub_ps (one, t));
+                break;
+            }
+            case pdHalfSine:
+                av = _mm_div_ps (half, clamp (_mm_sub_ps (half, _mm_mul_ps (half, d)), 0.01f, 0.5f));
+                break;
+            default:
+                break;
+        }
+
+        const __m128 rv = _mm_max_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (resonanceRatio - 1.0f), d), one), one);
+        const __m128 y = shapeFour (shape, av, cv, rv, x);
+
+        // At no distortion the cosine family reads a plain cosine; the shaped formulas give exactly
+        // that for all of them but the square.
+        if (shape == pdSquare)
+        {
+            const __m128 plain = _mm_cmpeq_ps (d, zero);
+            if (_mm_movemask_ps (plain) != 0)
+                return simd::select (plain, cos2PiFromMinusQuarter (x), y);
+        }
+
+        return y;
+    }
+
+    /** The shape's formula at four phases with its amounts per lane. */
+    static __m128 shapeFour (int shape, __m128 av, __m128 cv, __m128 rv, __m128 x) noexcept
+    {
         using simd::select;
         const auto cos2Pi = cos2PiFromMinusQuarter;
         const auto sin2Pi = sin2PiFromMinusHalf;
         const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f);
         const __m128 k = _mm_sub_ps (one, x);
-        const __m128 av = _mm_set1_ps (a), cv = _mm_set1_ps (c), rv = _mm_set1_ps (r);
-
-        if (plainCosine)
-            return cos2Pi (shape == pdSinePulse ? _mm_add_ps (x, x) : x);
 
         switch (shape)
         {
@@ -150,15 +208,9 @@ struct PdShape
                 return _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (two, w), bump), one);
             }
             case pdResTrapezoid: return _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_min_ps (_mm_mul_ps (two, k), one));
-            case pdResPulse: return _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_mul_ps (k, k));
-            default:
-            {
-                float p[4], out[4];
-                _mm_storeu_ps (p, x);
-                for (int i = 0; i < 4; ++i)
-                    out[i] = (*this) (p[i]);
-                return _mm_loadu_ps (out);
-            }
+            case pdPwm: return select (_mm_cmplt_ps (x, half), one, _mm_set1_ps (-1.0f));
+            case pdResPulse: return _mm_mul_ps (_mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), k), k); // (s k) k, as one at a time
+            default: return _mm_setzero_ps();
         }
     }
    #endif

@@ -169,3 +169,29 @@ TEST (PdOscillator, FourStepBlocksMatchSingleSteps)
         EXPECT_LT (worst, 1.0e-5f) << "wave " << wave;
     }
 }
+
+#if VANTREL_DSP_SSE2
+// Four samples with a distortion amount per lane (a moving envelope) are the samples of the shapes
+// prepared one amount at a time, no distortion included.
+TEST (PdWaveform, FourAmountsAtOnceMatchSinglePreparedShapes)
+{
+    const float amounts[] = { 0.0f, 1.0e-7f, 0.013f, 0.25f, 0.5f, 0.731f, 0.99f, 1.0f };
+    for (int shape = 0; shape < numPdWaves; ++shape)
+    {
+        int mismatches = 0;
+        for (int i = 0; i < 512; ++i)
+        {
+            float phases[4], dcw[4], out[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                phases[k] = (float) ((i * 4 + k) * 37 % 2048) / 2048.0f;
+                dcw[k] = amounts[(i + 3 * k) % 8];
+            }
+            _mm_storeu_ps (out, PdShape::evaluate4 (shape, _mm_loadu_ps (dcw), 16.0f, _mm_loadu_ps (phases)));
+            for (int k = 0; k < 4; ++k)
+                mismatches += out[k] != renderPdWaveform (shape, phases[k], dcw[k], 16.0f) ? 1 : 0;
+        }
+        EXPECT_EQ (mismatches, 0) << "shape " << shape;
+    }
+}
+#endif
