@@ -240,6 +240,43 @@ void PdOscillator::planFour (const bool* partnerWrapped, const float* partnerFra
                         || (envelopeState == Adsr::State::sustain && dcwEnvelope.getValue() == dcwEnvelope.getParameters().sustain);
     const float steadyDcw = std::min (limit, std::clamp ((envelopeState == Adsr::State::idle ? 0.0f : dcwEnvelope.getValue()) * dcwDepth, 0.0f, 1.0f));
 
+    auto nextDcw = [&] { return std::min (limit, std::clamp (dcwEnvelope.next() * dcwDepth, 0.0f, 1.0f)); };
+
+    // The usual block: no restart from the partner and no wrap within the four steps. The phases
+    // are the same running sum as step by step, and each array is stored whole, so the render
+    // loads it as one vector without waiting for four separate stores.
+    const bool partnerRestarts = syncing && (partnerWrapped[0] || partnerWrapped[1] || partnerWrapped[2] || partnerWrapped[3]);
+    if (! partnerRestarts && inc >= 0.0f)
+    {
+        const float p1 = phase + inc, p2 = p1 + inc, p3 = p2 + inc, p4 = p3 + inc;
+
+        if (p4 < 1.0f)
+        {
+            Float4 amounts = splat (steadyDcw);
+            if (! steady)
+            {
+                const float d0 = nextDcw();
+                const float d1 = nextDcw();
+                const float d2 = nextDcw();
+                const float d3 = nextDcw();
+                amounts = Float4 { d0, d1, d2, d3 };
+            }
+
+            const Float4 phases { phase, p1, p2, p3 };
+            std::memcpy (plan.phase, &phases, sizeof (phases));
+            std::memcpy (plan.dcw, &amounts, sizeof (amounts));
+            std::fill (plan.wrapFraction, plan.wrapFraction + 4, 0.0f);
+            std::fill (plan.wrapped, plan.wrapped + 4, false);
+            std::fill (plan.synced, plan.synced + 4, false);
+            plan.anySync = false;
+            phase = p4;
+            effectiveDcw = amounts[3];
+            wrapped = false;
+            wrapFraction = 0.0f;
+            return;
+        }
+    }
+
     // The running state lives in locals through the steps: the partner's flags and fractions
     // arrive through pointers, which would otherwise make every step reload and store it.
     float p = phase, dcw = effectiveDcw;
@@ -261,7 +298,7 @@ void PdOscillator::planFour (const bool* partnerWrapped, const float* partnerFra
             synced = anySync = true;
         }
 
-        dcw = steady ? steadyDcw : std::min (limit, std::clamp (dcwEnvelope.next() * dcwDepth, 0.0f, 1.0f));
+        dcw = steady ? steadyDcw : nextDcw();
         plan.synced[k] = synced;
         plan.dcw[k] = dcw;
         plan.phase[k] = p;
