@@ -1336,12 +1336,18 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
     // order osc 1 left, osc 1 right, osc 2 A, osc 2 B (sync reads the partner's latest step).
     float o1L[4] {}, o1R[4] {}, o2A[4] {}, o2B[4] {};
     renderOscillators (step, o1L, o1R, o2A, o2B);
+    auto loadFour = [] (const float* four)
+    {
+        Float4 v;
+        std::memcpy (&v, four, sizeof (v));
+        return v;
+    };
 
     if (step.subAudible)
     {
         sub.tickFour (subSamples);
-        for (float& v : subSamples)
-            v *= step.gSub;
+        const Float4 scaled = loadFour (subSamples) * step.gSub;
+        std::memcpy (subSamples, &scaled, sizeof (scaled));
     }
     else
     {
@@ -1364,19 +1370,19 @@ void Voice::oversampledSteps (const StepControls& step, float* overL, float* ove
         }
     }
 
+    {
+        // The oscillator mix of the four steps at once, stored whole so that the character stage's
+        // four-step load does not wait on separate stores.
+        const Float4 a = loadFour (o1L), b = loadFour (o1R), c = loadFour (o2A), d = loadFour (o2B);
+        const Float4 g1 = splat (step.g1), g2 = splat (step.g2);
+        const Float4 left = step.ringMode ? (g1 * a) * (g2 * c) : g2 * c + g1 * a;
+        const Float4 right = step.ringMode ? (g1 * b) * (g2 * d) : g1 * b + g2 * d;
+        std::memcpy (mix[0], &left, sizeof (left));
+        std::memcpy (mix[1], &right, sizeof (right));
+    }
+
     for (int k = 0; k < 4; ++k)
     {
-        if (step.ringMode)
-        {
-            mix[0][k] = (step.g1 * o1L[k]) * (step.g2 * o2A[k]);
-            mix[1][k] = (step.g1 * o1R[k]) * (step.g2 * o2B[k]);
-        }
-        else
-        {
-            mix[0][k] = step.g2 * o2A[k] + step.g1 * o1L[k];
-            mix[1][k] = step.g1 * o1R[k] + step.g2 * o2B[k];
-        }
-
         // Sub routing, equal power between drive blend (0) and clean post (1).
         advanceFade (subRoutingFade.position, subRoutingFade.target, fadeStep);
         const float route = subRoutingFade.position;
