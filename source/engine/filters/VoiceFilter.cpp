@@ -135,7 +135,7 @@ void VoiceFilter::setPhaseStereoOffset (float octaves)
 void VoiceFilter::updateSharedCoefficients()
 {
     const double fc = std::clamp (static_cast<double> (lastCutoff), 20.0, 0.45 * rate);
-    g = std::tan (tone::pi * fc / rate);
+    g = tone::tanHalfTurn (tone::pi * fc / rate);
     ++tangentCount;
     G = g / (1.0 + g);
     G2 = G * G;
@@ -156,7 +156,7 @@ void VoiceFilter::updatePhaseCoefficients()
     for (int k = 0; k < 6; ++k)
     {
         const double fk = std::clamp (f, 20.0, 0.45 * rate);
-        const double t = std::tan (tone::pi * fk / rate);
+        const double t = tone::tanHalfTurn (tone::pi * fk / rate);
         phaseA[static_cast<size_t> (k)] = (1.0 - t) / (1.0 + t);
         f *= base;
     }
