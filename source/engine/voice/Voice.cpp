@@ -152,6 +152,17 @@ void Voice::prepare (double sampleRate, int maxBlockSize)
 
     oversampler->initProcessing ((size_t) block);
     downsamplingDelay = measureDownsamplingDelay (block);
+    {
+        // The voice writes its oversampled signal straight into the oversampler's internal block
+        // and runs only the downward half: upsampling the silent chunk would give silence at a
+        // cost. The block lives as long as this preparation (the framework sizes it here only).
+        chunkBuffer.setSize (2, block, false, false, true);
+        chunkBuffer.clear();
+        juce::dsp::AudioBlock<float> hostBlock (chunkBuffer);
+        auto over = oversampler->processSamplesUp (hostBlock);
+        oversampledBlock[0] = over.getChannelPointer (0);
+        oversampledBlock[1] = over.getChannelPointer (1);
+    }
     oversampler->reset();
 
     if (chunkSize != block)
@@ -1691,9 +1702,8 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     else
     {
         juce::dsp::AudioBlock<float> hostBlock (chunkBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-        auto overBlock = oversampler->processSamplesUp (hostBlock);
-        float* overL = overBlock.getChannelPointer (0);
-        float* overR = overBlock.getChannelPointer (1);
+        float* overL = oversampledBlock[0];
+        float* overR = oversampledBlock[1];
 
         // 2. and 3. Control step, then four oversampled steps, per host sample.
         StepControls step;

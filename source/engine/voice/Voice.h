@@ -370,6 +370,7 @@ private:
     bool envelopesApplied = false;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    float* oversampledBlock[2] {}; // the oversampler's own block, which the four steps fill
     juce::AudioBuffer<float> chunkBuffer;  // 2 x chunk, host rate
     // Host-rate rows that the control step fills for the host-rate stages.
     enum RowId
