@@ -123,7 +123,8 @@ TEST (PdOscillator, PolyBlepResidual)
     EXPECT_NEAR (PdOscillator::polyBlep (1.0f - c * dt, dt), (1.0f - c) * (1.0f - c), 1.0e-4f);
 }
 
-// Four steps at once give the samples of four single steps, hard sync and its corrections included.
+// Four steps at once give the samples of four single steps bit for bit, hard sync and its
+// corrections, a moving envelope and the pulse-width warp included.
 TEST (PdOscillator, FourStepBlocksMatchSingleSteps)
 {
     for (const int wave : { pdSaw, pdSquare, pdPulse, pdSinePulse, pdHalfSine, pdResSaw, pdResTriangle, pdResTrapezoid, pdPwm, pdResPulse })
@@ -166,7 +167,7 @@ TEST (PdOscillator, FourStepBlocksMatchSingleSteps)
             for (int k = 0; k < 4; ++k)
                 worst = std::max (worst, std::abs (single[k] - four[k]));
         }
-        EXPECT_LT (worst, 1.0e-5f) << "wave " << wave;
+        EXPECT_EQ (worst, 0.0f) << "wave " << wave;
     }
 }
 
