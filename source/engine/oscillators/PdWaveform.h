@@ -30,6 +30,19 @@ inline float renderPdWaveform (int shape, float phase, float dcw, float resonanc
     ever reads it. */
 const float* waveLoudnessGains() noexcept;
 
+#if VANTREL_DSP_SSE2
+/** The vector constants of the four-sample shapes. They live in memory, defined out of line where
+    the shapes are not compiled, so the shapes read each with one load: for a constant it can see,
+    the compiler's default x86-64 tuning builds the vector from a scalar with a shuffle at every
+    use, a quarter of the shapes' instructions. */
+struct PdVectorConstants
+{
+    Float4 half, quarter, one, two, minusOne, signMask, c1, c3, c5, c7, c9;
+};
+
+extern const PdVectorConstants pdVectorConstants;
+#endif
+
 //==============================================================================
 /** A shape with everything that depends only on the distortion amount worked out, so a core that
     keeps its shape and amount evaluates each sample without divisions. */
@@ -94,21 +107,22 @@ struct PdShape
         non-negative bent phase. */
     static __m128 sin2PiFromMinusHalf (__m128 x) noexcept
     {
-        x = _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (_mm_add_ps (x, _mm_set1_ps (0.5f)))));
-        const __m128 signMask = _mm_set1_ps (-0.0f);
+        const auto& k = pdVectorConstants;
+        const __m128 half = (__m128) k.half, signMask = (__m128) k.signMask;
+        x = _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (_mm_add_ps (x, half))));
         const __m128 ax = _mm_andnot_ps (signMask, x);
-        const __m128 folded = _mm_min_ps (ax, _mm_sub_ps (_mm_set1_ps (0.5f), ax));
+        const __m128 folded = _mm_min_ps (ax, _mm_sub_ps (half, ax));
         const __m128 s = _mm_or_ps (folded, _mm_and_ps (x, signMask));
         const __m128 z = _mm_mul_ps (s, s);
         const __m128 z2 = _mm_mul_ps (z, z);
-        const __m128 low = _mm_add_ps (_mm_set1_ps (6.283185160130781f), _mm_mul_ps (_mm_set1_ps (-41.3416550388212f), z));
-        const __m128 mid = _mm_add_ps (_mm_set1_ps (81.60100446186564f), _mm_mul_ps (_mm_set1_ps (-76.5497901083029f), z));
-        const __m128 high = _mm_add_ps (mid, _mm_mul_ps (z2, _mm_set1_ps (39.53675939855148f)));
+        const __m128 low = _mm_add_ps ((__m128) k.c1, _mm_mul_ps ((__m128) k.c3, z));
+        const __m128 mid = _mm_add_ps ((__m128) k.c5, _mm_mul_ps ((__m128) k.c7, z));
+        const __m128 high = _mm_add_ps (mid, _mm_mul_ps (z2, (__m128) k.c9));
         return _mm_mul_ps (s, _mm_add_ps (low, _mm_mul_ps (z2, high)));
     }
 
     /** cos (2 pi x) for four values of at least -0.25. */
-    static __m128 cos2PiFromMinusQuarter (__m128 x) noexcept { return sin2PiFromMinusHalf (_mm_add_ps (x, _mm_set1_ps (0.25f))); }
+    static __m128 cos2PiFromMinusQuarter (__m128 x) noexcept { return sin2PiFromMinusHalf (_mm_add_ps (x, (__m128) pdVectorConstants.quarter)); }
 
     /** Four samples at phases 0..1 at once, in and out of registers: the shape is chosen once, and
         the four evaluations are independent of each other, so they overlap. */
@@ -179,7 +193,8 @@ struct PdShape
         using simd::select;
         const auto cos2Pi = cos2PiFromMinusQuarter;
         const auto sin2Pi = sin2PiFromMinusHalf;
-        const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f);
+        const auto& constants = pdVectorConstants;
+        const __m128 one = (__m128) constants.one, half = (__m128) constants.half, two = (__m128) constants.two;
         const __m128 k = _mm_sub_ps (one, x);
 
         switch (shape)
@@ -208,7 +223,7 @@ struct PdShape
                 return _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (two, w), bump), one);
             }
             case pdResTrapezoid: return _mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), _mm_min_ps (_mm_mul_ps (two, k), one));
-            case pdPwm: return select (_mm_cmplt_ps (x, half), one, _mm_set1_ps (-1.0f));
+            case pdPwm: return select (_mm_cmplt_ps (x, half), one, (__m128) constants.minusOne);
             case pdResPulse: return _mm_mul_ps (_mm_mul_ps (sin2Pi (_mm_mul_ps (rv, x)), k), k); // (s k) k, as one at a time
             default: return _mm_setzero_ps();
         }
