@@ -5,19 +5,84 @@
 
 namespace vantrel::dsp
 {
+namespace
+{
+// tone::fastSin of two arguments at once, lane by lane the same arithmetic (so the same results):
+// reduced to -pi..pi by a rounded number of turns, folded into the quarter wave, then the series.
+inline Double2 fastSinPair (Double2 x) noexcept
+{
+    const Double2 turns = x * (1.0 / tone::twoPi);
+    const Double2 half = turns >= 0.0 ? Double2 { 0.5, 0.5 } : Double2 { -0.5, -0.5 };
+    const Double2 rounded = turns + half;
+   #if VANTREL_DSP_SSE2
+    // Truncation toward zero, as the scalar version's cast (the LFO's turns stay far inside the
+    // int range).
+    const auto whole = (Double2) _mm_cvtepi32_pd (_mm_cvttpd_epi32 ((__m128d) rounded));
+   #else
+    const Double2 whole { static_cast<double> (static_cast<long long> (rounded[0])),
+                          static_cast<double> (static_cast<long long> (rounded[1])) };
+   #endif
+    x -= tone::twoPi * whole;
+    const Double2 quarter { 0.5 * tone::pi, 0.5 * tone::pi };
+    x = x > quarter ? tone::pi - x : (x < -quarter ? -tone::pi - x : x);
+
+    constexpr double c3 = -1.0 / 6.0, c5 = 1.0 / 120.0, c7 = -1.0 / 5040.0, c9 = 1.0 / 362880.0;
+    constexpr double c11 = -1.0 / 39916800.0, c13 = 1.0 / 6227020800.0;
+    const Double2 z = x * x;
+    return x * (1.0 + z * (c3 + z * (c5 + z * (c7 + z * (c9 + z * (c11 + z * c13))))));
+}
+
+// tan x for |x| <= pi/4 by its [5/4] Pade approximant, within 1.4e-8 there (float rounding
+// aside): x (945 - 105 x^2 + x^4) / (945 - 420 x^2 + 15 x^4).
+inline Float4 tanQuarter (Float4 x) noexcept
+{
+    const Float4 z = x * x;
+    const Float4 numerator = x * (945.0f + z * (z - 105.0f));
+    const Float4 denominator = 945.0f + z * (15.0f * z - 420.0f);
+    return numerator / denominator;
+}
+
+// Lane-wise shuffles of the two channels' vectors (lane k of a channel's vector is its stage k).
+#if VANTREL_DSP_SSE2
+inline Float4 interleaveLow (Float4 a, Float4 b) noexcept { return (Float4) _mm_unpacklo_ps ((__m128) a, (__m128) b); }
+inline Float4 interleaveHigh (Float4 a, Float4 b) noexcept { return (Float4) _mm_unpackhi_ps ((__m128) a, (__m128) b); }
+inline Float4 upperHalf (Float4 a) noexcept { return (Float4) _mm_movehl_ps ((__m128) a, (__m128) a); }
+inline Float4 lowHalves (Float4 a, Float4 b) noexcept { return (Float4) _mm_movelh_ps ((__m128) a, (__m128) b); }
+inline Float4 highHalves (Float4 a, Float4 b) noexcept { return (Float4) _mm_movehl_ps ((__m128) b, (__m128) a); }
+#else
+inline Float4 interleaveLow (Float4 a, Float4 b) noexcept { return Float4 { a[0], b[0], a[1], b[1] }; }
+inline Float4 interleaveHigh (Float4 a, Float4 b) noexcept { return Float4 { a[2], b[2], a[3], b[3] }; }
+inline Float4 upperHalf (Float4 a) noexcept { return Float4 { a[2], a[3], a[2], a[3] }; }
+inline Float4 lowHalves (Float4 a, Float4 b) noexcept { return Float4 { a[0], a[1], b[0], b[1] }; }
+inline Float4 highHalves (Float4 a, Float4 b) noexcept { return Float4 { a[2], a[3], b[2], b[3] }; }
+#endif
+
+// The sweep's centre f0 = e^(depth 1.245 lfo + 6.765) Hz as a power of two.
+inline float sweepExponent (float depth, float lfo) noexcept { return (depth * 1.245f * lfo + 6.765f) * 1.44269504089f; }
+} // namespace
+
 ModFx::ModFx()
 {
     enableRamp.jumpTo (0.0f);
     mixRamp.jumpTo (0.5f);
     modeGain.jumpTo (1.0f);
+    updateRateConstants();
+}
+
+void ModFx::updateRateConstants() noexcept
+{
     lfoIncrement = tone::twoPi * static_cast<double> (rateHz) / rate;
+    const double wPerHz = tone::pi / rate;
+    stageW = Float4 { 0.5f, 0.85f, 1.2f, 1.6f } * static_cast<float> (wPerHz);
+    minStageW = static_cast<float> (20.0 * wPerHz);
+    maxStageW = static_cast<float> (0.45 * tone::pi);
 }
 
 void ModFx::prepare (double sampleRate, bool rightChannel)
 {
     rate = sampleRate > 0.0 ? sampleRate : 44100.0;
     lfoOffset = rightChannel ? 0.5 * tone::pi : 0.0;
-    lfoIncrement = tone::twoPi * static_cast<double> (rateHz) / rate;
+    updateRateConstants();
     // 40 ms of modulated delay plus room for the interpolation.
     delay.prepare (static_cast<int> (std::ceil (0.04 * rate)) + 4);
     chorusCoefficient = static_cast<float> (1.0 - std::exp (-tone::twoPi * 4000.0 / rate));
@@ -32,8 +97,8 @@ void ModFx::prepare (double sampleRate, bool rightChannel)
 
 void ModFx::clearMemories() noexcept
 {
-    for (auto& s : stages)
-        s = {};
+    stageX1 = Float4 {};
+    stageY1 = Float4 {};
     phaserFeedback = 0.0f;
     chorusMemory = 0.0f;
     needsReset = false;
@@ -49,10 +114,8 @@ void ModFx::reset() noexcept
     enableRamp.jumpTo (enabled ? 1.0f : 0.0f);
 }
 
-void ModFx::setEnabled (bool shouldBeEnabled)
+void ModFx::switchEnabled (bool shouldBeEnabled) noexcept
 {
-    if (shouldBeEnabled == enabled)
-        return;
     enabled = shouldBeEnabled;
     if (enabled && needsReset)
         clearMemories();
@@ -61,7 +124,7 @@ void ModFx::setEnabled (bool shouldBeEnabled)
         needsReset = true;
 }
 
-void ModFx::setMode (int newMode) noexcept
+void ModFx::changeMode (int newMode) noexcept
 {
     if (newMode == getMode())
     {
@@ -88,103 +151,82 @@ void ModFx::finishModeChange() noexcept
         mode = pendingMode;
         pendingMode = -1;
         // The new mode starts from rest (the delay line keeps its history).
-        for (auto& s : stages)
-            s = {};
+        stageX1 = Float4 {};
+        stageY1 = Float4 {};
         phaserFeedback = 0.0f;
         chorusMemory = 0.0f;
     }
     modeGain.jumpTo (1.0f);
 }
 
-void ModFx::setRate (float hz) noexcept
+Float4 ModFx::phaserCoefficients (float f0) const noexcept
 {
-    hz = std::clamp (hz, 0.05f, 8.0f);
-    if (std::abs (hz - rateHz) >= 1.0e-6f)
-    {
-        rateHz = hz;
-        lfoIncrement = tone::twoPi * static_cast<double> (rateHz) / rate;
-    }
-}
-
-void ModFx::setDepth (float newDepth) noexcept
-{
-    newDepth = std::clamp (newDepth, 0.0f, 1.0f);
-    if (std::abs (newDepth - depth) >= 1.0e-6f)
-        depth = newDepth;
-}
-
-void ModFx::setFeedback (float newFeedback) noexcept
-{
-    newFeedback = std::clamp (newFeedback, 0.0f, 0.95f);
-    if (std::abs (newFeedback - feedback) >= 1.0e-6f)
-        feedback = newFeedback;
-}
-
-void ModFx::setMix (float newMix) noexcept
-{
-    newMix = std::clamp (newMix, 0.0f, 1.0f);
-    if (!mixInitialised)
-    {
-        mixInitialised = true;
-        mixRamp.jumpTo (newMix);
-        return;
-    }
-    mixRamp.setTarget (newMix);
-}
-
-void ModFx::setParameters (bool shouldBeEnabled, int newMode, float newRateHz, float newDepth, float newFeedback,
-                           float newMix) noexcept
-{
-    setEnabled (shouldBeEnabled);
-    setMode (newMode);
-    setRate (newRateHz);
-    setDepth (newDepth);
-    setFeedback (newFeedback);
-    setMix (newMix);
+    // a = (1 - tan w) / (1 + tan w) = tan (pi/4 - w), w = pi f / fs; with f clamped to 20 Hz ..
+    // 0.45 fs the argument stays within -0.2 pi .. pi/4, where the rational form is exact to
+    // float precision.
+    const Float4 w = clamp4 (f0 * stageW, minStageW, maxStageW);
+    return tanQuarter (static_cast<float> (0.25 * tone::pi) - w);
 }
 
 float ModFx::processPhaser (float x, float lfo) noexcept
 {
-    // Centre about 867 Hz, swept up to a factor of e^1.245 (about 3.5) each way. The four stage
-    // coefficients a = (1 - tan w) / (1 + tan w) = (cos w - sin w) / (cos w + sin w), w = pi f / fs,
-    // follow the LFO every sample, computed side by side.
-    const float f0 = exp2Fast ((depth * 1.245f * lfo + 6.765f) * 1.44269504089f);
-    const Float4 f = clamp4 (f0 * Float4 { 0.5f, 0.85f, 1.2f, 1.6f }, 20.0f, static_cast<float> (0.45 * rate));
-    const Float4 turns = f * static_cast<float> (0.5 / rate); // w / 2 pi
-   #if VANTREL_DSP_SSE2
-    const auto sine = (Float4) simd::sin2Pi ((__m128) turns);
-    const auto cosine = (Float4) simd::cos2Pi ((__m128) turns);
-   #else
-    Float4 sine, cosine;
-    for (int k = 0; k < 4; ++k)
-    {
-        sine[k] = sin2Pi (turns[k]);
-        cosine[k] = cos2Pi (turns[k]);
-    }
-   #endif
-    const Float4 coefficients = (cosine - sine) / (cosine + sine);
+    // Centre about 867 Hz, swept up to a factor of e^1.245 (about 3.5) each way; the four stages
+    // sit at 0.5, 0.85, 1.2 and 1.6 times the centre and follow the LFO every sample.
+    const Float4 a = phaserCoefficients (exp2Fast (sweepExponent (depth, lfo)));
 
-    float u = x + feedback * phaserFeedback;
-    for (size_t k = 0; k < stages.size(); ++k)
-    {
-        const float a = coefficients[k];
-        auto& st = stages[k];
-        // The memories' part first: the input then passes a multiply and a subtraction only.
-        const float y = (st.x1 + a * st.y1) - a * u;
-        st.x1 = u;
-        st.y1 = y;
-        u = y;
-    }
-    phaserFeedback = u;
+    // The memories' part of every stage first (x1 + a y1, all four at once): the input then
+    // passes a multiply and a subtraction per stage.
+    const Float4 p = stageX1 + a * stageY1;
+    const float u = x + feedback * phaserFeedback;
+    const float y0 = p[0] - a[0] * u;
+    const float y1 = p[1] - a[1] * y0;
+    const float y2 = p[2] - a[2] * y1;
+    const float y3 = p[3] - a[3] * y2;
+    stageX1 = Float4 { u, y0, y1, y2 };
+    stageY1 = Float4 { y0, y1, y2, y3 };
+    phaserFeedback = y3;
     // The dry signal belongs to the wet one: the sum makes the notches.
-    return u + x;
+    return y3 + x;
 }
 
-float ModFx::process (float x)
+void ModFx::processPhaserPair (ModFx& l, ModFx& r, float xl, float xr, float lfoL, float lfoR, float& wl, float& wr) noexcept
 {
-    const float e = enableRamp.next();
-    const float m = mixRamp.next();
-    if (e * m <= 1.0e-7f && !enabled)
+    // processPhaser on both channels with the same arithmetic per lane: lanes 0 and 1 of the
+    // chain's vectors hold left and right.
+    const Float4 f0 = exp2Fast4 (Float4 { sweepExponent (l.depth, lfoL), sweepExponent (r.depth, lfoR), 0.0f, 0.0f });
+    const Float4 al = l.phaserCoefficients (f0[0]);
+    const Float4 ar = r.phaserCoefficients (f0[1]);
+    const Float4 pl = l.stageX1 + al * l.stageY1;
+    const Float4 pr = r.stageX1 + ar * r.stageY1;
+
+    // Stage by stage as (left, right) pairs in the low lanes.
+    const Float4 p01 = interleaveLow (pl, pr), p23 = interleaveHigh (pl, pr);
+    const Float4 a01 = interleaveLow (al, ar), a23 = interleaveHigh (al, ar);
+    const Float4 u = Float4 { xl, xr, 0.0f, 0.0f } + Float4 { l.feedback, r.feedback, 0.0f, 0.0f } * Float4 { l.phaserFeedback, r.phaserFeedback, 0.0f, 0.0f };
+    const Float4 y0 = p01 - a01 * u;
+    const Float4 y1 = upperHalf (p01) - upperHalf (a01) * y0;
+    const Float4 y2 = p23 - a23 * y1;
+    const Float4 y3 = upperHalf (p23) - upperHalf (a23) * y2;
+
+    const Float4 uy0 = interleaveLow (u, y0);   // uL y0L uR y0R
+    const Float4 y12 = interleaveLow (y1, y2);  // y1L y2L y1R y2R
+    const Float4 y01 = interleaveLow (y0, y1);  // y0L y1L y0R y1R
+    const Float4 y23 = interleaveLow (y2, y3);  // y2L y3L y2R y3R
+    l.stageX1 = lowHalves (uy0, y12);
+    r.stageX1 = highHalves (uy0, y12);
+    l.stageY1 = lowHalves (y01, y23);
+    r.stageY1 = highHalves (y01, y23);
+    l.phaserFeedback = y3[0];
+    r.phaserFeedback = y3[1];
+    wl = y3[0] + xl;
+    wr = y3[1] + xr;
+}
+
+bool ModFx::beginSample (float x, Step& step) noexcept
+{
+    step.e = enableRamp.next();
+    step.m = mixRamp.next();
+    if (step.e * step.m <= 1.0e-7f && !enabled)
     {
         tail *= 0.995f;
         if (needsReset)
@@ -192,11 +234,11 @@ float ModFx::process (float x)
         if (pendingMode >= 0)
             finishModeChange();
         delay.write (x);
-        return x;
+        return false;
     }
 
-    const float g = modeGain.next();
-    if (pendingMode >= 0 && g == 0.0f)
+    step.g = modeGain.next();
+    if (pendingMode >= 0 && step.g == 0.0f)
     {
         finishModeChange();
         modeGain.jumpTo (0.0f);
@@ -204,13 +246,20 @@ float ModFx::process (float x)
     }
 
     tail = std::max (tail * 0.995f, std::abs (x));
+    return true;
+}
 
-    const auto lfo = static_cast<float> (tone::fastSin (lfoPhase + lfoOffset));
+double ModFx::advanceLfo() noexcept
+{
+    const double argument = lfoPhase + lfoOffset;
     lfoPhase += lfoIncrement;
     if (lfoPhase >= tone::twoPi)
         lfoPhase -= tone::twoPi;
+    return argument;
+}
 
-    float wet;
+float ModFx::wetSignal (float x, float lfo, const Step& step) noexcept
+{
     switch (mode)
     {
         case chorus:
@@ -220,8 +269,7 @@ float ModFx::process (float x)
             const float r = delay.read (d);
             delay.write (x);
             chorusMemory += (r - chorusMemory) * chorusCoefficient;
-            wet = 0.85f * fastTanh (1.2f * chorusMemory);
-            break;
+            return 0.85f * fastTanh (1.2f * chorusMemory);
         }
         case flanger:
         {
@@ -229,25 +277,69 @@ float ModFx::process (float x)
             // the enable and mode fades, so the line's content turns from the dry history into the
             // flanger's own (and back) without a step that the read would meet a delay later.
             const auto d = static_cast<float> ((static_cast<double> (depth) * 3.5 * lfo + 4.0) * 0.001 * rate);
-            wet = delay.read (d);
-            delay.write (e * g * fastTanh (wet * feedback) + x);
-            break;
+            const float wet = delay.read (d);
+            delay.write (step.e * step.g * fastTanh (wet * feedback) + x);
+            return wet;
         }
         case phaser:
-            wet = processPhaser (x, lfo);
+        {
+            const float wet = processPhaser (x, lfo);
             delay.write (x);
-            break;
+            return wet;
+        }
         default:
-            wet = 0.0f;
             delay.write (x);
-            break;
+            return 0.0f;
     }
+}
 
-    const float out = x + e * m * g * (wet - x);
+float ModFx::finishSample (float x, float wet, const Step& step) noexcept
+{
+    const float out = x + step.e * step.m * step.g * (wet - x);
     tail = std::max (tail, std::abs (out));
     if (!enabled && ! enableRamp.isRamping() && needsReset)
         clearMemories();
     return out;
+}
+
+float ModFx::process (float x) noexcept
+{
+    Step step;
+    if (!beginSample (x, step))
+        return x;
+    const auto lfo = static_cast<float> (tone::fastSin (advanceLfo()));
+    return finishSample (x, wetSignal (x, lfo, step), step);
+}
+
+void ModFx::processPair (ModFx& l, ModFx& r, float& xl, float& xr) noexcept
+{
+    Step sl, sr;
+    const bool runL = l.beginSample (xl, sl);
+    const bool runR = r.beginSample (xr, sr);
+    if (!runL && !runR)
+        return;
+
+    // One evaluation gives both channels' LFO values (the right one a quarter cycle ahead); the
+    // lane of a silent channel is not used.
+    const Double2 lfo = fastSinPair (Double2 { runL ? l.advanceLfo() : 0.0, runR ? r.advanceLfo() : 0.0 });
+    const auto lfoL = static_cast<float> (lfo[0]);
+    const auto lfoR = static_cast<float> (lfo[1]);
+
+    if (runL && runR && l.mode == phaser && r.mode == phaser)
+    {
+        float wl, wr;
+        processPhaserPair (l, r, xl, xr, lfoL, lfoR, wl, wr);
+        l.delay.write (xl);
+        r.delay.write (xr);
+        xl = l.finishSample (xl, wl, sl);
+        xr = r.finishSample (xr, wr, sr);
+        return;
+    }
+
+    if (runL)
+        xl = l.finishSample (xl, l.wetSignal (xl, lfoL, sl), sl);
+    if (runR)
+        xr = r.finishSample (xr, r.wetSignal (xr, lfoR, sr), sr);
 }
 
 float ModFx::syncedRate (double tempoBpm, int divisionIndex) noexcept
