@@ -7,38 +7,77 @@ namespace vantrel::dsp
 {
 namespace
 {
-// tone::fastSin of two arguments at once, lane by lane the same arithmetic (so the same results):
-// reduced to -pi..pi by a rounded number of turns, folded into the quarter wave, then the series.
+inline constexpr Float4 splat4 (float v) noexcept { return Float4 { v, v, v, v }; }
+inline constexpr Double2 splat2 (double v) noexcept { return Double2 { v, v }; }
+
+// The kernels' constants as whole vectors. Reached through an opaque pointer, so that they are
+// read from memory as operands: left to itself the compiler rebuilds every such constant from a
+// scalar with a shuffle at each call (and spills them), which costs more than the arithmetic.
+struct alignas (16) KernelConstants
+{
+    // fastSinPair
+    Double2 inverseTwoPi = splat2 (1.0 / tone::twoPi), half = splat2 (0.5), minusHalf = splat2 (-0.5);
+    Double2 twoPi = splat2 (tone::twoPi), quarterTurn = splat2 (0.5 * tone::pi), minusQuarterTurn = splat2 (-0.5 * tone::pi);
+    Double2 pi = splat2 (tone::pi), minusPi = splat2 (-tone::pi), one = splat2 (1.0);
+    Double2 s3 = splat2 (-1.0 / 6.0), s5 = splat2 (1.0 / 120.0), s7 = splat2 (-1.0 / 5040.0);
+    Double2 s9 = splat2 (1.0 / 362880.0), s11 = splat2 (-1.0 / 39916800.0), s13 = splat2 (1.0 / 6227020800.0);
+    // sweepCentre
+    Float4 halfF = splat4 (0.5f), oneF = splat4 (1.0f);
+    Float4 k1 = splat4 (0.693147180559945f), k2 = splat4 (0.240226506959101f), k3 = splat4 (0.0555041086648216f);
+    Float4 k4 = splat4 (0.00961812910762848f), k5 = splat4 (0.00133335581464284f);
+    Float4 k6 = splat4 (0.000154035303933816f), k7 = splat4 (0.0000152527338040598f);
+    Int4 exponentBias { 127, 127, 127, 127 };
+    // tanQuarter and the coefficients
+    Float4 quarterPi = splat4 (static_cast<float> (0.25 * tone::pi));
+    Float4 t945 = splat4 (945.0f), t105 = splat4 (105.0f), t15 = splat4 (15.0f), t420 = splat4 (420.0f);
+};
+
+constexpr KernelConstants kernelConstants{};
+
+inline const KernelConstants& constants() noexcept
+{
+    const KernelConstants* p = &kernelConstants;
+    asm ("" : "+r" (p));
+    return *p;
+}
+
+// sin x of two arguments at once within about 1e-9 (tone::fastSin's method): reduced to -pi..pi by
+// a rounded number of turns, folded into the quarter wave, then the Taylor series to x^13, here in
+// Estrin's form (the LFO's value heads the chain that the phaser's next coefficients wait on).
 inline Double2 fastSinPair (Double2 x) noexcept
 {
-    const Double2 turns = x * (1.0 / tone::twoPi);
-    const Double2 half = turns >= 0.0 ? Double2 { 0.5, 0.5 } : Double2 { -0.5, -0.5 };
-    const Double2 rounded = turns + half;
+    const auto& k = constants();
+    const Double2 turns = x * k.inverseTwoPi;
+    const Double2 rounded = turns + (turns >= 0.0 ? k.half : k.minusHalf);
    #if VANTREL_DSP_SSE2
-    // Truncation toward zero, as the scalar version's cast (the LFO's turns stay far inside the
-    // int range).
+    // Truncation toward zero (the LFO's turns stay far inside the int range).
     const auto whole = (Double2) _mm_cvtepi32_pd (_mm_cvttpd_epi32 ((__m128d) rounded));
    #else
     const Double2 whole { static_cast<double> (static_cast<long long> (rounded[0])),
                           static_cast<double> (static_cast<long long> (rounded[1])) };
    #endif
-    x -= tone::twoPi * whole;
-    const Double2 quarter { 0.5 * tone::pi, 0.5 * tone::pi };
-    x = x > quarter ? tone::pi - x : (x < -quarter ? -tone::pi - x : x);
+    x -= k.twoPi * whole;
+    x = x > k.quarterTurn ? k.pi - x : (x < k.minusQuarterTurn ? k.minusPi - x : x);
 
-    constexpr double c3 = -1.0 / 6.0, c5 = 1.0 / 120.0, c7 = -1.0 / 5040.0, c9 = 1.0 / 362880.0;
-    constexpr double c11 = -1.0 / 39916800.0, c13 = 1.0 / 6227020800.0;
     const Double2 z = x * x;
-    return x * (1.0 + z * (c3 + z * (c5 + z * (c7 + z * (c9 + z * (c11 + z * c13))))));
+    const Double2 z2 = z * z;
+    const Double2 z4 = z2 * z2;
+    const Double2 low = (k.one + k.s3 * z) + z2 * (k.s5 + k.s7 * z);
+    const Double2 high = (k.s9 + k.s11 * z) + z2 * k.s13;
+    return x * (low + z4 * high);
 }
+
+// The same arithmetic for one argument.
+inline double fastSinOne (double x) noexcept { return fastSinPair (Double2 { x, x })[0]; }
 
 // tan x for |x| <= pi/4 by its [5/4] Pade approximant, within 1.4e-8 there (float rounding
 // aside): x (945 - 105 x^2 + x^4) / (945 - 420 x^2 + 15 x^4).
 inline Float4 tanQuarter (Float4 x) noexcept
 {
+    const auto& k = constants();
     const Float4 z = x * x;
-    const Float4 numerator = x * (945.0f + z * (z - 105.0f));
-    const Float4 denominator = 945.0f + z * (15.0f * z - 420.0f);
+    const Float4 numerator = x * (k.t945 + z * (z - k.t105));
+    const Float4 denominator = k.t945 + z * (k.t15 * z - k.t420);
     return numerator / denominator;
 }
 
@@ -57,8 +96,26 @@ inline Float4 lowHalves (Float4 a, Float4 b) noexcept { return Float4 { a[0], a[
 inline Float4 highHalves (Float4 a, Float4 b) noexcept { return Float4 { a[2], a[3], b[2], b[3] }; }
 #endif
 
-// The sweep's centre f0 = e^(depth 1.245 lfo + 6.765) Hz as a power of two.
+// The sweep's centre f0 = e^(depth 1.245 lfo + 6.765) Hz as a power of two; with depth 0..1 and
+// the LFO within -1..1 the exponent stays within 7.9 .. 11.6.
 inline float sweepExponent (float depth, float lfo) noexcept { return (depth * 1.245f * lfo + 6.765f) * 1.44269504089f; }
+
+// 2^x of four values for the sweep's positive exponents (relative error about 2e-7): the nearest
+// whole power and the Taylor series of 2^f, |f| <= 0.5, to f^7 in Estrin's form (short dependency
+// chains: the phaser waits on this every sample).
+inline Float4 sweepCentre (Float4 x) noexcept
+{
+    const auto& k = constants();
+    const Int4 whole = __builtin_convertvector (x + k.halfF, Int4); // x > 0: truncation rounds to the nearest
+    const Float4 f = x - __builtin_convertvector (whole, Float4);
+    const Float4 f2 = f * f;
+    const Float4 f4 = f2 * f2;
+    const Float4 p = ((k.oneF + k.k1 * f) + f2 * (k.k2 + k.k3 * f)) + f4 * ((k.k4 + k.k5 * f) + f2 * (k.k6 + k.k7 * f));
+    return p * (Float4) ((whole + k.exponentBias) << 23);
+}
+
+// The same arithmetic for one value.
+inline float sweepCentre (float x) noexcept { return sweepCentre (splat4 (x))[0]; }
 } // namespace
 
 ModFx::ModFx()
@@ -111,6 +168,8 @@ void ModFx::reset() noexcept
     finishModeChange();
     tail = 0.0f;
     lfoPhase = 0.0;
+    nextLfo = static_cast<float> (fastSinOne (lfoArgument()));
+    lookAheadDepth = -1.0f;
     enableRamp.jumpTo (enabled ? 1.0f : 0.0f);
 }
 
@@ -165,14 +224,14 @@ Float4 ModFx::phaserCoefficients (float f0) const noexcept
     // 0.45 fs the argument stays within -0.2 pi .. pi/4, where the rational form is exact to
     // float precision.
     const Float4 w = clamp4 (f0 * stageW, minStageW, maxStageW);
-    return tanQuarter (static_cast<float> (0.25 * tone::pi) - w);
+    return tanQuarter (constants().quarterPi - w);
 }
 
-float ModFx::processPhaser (float x, float lfo) noexcept
+float ModFx::processPhaser (float x, float lfo, bool ready) noexcept
 {
     // Centre about 867 Hz, swept up to a factor of e^1.245 (about 3.5) each way; the four stages
     // sit at 0.5, 0.85, 1.2 and 1.6 times the centre and follow the LFO every sample.
-    const Float4 a = phaserCoefficients (exp2Fast (sweepExponent (depth, lfo)));
+    const Float4 a = ready ? lookAheadCoefficients : phaserCoefficients (sweepCentre (sweepExponent (depth, lfo)));
 
     // The memories' part of every stage first (x1 + a y1, all four at once): the input then
     // passes a multiply and a subtraction per stage.
@@ -185,17 +244,29 @@ float ModFx::processPhaser (float x, float lfo) noexcept
     stageX1 = Float4 { u, y0, y1, y2 };
     stageY1 = Float4 { y0, y1, y2, y3 };
     phaserFeedback = y3;
+
+    // The next sample's coefficients, while the chain above runs.
+    lookAheadCoefficients = phaserCoefficients (sweepCentre (sweepExponent (depth, nextLfo)));
+    lookAheadDepth = depth;
+
     // The dry signal belongs to the wet one: the sum makes the notches.
     return y3 + x;
 }
 
-void ModFx::processPhaserPair (ModFx& l, ModFx& r, float xl, float xr, float lfoL, float lfoR, float& wl, float& wr) noexcept
+void ModFx::processPhaserPair (ModFx& l, ModFx& r, float xl, float xr, float lfoL, float lfoR, bool readyL, bool readyR,
+                               float& wl, float& wr) noexcept
 {
     // processPhaser on both channels with the same arithmetic per lane: lanes 0 and 1 of the
     // chain's vectors hold left and right.
-    const Float4 f0 = exp2Fast4 (Float4 { sweepExponent (l.depth, lfoL), sweepExponent (r.depth, lfoR), 0.0f, 0.0f });
-    const Float4 al = l.phaserCoefficients (f0[0]);
-    const Float4 ar = r.phaserCoefficients (f0[1]);
+    Float4 al = l.lookAheadCoefficients, ar = r.lookAheadCoefficients;
+    if (!(readyL && readyR))
+    {
+        const Float4 f0 = sweepCentre (Float4 { sweepExponent (l.depth, lfoL), sweepExponent (r.depth, lfoR), 8.0f, 8.0f });
+        if (!readyL)
+            al = l.phaserCoefficients (f0[0]);
+        if (!readyR)
+            ar = r.phaserCoefficients (f0[1]);
+    }
     const Float4 pl = l.stageX1 + al * l.stageY1;
     const Float4 pr = r.stageX1 + ar * r.stageY1;
 
@@ -218,6 +289,14 @@ void ModFx::processPhaserPair (ModFx& l, ModFx& r, float xl, float xr, float lfo
     r.stageY1 = highHalves (y01, y23);
     l.phaserFeedback = y3[0];
     r.phaserFeedback = y3[1];
+
+    // Both channels' next coefficients at once.
+    const Float4 next = sweepCentre (Float4 { sweepExponent (l.depth, l.nextLfo), sweepExponent (r.depth, r.nextLfo), 8.0f, 8.0f });
+    l.lookAheadCoefficients = l.phaserCoefficients (next[0]);
+    r.lookAheadCoefficients = r.phaserCoefficients (next[1]);
+    l.lookAheadDepth = l.depth;
+    r.lookAheadDepth = r.depth;
+
     wl = y3[0] + xl;
     wr = y3[1] + xr;
 }
@@ -249,16 +328,17 @@ bool ModFx::beginSample (float x, Step& step) noexcept
     return true;
 }
 
-double ModFx::advanceLfo() noexcept
+float ModFx::stepLfo() noexcept
 {
-    const double argument = lfoPhase + lfoOffset;
+    const float lfo = nextLfo;
     lfoPhase += lfoIncrement;
     if (lfoPhase >= tone::twoPi)
         lfoPhase -= tone::twoPi;
-    return argument;
+    lookAheadDepth = -1.0f;
+    return lfo;
 }
 
-float ModFx::wetSignal (float x, float lfo, const Step& step) noexcept
+float ModFx::wetSignal (float x, float lfo, const Step& step, bool ready) noexcept
 {
     switch (mode)
     {
@@ -283,7 +363,7 @@ float ModFx::wetSignal (float x, float lfo, const Step& step) noexcept
         }
         case phaser:
         {
-            const float wet = processPhaser (x, lfo);
+            const float wet = processPhaser (x, lfo, ready);
             delay.write (x);
             return wet;
         }
@@ -307,8 +387,10 @@ float ModFx::process (float x) noexcept
     Step step;
     if (!beginSample (x, step))
         return x;
-    const auto lfo = static_cast<float> (tone::fastSin (advanceLfo()));
-    return finishSample (x, wetSignal (x, lfo, step), step);
+    const bool ready = lookAheadReady();
+    const float lfo = stepLfo();
+    nextLfo = static_cast<float> (fastSinOne (lfoArgument()));
+    return finishSample (x, wetSignal (x, lfo, step, ready), step);
 }
 
 void ModFx::processPair (ModFx& l, ModFx& r, float& xl, float& xr) noexcept
@@ -319,16 +401,19 @@ void ModFx::processPair (ModFx& l, ModFx& r, float& xl, float& xr) noexcept
     if (!runL && !runR)
         return;
 
-    // One evaluation gives both channels' LFO values (the right one a quarter cycle ahead); the
-    // lane of a silent channel is not used.
-    const Double2 lfo = fastSinPair (Double2 { runL ? l.advanceLfo() : 0.0, runR ? r.advanceLfo() : 0.0 });
-    const auto lfoL = static_cast<float> (lfo[0]);
-    const auto lfoR = static_cast<float> (lfo[1]);
+    const bool readyL = l.lookAheadReady(), readyR = r.lookAheadReady();
+    const float lfoL = runL ? l.stepLfo() : 0.0f;
+    const float lfoR = runR ? r.stepLfo() : 0.0f;
+    // One evaluation gives both channels' next LFO values (the right one a quarter cycle ahead);
+    // a silent channel's phase has not moved, so its value comes out as it was.
+    const Double2 next = fastSinPair (Double2 { l.lfoArgument(), r.lfoArgument() });
+    l.nextLfo = static_cast<float> (next[0]);
+    r.nextLfo = static_cast<float> (next[1]);
 
     if (runL && runR && l.mode == phaser && r.mode == phaser)
     {
         float wl, wr;
-        processPhaserPair (l, r, xl, xr, lfoL, lfoR, wl, wr);
+        processPhaserPair (l, r, xl, xr, lfoL, lfoR, readyL, readyR, wl, wr);
         l.delay.write (xl);
         r.delay.write (xr);
         xl = l.finishSample (xl, wl, sl);
@@ -337,9 +422,9 @@ void ModFx::processPair (ModFx& l, ModFx& r, float& xl, float& xr) noexcept
     }
 
     if (runL)
-        xl = l.finishSample (xl, l.wetSignal (xl, lfoL, sl), sl);
+        xl = l.finishSample (xl, l.wetSignal (xl, lfoL, sl, readyL), sl);
     if (runR)
-        xr = r.finishSample (xr, r.wetSignal (xr, lfoR, sr), sr);
+        xr = r.finishSample (xr, r.wetSignal (xr, lfoR, sr, readyR), sr);
 }
 
 float ModFx::syncedRate (double tempoBpm, int divisionIndex) noexcept

@@ -129,19 +129,24 @@ private:
     // input's level. False when the effect is silent: the input then passes dry (already written
     // to the delay line) and the sample is done.
     bool beginSample (float x, Step& step) noexcept;
-    // The LFO's argument for this sample (phase plus the channel's offset); advances the phase.
-    double advanceLfo() noexcept;
+    // True when the look-ahead coefficients were made for this sample's LFO value and the current
+    // depth (asked before the LFO steps on).
+    bool lookAheadReady() const noexcept { return lookAheadDepth == depth; }
+    // This sample's LFO value; advances the phase (nextLfo is then stale until refreshed) and
+    // drops the look-ahead coefficients.
+    float stepLfo() noexcept;
+    double lfoArgument() const noexcept { return lfoPhase + lfoOffset; }
     // The wet signal of the current mode; writes the delay line.
-    float wetSignal (float x, float lfo, const Step& step) noexcept;
+    float wetSignal (float x, float lfo, const Step& step, bool ready) noexcept;
     // The end of a sample: the mix, the level follower and the clear after a finished fade-out.
     float finishSample (float x, float wet, const Step& step) noexcept;
 
-    float processPhaser (float x, float lfo) noexcept;
+    float processPhaser (float x, float lfo, bool ready) noexcept;
     // The four stages' all-pass coefficients a = (1 - tan w) / (1 + tan w) for the sweep's
     // centre f0 (Hz).
     Float4 phaserCoefficients (float f0) const noexcept;
-    static void processPhaserPair (ModFx& left, ModFx& right, float xl, float xr, float lfoL, float lfoR, float& wl,
-                                   float& wr) noexcept;
+    static void processPhaserPair (ModFx& left, ModFx& right, float xl, float xr, float lfoL, float lfoR, bool readyL,
+                                   bool readyR, float& wl, float& wr) noexcept;
     // The recirculating memories (phaser, chorus smoothing) that a switched-off effect clears
     // once it has faded out. The delay line is not among them: it always holds the recent dry
     // input (or, running, the effect's own writes), so switching on or changing mode fades in a
@@ -165,6 +170,9 @@ private:
     double lfoPhase = 0.0;
     double lfoIncrement = 0.0; // 2 pi rateHz / rate, worked out when the rate moves
     double lfoOffset = 0.0;
+    // The LFO's value at the current phase: the next running sample's, worked out one sample
+    // ahead so that its evaluation overlaps the current sample's work.
+    float nextLfo = 0.0f;
     float tail = 0.0f;
 
     float chorusCoefficient = 0.0f;
@@ -180,5 +188,11 @@ private:
     Float4 stageW{};
     float minStageW = 0.0f;
     float maxStageW = 0.0f;
+    // The phaser's coefficients for nextLfo, worked out at the end of a phaser sample with the
+    // depth it had (lookAheadDepth; -1 when there are none): the next sample takes them when its
+    // depth is the same, so its all-pass chain need not wait for the sweep's exponential and
+    // tangents.
+    Float4 lookAheadCoefficients{};
+    float lookAheadDepth = -1.0f;
 };
 } // namespace vantrel::dsp
