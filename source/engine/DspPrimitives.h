@@ -648,21 +648,53 @@ public:
         return y;
     }
 
+    /** Two stages (a left and right pair) held in vector lanes for a run of steps: loaded once,
+        stepped any number of times, stored back. Steps give the same results as process on each
+        stage. Valid while both stages are enabled, or both pass the signal unchanged. */
+    struct PairRun
+    {
+        PairRun (AdaaTanhStage& left, AdaaTanhStage& right) noexcept
+            : l (left), r (right), valid (left.enabled == right.enabled), passes (! left.enabled),
+              x1 { left.x1, right.x1, 0.0f, 0.0f }, g { left.g, right.g, 1.0f, 1.0f }, b { left.b, right.b, 0.0f, 0.0f },
+              d { left.d, right.d, 0.0f, 0.0f }, e { left.e, right.e, 0.0f, 0.0f }
+        {
+        }
+
+        /** One step of the two lanes 0 (left) and 1 (right); lanes 2 and 3 are ignored. */
+        Float4 process (Float4 x) noexcept
+        {
+            x[2] = x[3] = 0.0f;
+            const Float4 y = passes ? x : shapeFour (x1, x, g, b, d, e);
+            x1 = x;
+            return y;
+        }
+
+        void store() noexcept
+        {
+            l.x1 = x1[0];
+            r.x1 = x1[1];
+        }
+
+        AdaaTanhStage& l;
+        AdaaTanhStage& r;
+        const bool valid, passes;
+        Float4 x1, g, b, d, e;
+    };
+
     /** One step of two stages side by side (a left and right pair): the same results as process on
         each, computed as one vector. */
     static void processPair (AdaaTanhStage& l, AdaaTanhStage& r, float& xl, float& xr) noexcept
     {
-        if (! (l.enabled && r.enabled))
+        PairRun run (l, r);
+        if (! run.valid)
         {
             xl = l.process (xl);
             xr = r.process (xr);
             return;
         }
 
-        const Float4 y = shapeFour (Float4 { l.x1, r.x1, 0.0f, 0.0f }, Float4 { xl, xr, 0.0f, 0.0f }, Float4 { l.g, r.g, 1.0f, 1.0f },
-                                    Float4 { l.b, r.b, 0.0f, 0.0f }, Float4 { l.d, r.d, 0.0f, 0.0f }, Float4 { l.e, r.e, 0.0f, 0.0f });
-        l.x1 = xl;
-        r.x1 = xr;
+        const Float4 y = run.process (Float4 { xl, xr, 0.0f, 0.0f });
+        run.store();
         xl = y[0];
         xr = y[1];
     }

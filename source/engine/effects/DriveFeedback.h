@@ -47,6 +47,46 @@ public:
        #endif
     }
 
+    // The two channels' paths (left and right) in vector lanes for a run of steps: loaded once,
+    // stepped, stored back, with the same arithmetic as tap and update on each.
+    class PairRun
+    {
+    public:
+        PairRun (DriveFeedback& left, DriveFeedback& right) noexcept
+            : l (left), r (right), weight { left.weight, right.weight, 0.0f, 0.0f },
+              coefficient { left.coefficient, right.coefficient, 0.0f, 0.0f }, memory { left.memory, right.memory, 0.0f, 0.0f }
+        {
+        }
+
+        Float4 tap() const noexcept { return weight * limit4 (memory); }
+        void update (Float4 y) noexcept { memory += (y - memory) * coefficient; }
+        void store() noexcept
+        {
+            l.memory = memory[0];
+            r.memory = memory[1];
+        }
+
+    private:
+        DriveFeedback& l;
+        DriveFeedback& r;
+        Float4 weight, coefficient, memory;
+    };
+
+    static Float4 limit4 (Float4 x) noexcept
+    {
+        const Float4 c = clamp4 (x, -1.0e6f, 1.0e6f);
+        const Float4 v = 1.0f + 0.25f * c * c;
+       #if VANTREL_DSP_SSE2
+        const auto r = (Float4) _mm_rsqrt_ps ((__m128) v);
+        return c * (r * (1.5f - 0.5f * v * r * r));
+       #else
+        Float4 y;
+        for (int i = 0; i < 4; ++i)
+            y[i] = c[i] / std::sqrt (v[i]);
+        return y;
+       #endif
+    }
+
 private:
     void updateCoefficient();
 

@@ -119,10 +119,6 @@ double foldGainFor (double a) noexcept
     return 6.0 * (a - 1.0) + 1.0;
 }
 
-inline bool isBypassGain (double a) noexcept
-{
-    return a <= 1.000001;
-}
 } // namespace
 
 void DriveShaper::prepare (double rate)
@@ -207,7 +203,7 @@ double DriveShaper::foldCurve (double x)
 
 float DriveShaper::shape (int whichMode, float xf)
 {
-    if (isBypassGain (gain))
+    if (isBypass (gain))
         return xf;
     const double x = xf;
     double curve;
@@ -257,7 +253,7 @@ float DriveShaper::process (float x)
 
 void DriveShaper::processFour (float* io)
 {
-    if (mode != soft || remaining > 0 || isBypassGain (gain))
+    if (mode != soft || remaining > 0 || isBypass (gain))
     {
         for (int k = 0; k < 4; ++k)
             io[k] = process (io[k]);
@@ -280,7 +276,7 @@ void DriveShaper::processLanes (DriveShaper* const (&shapers)[count], float (&io
     static_assert (count >= 1 && count <= 4, "one vector holds up to four shapers");
     bool together = true;
     for (auto* s : shapers)
-        together = together && s->mode == soft && s->remaining <= 0 && !isBypassGain (s->gain);
+        together = together && s->mode == soft && s->remaining <= 0 && !isBypass (s->gain);
     if (!together)
     {
         for (std::size_t i = 0; i < count; ++i)
@@ -314,7 +310,7 @@ float DriveShaper::transfer (int whichMode, float db, float xf)
 {
     db = std::clamp (db, 0.0f, maxDriveDb);
     const double a = tone::dbToGain (db);
-    if (isBypassGain (a))
+    if (isBypass (a))
         return xf;
     const double x = xf;
     double curve;

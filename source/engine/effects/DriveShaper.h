@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
 #include <cstddef>
 
 namespace vantrel::dsp
@@ -54,6 +56,55 @@ public:
     template <std::size_t count>
     static void processLanes (DriveShaper* const (&shapers)[count], float (&io)[count]);
 
+    // Two shapers (a left and right pair) held in vector lanes for a run of steps: loaded once,
+    // stepped any number of times, stored back, with the same results as process on each. Valid
+    // while both run the soft curve steadily, or both pass the signal (0 dB), and the drive does
+    // not change during the run.
+    class PairRun
+    {
+    public:
+        PairRun (DriveShaper& left, DriveShaper& right) noexcept
+            : l (left), r (right), x1 { left.x1, right.x1, 0.0f, 0.0f }, lastOut { left.lastOut, right.lastOut, 0.0f, 0.0f },
+              gain { left.gainF, right.gainF, 1.0f, 1.0f }, invGain { left.invGain, right.invGain, 1.0f, 1.0f },
+              engage { left.engageF, right.engageF, 0.0f, 0.0f }
+        {
+            const bool steady = left.remaining <= 0 && right.remaining <= 0;
+            const bool bypassL = isBypass (left.gain), bypassR = isBypass (right.gain);
+            passes = steady && bypassL && bypassR;
+            valid = passes || (steady && ! bypassL && ! bypassR && left.mode == soft && right.mode == soft);
+        }
+
+        bool isValid() const noexcept { return valid; }
+
+        // One step of lanes 0 (left) and 1 (right); lanes 2 and 3 are ignored.
+        Float4 process (Float4 x) noexcept
+        {
+            Float4 y = x;
+            if (! passes)
+            {
+                const Float4 mean = tanhSegmentMean4 (gain * x1, gain * x);
+                y = x + engage * (mean * invGain - x);
+            }
+            x1 = x;
+            lastOut = y;
+            return y;
+        }
+
+        void store() noexcept
+        {
+            l.x1 = x1[0];
+            r.x1 = x1[1];
+            l.lastOut = lastOut[0];
+            r.lastOut = lastOut[1];
+        }
+
+    private:
+        DriveShaper& l;
+        DriveShaper& r;
+        bool valid = false, passes = false;
+        Float4 x1, lastOut, gain, invGain, engage;
+    };
+
     // Four consecutive steps in place: the same results as process on each, computed as one
     // vector across the four (the curve has no feedback) while the shaper runs the soft curve
     // steadily.
@@ -78,6 +129,9 @@ private:
         double value = 0.0;
         bool valid = false;
     };
+
+    // 0 dB (and the rounding around it) passes the signal unchanged.
+    static bool isBypass (double a) noexcept { return a <= 1.000001; }
 
     double softCurve (double x);
     double foldCurve (double x);

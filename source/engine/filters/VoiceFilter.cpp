@@ -135,7 +135,7 @@ void VoiceFilter::setPhaseStereoOffset (float octaves)
 void VoiceFilter::updateSharedCoefficients()
 {
     const double fc = std::clamp (static_cast<double> (lastCutoff), 20.0, 0.45 * rate);
-    g = std::tan (tone::pi * fc / rate);
+    g = tone::tanHalfTurn (tone::pi * fc / rate);
     ++tangentCount;
     G = g / (1.0 + g);
     G2 = G * G;
@@ -156,7 +156,7 @@ void VoiceFilter::updatePhaseCoefficients()
     for (int k = 0; k < 6; ++k)
     {
         const double fk = std::clamp (f, 20.0, 0.45 * rate);
-        const double t = std::tan (tone::pi * fk / rate);
+        const double t = tone::tanHalfTurn (tone::pi * fk / rate);
         phaseA[static_cast<size_t> (k)] = (1.0 - t) / (1.0 + t);
         f *= base;
     }
@@ -249,52 +249,64 @@ VoiceFilter::OnePoleChain& VoiceFilter::chainOf (int lowpassModel) noexcept
     return lowpassModel == diode ? diodeChain : (lowpassModel == state ? stateChain : ladderChain);
 }
 
-void VoiceFilter::processPair (VoiceFilter& a, VoiceFilter& b, float& xa, float& xb)
+VoiceFilter::PairRun::PairRun (VoiceFilter& left, VoiceFilter& right) noexcept : a (left), b (right), m (left.model)
 {
-    const int m = a.model;
-    if (a.remaining > 0 || b.remaining > 0 || b.model != m || m < 0 || m >= numModels)
-    {
-        xa = a.process (xa);
-        xb = b.process (xb);
+    valid = a.remaining <= 0 && b.remaining <= 0 && b.model == m && m >= 0 && m < numModels;
+    if (! valid)
         return;
-    }
-    const Double2 x{ static_cast<double> (xa), static_cast<double> (xb) };
 
     if (m == phase)
     {
         for (auto* f : { &a, &b })
             if (f->phaseStale)
                 f->updatePhaseCoefficients();
-        const Double2 k{ a.kPhase, b.kPhase };
-        Double2 u = x - k * Double2{ a.phaseLastOutput, b.phaseLastOutput };
         for (size_t i = 0; i < 6; ++i)
         {
-            const Double2 c{ a.phaseA[i], b.phaseA[i] };
-            const Double2 y = Double2{ a.phaseZ[i], b.phaseZ[i] } - c * u;
-            const Double2 z = c * y + u;
-            a.phaseZ[i] = z[0];
-            b.phaseZ[i] = z[1];
-            u = y;
+            s[i] = Double2 { a.phaseZ[i], b.phaseZ[i] };
+            coeff[i] = Double2 { a.phaseA[i], b.phaseA[i] };
         }
-        a.phaseLastOutput = u[0];
-        b.phaseLastOutput = u[1];
-        const Double2 amount{ static_cast<double> (a.phaseMix * a.phaseNotch),
-                              static_cast<double> (b.phaseMix * b.phaseNotch) };
-        const Double2 out = x + amount * (u - x);
-        xa = static_cast<float> (out[0]);
-        xb = static_cast<float> (out[1]);
+        k = Double2 { a.kPhase, b.kPhase };
+        last = Double2 { a.phaseLastOutput, b.phaseLastOutput };
+        amount = Double2 { static_cast<double> (a.phaseMix * a.phaseNotch), static_cast<double> (b.phaseMix * b.phaseNotch) };
         return;
     }
 
     for (auto* f : { &a, &b })
         if (f->sharedStale)
             f->updateSharedCoefficients();
-    auto& ca = a.chainOf (m);
-    auto& cb = b.chainOf (m);
-    const Double2 G{ a.G, b.G }, G2{ a.G2, b.G2 }, G3{ a.G3, b.G3 }, inv{ a.invOnePlusG, b.invOnePlusG };
-    Double2 s[4];
+    ca = &a.chainOf (m);
+    cb = &b.chainOf (m);
     for (size_t i = 0; i < 4; ++i)
-        s[i] = Double2{ ca.s[i], cb.s[i] };
+        s[i] = Double2 { ca->s[i], cb->s[i] };
+    G = Double2 { a.G, b.G };
+    G2 = Double2 { a.G2, b.G2 };
+    G3 = Double2 { a.G3, b.G3 };
+    G4 = G3 * G;
+    inv = Double2 { a.invOnePlusG, b.invOnePlusG };
+    k = m == ladder ? Double2 { a.kLadder, b.kLadder } : (m == diode ? Double2 { a.kDiode, b.kDiode } : Double2 { a.kState, b.kState });
+    inputGain = m == ladder ? 1.0 + 0.5 * k : Double2 { 1.0, 1.0 };
+    low = Double2 { a.diodeLow, b.diodeLow };
+    lowCoefficient = Double2 { a.diodeLowCoefficient, b.diodeLowCoefficient };
+}
+
+Double2 VoiceFilter::PairRun::process (Double2 x) noexcept
+{
+    if (m == phase)
+    {
+        Double2 u = x - k * last;
+        for (size_t i = 0; i < 6; ++i)
+        {
+            const Double2 y = s[i] - coeff[i] * u;
+            s[i] = coeff[i] * y + u;
+            u = y;
+        }
+        last = u;
+        return x + amount * (u - x);
+    }
+
+    // Each trapezoidal one-pole gives y = G in + s / (1 + g), so the k-th stage's output is
+    // G^k u + S_k, with S_k built from the memories alone: the chain's output estimate S_4 is
+    // known before its input is.
     Double2 S[4];
     S[0] = s[0] * inv;
     S[1] = G * S[0] + s[1] * inv;
@@ -302,52 +314,77 @@ void VoiceFilter::processPair (VoiceFilter& a, VoiceFilter& b, float& xa, float&
     S[3] = G * S[2] + s[3] * inv;
 
     Double2 u;
-    if (m == ladder)
+    if (m == state)
     {
-        const Double2 k{ a.kLadder, b.kLadder };
-        u = (1.0 + 0.5 * k) * x - k * fastTanh2 (S[3]);
+        u = x - k * fastTanh2 (s[3]);
     }
     else if (m == diode)
     {
-        const Double2 k{ a.kDiode, b.kDiode };
+        // The diode ladder's feedback clips its negative half earlier.
         const auto negative = S[3] < 0.0;
         const Double2 t = fastTanh2 (negative ? S[3] / 0.85 : S[3]);
         u = x - k * (negative ? 0.85 * t : t);
     }
     else
     {
-        const Double2 k{ a.kState, b.kState };
-        u = x - k * fastTanh2 (s[3]);
+        u = inputGain * x - k * fastTanh2 (S[3]);
     }
 
+    // All four outputs at once from the chain's input; each memory becomes 2 y - s.
     const Double2 y1 = G * u + S[0];
     const Double2 y2 = G2 * u + S[1];
     const Double2 y3 = G3 * u + S[2];
-    const Double2 y4 = G3 * G * u + S[3];
-    const Double2 n[4] = { 2.0 * y1 - s[0], 2.0 * y2 - s[1], 2.0 * y3 - s[2], 2.0 * y4 - s[3] };
+    const Double2 y4 = G4 * u + S[3];
+    s[0] = 2.0 * y1 - s[0];
+    s[1] = 2.0 * y2 - s[1];
+    s[2] = 2.0 * y3 - s[2];
+    s[3] = 2.0 * y4 - s[3];
+
+    if (m == ladder)
+        return y4;
+    if (m == diode)
+    {
+        low += (y4 - low) * lowCoefficient;
+        return (y4 - 0.6 * low) * 0.95;
+    }
+    return 0.85 * y4;
+}
+
+void VoiceFilter::PairRun::store() noexcept
+{
+    if (! valid)
+        return;
+    if (m == phase)
+    {
+        for (size_t i = 0; i < 6; ++i)
+        {
+            a.phaseZ[i] = s[i][0];
+            b.phaseZ[i] = s[i][1];
+        }
+        a.phaseLastOutput = last[0];
+        b.phaseLastOutput = last[1];
+        return;
+    }
     for (size_t i = 0; i < 4; ++i)
     {
-        ca.s[i] = n[i][0];
-        cb.s[i] = n[i][1];
+        ca->s[i] = s[i][0];
+        cb->s[i] = s[i][1];
     }
+    a.diodeLow = low[0];
+    b.diodeLow = low[1];
+}
 
-    Double2 out;
-    if (m == ladder)
+void VoiceFilter::processPair (VoiceFilter& a, VoiceFilter& b, float& xa, float& xb)
+{
+    PairRun run (a, b);
+    if (! run.isValid())
     {
-        out = y4;
+        xa = a.process (xa);
+        xb = b.process (xb);
+        return;
     }
-    else if (m == diode)
-    {
-        Double2 low{ a.diodeLow, b.diodeLow };
-        low += (y4 - low) * Double2{ a.diodeLowCoefficient, b.diodeLowCoefficient };
-        a.diodeLow = low[0];
-        b.diodeLow = low[1];
-        out = (y4 - 0.6 * low) * 0.95;
-    }
-    else
-    {
-        out = 0.85 * y4;
-    }
+    const Double2 out = run.process (Double2 { static_cast<double> (xa), static_cast<double> (xb) });
+    run.store();
     xa = static_cast<float> (out[0]);
     xb = static_cast<float> (out[1]);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
 #include <array>
 
 namespace vantrel::dsp
@@ -77,6 +79,34 @@ public:
     // One step of two filters side by side (a left and right pair): the same results as process
     // on each, computed as one vector while both run the same model without a crossfade.
     static void processPair (VoiceFilter& a, VoiceFilter& b, float& xa, float& xb);
+
+    // Two filters (a left and right pair) held in vector lanes for a run of steps: loaded once
+    // (bringing stale coefficients up to date), stepped any number of times, stored back; the
+    // steps give the same results as processPair. Valid while both run the same model without a
+    // crossfade; the controls must not change during the run.
+private:
+    struct OnePoleChain;
+
+public:
+    class PairRun
+    {
+    public:
+        PairRun (VoiceFilter& left, VoiceFilter& right) noexcept;
+        bool isValid() const noexcept { return valid; }
+        Double2 process (Double2 x) noexcept;
+        void store() noexcept;
+
+    private:
+        VoiceFilter& a;
+        VoiceFilter& b;
+        int m = 0;
+        bool valid = false;
+        OnePoleChain* ca = nullptr;
+        OnePoleChain* cb = nullptr;
+        Double2 s[6] {}; // chain memories (four), or the phase model's all-pass memories (six)
+        Double2 coeff[6] {}; // the phase model's all-pass coefficients
+        Double2 G {}, G2 {}, G3 {}, G4 {}, inv {}, k {}, inputGain {}, low {}, lowCoefficient {}, last {}, amount {};
+    };
 
     // Number of tangent evaluations since construction (lets tests check that
     // only the running models follow the cutoff).

@@ -152,6 +152,17 @@ void Voice::prepare (double sampleRate, int maxBlockSize)
 
     oversampler->initProcessing ((size_t) block);
     downsamplingDelay = measureDownsamplingDelay (block);
+    {
+        // The voice writes its oversampled signal straight into the oversampler's internal block
+        // and runs only the downward half: upsampling the silent chunk would give silence at a
+        // cost. The block lives as long as this preparation (the framework sizes it here only).
+        chunkBuffer.setSize (2, block, false, false, true);
+        chunkBuffer.clear();
+        juce::dsp::AudioBlock<float> hostBlock (chunkBuffer);
+        auto over = oversampler->processSamplesUp (hostBlock);
+        oversampledBlock[0] = over.getChannelPointer (0);
+        oversampledBlock[1] = over.getChannelPointer (1);
+    }
     oversampler->reset();
 
     if (chunkSize != block)
@@ -1474,6 +1485,62 @@ void Voice::recursiveSteps (const StepControls& step, float (&drive)[2][4], cons
         }
     };
 
+    const bool orderSteady = drivePositionFade.position == 0.0f && drivePositionFade.target == 0.0f;
+    if constexpr (stereo)
+    {
+        // The usual case, one drive/filter order and steady stages: both channels' recursion runs
+        // with every state in vector lanes for the four steps, loaded and stored once.
+        auto& set = sets[primarySet];
+        VoiceFilterStage::PairRun filter (set.filter[0], set.filter[1]);
+        DriveShaperStage::PairRun shaper (set.shaper[0], set.shaper[1]);
+        AdaaTanhStage::PairRun shape (character2[0], character2[1]);
+        if (orderSteady && filter.isValid() && shaper.isValid() && (! feedback || shape.valid))
+        {
+            DriveFeedbackStage::PairRun feedbackPair (feedbackPath[0], feedbackPath[1]);
+            const bool filterFirst = primaryOrder == 1;
+            for (int k = 0; k < 4; ++k)
+            {
+                Float4 y { drive[0][k], drive[1][k], 0.0f, 0.0f };
+                Float4 tap {};
+                if (feedback)
+                {
+                    tap = feedbackPair.tap();
+                    y = shape.process (y + tap * (1.0f - w[k].tap));
+                }
+
+                const auto filterStep = [&]
+                {
+                    const Double2 f = filter.process (Double2 { (double) y[0], (double) y[1] });
+                    y += (Float4 { (float) f[0], (float) f[1], 0.0f, 0.0f } - y) * wet;
+                };
+                const auto driveStep = [&] { y += (shaper.process (y) * makeup - y) * driveMix; };
+                if (filterFirst)
+                {
+                    filterStep();
+                    driveStep();
+                }
+                else
+                {
+                    driveStep();
+                    filterStep();
+                }
+
+                if (feedback)
+                    y += tap * w[k].tap;
+                feedbackPair.update (y);
+                chain[0][k] = y[0];
+                chain[1][k] = y[1];
+            }
+            filter.store();
+            shaper.store();
+            feedbackPair.store();
+            if (feedback)
+                shape.store();
+            finishSteps<stereo> (chain, subSamples, w, overL, overR);
+            return;
+        }
+    }
+
     for (int k = 0; k < 4; ++k)
     {
         const bool orderFading = drivePositionFade.position != 0.0f || drivePositionFade.target != 0.0f;
@@ -1545,6 +1612,13 @@ void Voice::recursiveSteps (const StepControls& step, float (&drive)[2][4], cons
         }
     }
 
+    finishSteps<stereo> (chain, subSamples, w, overL, overR);
+}
+
+template <bool stereo>
+void Voice::finishSteps (float (&chain)[2][4], const float* subSamples, const StepWeights* w, float* overL,
+                         float* overR) noexcept
+{
     // The multiband drive is outside the recursion, so it takes the four steps at once.
     if constexpr (stereo)
         MultibandDriveStage::processFourPair (multiband[0], multiband[1], chain[0], chain[1]);
@@ -1628,9 +1702,8 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     else
     {
         juce::dsp::AudioBlock<float> hostBlock (chunkBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-        auto overBlock = oversampler->processSamplesUp (hostBlock);
-        float* overL = overBlock.getChannelPointer (0);
-        float* overR = overBlock.getChannelPointer (1);
+        float* overL = oversampledBlock[0];
+        float* overR = oversampledBlock[1];
 
         // 2. and 3. Control step, then four oversampled steps, per host sample.
         StepControls step;

@@ -287,6 +287,10 @@ private:
     template <bool stereo>
     void recursiveSteps (const StepControls& step, float (&drive)[2][4], const float* subSamples, const StepWeights* w,
                          float* overL, float* overR) noexcept;
+    // The multiband drive and the clean sub after the recursion, into the oversampled block.
+    template <bool stereo>
+    void finishSteps (float (&chain)[2][4], const float* subSamples, const StepWeights* w, float* overL,
+                      float* overR) noexcept;
     void advanceRamps() noexcept;
     void updateOscillatorPairing() noexcept;
     void splitOscillator1() noexcept;
@@ -366,6 +370,7 @@ private:
     bool envelopesApplied = false;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    float* oversampledBlock[2] {}; // the oversampler's own block, which the four steps fill
     juce::AudioBuffer<float> chunkBuffer;  // 2 x chunk, host rate
     // Host-rate rows that the control step fills for the host-rate stages.
     enum RowId
