@@ -218,7 +218,7 @@ void ModFx::finishModeChange() noexcept
     modeGain.jumpTo (1.0f);
 }
 
-Float4 ModFx::phaserCoefficients (float f0) const noexcept
+inline Float4 ModFx::phaserCoefficients (float f0) const noexcept
 {
     // a = (1 - tan w) / (1 + tan w) = tan (pi/4 - w), w = pi f / fs; with f clamped to 20 Hz ..
     // 0.45 fs the argument stays within -0.2 pi .. pi/4, where the rational form is exact to
@@ -301,7 +301,7 @@ void ModFx::processPhaserPair (ModFx& l, ModFx& r, float xl, float xr, float lfo
     wr = y3[1] + xr;
 }
 
-bool ModFx::beginSample (float x, Step& step) noexcept
+inline bool ModFx::beginSample (float x, Step& step) noexcept
 {
     step.e = enableRamp.next();
     step.m = mixRamp.next();
@@ -328,7 +328,7 @@ bool ModFx::beginSample (float x, Step& step) noexcept
     return true;
 }
 
-float ModFx::stepLfo() noexcept
+inline float ModFx::stepLfo() noexcept
 {
     const float lfo = nextLfo;
     lfoPhase += lfoIncrement;
@@ -373,7 +373,7 @@ float ModFx::wetSignal (float x, float lfo, const Step& step, bool ready) noexce
     }
 }
 
-float ModFx::finishSample (float x, float wet, const Step& step) noexcept
+inline float ModFx::finishSample (float x, float wet, const Step& step) noexcept
 {
     const float out = x + step.e * step.m * step.g * (wet - x);
     tail = std::max (tail, std::abs (out));
