@@ -198,7 +198,7 @@ void hostRateEffects (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations() * block);
 }
-BENCHMARK (hostRateEffects)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 1 } })->Args ({ 2, 0, 0 })->Args ({ 2, 1, 0 })->Args ({ -1, 0, 1 })->Args ({ -1, 1, 1 });
+BENCHMARK (hostRateEffects)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 0, 1 } })->Args ({ -1, 0, 1 })->Args ({ -1, 1, 1 });
 } // namespace
 
 BENCHMARK_MAIN();

@@ -253,7 +253,7 @@ float ModFx::processPhaser (float x, float lfo, bool ready) noexcept
     return y3 + x;
 }
 
-void ModFx::processPhaserPair (ModFx& l, ModFx& r, float xl, float xr, float lfoL, float lfoR, bool readyL, bool readyR,
+inline void ModFx::processPhaserPair (ModFx& l, ModFx& r, float xl, float xr, float lfoL, float lfoR, bool readyL, bool readyR,
                                float& wl, float& wr) noexcept
 {
     // processPhaser on both channels with the same arithmetic per lane: lanes 0 and 1 of the

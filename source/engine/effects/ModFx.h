@@ -32,10 +32,11 @@ public:
     // the LFO (a voice's full clear).
     void reset() noexcept;
 
-    // Switching on fades in over 5 ms from cleared memories; switching off
-    // fades to dry over 5 ms, after which the memories clear.
     // The setters run per host sample and channel, so they are inline and do work only when a
     // setting moved.
+
+    // Switching on fades in over 5 ms from cleared memories; switching off
+    // fades to dry over 5 ms, after which the memories clear.
     void setEnabled (bool shouldBeEnabled) noexcept
     {
         if (shouldBeEnabled != enabled)
