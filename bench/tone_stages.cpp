@@ -142,6 +142,63 @@ void heavyToneChain (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * block);
 }
 BENCHMARK (heavyToneChain)->Arg (0)->Arg (1)->Arg (2)->Arg (3);
+
+// The voice's host-rate effects alone, both channels as the voice drives them, with every setting
+// handed over per sample: the modulation effect (first argument: 0 chorus, 1 flanger, 2 phaser;
+// -1 leaves it out) and the post EQ (tilt and notch; the third argument 0 leaves it out). The
+// second argument 1 runs the channels as a pair, 0 one after the other.
+void hostRateEffects (benchmark::State& state)
+{
+    const int mode = static_cast<int> (state.range (0));
+    const bool paired = state.range (1) != 0;
+    const bool withModFx = mode >= 0;
+    const bool withEq = state.range (2) != 0;
+    vantrel::dsp::ModFx fx[2];
+    vantrel::dsp::PostEq eq[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        fx[c].prepare (hostRate, c == 1);
+        eq[c].prepare (hostRate);
+    }
+    float phase = 0.0f;
+    for (auto _ : state)
+    {
+        for (int n = 0; n < block; ++n)
+        {
+            phase += 0.013f;
+            if (phase > 1.0f)
+                phase -= 2.0f;
+            float x[2] = { phase, -0.5f * phase };
+            for (int c = 0; c < 2; ++c)
+            {
+                if (withModFx)
+                    fx[c].setParameters (true, mode, 0.6f, 0.7f, 0.5f, 0.5f);
+                if (withEq)
+                    eq[c].setParameters (true, 3.0f, 800.0f, 0.5f);
+            }
+            if (paired)
+            {
+                if (withModFx)
+                    vantrel::dsp::ModFx::processPair (fx[0], fx[1], x[0], x[1]);
+                if (withEq)
+                    vantrel::dsp::PostEq::processPair (eq[0], eq[1], x[0], x[1]);
+            }
+            else
+            {
+                for (int c = 0; c < 2; ++c)
+                {
+                    if (withModFx)
+                        x[c] = fx[c].process (x[c]);
+                    if (withEq)
+                        x[c] = eq[c].process (x[c]);
+                }
+            }
+            benchmark::DoNotOptimize (x);
+        }
+    }
+    state.SetItemsProcessed (state.iterations() * block);
+}
+BENCHMARK (hostRateEffects)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 0, 1 } })->Args ({ -1, 0, 1 })->Args ({ -1, 1, 1 });
 } // namespace
 
 BENCHMARK_MAIN();

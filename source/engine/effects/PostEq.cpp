@@ -30,10 +30,8 @@ void PostEq::clear() noexcept
     needsClear = false;
 }
 
-void PostEq::setEnabled (bool shouldBeEnabled)
+void PostEq::switchEnabled (bool shouldBeEnabled) noexcept
 {
-    if (shouldBeEnabled == enabled)
-        return;
     enabled = shouldBeEnabled;
     if (enabled && needsClear)
         clear();
@@ -42,33 +40,7 @@ void PostEq::setEnabled (bool shouldBeEnabled)
         needsClear = true;
 }
 
-void PostEq::setTilt (float db)
-{
-    db = std::clamp (db, -12.0f, 12.0f);
-    if (std::abs (db - tilt) < 0.001f)
-        return;
-    tilt = db;
-    updateTilt();
-}
-
-void PostEq::setNotchFrequency (float hz)
-{
-    if (std::abs (hz - notchHz) < 0.01f)
-        return;
-    notchHz = hz;
-    updateNotch();
-}
-
-void PostEq::setNotchDepth (float depth)
-{
-    depth = std::clamp (depth, 0.0f, 1.0f);
-    if (std::abs (depth - notchDepth) < 0.001f)
-        return;
-    notchDepth = depth;
-    updateNotch();
-}
-
-void PostEq::updateTilt()
+void PostEq::updateTilt() noexcept
 {
     // Shelves with slope 1 (the audio EQ cookbook forms).
     const auto shelf = [this] (tone::Biquad& s, double hz, double gainDb, bool high)
@@ -101,7 +73,7 @@ void PostEq::updateTilt()
     shelf (highShelf, 2500.0, static_cast<double> (tilt), true);
 }
 
-void PostEq::updateNotch()
+void PostEq::updateNotch() noexcept
 {
     const double A = std::pow (10.0, -18.0 * static_cast<double> (notchDepth) / 40.0);
     const double f = std::clamp (static_cast<double> (notchHz), 10.0, 0.45 * rate);
@@ -115,27 +87,31 @@ void PostEq::updateNotch()
     peak.a2 = (1.0 - alpha / A) / a0;
 }
 
-void PostEq::setParameters (bool shouldBeEnabled, float tiltDb, float notchFrequency, float depth)
+bool PostEq::beginSample (float& w) noexcept
 {
-    setEnabled (shouldBeEnabled);
-    setTilt (tiltDb);
-    setNotchFrequency (notchFrequency);
-    setNotchDepth (depth);
-}
-
-float PostEq::process (float x)
-{
-    const float w = wet.next();
+    w = wet.next();
     if (w <= 1.0e-7f && !enabled)
     {
         if (needsClear)
             clear();
-        return x;
+        return false;
     }
+    return true;
+}
+
+float PostEq::finishSample (float x, double y, float w) noexcept
+{
+    if (!enabled && ! wet.isRamping() && needsClear)
+        clear();
+    return x + (static_cast<float> (y) - x) * w;
+}
+
+double PostEq::sectionsOf (float x) noexcept
+{
     // A section with nothing to do is skipped; it restarts from rest, so no
     // stale memory leaks in when it comes back.
     double y = x;
-    if (std::abs (tilt) > 0.01f)
+    if (shelvesRun())
     {
         y = highShelf.process (lowShelf.process (y));
     }
@@ -144,12 +120,60 @@ float PostEq::process (float x)
         lowShelf.clear();
         highShelf.clear();
     }
-    if (notchDepth > 0.001f)
+    if (notchRuns())
         y = peak.process (y);
     else
         peak.clear();
-    if (!enabled && ! wet.isRamping() && needsClear)
-        clear();
-    return x + (static_cast<float> (y) - x) * w;
+    return y;
+}
+
+float PostEq::process (float x) noexcept
+{
+    float w;
+    if (!beginSample (w))
+        return x;
+    return finishSample (x, sectionsOf (x), w);
+}
+
+void PostEq::processPair (PostEq& l, PostEq& r, float& xl, float& xr) noexcept
+{
+    float wl, wr;
+    const bool runL = l.beginSample (wl);
+    const bool runR = r.beginSample (wr);
+    const bool shelves = l.shelvesRun();
+    const bool notch = l.notchRuns();
+    if (!(runL && runR && shelves == r.shelvesRun() && notch == r.notchRuns()))
+    {
+        // The channels differ in what runs (only for a moment, if ever, in a voice): each on its own.
+        if (runL)
+            xl = l.finishSample (xl, l.sectionsOf (xl), wl);
+        if (runR)
+            xr = r.finishSample (xr, r.sectionsOf (xr), wr);
+        return;
+    }
+
+    // process on both, the biquads of the two channels side by side.
+    Double2 y { static_cast<double> (xl), static_cast<double> (xr) };
+    if (shelves)
+    {
+        y = tone::Biquad::processPair (l.lowShelf, r.lowShelf, y);
+        y = tone::Biquad::processPair (l.highShelf, r.highShelf, y);
+    }
+    else
+    {
+        l.lowShelf.clear();
+        l.highShelf.clear();
+        r.lowShelf.clear();
+        r.highShelf.clear();
+    }
+    if (notch)
+        y = tone::Biquad::processPair (l.peak, r.peak, y);
+    else
+    {
+        l.peak.clear();
+        r.peak.clear();
+    }
+    xl = l.finishSample (xl, y[0], wl);
+    xr = r.finishSample (xr, y[1], wr);
 }
 } // namespace vantrel::dsp

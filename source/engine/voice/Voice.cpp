@@ -1766,8 +1766,8 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
             --takeoverRemaining;
         }
 
-        const float L = (row[rowNoiseL][i] + outL[i]) * g;
-        const float R = (row[rowNoiseR][i] + outR[i]) * g;
+        float L = (row[rowNoiseL][i] + outL[i]) * g;
+        float R = (row[rowNoiseR][i] + outR[i]) * g;
 
         for (int c = 0; c < 2; ++c)
         {
@@ -1776,8 +1776,11 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
             postEq[c].setParameters (postEqEnabled, row[rowTilt][i], row[rowNotchHz][i], row[rowNotchDepth][i]);
         }
 
-        outL[i] = postEq[0].process (modFx[0].process (L));
-        outR[i] = postEq[1].process (modFx[1].process (R));
+        // Left and right side by side.
+        ModFxStage::processPair (modFx[0], modFx[1], L, R);
+        PostEqStage::processPair (postEq[0], postEq[1], L, R);
+        outL[i] = L;
+        outR[i] = R;
         stealRow[i] = stealGain;
     }
 

@@ -167,3 +167,94 @@ TEST (ModFx, LeftAndRightLfosAreAQuarterCycleApart)
     const double lag = std::arg (toneAt (el, 1.0, 100.0) / toneAt (er, 1.0, 100.0));
     EXPECT_NEAR (std::abs (lag), pi / 2.0, 0.15);
 }
+
+TEST (ModFx, PairedChannelsMatchSeparateOnes)
+{
+    // The voice runs its two channels as a pair; the pair must give what each channel gives on
+    // its own, through every mode, mode changes, switching off and on, settings moving every
+    // sample, and stretches where the two channels differ (other mode, one switched off).
+    ModFx pairL, pairR, soloL, soloR;
+    pairL.prepare (rate, false);
+    pairR.prepare (rate, true);
+    soloL.prepare (rate, false);
+    soloR.prepare (rate, true);
+
+    struct Settings
+    {
+        bool on;
+        int mode;
+        float rateHz, depth, feedback, mix;
+    };
+    const auto settingsAt = [] (int i, bool right)
+    {
+        Settings s { true, ModFx::phaser, 0.7f, 0.6f, 0.4f, 0.8f };
+        if (i >= 6000 && i < 12000)
+            s.depth = 0.5f + 0.4f * std::sin (static_cast<float> (i) * 0.01f); // moves every sample
+        if (i >= 9000 && i < 9400)
+            s.rateHz = 4.0f;
+        if (i >= 12000 && i < 16000)
+            s.mode = ModFx::chorus;
+        if (i >= 16000 && i < 20000)
+            s.mode = ModFx::flanger;
+        if (i >= 20000 && i < 20500)
+            s.mode = 7; // no such mode: a silent wet signal
+        if (i >= 22000 && i < 24000)
+            s.on = false;
+        if (i >= 25000 && i < 25100)
+            s.mix = 0.1f;
+        if (right && i >= 27000 && i < 29000)
+            s.mode = ModFx::chorus;
+        if (right && i >= 30000 && i < 32000)
+            s.on = false;
+        if (!right && i >= 33000 && i < 33300)
+            s.depth = 0.2f;
+        return s;
+    };
+
+    Noise noise;
+    for (int i = 0; i < 36000; ++i)
+    {
+        const float inL = 0.5f * noise.next(), inR = 0.5f * noise.next();
+        const auto l = settingsAt (i, false), r = settingsAt (i, true);
+        for (auto* fx : { &pairL, &soloL })
+            fx->setParameters (l.on, l.mode, l.rateHz, l.depth, l.feedback, l.mix);
+        for (auto* fx : { &pairR, &soloR })
+            fx->setParameters (r.on, r.mode, r.rateHz, r.depth, r.feedback, r.mix);
+
+        float yl = inL, yr = inR;
+        ModFx::processPair (pairL, pairR, yl, yr);
+        const float sl = soloL.process (inL);
+        const float sr = soloR.process (inR);
+        ASSERT_NEAR (yl, sl, 1.0e-6f * (1.0f + std::abs (sl))) << i;
+        ASSERT_NEAR (yr, sr, 1.0e-6f * (1.0f + std::abs (sr))) << i;
+        ASSERT_FLOAT_EQ (pairL.tailLevel(), soloL.tailLevel()) << i;
+        ASSERT_FLOAT_EQ (pairR.tailLevel(), soloR.tailLevel()) << i;
+    }
+}
+
+TEST (ModFx, PhaserNotchesSitWhereItsFourAllPassesPutThem)
+{
+    // Depth 0 holds the sweep at its centre e^6.765 Hz; with mix 1 and no feedback the output is
+    // the input plus the four all-passes' output, whose gain the stage frequencies (0.5, 0.85,
+    // 1.2 and 1.6 times the centre) fix exactly: a coefficient off by more than rounding moves
+    // the notches.
+    const double centre = std::exp (6.765);
+    const auto expectedDb = [centre] (double hz)
+    {
+        const std::complex<double> zInv = std::polar (1.0, -2.0 * pi * hz / rate);
+        std::complex<double> chain = 1.0;
+        for (double ratio : { 0.5, 0.85, 1.2, 1.6 })
+        {
+            const double t = std::tan (pi * ratio * centre / rate);
+            const double a = (1.0 - t) / (1.0 + t);
+            chain *= (zInv - a) / (1.0 - a * zInv);
+        }
+        return toDb (std::abs (1.0 + chain));
+    };
+    for (double hz : { 60.0, 250.0, 500.0, 700.0, 1500.0, 2500.0, 4000.0, 9000.0 })
+    {
+        auto fx = makeFx (ModFx::phaser, 1.0f, 0.0f, 1.0f);
+        const double measured = sineGainDb ([&] (float x) { return fx.process (x); }, hz, rate, 0.25, 0.1);
+        EXPECT_NEAR (measured, expectedDb (hz), 0.05) << hz;
+    }
+}

@@ -93,3 +93,57 @@ TEST (PostEq, NeutralSettingsPassAndSwitchingOffFadesToDry)
         y.push_back (low.process (noise.next()));
     EXPECT_TRUE (allFinite (y));
 }
+
+TEST (PostEq, PairedChannelsMatchSeparateOnes)
+{
+    // The voice runs its two channels as a pair; the pair must give what each channel gives on
+    // its own, with sections switching in and out, settings moving, switching off and on, and
+    // stretches where the two channels run different sections.
+    constexpr double rate = 48000.0;
+    PostEq pairL, pairR, soloL, soloR;
+    for (auto* eq : { &pairL, &pairR, &soloL, &soloR })
+        eq->prepare (rate);
+
+    struct Settings
+    {
+        bool on;
+        float tilt, notchHz, depth;
+    };
+    const auto settingsAt = [] (int i, bool right)
+    {
+        Settings s { true, 4.0f, 900.0f, 0.6f };
+        if (i >= 2000 && i < 4000)
+            s.tilt = 0.0f; // shelves skipped
+        if (i >= 3000 && i < 5000)
+            s.depth = 0.0f; // notch skipped
+        if (i >= 5000 && i < 7000)
+            s.notchHz = 500.0f + 0.2f * static_cast<float> (i - 5000); // moves every sample
+        if (i >= 7000 && i < 9000)
+            s.on = false;
+        if (right && i >= 10000 && i < 11000)
+            s.tilt = 0.0f;
+        if (right && i >= 11500 && i < 12500)
+            s.depth = 0.0f;
+        if (right && i >= 13000 && i < 14000)
+            s.on = false;
+        return s;
+    };
+
+    Noise noise;
+    for (int i = 0; i < 16000; ++i)
+    {
+        const float inL = noise.next(), inR = noise.next();
+        const auto l = settingsAt (i, false), r = settingsAt (i, true);
+        for (auto* eq : { &pairL, &soloL })
+            eq->setParameters (l.on, l.tilt, l.notchHz, l.depth);
+        for (auto* eq : { &pairR, &soloR })
+            eq->setParameters (r.on, r.tilt, r.notchHz, r.depth);
+
+        float yl = inL, yr = inR;
+        PostEq::processPair (pairL, pairR, yl, yr);
+        const float sl = soloL.process (inL);
+        const float sr = soloR.process (inR);
+        ASSERT_NEAR (yl, sl, 1.0e-6f * (1.0f + std::abs (sl))) << i;
+        ASSERT_NEAR (yr, sr, 1.0e-6f * (1.0f + std::abs (sr))) << i;
+    }
+}
