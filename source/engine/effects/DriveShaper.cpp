@@ -310,6 +310,56 @@ void DriveShaper::processLanes (DriveShaper* const (&shapers)[count], float (&io
 template void DriveShaper::processLanes<2> (DriveShaper* const (&)[2], float (&)[2]);
 template void DriveShaper::processLanes<3> (DriveShaper* const (&)[3], float (&)[3]);
 
+template <std::size_t count>
+void DriveShaper::processFourGroup (DriveShaper* const (&shapers)[count], float (&io)[count][4])
+{
+    // Per shaper the arithmetic of processFour's vector path, lane for lane.
+    bool together[count];
+    Float4 x[count], u1[count], u[count], mean[count];
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto& s = *shapers[i];
+        together[i] = s.mode == soft && s.remaining <= 0 && ! isBypassGain (s.gain);
+        std::memcpy (&x[i], io[i], sizeof (Float4));
+        const Float4 previous { s.x1, io[i][0], io[i][1], io[i][2] };
+        u1[i] = s.gainF * previous;
+        u[i] = s.gainF * x[i];
+    }
+    bool anyLong = false;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const Float4 d = u[i] - u1[i];
+        mean[i] = tanhMeanFromMidpoint (tanhRatio4 (0.5f * (u[i] + u1[i])), d * d);
+        anyLong = anyLong || (together[i] && anyLane ((d >= 1.0f) | (d <= -1.0f)));
+    }
+    if (anyLong)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const Float4 d = u[i] - u1[i];
+            const auto longStep = (d >= 1.0f) | (d <= -1.0f);
+            if (anyLane (longStep))
+                mean[i] = longStep ? tanhSegmentMeanExact (u1[i], u[i]) : mean[i];
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto& s = *shapers[i];
+        if (! together[i])
+        {
+            s.processFour (io[i]);
+            continue;
+        }
+        const Float4 y = x[i] + s.engageF * (mean[i] * s.invGain - x[i]);
+        std::memcpy (io[i], &y, sizeof (y));
+        s.lastOut = y[3];
+        s.x1 = x[i][3];
+    }
+}
+
+template void DriveShaper::processFourGroup<3> (DriveShaper* const (&)[3], float (&)[3][4]);
+template void DriveShaper::processFourGroup<6> (DriveShaper* const (&)[6], float (&)[6][4]);
+
 float DriveShaper::transfer (int whichMode, float db, float xf)
 {
     db = std::clamp (db, 0.0f, maxDriveDb);

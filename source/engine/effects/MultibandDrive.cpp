@@ -122,8 +122,8 @@ bool MultibandDrive::nextWeights (float (&weights)[4]) noexcept
 
 void MultibandDrive::finishFour (float* io, float (&bands)[numBands][4], const float (&weights)[4])
 {
-    for (size_t b = 0; b < numBands; ++b)
-        shapers[b].processFour (bands[b]);
+    DriveShaper* const group[numBands] = { &shapers[0], &shapers[1], &shapers[2] };
+    DriveShaper::processFourGroup (group, bands);
     for (int k = 0; k < 4; ++k)
         io[k] = io[k] + weights[k] * (bands[0][k] + bands[1][k] + bands[2][k] - io[k]);
     if (! enabled && ! enableRamp.isRamping() && needsReset)
