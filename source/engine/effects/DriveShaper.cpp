@@ -311,30 +311,38 @@ template void DriveShaper::processLanes<2> (DriveShaper* const (&)[2], float (&)
 template void DriveShaper::processLanes<3> (DriveShaper* const (&)[3], float (&)[3]);
 
 template <std::size_t count>
-void DriveShaper::processFourGroup (DriveShaper* const (&shapers)[count], float (&io)[count][4])
+void DriveShaper::processFourGroup (DriveShaper* const (&shapers)[count], Float4 (&io)[count])
 {
     // Per shaper the arithmetic of processFour's vector path, lane for lane.
     bool together[count];
-    Float4 x[count], u1[count], u[count], mean[count];
+    Float4 u1[count], u[count], mean[count];
     for (std::size_t i = 0; i < count; ++i)
     {
         const auto& s = *shapers[i];
         together[i] = s.mode == soft && s.remaining <= 0 && ! isBypassGain (s.gain);
-        std::memcpy (&x[i], io[i], sizeof (Float4));
-        const Float4 previous { s.x1, io[i][0], io[i][1], io[i][2] };
+        const Float4 x = io[i];
+        const Float4 previous { s.x1, x[0], x[1], x[2] };
         u1[i] = s.gainF * previous;
-        u[i] = s.gainF * x[i];
+        u[i] = s.gainF * x;
     }
+    // tanhSegmentMean4 taken apart into its stages, each done for every shaper before the next
+    // begins, so that the scheduler always has independent work beside the long chains.
+    Float4 d2[count], p[count], q[count];
     bool anyLong = false;
     for (std::size_t i = 0; i < count; ++i)
     {
         const Float4 d = u[i] - u1[i];
-        mean[i] = tanhMeanFromMidpoint (tanhRatio4 (0.5f * (u[i] + u1[i])), d * d);
+        d2[i] = d * d;
+        tanhRationalParts (clamp4 (0.5f * (u[i] + u1[i]), -9.0f, 9.0f), p[i], q[i]);
         anyLong = anyLong || (together[i] && anyLane ((d >= 1.0f) | (d <= -1.0f)));
     }
+    for (std::size_t i = 0; i < count; ++i)
+        p[i] = p[i] / q[i];
+    for (std::size_t i = 0; i < count; ++i)
+        mean[i] = tanhMeanFromMidpoint (p[i], d2[i]);
     if (anyLong)
     {
-        for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         {
             const Float4 d = u[i] - u1[i];
             const auto longStep = (d >= 1.0f) | (d <= -1.0f);
@@ -345,20 +353,24 @@ void DriveShaper::processFourGroup (DriveShaper* const (&shapers)[count], float 
     for (std::size_t i = 0; i < count; ++i)
     {
         auto& s = *shapers[i];
+        const Float4 x = io[i];
         if (! together[i])
         {
-            s.processFour (io[i]);
+            float steps[4];
+            std::memcpy (steps, &x, sizeof (steps));
+            s.processFour (steps);
+            std::memcpy (&io[i], steps, sizeof (steps));
             continue;
         }
-        const Float4 y = x[i] + s.engageF * (mean[i] * s.invGain - x[i]);
-        std::memcpy (io[i], &y, sizeof (y));
+        const Float4 y = x + s.engageF * (mean[i] * s.invGain - x);
+        io[i] = y;
         s.lastOut = y[3];
-        s.x1 = x[i][3];
+        s.x1 = x[3];
     }
 }
 
-template void DriveShaper::processFourGroup<3> (DriveShaper* const (&)[3], float (&)[3][4]);
-template void DriveShaper::processFourGroup<6> (DriveShaper* const (&)[6], float (&)[6][4]);
+template void DriveShaper::processFourGroup<3> (DriveShaper* const (&)[3], Float4 (&)[3]);
+template void DriveShaper::processFourGroup<6> (DriveShaper* const (&)[6], Float4 (&)[6]);
 
 float DriveShaper::transfer (int whichMode, float db, float xf)
 {

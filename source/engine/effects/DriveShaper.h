@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DspPrimitives.h"
+
 #include <cstddef>
 
 namespace vantrel::dsp
@@ -59,12 +61,12 @@ public:
     // steadily.
     void processFour (float* io);
 
-    // Four consecutive steps of several shapers (io[i] holds shaper i's four inputs and receives
-    // its outputs): the same results as processFour on each. The soft curves of all of them are
+    // Four consecutive steps of several shapers (io[i] holds shaper i's four inputs, oldest first,
+    // and receives its outputs): the same results as processFour on each. The soft curves of all of them are
     // evaluated together, so their long dependency chains overlap instead of running one after
     // the other; a shaper in another mode or in a crossfade takes its own processFour.
     template <std::size_t count>
-    static void processFourGroup (DriveShaper* const (&shapers)[count], float (&io)[count][4]);
+    static void processFourGroup (DriveShaper* const (&shapers)[count], Float4 (&io)[count]);
 
     // One step of one curve at the stored drive, using the previous input for
     // anti-aliasing (does not advance the memories).
