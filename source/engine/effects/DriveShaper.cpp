@@ -328,14 +328,16 @@ void DriveShaper::processFourGroup (DriveShaper* const (&shapers)[count], Float4
     // tanhSegmentMean4 taken apart into its stages, each done for every shaper before the next
     // begins, so that the scheduler always has independent work beside the long chains.
     Float4 d2[count], p[count], q[count];
-    bool anyLong = false;
+    Float4 longest = splat (0.0f); // the largest squared step of the shapers that run here
     for (std::size_t i = 0; i < count; ++i)
     {
         const Float4 d = u[i] - u1[i];
         d2[i] = d * d;
         tanhRationalParts (clamp4 (0.5f * (u[i] + u1[i]), -9.0f, 9.0f), p[i], q[i]);
-        anyLong = anyLong || (together[i] && anyLane ((d >= 1.0f) | (d <= -1.0f)));
+        if (together[i])
+            longest = d2[i] > longest ? d2[i] : longest;
     }
+    const bool anyLong = anyLane (longest >= 1.0f);
     for (std::size_t i = 0; i < count; ++i)
         p[i] = p[i] / q[i];
     for (std::size_t i = 0; i < count; ++i)

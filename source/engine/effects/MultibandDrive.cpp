@@ -120,11 +120,21 @@ void MultibandDrive::splitBands (float x, float& l, float& m, float& h) noexcept
 bool MultibandDrive::nextWeights (Float4& weights) noexcept
 {
     bool active = enabled;
-    for (int k = 0; k < 4; ++k)
+    if (! enableRamp.isRamping() && ! mixRamp.isRamping())
     {
-        const float e = enableRamp.next();
-        weights[k] = e * mixRamp.next();
-        active = active || weights[k] > 1.0e-7f;
+        // Settled: the ramps would give their current values four times over.
+        const float w = enableRamp.getCurrent() * mixRamp.getCurrent();
+        weights = splat (w);
+        active = active || w > 1.0e-7f;
+    }
+    else
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const float e = enableRamp.next();
+            weights[k] = e * mixRamp.next();
+            active = active || weights[k] > 1.0e-7f;
+        }
     }
     if (! active && needsReset)
         reset();
