@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+
+
+
 namespace vantrel::dsp
 {
 namespace
@@ -310,6 +313,33 @@ void DriveShaper::processLanes (DriveShaper* const (&shapers)[count], float (&io
 template void DriveShaper::processLanes<2> (DriveShaper* const (&)[2], float (&)[2]);
 template void DriveShaper::processLanes<3> (DriveShaper* const (&)[3], float (&)[3]);
 
+namespace
+{
+// tanhSegmentMean4 of n vectors, taken apart into its stages, each done for every vector before the
+// next begins, so that the scheduler always has independent work beside the long chains. The same
+// arithmetic lane for lane. Reports whether a lane of a vector marked in `counts` has a long step,
+// without taking the exact path for it yet.
+template <std::size_t n>
+inline bool midpointMeans (const Float4* u1, const Float4* u, const bool* counts, Float4* mean) noexcept
+{
+    Float4 d2[n], p[n], q[n];
+    Float4 longest = splat (0.0f); // the largest squared step of the marked vectors
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const Float4 d = u[i] - u1[i];
+        d2[i] = d * d;
+        tanhRationalParts (clamp4 (0.5f * (u[i] + u1[i]), -9.0f, 9.0f), p[i], q[i]);
+        if (counts[i])
+            longest = d2[i] > longest ? d2[i] : longest;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = p[i] / q[i];
+    for (std::size_t i = 0; i < n; ++i)
+        mean[i] = tanhMeanFromMidpoint (p[i], d2[i]);
+    return anyLane (longest >= 1.0f);
+}
+} // namespace
+
 template <std::size_t count>
 void DriveShaper::processFourGroup (DriveShaper* const (&shapers)[count], Float4 (&io)[count])
 {
@@ -325,26 +355,9 @@ void DriveShaper::processFourGroup (DriveShaper* const (&shapers)[count], Float4
         u1[i] = s.gainF * previous;
         u[i] = s.gainF * x;
     }
-    // tanhSegmentMean4 taken apart into its stages, each done for every shaper before the next
-    // begins, so that the scheduler always has independent work beside the long chains.
-    Float4 d2[count], p[count], q[count];
-    Float4 longest = splat (0.0f); // the largest squared step of the shapers that run here
-    for (std::size_t i = 0; i < count; ++i)
+    if (midpointMeans<count> (u1, u, together, mean))
     {
-        const Float4 d = u[i] - u1[i];
-        d2[i] = d * d;
-        tanhRationalParts (clamp4 (0.5f * (u[i] + u1[i]), -9.0f, 9.0f), p[i], q[i]);
-        if (together[i])
-            longest = d2[i] > longest ? d2[i] : longest;
-    }
-    const bool anyLong = anyLane (longest >= 1.0f);
-    for (std::size_t i = 0; i < count; ++i)
-        p[i] = p[i] / q[i];
-    for (std::size_t i = 0; i < count; ++i)
-        mean[i] = tanhMeanFromMidpoint (p[i], d2[i]);
-    if (anyLong)
-    {
-    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i)
         {
             const Float4 d = u[i] - u1[i];
             const auto longStep = (d >= 1.0f) | (d <= -1.0f);
