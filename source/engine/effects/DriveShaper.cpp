@@ -315,10 +315,22 @@ template void DriveShaper::processLanes<3> (DriveShaper* const (&)[3], float (&)
 
 namespace
 {
-// tanhSegmentMean4 of n vectors, taken apart into its stages, each done for every vector before the
-// next begins, so that the scheduler always has independent work beside the long chains. The same
-// arithmetic lane for lane. Reports whether a lane of a vector marked in `counts` has a long step,
-// without taking the exact path for it yet.
+// tanhMeanFromMidpoint with its series cut after the d^4 terms: for steps |d| up to 0.25 within
+// 4e-8 of the exact mean (below float resolution), for half the multiplications.
+inline Float4 tanhMeanOfShortStep (Float4 t, Float4 d2) noexcept
+{
+    const Float4 d4 = d2 * d2;
+    const Float4 s0 = (-1.0f / 12.0f) * d2 + (2.0f / 240.0f) * d4;
+    const Float4 s1 = (-3.0f / 240.0f) * d4;
+    const Float4 t2 = t * t;
+    return t * (((1.0f + s0) + (s1 - s0) * t2) - s1 * (t2 * t2));
+}
+
+// The segment means of tanhSegmentMean4 for n vectors, taken apart into stages, each done for
+// every vector before the next begins, so that the scheduler always has independent work beside
+// the long chains. A vector whose steps are all under 0.25 (the usual case at the oversampled
+// rate) takes the short series. Reports whether a vector marked in `counts` has a step of 1 or
+// more, which needs the exact means instead (left to the caller).
 template <std::size_t n>
 inline bool midpointMeans (const Float4* u1, const Float4* u, const bool* counts, Float4* mean) noexcept
 {
@@ -335,7 +347,12 @@ inline bool midpointMeans (const Float4* u1, const Float4* u, const bool* counts
     for (std::size_t i = 0; i < n; ++i)
         p[i] = p[i] / q[i];
     for (std::size_t i = 0; i < n; ++i)
-        mean[i] = tanhMeanFromMidpoint (p[i], d2[i]);
+    {
+        if (anyLane (d2[i] >= 0.0625f))
+            mean[i] = tanhMeanFromMidpoint (p[i], d2[i]);
+        else
+            mean[i] = tanhMeanOfShortStep (p[i], d2[i]);
+    }
     return anyLane (longest >= 1.0f);
 }
 } // namespace
@@ -343,7 +360,7 @@ inline bool midpointMeans (const Float4* u1, const Float4* u, const bool* counts
 template <std::size_t count>
 void DriveShaper::processFourGroup (DriveShaper* const (&shapers)[count], Float4 (&io)[count])
 {
-    // Per shaper the arithmetic of processFour's vector path, lane for lane.
+    // Per shaper what processFour's vector path computes, to float resolution.
     bool together[count];
     Float4 u1[count], u[count], mean[count];
     for (std::size_t i = 0; i < count; ++i)

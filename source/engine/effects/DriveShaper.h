@@ -62,9 +62,10 @@ public:
     void processFour (float* io);
 
     // Four consecutive steps of several shapers (io[i] holds shaper i's four inputs, oldest first,
-    // and receives its outputs): the same results as processFour on each. The soft curves of all of them are
-    // evaluated together, so their long dependency chains overlap instead of running one after
-    // the other; a shaper in another mode or in a crossfade takes its own processFour.
+    // and receives its outputs): what processFour gives on each, to float resolution. The soft
+    // curves of all of them are evaluated together, so their long dependency chains overlap, and
+    // four small steps (the usual case) take a shorter series for the curve's mean; a shaper in
+    // another mode, in a crossfade or at 0 dB takes its own processFour.
     template <std::size_t count>
     static void processFourGroup (DriveShaper* const (&shapers)[count], Float4 (&io)[count]);
 
