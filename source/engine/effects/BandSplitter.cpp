@@ -39,7 +39,7 @@ void BandSplitter<Sample>::updateCoefficients()
     const double a1 = 1.0 / (1.0 + g * (g + k));
     coefficients.a1 = static_cast<Sample> (a1);
     coefficients.a2 = static_cast<Sample> (g * a1);
-    coefficients.g = static_cast<Sample> (g);
+    coefficients.a3 = static_cast<Sample> (g * g * a1);
 }
 
 template <typename Sample>
@@ -47,8 +47,8 @@ void BandSplitter<Sample>::split (Sample x, Sample& low, Sample& high) noexcept
 {
     const auto& c = coefficients;
     Sample lp1, ap, unused;
-    tick (x, first.ic1, first.ic2, c.a1, c.a2, c.g, lp1, ap);
-    tick (lp1, second.ic1, second.ic2, c.a1, c.a2, c.g, low, unused);
+    tick (x, first.ic1, first.ic2, c.a1, c.a2, c.a3, lp1, ap);
+    tick (lp1, second.ic1, second.ic2, c.a1, c.a2, c.a3, low, unused);
     // LP^2 + HP^2 of these sections is the all-pass with the same poles, so the high band is
     // that all-pass (a by-product of the first section) less the low band.
     high = ap - low;
@@ -59,7 +59,7 @@ Sample BandSplitter<Sample>::allPass (Sample x) noexcept
 {
     const auto& c = coefficients;
     Sample lp, ap;
-    tick (x, compensation.ic1, compensation.ic2, c.a1, c.a2, c.g, lp, ap);
+    tick (x, compensation.ic1, compensation.ic2, c.a1, c.a2, c.a3, lp, ap);
     return ap;
 }
 

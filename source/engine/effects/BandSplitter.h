@@ -40,15 +40,16 @@ public:
 
     void reset() noexcept;
 
-    // One step of a state-variable section (coefficients a1, a2 and g below): the input v0 and
-    // the states in, the low-pass output lp and the all-pass output ap out. T is Sample, or a vector of it (several sections side
+    // One step of a state-variable section (coefficients below): the input v0 and the states in, the low-pass output lp and the all-pass output ap out. T is Sample, or a vector of it (several sections side
     // by side, the same arithmetic in every lane).
     template <typename T>
-    static void tick (T v0, T& ic1, T& ic2, T a1, T a2, T g, T& lp, T& ap) noexcept
+    static void tick (T v0, T& ic1, T& ic2, T a1, T a2, T a3, T& lp, T& ap) noexcept
     {
         const T v3 = v0 - ic2;
         const T v1 = a1 * ic1 + a2 * v3; // band-pass
-        const T t = g * v1;              // the low-pass's step: a2 ic1 + a3 v3, as a2 = g a1, a3 = g a2
+        // The low-pass's step, g v1; taken apart so as not to wait on v1 (which lengthens the
+        // recursion from one step to the next).
+        const T t = a2 * ic1 + a3 * v3;
         lp = ic2 + t;
         ic1 = (v1 + v1) - ic1;
         ic2 = lp + t;
@@ -72,10 +73,10 @@ private:
 
     double rate = 44100.0;
     double frequency = 1000.0;
-    // g = tan (pi f / rate), a1 = 1 / (1 + g (g + k)), a2 = g a1, with k = 1/Q.
+    // a1 = 1 / (1 + g (g + k)), a2 = g a1, a3 = g a2, with g = tan (pi f / rate), k = 1/Q.
     struct Coefficients
     {
-        Sample a1 = 1, a2 = 0, g = 0;
+        Sample a1 = 1, a2 = 0, a3 = 0;
     } coefficients;
     Section first, second; // the two low-pass sections of split
     Section compensation;  // the section of allPass

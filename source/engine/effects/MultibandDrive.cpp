@@ -209,9 +209,9 @@ void MultibandDrive::processFourPair (MultibandDrive& a, MultibandDrive& b, floa
     const auto& ld = b.low.coefficients;
     const auto& hc = a.high.coefficients;
     const auto& hd = b.high.coefficients;
-    const Double2 lowA1 { lc.a1, ld.a1 }, lowA2 { lc.a2, ld.a2 }, lowG { lc.g, ld.g };
+    const Double2 lowA1 { lc.a1, ld.a1 }, lowA2 { lc.a2, ld.a2 }, lowA3 { lc.a3, ld.a3 };
     const Float4 highA1 { hc.a1, hd.a1, hc.a1, hd.a1 }, highA2 { hc.a2, hd.a2, hc.a2, hd.a2 },
-        highG { hc.g, hd.g, hc.g, hd.g };
+        highA3 { hc.a3, hd.a3, hc.a3, hd.a3 };
 
     Double2 s11 { a.low.first.ic1, b.low.first.ic1 }, s12 { a.low.first.ic2, b.low.first.ic2 };
     Double2 s21 { a.low.second.ic1, b.low.second.ic1 }, s22 { a.low.second.ic2, b.low.second.ic2 };
@@ -226,14 +226,14 @@ void MultibandDrive::processFourPair (MultibandDrive& a, MultibandDrive& b, floa
     {
         const Double2 x { static_cast<double> (ioA[k]), static_cast<double> (ioB[k]) };
         Double2 lp1, ap1, lowPart, unused;
-        BandSplitter<double>::tick (x, s11, s12, lowA1, lowA2, lowG, lp1, ap1);
-        BandSplitter<double>::tick (lp1, s21, s22, lowA1, lowA2, lowG, lowPart, unused);
+        BandSplitter<double>::tick (x, s11, s12, lowA1, lowA2, lowA3, lp1, ap1);
+        BandSplitter<double>::tick (lp1, s21, s22, lowA1, lowA2, lowA3, lowPart, unused);
         const Double2 rest = ap1 - lowPart;
         const Float4 in3 { static_cast<float> (rest[0]), static_cast<float> (rest[1]), static_cast<float> (lowPart[0]),
                            static_cast<float> (lowPart[1]) };
         Float4 lp3, ap3, mid, unusedF;
-        BandSplitter<float>::tick (in3, s31, s32, highA1, highA2, highG, lp3, ap3);
-        BandSplitter<float>::tick (lp3, s41, s42, highA1, highA2, highG, mid, unusedF);
+        BandSplitter<float>::tick (in3, s31, s32, highA1, highA2, highA3, lp3, ap3);
+        BandSplitter<float>::tick (lp3, s41, s42, highA1, highA2, highA3, mid, unusedF);
         lowMidSteps[k] = __builtin_shuffle (mid, ap3, Int4 { 0, 1, 6, 7 });
         topSteps[k] = ap3 - mid;
     }
