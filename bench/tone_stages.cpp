@@ -175,39 +175,6 @@ void multibandPair (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * block);
 }
 BENCHMARK (multibandPair);
-
-// Two independent pairs per host sample: against multibandPair, how much of its time is waiting.
-void multibandTwoPairs (benchmark::State& state)
-{
-    juce::ScopedNoDenormals noDenormals;
-    vantrel::dsp::MultibandDrive m[4];
-    for (auto& d : m)
-    {
-        d.prepare (overRate);
-        d.setParameters (true, 1.0f, 200.0f, 2200.0f, 9.0f, 12.0f, 6.0f, 0, 0, 0);
-    }
-    float phase[4] = { 0.0f, 0.3f, 0.5f, 0.7f };
-    for (auto _ : state)
-    {
-        for (int n = 0; n < block; ++n)
-        {
-            float chain[4][4];
-            for (int k = 0; k < 4; ++k)
-                for (int ch = 0; ch < 4; ++ch)
-                {
-                    phase[ch] += ch == 0 ? 0.0101f : 0.0099f;
-                    if (phase[ch] > 1.0f)
-                        phase[ch] -= 2.0f;
-                    chain[ch][k] = 0.8f * phase[ch];
-                }
-            vantrel::dsp::MultibandDrive::processFourPair (m[0], m[1], chain[0], chain[1]);
-            vantrel::dsp::MultibandDrive::processFourPair (m[2], m[3], chain[2], chain[3]);
-            benchmark::DoNotOptimize (chain);
-        }
-    }
-    state.SetItemsProcessed (state.iterations() * block);
-}
-BENCHMARK (multibandTwoPairs);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -53,11 +53,12 @@ public:
                         float highDb, int lowMode, int midMode, int highMode);
 
     float process (float x);
-    // Four consecutive steps in place: the same results as process on each (memories that a
-    // switched-off drive clears are cleared at the end of the four). The band shapers run across
-    // the four steps as one vector, as nothing feeds back into them.
+    // Four consecutive steps in place: the results of process on each, to float resolution
+    // (memories that a switched-off drive clears are cleared at the end of the four). The band
+    // shapers run across the four steps as vectors, as nothing feeds back into them.
     void processFour (float* io);
-    // Four steps of two channels (left and right), the crossovers side by side.
+    // Four steps of two channels (left and right), the crossover sections of both channels side
+    // by side in vectors and the six band shapers evaluated together.
     static void processFourPair (MultibandDrive& a, MultibandDrive& b, float* ioA, float* ioB);
 
     float getLowCrossover() const noexcept { return low.getFrequency(); }
