@@ -199,6 +199,39 @@ void hostRateEffects (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * block);
 }
 BENCHMARK (hostRateEffects)->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 0, 1 } })->Args ({ -1, 0, 1 })->Args ({ -1, 1, 1 });
+
+// The three-band drive alone, both channels side by side as the voice runs them, with the bands
+// driven as in the voice benchmark's every-stage patch (9, 12 and 6 dB, soft), on a bright sawtooth.
+void multibandPair (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals; // as the voice renders
+    vantrel::dsp::MultibandDrive left, right;
+    for (auto* m : { &left, &right })
+    {
+        m->prepare (overRate);
+        m->setParameters (true, 1.0f, 200.0f, 2200.0f, 9.0f, 12.0f, 6.0f, 0, 0, 0);
+    }
+    float phase[2] = { 0.0f, 0.3f };
+    for (auto _ : state)
+    {
+        for (int n = 0; n < block; ++n)
+        {
+            float chain[2][4];
+            for (int k = 0; k < 4; ++k)
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    phase[ch] += ch == 0 ? 0.0101f : 0.0099f;
+                    if (phase[ch] > 1.0f)
+                        phase[ch] -= 2.0f;
+                    chain[ch][k] = 0.8f * phase[ch];
+                }
+            vantrel::dsp::MultibandDrive::processFourPair (left, right, chain[0], chain[1]);
+            benchmark::DoNotOptimize (chain);
+        }
+    }
+    state.SetItemsProcessed (state.iterations() * block);
+}
+BENCHMARK (multibandPair);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -5,12 +5,14 @@
 
 namespace vantrel::dsp
 {
-BandSplitter::BandSplitter()
+template <typename Sample>
+BandSplitter<Sample>::BandSplitter()
 {
     updateCoefficients();
 }
 
-void BandSplitter::prepare (double newRate)
+template <typename Sample>
+void BandSplitter<Sample>::prepare (double newRate)
 {
     rate = newRate > 0.0 ? newRate : 44100.0;
     frequency = std::clamp (frequency, 20.0, 0.45 * rate);
@@ -18,7 +20,8 @@ void BandSplitter::prepare (double newRate)
     reset();
 }
 
-void BandSplitter::setFrequency (float hz)
+template <typename Sample>
+void BandSplitter<Sample>::setFrequency (float hz)
 {
     const double f = std::clamp (static_cast<double> (hz), 20.0, 0.45 * rate);
     if (std::abs (f - frequency) < 0.01)
@@ -27,65 +30,47 @@ void BandSplitter::setFrequency (float hz)
     updateCoefficients();
 }
 
-void BandSplitter::updateCoefficients()
+template <typename Sample>
+void BandSplitter<Sample>::updateCoefficients()
 {
-    // Butterworth sections (Q = 1/sqrt 2) by the bilinear transform.
-    const double w = tone::twoPi * frequency / rate;
-    const double cw = std::cos (w);
-    const double alpha = std::sin (w) / std::sqrt (2.0);
-    const double n = 1.0 / (1.0 + alpha);
-    const double a1 = -2.0 * cw * n;
-    const double a2 = (1.0 - alpha) * n;
-
-    for (auto* s : { &lp1, &lp2 })
-    {
-        s->b0 = s->b2 = 0.5 * (1.0 - cw) * n;
-        s->b1 = (1.0 - cw) * n;
-        s->a1 = a1;
-        s->a2 = a2;
-    }
-    // LP^2 + HP^2 of these sections (the high-passes being b0 = b2 = (1 + cos w) n / 2,
-    // b1 = -(1 + cos w) n) is exactly the second-order all-pass with the same poles: numerator =
-    // the denominator reversed. So the high band is that all-pass minus the low band, one
-    // section instead of two.
-    for (auto* s : { &ap, &splitAp })
-    {
-        s->b0 = a2;
-        s->b1 = a1;
-        s->b2 = 1.0;
-        s->a1 = a1;
-        s->a2 = a2;
-    }
+    // Butterworth sections (Q = 1/sqrt 2) by the bilinear transform, prewarped at the crossover.
+    const double g = std::tan (3.14159265358979323846 * frequency / rate);
+    const double k = std::sqrt (2.0);
+    const double a1 = 1.0 / (1.0 + g * (g + k));
+    coefficients.a1 = static_cast<Sample> (a1);
+    coefficients.a2 = static_cast<Sample> (g * a1);
+    coefficients.a3 = static_cast<Sample> (g * g * a1);
 }
 
-void BandSplitter::split (double x, double& low, double& high) noexcept
+template <typename Sample>
+void BandSplitter<Sample>::split (Sample x, Sample& low, Sample& high) noexcept
 {
-    low = lp2.process (lp1.process (x));
-    high = splitAp.process (x) - low;
+    const auto& c = coefficients;
+    Sample lp1, ap, unused;
+    tick (x, first.ic1, first.ic2, c.a1, c.a2, c.a3, lp1, ap);
+    tick (lp1, second.ic1, second.ic2, c.a1, c.a2, c.a3, low, unused);
+    // LP^2 + HP^2 of these sections is the all-pass with the same poles, so the high band is
+    // that all-pass (a by-product of the first section) less the low band.
+    high = ap - low;
 }
 
-double BandSplitter::allPass (double x) noexcept
+template <typename Sample>
+Sample BandSplitter<Sample>::allPass (Sample x) noexcept
 {
-    return ap.process (x);
+    const auto& c = coefficients;
+    Sample lp, ap;
+    tick (x, compensation.ic1, compensation.ic2, c.a1, c.a2, c.a3, lp, ap);
+    return ap;
 }
 
-void BandSplitter::splitPair (BandSplitter& a, BandSplitter& b, Double2 x, Double2& low,
-                              Double2& high) noexcept
+template <typename Sample>
+void BandSplitter<Sample>::reset() noexcept
 {
-    low = tone::Biquad::processPair (a.lp2, b.lp2, tone::Biquad::processPair (a.lp1, b.lp1, x));
-    high = tone::Biquad::processPair (a.splitAp, b.splitAp, x) - low;
+    first.clear();
+    second.clear();
+    compensation.clear();
 }
 
-Double2 BandSplitter::allPassPair (BandSplitter& a, BandSplitter& b, Double2 x) noexcept
-{
-    return tone::Biquad::processPair (a.ap, b.ap, x);
-}
-
-void BandSplitter::reset() noexcept
-{
-    lp1.clear();
-    lp2.clear();
-    splitAp.clear();
-    ap.clear();
-}
+template class BandSplitter<float>;
+template class BandSplitter<double>;
 } // namespace vantrel::dsp

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+
+
+
 namespace vantrel::dsp
 {
 namespace
@@ -305,6 +308,97 @@ void DriveShaper::processLanes (DriveShaper* const (&shapers)[count], float (&io
 
 template void DriveShaper::processLanes<2> (DriveShaper* const (&)[2], float (&)[2]);
 template void DriveShaper::processLanes<3> (DriveShaper* const (&)[3], float (&)[3]);
+
+namespace
+{
+// tanhMeanFromMidpoint with its series cut after the d^4 terms: for steps |d| up to 0.25 within
+// 4e-8 of the exact mean (below float resolution), for half the multiplications.
+inline Float4 tanhMeanOfShortStep (Float4 t, Float4 d2) noexcept
+{
+    const Float4 d4 = d2 * d2;
+    const Float4 s0 = (-1.0f / 12.0f) * d2 + (2.0f / 240.0f) * d4;
+    const Float4 s1 = (-3.0f / 240.0f) * d4;
+    const Float4 t2 = t * t;
+    return t * (((1.0f + s0) + (s1 - s0) * t2) - s1 * (t2 * t2));
+}
+
+// The segment means of tanhSegmentMean4 for n vectors, taken apart into stages, each done for
+// every vector before the next begins, so that the scheduler always has independent work beside
+// the long chains. A vector whose steps are all under 0.25 (the usual case at the oversampled
+// rate) takes the short series. Reports whether a vector marked in `counts` has a step of 1 or
+// more, which needs the exact means instead (left to the caller).
+template <std::size_t n>
+inline bool midpointMeans (const Float4* u1, const Float4* u, const bool* counts, Float4* mean) noexcept
+{
+    Float4 d2[n], p[n], q[n];
+    Float4 longest = splat (0.0f); // the largest squared step of the marked vectors
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const Float4 d = u[i] - u1[i];
+        d2[i] = d * d;
+        tanhRationalParts (clamp4 (0.5f * (u[i] + u1[i]), -9.0f, 9.0f), p[i], q[i]);
+        if (counts[i])
+            longest = d2[i] > longest ? d2[i] : longest;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = p[i] / q[i];
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (anyLane (d2[i] >= 0.0625f))
+            mean[i] = tanhMeanFromMidpoint (p[i], d2[i]);
+        else
+            mean[i] = tanhMeanOfShortStep (p[i], d2[i]);
+    }
+    return anyLane (longest >= 1.0f);
+}
+} // namespace
+
+template <std::size_t count>
+void DriveShaper::processFourGroup (DriveShaper* const (&shapers)[count], Float4 (&io)[count])
+{
+    // Per shaper what processFour's vector path computes, to float resolution.
+    bool together[count];
+    Float4 u1[count], u[count], mean[count];
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto& s = *shapers[i];
+        together[i] = s.mode == soft && s.remaining <= 0 && ! isBypass (s.gain);
+        const Float4 x = io[i];
+        const Float4 previous { s.x1, x[0], x[1], x[2] };
+        u1[i] = s.gainF * previous;
+        u[i] = s.gainF * x;
+    }
+    if (midpointMeans<count> (u1, u, together, mean))
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const Float4 d = u[i] - u1[i];
+            const auto longStep = (d >= 1.0f) | (d <= -1.0f);
+            if (anyLane (longStep))
+                mean[i] = longStep ? tanhSegmentMeanExact (u1[i], u[i]) : mean[i];
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto& s = *shapers[i];
+        const Float4 x = io[i];
+        if (! together[i])
+        {
+            float steps[4];
+            std::memcpy (steps, &x, sizeof (steps));
+            s.processFour (steps);
+            std::memcpy (&io[i], steps, sizeof (steps));
+            continue;
+        }
+        const Float4 y = x + s.engageF * (mean[i] * s.invGain - x);
+        io[i] = y;
+        s.lastOut = y[3];
+        s.x1 = x[3];
+    }
+}
+
+template void DriveShaper::processFourGroup<3> (DriveShaper* const (&)[3], Float4 (&)[3]);
+template void DriveShaper::processFourGroup<6> (DriveShaper* const (&)[6], Float4 (&)[6]);
 
 float DriveShaper::transfer (int whichMode, float db, float xf)
 {

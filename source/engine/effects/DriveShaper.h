@@ -110,6 +110,14 @@ public:
     // steadily.
     void processFour (float* io);
 
+    // Four consecutive steps of several shapers (io[i] holds shaper i's four inputs, oldest first,
+    // and receives its outputs): what processFour gives on each, to float resolution. The soft
+    // curves of all of them are evaluated together, so their long dependency chains overlap, and
+    // four small steps (the usual case) take a shorter series for the curve's mean; a shaper in
+    // another mode, in a crossfade or at 0 dB takes its own processFour.
+    template <std::size_t count>
+    static void processFourGroup (DriveShaper* const (&shapers)[count], Float4 (&io)[count]);
+
     // One step of one curve at the stored drive, using the previous input for
     // anti-aliasing (does not advance the memories).
     float shape (int whichMode, float x);

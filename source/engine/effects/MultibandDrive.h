@@ -53,28 +53,34 @@ public:
                         float highDb, int lowMode, int midMode, int highMode);
 
     float process (float x);
-    // Four consecutive steps in place: the same results as process on each (memories that a
-    // switched-off drive clears are cleared at the end of the four). The band shapers run across
-    // the four steps as one vector, as nothing feeds back into them.
+    // Four consecutive steps in place: the results of process on each, to float resolution
+    // (memories that a switched-off drive clears are cleared at the end of the four). The band
+    // shapers run across the four steps as vectors, as nothing feeds back into them.
     void processFour (float* io);
-    // Four steps of two channels (left and right), the crossovers side by side.
+    // Four steps of two channels (left and right), the crossover sections of both channels side
+    // by side in vectors and the six band shapers evaluated together.
     static void processFourPair (MultibandDrive& a, MultibandDrive& b, float* ioA, float* ioB);
 
     float getLowCrossover() const noexcept { return low.getFrequency(); }
     float getHighCrossover() const noexcept { return high.getFrequency(); }
 
 private:
-    // The dry/wet weight of each of four steps; false when all four pass the input unchanged.
-    bool nextWeights (float (&weights)[4]) noexcept;
-    void finishFour (float* io, float (&bands)[numBands][4], const float (&weights)[4]);
+    // One step of the two crossovers: the low, mid and high bands of x.
+    void splitBands (float x, float& l, float& m, float& h) noexcept;
+    // The dry/wet weights of four steps; false when all four pass the input unchanged.
+    bool nextWeights (Float4& weights) noexcept;
+    // The band sum mixed into the four steps, and the clearing of a drive that has faded out.
+    void finishFour (float* io, const Float4 (&bands)[numBands], Float4 weights);
 
     bool enabled = false;
     bool needsReset = false;
     EffectRamp enableRamp;
     EffectRamp mixRamp;
     float mix = 1.0f;
-    BandSplitter low;
-    BandSplitter high;
+    // The low crossover (down to 60 Hz) runs in double precision, the high one (800 Hz and up)
+    // in float; see BandSplitter.
+    BandSplitter<double> low;
+    BandSplitter<float> high;
     std::array<DriveShaper, numBands> shapers;
 };
 } // namespace vantrel::dsp

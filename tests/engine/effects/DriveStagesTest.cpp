@@ -6,6 +6,9 @@
 
 #include "ToneTestSignals.h"
 
+#include <array>
+#include <functional>
+
 // Drive shapers and the feedback path around drive and filter, measured on
 // their curves and on rendered signals at the voice's oversampled rate.
 namespace
@@ -263,5 +266,70 @@ TEST (DriveShaper, SideBySideProcessingMatchesOneByOne)
         DriveShaper::processLanes<2> (lanes, io);
         ASSERT_NEAR (io[0], a1.process (xa), 2.0e-6f) << i;
         ASSERT_NEAR (io[1], b1.process (xb), 2.0e-6f) << i;
+    }
+}
+
+TEST (DriveShaper, GroupsOfFourStepsMatchOneByOne)
+{
+    // The multiband drive's group path (several shapers, four steps each) gives what each shaper
+    // gives step by step: on small steps (the short series), steps up to 1 (the full series),
+    // jumps (the exact means), partial engagement, bypass, and a shaper that falls back to its
+    // own path (a mode crossfade, then another mode).
+    struct Lane
+    {
+        int mode;
+        float db;
+        std::function<float (int)> signal;
+    };
+    Noise noise;
+    const Lane lanes[] = {
+        // Steps just under 0.25 at a low drive, where the short series shows most.
+        { DriveShaper::soft, 3.0f, [] (int i) { return 0.9f * std::sin (0.19f * static_cast<float> (i)); } },
+        { DriveShaper::soft, 12.0f,
+          [] (int i) { return 0.7f * std::sin (0.01f * static_cast<float> (i)) + (i % 301 == 0 ? 0.9f : 0.0f); } },
+        { DriveShaper::soft, 18.0f, [&noise] (int) { return 0.3f * noise.next(); } },
+        { DriveShaper::soft, 0.5f, [] (int i) { return 0.9f * std::sin (0.2f * static_cast<float> (i)); } },
+        { DriveShaper::soft, 24.0f, [] (int i) { return 0.5f * std::sin (0.03f * static_cast<float> (i)); } },
+        { DriveShaper::soft, 0.0f, [] (int i) { return 0.9f * std::sin (0.2f * static_cast<float> (i)); } },
+    };
+    constexpr size_t count = std::size (lanes);
+    std::array<DriveShaper, count> group, alone;
+    for (size_t j = 0; j < count; ++j)
+        group[j] = alone[j] = makeShaper (lanes[j].mode, lanes[j].db);
+    DriveShaper* const groupPointers[count] = { &group[0], &group[1], &group[2], &group[3], &group[4], &group[5] };
+    DriveShaper* const firstThree[3] = { &group[0], &group[1], &group[2] };
+    DriveShaper* const lastThree[3] = { &group[3], &group[4], &group[5] };
+
+    for (int block = 0; block < 2000; ++block)
+    {
+        if (block == 1000)
+            for (auto* shapers : { &group, &alone })
+                (*shapers)[4].setMode (DriveShaper::fold);
+        vantrel::dsp::Float4 io[count];
+        float expected[count][4];
+        for (size_t j = 0; j < count; ++j)
+            for (int k = 0; k < 4; ++k)
+            {
+                const float x = lanes[j].signal (4 * block + k);
+                io[j][k] = x;
+                expected[j][k] = alone[j].process (x);
+            }
+        // Alternately the six at once and two groups of three.
+        if (block % 2 == 0)
+            DriveShaper::processFourGroup (groupPointers, io);
+        else
+        {
+            vantrel::dsp::Float4 head[3] = { io[0], io[1], io[2] }, tail[3] = { io[3], io[4], io[5] };
+            DriveShaper::processFourGroup (firstThree, head);
+            DriveShaper::processFourGroup (lastThree, tail);
+            for (size_t j = 0; j < 3; ++j)
+            {
+                io[j] = head[j];
+                io[j + 3] = tail[j];
+            }
+        }
+        for (size_t j = 0; j < count; ++j)
+            for (int k = 0; k < 4; ++k)
+                ASSERT_NEAR (io[j][k], expected[j][k], 2.0e-6f) << "shaper " << j << ", block " << block << ", step " << k;
     }
 }
