@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/voice/Voice.h"
-#include "processor/ParameterLayout.h"
+#include "tests/engine/voice/VoiceTestRig.h"
 
 // Cost of one voice per host sample against the bare 4x oversampler pass it is built around.
 // Light: the default sound (one oscillator, character, filter open). Heavy: morph, a moving cutoff,
@@ -13,35 +13,8 @@ namespace
 {
 using vantrel::dsp::Voice;
 
-struct DummyProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "bench"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
-struct Patch
-{
-    DummyProcessor processor;
-    juce::AudioProcessorValueTreeState tree { processor, nullptr, "PARAMS", vantrel::createParameterLayout() };
-    vantrel::dsp::ApvtsVoiceParameterSource source { tree };
-
-    void set (const char* id, float value) { tree.getRawParameterValue (id)->store (value); }
-};
+// The voice reads its parameters from the real layout in a tree of its own, as in the tests.
+using Patch = vantrel::dsp::test::TestParameters;
 
 constexpr int blockSize = 256;
 
@@ -106,7 +79,7 @@ void renderVoice (benchmark::State& state, bool heavy, bool driven = false, cons
     if (extra)
         extra (patch);
 
-    Voice voice (patch.source);
+    Voice voice (patch);
     voice.prepare (sampleRate, blockSize);
     voice.reset();
     voice.noteOn (45, 0.9f, false);

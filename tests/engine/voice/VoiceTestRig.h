@@ -2,6 +2,7 @@
 
 #include "engine/voice/Voice.h"
 #include "processor/ParameterLayout.h"
+#include "tests/common/NullProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -41,28 +42,7 @@ public:
     }
 
 private:
-    struct DummyProcessor : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "test"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
-
-    DummyProcessor processor;
+    vantrel::test::NullProcessor processor;
     juce::AudioProcessorValueTreeState tree;
     ApvtsVoiceParameterSource source;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "targets/clap/ClapEditorHost.cpp"
+#include "tests/common/NullProcessor.h"
 
 #include <cstdlib>
 #include <utility>
@@ -25,27 +26,13 @@ public:
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 };
 
-class ProcessorWithEditor final : public juce::AudioProcessor
+class ProcessorWithEditor final : public vantrel::test::NullProcessor
 {
 public:
-    ProcessorWithEditor() : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)) {}
+    ProcessorWithEditor() : NullProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)) {}
     const juce::String getName() const override { return "editor host test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return new ResizableEditor (*this); }
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 struct ResizeRequests

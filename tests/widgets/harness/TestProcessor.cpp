@@ -25,7 +25,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 TestProcessor::TestProcessor() : TestProcessor (makeLayout()) {}
 
 TestProcessor::TestProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
-    : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
+    : NullProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
       state (*this, nullptr, "PARAMS", std::move (layout))
 {
 }

@@ -3,13 +3,13 @@
 // A small stand-in processor with a parameter tree, for widget tests that bind to parameters (the
 // widget library never sees the product's processor).
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "tests/common/NullProcessor.h"
 
 #include <atomic>
 
 namespace widgets_test
 {
-class TestProcessor : public juce::AudioProcessor
+class TestProcessor : public vantrel::test::NullProcessor
 {
 public:
     /** "alpha" and "beta" (float 0..1, default 0.5), "gain" (float -24..24 dB), "mode" (choice of
@@ -22,22 +22,6 @@ public:
     juce::AudioProcessorValueTreeState& getState() { return state; }
 
     const juce::String getName() const override { return "WidgetTest"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     juce::AudioProcessorValueTreeState state;
