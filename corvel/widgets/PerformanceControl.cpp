@@ -154,4 +154,13 @@ void PerformanceControl::paint (juce::Graphics& g)
 
     paintControlArea (g, bounds, band);
 }
+juce::Rectangle<float> PerformanceControl::paintTrack (juce::Graphics& g, juce::Rectangle<float> bounds, float band)
+{
+    const auto space = juce::jmax (0.0f, bounds.getHeight() - band - 8.0f);
+    const juce::Rectangle<float> track (bounds.getX() + 11.0f, bounds.getY() + band + 4.0f,
+                                        juce::jmax (0.0f, bounds.getWidth() - 22.0f), space - juce::jmin (space, 24.0f));
+    g.setColour (Theme::current().colour (ColourRole::borderSubtle).withAlpha (0.45f));
+    g.fillRoundedRectangle (track, 2.0f);
+    return track;
+}
 } // namespace corvel::widgets

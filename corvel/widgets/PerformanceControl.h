@@ -72,6 +72,10 @@ protected:
     /** The part between the value text band and the label band; band is the height of each. */
     virtual void paintControlArea (juce::Graphics& g, juce::Rectangle<float> bounds, float band) = 0;
 
+    /** Paints the vertical groove of the wheel and slider kinds in their control area and returns
+        its bounds, which their value marks are drawn against. */
+    static juce::Rectangle<float> paintTrack (juce::Graphics& g, juce::Rectangle<float> bounds, float band);
+
 private:
     void applyPointer (const juce::MouseEvent& e);
 

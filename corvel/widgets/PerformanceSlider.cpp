@@ -8,16 +8,10 @@ namespace
 {
 PerformanceControl::Behaviour sliderBehaviour()
 {
-    PerformanceControl::Behaviour b;
-    b.minimum = 0.0f;
-    b.maximum = 1.0f;
-    b.zeroOnRelease = false;
+    PerformanceControl::Behaviour b; // 0..1, stays where it is let go
     b.zeroOnDoubleClick = true;
     b.label = "MOD";
     b.accessibleTitle = "Performance slider";
-    b.width = 44;
-    b.height = 96;
-    b.cursor = juce::MouseCursor::UpDownResizeCursor;
     return b;
 }
 } // namespace
@@ -35,13 +29,8 @@ float PerformanceSlider::valueFromY (float y) const
 void PerformanceSlider::paintControlArea (juce::Graphics& g, juce::Rectangle<float> bounds, float band)
 {
     const auto& theme = Theme::current();
-    const auto space = juce::jmax (0.0f, bounds.getHeight() - band - 8.0f);
-    const auto t = space - juce::jmin (space, 24.0f);
-    const juce::Rectangle<float> track (bounds.getX() + 11.0f, bounds.getY() + band + 4.0f,
-                                        juce::jmax (0.0f, bounds.getWidth() - 22.0f), t);
-
-    g.setColour (theme.colour (ColourRole::borderSubtle).withAlpha (0.45f));
-    g.fillRoundedRectangle (track, 2.0f);
+    const auto track = paintTrack (g, bounds, band);
+    const auto t = track.getHeight();
 
     const auto fillHeight = t * getValue();
     g.setColour (isDragging() ? theme.colour (ColourRole::accentLive)

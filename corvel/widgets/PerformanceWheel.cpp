@@ -10,14 +10,10 @@ PerformanceControl::Behaviour wheelBehaviour()
 {
     PerformanceControl::Behaviour b;
     b.minimum = -1.0f;
-    b.maximum = 1.0f;
     b.zeroOnRelease = true;
     b.zeroOnDoubleClick = true;
     b.label = "PITCH";
     b.accessibleTitle = "Performance wheel";
-    b.width = 44;
-    b.height = 96;
-    b.cursor = juce::MouseCursor::UpDownResizeCursor;
     return b;
 }
 } // namespace
@@ -41,13 +37,8 @@ juce::String PerformanceWheel::defaultValueText (float v) const
 void PerformanceWheel::paintControlArea (juce::Graphics& g, juce::Rectangle<float> bounds, float band)
 {
     const auto& theme = Theme::current();
-    const auto space = juce::jmax (0.0f, bounds.getHeight() - band - 8.0f);
-    const auto t = space - juce::jmin (space, 24.0f);
-    const juce::Rectangle<float> track (bounds.getX() + 11.0f, bounds.getY() + band + 4.0f,
-                                        juce::jmax (0.0f, bounds.getWidth() - 22.0f), t);
-
-    g.setColour (theme.colour (ColourRole::borderSubtle).withAlpha (0.45f));
-    g.fillRoundedRectangle (track, 2.0f);
+    const auto track = paintTrack (g, bounds, band);
+    const auto t = track.getHeight();
 
     const auto c = track.getCentreY();
     g.setColour (theme.colour (ColourRole::textMuted).withAlpha (0.65f));
