@@ -5,6 +5,7 @@
 // clean sine patch for measurements, and the few measurements these tests need.
 
 #include "processor/PluginProcessor.h"
+#include "tests/common/SignalMeasures.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -113,69 +114,14 @@ public:
 };
 
 //==============================================================================
-inline double rms (const std::vector<float>& x, size_t start, size_t end)
-{
-    end = std::min (end, x.size());
-    double sum = 0.0;
-    for (size_t i = start; i < end; ++i)
-        sum += (double) x[i] * (double) x[i];
-    return end > start ? std::sqrt (sum / (double) (end - start)) : 0.0;
-}
+using vantrel::test::largestStep;
+using vantrel::test::peak;
+using vantrel::test::powerSpectrum;
+using vantrel::test::risingZeroCrossings;
+using vantrel::test::rms;
+using vantrel::test::zeroCrossingFrequency;
 
 inline double toDb (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-30)); }
-
-inline float peakOf (const std::vector<float>& x, size_t start, size_t end)
-{
-    float p = 0.0f;
-    for (size_t i = start; i < std::min (end, x.size()); ++i)
-        p = std::max (p, std::abs (x[i]));
-    return p;
-}
-
-/** Largest difference between neighbouring samples. */
-inline float largestStep (const std::vector<float>& x, size_t start, size_t end)
-{
-    float worst = 0.0f;
-    for (size_t i = std::max<size_t> (start, 1); i < std::min (end, x.size()); ++i)
-        worst = std::max (worst, std::abs (x[i] - x[i - 1]));
-    return worst;
-}
-
-/** Times (in samples, interpolated) of the rising zero crossings in [start, end). */
-inline std::vector<double> risingZeroCrossings (const std::vector<float>& x, size_t start, size_t end)
-{
-    std::vector<double> times;
-    for (size_t i = std::max<size_t> (start, 1); i < std::min (end, x.size()); ++i)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-            times.push_back ((double) (i - 1) + (double) x[i - 1] / ((double) x[i - 1] - (double) x[i]));
-    return times;
-}
-
-inline double zeroCrossingFrequency (const std::vector<float>& x, double sampleRate, size_t start, size_t end)
-{
-    const auto t = risingZeroCrossings (x, start, end);
-    return t.size() < 2 ? 0.0 : (double) (t.size() - 1) * sampleRate / (t.back() - t.front());
-}
-
-/** Power spectrum of x[start .. start + 2^order) under a Blackman-Harris window. */
-inline std::vector<double> powerSpectrum (const std::vector<float>& x, size_t start, int order)
-{
-    const int n = 1 << order;
-    std::vector<std::complex<float>> in ((size_t) n), out ((size_t) n);
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = 2.0 * juce::MathConstants<double>::pi * i / (n - 1);
-        const double w = 0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2 * t) - 0.01168 * std::cos (3 * t);
-        const size_t index = start + (size_t) i;
-        in[(size_t) i] = { index < x.size() ? (float) (x[index] * w) : 0.0f, 0.0f };
-    }
-    juce::dsp::FFT fft (order);
-    fft.perform (in.data(), out.data(), false);
-    std::vector<double> power ((size_t) n / 2);
-    for (size_t k = 0; k < power.size(); ++k)
-        power[k] = (double) std::norm (out[k]);
-    return power;
-}
 
 /** Frequency of the strongest bin between two frequencies, refined by a parabola through its neighbours. */
 inline double strongestFrequency (const std::vector<double>& power, double sampleRate, double lowHz, double highHz)

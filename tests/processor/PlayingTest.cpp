@@ -99,7 +99,7 @@ TEST (Playing, LastNotePriorityFallsBackToTheKeyStillHeld)
     EXPECT_NEAR (afterRelease / beforeRelease, 1.0, 0.05);
 
     // Releasing the last key releases the voice.
-    EXPECT_LT (peakOf (player.left, (size_t) player.samples (0.85), player.left.size()), 1.0e-6f);
+    EXPECT_LT (peak (player.left, (size_t) player.samples (0.85), player.left.size()), 1.0e-6f);
 }
 
 TEST (Playing, ANoteSoundsAtItsOffsetPlusTheReportedLatency)
@@ -140,7 +140,7 @@ TEST (Playing, ANoteSoundsAtItsOffsetPlusTheReportedLatency)
     }
 
     // Nothing before the note-on.
-    EXPECT_EQ (peakOf (player.left, 0, offset), 0.0f);
+    EXPECT_EQ (peak (player.left, 0, offset), 0.0f);
 }
 
 TEST (Playing, AllNotesOffAndAllSoundOffSilenceAtTheirPosition)
@@ -155,9 +155,9 @@ TEST (Playing, AllNotesOffAndAllSoundOffSilenceAtTheirPosition)
         player.controller (1000, controller, 0);
         player.render (2048);
 
-        EXPECT_GT (peakOf (player.left, 800, 1000), 0.01f);
-        EXPECT_EQ (peakOf (player.left, 1000, 2048), 0.0f) << "controller " << controller;
-        EXPECT_EQ (peakOf (player.right, 1000, 2048), 0.0f);
+        EXPECT_GT (peak (player.left, 800, 1000), 0.01f);
+        EXPECT_EQ (peak (player.left, 1000, 2048), 0.0f) << "controller " << controller;
+        EXPECT_EQ (peak (player.right, 1000, 2048), 0.0f);
         EXPECT_EQ (player.processor.heldCount, 0);
         EXPECT_EQ (player.engine().heldVoiceCount(), 0);
         EXPECT_EQ (player.engine().activeVoiceCount(), 0);
@@ -165,7 +165,7 @@ TEST (Playing, AllNotesOffAndAllSoundOffSilenceAtTheirPosition)
         // Playing again works at once.
         player.noteOn (2100, 67);
         player.render (1024);
-        EXPECT_GT (peakOf (player.left, 2400, 3072), 0.01f);
+        EXPECT_GT (peak (player.left, 2400, 3072), 0.01f);
     }
 }
 
@@ -232,7 +232,7 @@ TEST (Playing, SplittingTheBlocksChangesNoSample)
     };
 
     const auto whole = play (512);
-    ASSERT_GT (peakOf (whole.first, 0, 512), 0.01f);
+    ASSERT_GT (peak (whole.first, 0, 512), 0.01f);
     std::vector<int> sizes;
     for (int size = 1; size < 32; ++size)
         sizes.push_back (size);

@@ -176,44 +176,10 @@ std::string wrap (const std::string& text)
     return toBytes (wrapStateText (juce::String::fromUTF8 (text.data(), (int) text.size())));
 }
 
-/** Everything a state carries, in the processor's own units; cheap enough to take per input. */
-struct Snapshot
+/** Everything a state carries, bit for bit; cheap enough to take per input. */
+Fingerprint snapshotOf (VantrelAudioProcessor& p)
 {
-    std::vector<float> raw, normalised;
-    vantrel::state::PatternRecord pattern;
-    vantrel::state::MacroSlotRecords slots;
-    vantrel::state::MidiLearnRecord learn;
-    juce::String name, source;
-    int activeView = 0, canvasDisclosure = 0;
-    bool dirty = false;
-
-    bool operator== (const Snapshot& o) const
-    {
-        return raw == o.raw && normalised == o.normalised && pattern == o.pattern && slots == o.slots
-               && learn == o.learn && name == o.name && source == o.source && activeView == o.activeView
-               && canvasDisclosure == o.canvasDisclosure && dirty == o.dirty;
-    }
-};
-
-Snapshot snapshotOf (VantrelAudioProcessor& p)
-{
-    Snapshot s;
-    s.raw.reserve (p.parameterList.size());
-    s.normalised.reserve (p.parameterList.size());
-    for (size_t i = 0; i < p.parameterList.size(); ++i)
-    {
-        s.raw.push_back (p.rawValues[i]->load());
-        s.normalised.push_back (p.parameterList[i]->getValue());
-    }
-    s.pattern = p.getPatternRecord();
-    s.slots = p.getMacroSlotRecords();
-    s.learn = p.getMidiLearnRecord();
-    s.name = p.getPresetName();
-    s.source = p.getPresetSource();
-    s.activeView = p.activeView.load();
-    s.canvasDisclosure = p.canvasDisclosure;
-    s.dirty = p.stateDirty.load();
-    return s;
+    return fingerprintOf (p, true);
 }
 
 /** What every state the processor holds must satisfy. */

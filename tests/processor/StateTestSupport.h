@@ -76,15 +76,19 @@ struct Fingerprint
     }
 };
 
-inline Fingerprint fingerprintOf (VantrelAudioProcessor& p)
+/** By default the values as a state stores them (snapped): the same sound whatever ulp a
+    conversion left. Exact takes them bit for bit (the host's view as its normalised values), for
+    checks that nothing changed at all. */
+inline Fingerprint fingerprintOf (VantrelAudioProcessor& p, bool exact = false)
 {
     Fingerprint f;
-    // Values as a state stores them (snapped): the same sound whatever ulp a conversion left.
     for (size_t i = 0; i < p.parameterList.size(); ++i)
     {
         auto* parameter = p.parameterList[i];
-        f.raw.push_back (vantrel::state::snapParameterValue (p.rawValues[i]->load(), *parameter));
-        f.parameterValues.push_back (vantrel::state::snapParameterValue (parameter->convertFrom0to1 (parameter->getValue()), *parameter));
+        const float raw = p.rawValues[i]->load();
+        f.raw.push_back (exact ? raw : vantrel::state::snapParameterValue (raw, *parameter));
+        f.parameterValues.push_back (exact ? parameter->getValue()
+                                           : vantrel::state::snapParameterValue (parameter->convertFrom0to1 (parameter->getValue()), *parameter));
     }
     f.pattern = p.getPatternRecord();
     f.slots = p.getMacroSlotRecords();

@@ -236,7 +236,7 @@ TEST (DriveFeedback, LoopStaysBoundedWhereNothingElseSaturates)
         EXPECT_TRUE (unlimitedDiverged) << "the case should stress the loop";
         EXPECT_TRUE (allFinite (out));
         // Bounded by makeup x (limit + input), limit 2 x 0.35.
-        EXPECT_LT (peakOf (out), makeup * (0.7f + 0.5f) * 1.6f);
+        EXPECT_LT (peak (out), makeup * (0.7f + 0.5f) * 1.6f);
     }
 
     // Small feedback signals pass the limiter at their level.

@@ -94,7 +94,7 @@ TEST (ModFx, TailRingsOnAfterTheInputStopsThenFallsSilent)
             if (fx.tailLevel() > 1.0e-5f)
                 aliveFor = i;
         }
-        EXPECT_GT (peakOf (y, 0, 480), 0.01f) << mode;
+        EXPECT_GT (peak (y, 0, 480), 0.01f) << mode;
         EXPECT_GT (aliveFor, 480) << mode;
         // ... and falls below the threshold within a second.
         EXPECT_LT (aliveFor, static_cast<int> (rate) - 1) << mode;
@@ -110,7 +110,7 @@ TEST (ModFx, FlangerFeedbackStaysBoundedAndSwitchingOffFadesToDry)
     for (int i = 0; i < static_cast<int> (2.0 * rate); ++i)
         y.push_back (fx.process (noise.next()));
     EXPECT_TRUE (allFinite (y));
-    EXPECT_LT (peakOf (y), 3.0f);
+    EXPECT_LT (peak (y), 3.0f);
 
     // Off: dry after 5 ms and the feedback memories cleared; the delay line goes on taking the dry
     // input, so nothing of the old feedback survives into a later switch-on (here after 50 ms of

@@ -61,7 +61,7 @@ double sineGainDb (Process&& process, double freq, double rate, double amp = 0.2
     return toDb (std::abs (toneAt (y, freq, rate))) - toDb (amp);
 }
 
-inline float peakOf (const std::vector<float>& y, size_t from = 0, size_t to = static_cast<size_t> (-1))
+inline float peak (const std::vector<float>& y, size_t from = 0, size_t to = static_cast<size_t> (-1))
 {
     float p = 0.0f;
     for (size_t i = from; i < std::min (to, y.size()); ++i)

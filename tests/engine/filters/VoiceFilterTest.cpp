@@ -125,8 +125,8 @@ TEST (VoiceFilter, LadderAtFullResonanceRingsLongAfterAnImpulse)
     std::vector<float> y;
     for (int i = 0; i < static_cast<int> (0.3 * fs4); ++i)
         y.push_back (f.process (i == 0 ? 1.0f : 0.0f));
-    const float early = peakOf (y, 0, static_cast<size_t> (0.01 * fs4));
-    const float late = peakOf (y, static_cast<size_t> (0.1 * fs4), static_cast<size_t> (0.2 * fs4));
+    const float early = peak (y, 0, static_cast<size_t> (0.01 * fs4));
+    const float late = peak (y, static_cast<size_t> (0.1 * fs4), static_cast<size_t> (0.2 * fs4));
     // Still within 25 dB of its start after 100 ms (a resonance of 0.5 is gone in a few ms).
     EXPECT_GT (late, early * 0.056f);
 
@@ -134,7 +134,7 @@ TEST (VoiceFilter, LadderAtFullResonanceRingsLongAfterAnImpulse)
     std::vector<float> d;
     for (int i = 0; i < static_cast<int> (0.2 * fs4); ++i)
         d.push_back (damped.process (i == 0 ? 1.0f : 0.0f));
-    EXPECT_LT (peakOf (d, static_cast<size_t> (0.1 * fs4)), 1.0e-6f);
+    EXPECT_LT (peak (d, static_cast<size_t> (0.1 * fs4)), 1.0e-6f);
 }
 
 TEST (VoiceFilter, StaysFiniteAtTheTopOfTheRangeAndBeyond)
@@ -152,7 +152,7 @@ TEST (VoiceFilter, StaysFiniteAtTheTopOfTheRangeAndBeyond)
             for (int i = 0; i < 20000; ++i)
                 y.push_back (f.process (8.0f * noise.next()));
             EXPECT_TRUE (allFinite (y)) << model;
-            EXPECT_LT (peakOf (y), 200.0f) << model;
+            EXPECT_LT (peak (y), 200.0f) << model;
         }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/voice/Voice.h"
 #include "processor/ParameterLayout.h"
 #include "tests/common/NullProcessor.h"
+#include "tests/common/SignalMeasures.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -105,55 +106,8 @@ struct VoiceRig
 //==============================================================================
 // Measurements.
 
-/** Frequency from rising zero crossings (linear interpolation) over [start, end). */
-inline double zeroCrossingFrequency (const std::vector<float>& x, double sampleRate, size_t start = 0, size_t end = 0)
-{
-    if (end == 0 || end > x.size())
-        end = x.size();
-
-    double first = -1.0, last = -1.0;
-    int count = 0;
-
-    for (size_t i = std::max<size_t> (start, 1); i < end; ++i)
-    {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const double t = (double) (i - 1) + (double) x[i - 1] / ((double) x[i - 1] - (double) x[i]);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++count;
-        }
-    }
-
-    if (count < 2)
-        return 0.0;
-
-    return (count - 1) * sampleRate / (last - first);
-}
-
-/** Power spectrum (magnitude squared) of x[start .. start + 2^order) under a 4-term Blackman-Harris window. */
-inline std::vector<double> powerSpectrum (const std::vector<float>& x, size_t start, int order)
-{
-    const int n = 1 << order;
-    std::vector<std::complex<float>> in ((size_t) n), out ((size_t) n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = 2.0 * juce::MathConstants<double>::pi * i / (n - 1);
-        const double w = 0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2 * t) - 0.01168 * std::cos (3 * t);
-        const size_t index = start + (size_t) i;
-        in[(size_t) i] = { index < x.size() ? (float) (x[index] * w) : 0.0f, 0.0f };
-    }
-
-    juce::dsp::FFT fft (order);
-    fft.perform (in.data(), out.data(), false);
-
-    std::vector<double> power ((size_t) n / 2);
-    for (size_t k = 0; k < power.size(); ++k)
-        power[k] = (double) std::norm (out[k]);
-    return power;
-}
+using vantrel::test::powerSpectrum;
+using vantrel::test::zeroCrossingFrequency;
 
 inline double toDb (double power) { return 10.0 * std::log10 (std::max (power, 1.0e-30)); }
 
@@ -167,34 +121,7 @@ inline double bandPower (const std::vector<double>& power, double sampleRate, do
     return sum;
 }
 
-/** Largest absolute difference between neighbouring samples. */
-inline float largestStep (const std::vector<float>& x, size_t start = 0, size_t end = 0)
-{
-    if (end == 0 || end > x.size())
-        end = x.size();
-    float worst = 0.0f;
-    for (size_t i = std::max<size_t> (start, 1); i < end; ++i)
-        worst = std::max (worst, std::abs (x[i] - x[i - 1]));
-    return worst;
-}
-
-inline float peak (const std::vector<float>& x, size_t start = 0, size_t end = 0)
-{
-    if (end == 0 || end > x.size())
-        end = x.size();
-    float worst = 0.0f;
-    for (size_t i = start; i < end; ++i)
-        worst = std::max (worst, std::abs (x[i]));
-    return worst;
-}
-
-inline double rms (const std::vector<float>& x, size_t start = 0, size_t end = 0)
-{
-    if (end == 0 || end > x.size())
-        end = x.size();
-    double sum = 0.0;
-    for (size_t i = start; i < end; ++i)
-        sum += (double) x[i] * x[i];
-    return end > start ? std::sqrt (sum / (double) (end - start)) : 0.0;
-}
+using vantrel::test::largestStep;
+using vantrel::test::peak;
+using vantrel::test::rms;
 } // namespace vantrel::dsp::test

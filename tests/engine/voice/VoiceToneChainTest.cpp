@@ -74,7 +74,7 @@ float largestStepOf (const Rendered& r, size_t from = 0)
     return std::max (largestStep (r.left, from), largestStep (r.right, from));
 }
 
-float peakOf (const Rendered& r, size_t from = 0) { return std::max (peak (r.left, from), peak (r.right, from)); }
+float peak (const Rendered& r, size_t from = 0) { return std::max (vantrel::test::peak (r.left, from), vantrel::test::peak (r.right, from)); }
 
 bool allFinite (const Rendered& r)
 {
@@ -198,13 +198,13 @@ TEST (VoiceToneChain, ModulationTailKeepsTheVoiceAliveThenItFinishes)
         if (c.enable == 0.0f)
         {
             EXPECT_FALSE (tv.voice.isSounding()) << c.what;
-            EXPECT_EQ (peakOf (tv.render (0.05)), 0.0f) << c.what;
+            EXPECT_EQ (peak (tv.render (0.05)), 0.0f) << c.what;
             continue;
         }
 
         EXPECT_TRUE (tv.voice.isSounding()) << c.what;
         const auto tail = tv.render (0.01);
-        EXPECT_GT (peakOf (tail), 1.0e-4f) << c.what << ": the effect rings after the envelope";
+        EXPECT_GT (peak (tail), 1.0e-4f) << c.what << ": the effect rings after the envelope";
 
         // The tail dies away within seconds, and the voice then adds exact silence.
         double ringing = 0.01;
@@ -214,7 +214,7 @@ TEST (VoiceToneChain, ModulationTailKeepsTheVoiceAliveThenItFinishes)
             ringing += 0.01;
         }
         EXPECT_FALSE (tv.voice.isSounding()) << c.what;
-        EXPECT_EQ (peakOf (tv.render (0.1)), 0.0f) << c.what;
+        EXPECT_EQ (peak (tv.render (0.1)), 0.0f) << c.what;
         std::cout << "[ figure ] " << c.what << " tail after the amp envelope: " << ringing << " s\n";
     }
 }
@@ -264,10 +264,10 @@ TEST (VoiceToneChain, RandomisedToneSettingsStayFiniteAndBounded)
         const auto out = tv.render (83 * 4 / rate);
         sounding += tv.voice.isSounding() ? 1 : 0;
         ASSERT_TRUE (allFinite (out)) << "round " << round;
-        loudest = std::max (loudest, peakOf (out));
+        loudest = std::max (loudest, peak (out));
         // Makeup and auto makeup (+24 dB each at most), tilt and resonance allow loud output,
         // never a runaway.
-        ASSERT_LT (peakOf (out), 100.0f) << "round " << round;
+        ASSERT_LT (peak (out), 100.0f) << "round " << round;
     }
     EXPECT_GT (sounding, 300);
     std::cout << "[ figure ] loudest sample of the randomised tone sweep: " << loudest << "\n";
@@ -296,7 +296,7 @@ TEST (VoiceToneChain, FeedbackRegressionSettingsStayBounded)
     ToneVoice plain;
     plain.prepare();
     plain.voice.noteOn (45, 1.0f, false);
-    const float inputPeak = peakOf (plain.render (0.5), at (0.1));
+    const float inputPeak = peak (plain.render (0.5), at (0.1));
 
     for (const auto& c : cases)
     {
@@ -312,7 +312,7 @@ TEST (VoiceToneChain, FeedbackRegressionSettingsStayBounded)
         // The drive input is the note plus the limited tap (at most 0.35 x 2); after it only the
         // makeup gain and near-unity stages.
         const float makeup = std::pow (10.0f, c.makeupDb / 20.0f);
-        EXPECT_LT (peakOf (out), 1.25f * makeup * (inputPeak + 0.7f)) << c.what;
+        EXPECT_LT (peak (out), 1.25f * makeup * (inputPeak + 0.7f)) << c.what;
         // Settled: the last half second is no louder than the half second before it.
         EXPECT_LT (peak (out.left, at (1.5)), 1.05f * peak (out.left, at (1.0), at (1.5)) + 1.0e-3f) << c.what;
         EXPECT_GT (peak (out.left, at (1.5)), 0.1f * inputPeak) << c.what << ": still sounding";

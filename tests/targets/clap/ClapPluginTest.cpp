@@ -487,8 +487,8 @@ TEST (ClapNotes, NoteEventAndMidiNoteEachProduceTheSameSound)
     const auto a = renderHeldNote (clapNote, viaClap, 40, 512);
     const auto b = renderHeldNote (midiNote, viaMidi, 40, 512);
 
-    EXPECT_EQ (peakOf (a, 0, 100), 0.0f) << "nothing sounds before the note";
-    EXPECT_GT (peakOf (a), 1.0e-3f);
+    EXPECT_EQ (peak (a, 0, 100), 0.0f) << "nothing sounds before the note";
+    EXPECT_GT (peak (a), 1.0e-3f);
     ASSERT_EQ (a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i)
         ASSERT_NEAR (a[i], b[i], 1.0e-6f) << "sample " << i;
@@ -511,7 +511,7 @@ TEST (ClapNotes, WildcardNoteOffReleasesAndChokeSilencesEveryKey)
         start.add (noteEvent (clap::eventNoteOn, 0, 40, 0, 1.0));
         start.add (noteEvent (clap::eventNoteOn, 0, 47, 3, 1.0));
         const auto held = renderHeldNote (p, start, 50, 480);
-        const float sustained = peakOf (held, held.size() - 4800);
+        const float sustained = peak (held, held.size() - 4800);
         ASSERT_GT (sustained, 1.0e-3f);
 
         EventList stop;
@@ -520,9 +520,9 @@ TEST (ClapNotes, WildcardNoteOffReleasesAndChokeSilencesEveryKey)
 
         if (type == clap::eventNoteChoke)
         {
-            EXPECT_LT (peakOf (after, 2400, 7200), sustained * 0.01f) << "a choke cuts without the release";
+            EXPECT_LT (peak (after, 2400, 7200), sustained * 0.01f) << "a choke cuts without the release";
         }
-        EXPECT_LT (peakOf (after, after.size() - 4800), sustained * 0.01f);
+        EXPECT_LT (peak (after, after.size() - 4800), sustained * 0.01f);
     }
 }
 
@@ -563,7 +563,7 @@ TEST (ClapAutomation, OutputGainAtMidBlockLeavesEarlierSamplesAndRampsWithin5ms)
     }
 
     const std::size_t change = 30 * frames + offset;
-    ASSERT_GT (peakOf (a, change - 4800, change), 1.0e-3f);
+    ASSERT_GT (peak (a, change - 4800, change), 1.0e-3f);
     for (std::size_t i = 0; i < change; ++i)
         ASSERT_EQ (a[i], b[i]) << "sample " << i << " precedes the automation event";
 
@@ -617,7 +617,7 @@ TEST (ClapTransport, HostTempoDrivesTheArpeggiator)
         // last 512 samples (longer than a period of the note), taken every 64 samples.
         std::vector<float> envelope;
         for (std::size_t i = 512; i <= samples.size(); i += 64)
-            envelope.push_back (peakOf (samples, i - 512, i));
+            envelope.push_back (peak (samples, i - 512, i));
         const float threshold = 0.5f * *std::max_element (envelope.begin(), envelope.end());
 
         std::vector<double> onsets;

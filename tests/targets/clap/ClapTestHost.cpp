@@ -456,7 +456,7 @@ bool PluginInstance::loadState (const std::vector<std::uint8_t>& data, std::size
 }
 
 //==============================================================================
-float peakOf (const std::vector<float>& samples, std::size_t from, std::size_t to)
+float peak (const std::vector<float>& samples, std::size_t from, std::size_t to)
 {
     float peak = 0.0f;
     for (std::size_t i = from; i < std::min (to, samples.size()); ++i)

@@ -173,7 +173,7 @@ public:
 };
 
 /** Peak of the absolute sample values. */
-float peakOf (const std::vector<float>& samples, std::size_t from = 0, std::size_t to = SIZE_MAX);
+float peak (const std::vector<float>& samples, std::size_t from = 0, std::size_t to = SIZE_MAX);
 
 /** Whether the program's own processor, driven directly, sounds for a held note: false while the
     engine is still a silent stand-in. Computed once. */
