@@ -10,21 +10,6 @@ namespace corvel::typography
 {
 namespace
 {
-juce::Typeface::Ptr loadEmbedded (const char* data, int size, const char* what)
-{
-    juce::Typeface::Ptr face;
-    if (data != nullptr && size > 0)
-        face = juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size));
-
-    // A face the framework could not read comes back nameless; a font cannot be made from it.
-    if (face == nullptr || face->getName().isEmpty())
-    {
-        juce::Logger::writeToLog (juce::String ("typography: failed to load embedded ") + what + " face");
-        return nullptr;
-    }
-    return face;
-}
-
 /** The regular face with every glyph outline slanted. Advances, kerning and metrics are the
     regular face's, so italic text measures like upright text of the same face. */
 class ObliqueTypeface final : public juce::Typeface
@@ -101,24 +86,39 @@ juce::Typeface::Ptr faceFor (int face)
 }
 } // namespace
 
+juce::Typeface::Ptr loadTypeface (const char* data, int size, const char* what)
+{
+    juce::Typeface::Ptr face;
+    if (data != nullptr && size > 0)
+        face = juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size));
+
+    // A face the framework could not read comes back nameless; a font cannot be made from it.
+    if (face == nullptr || face->getName().isEmpty())
+    {
+        juce::Logger::writeToLog (juce::String ("typography: failed to load embedded ") + what + " face");
+        return nullptr;
+    }
+    return face;
+}
+
 // Each face is a function-local static: created once even when two threads ask together.
 juce::Typeface::Ptr regularTypeface()
 {
-    static const juce::Typeface::Ptr face = loadEmbedded (CorvelFonts::InterRegular_otf,
+    static const juce::Typeface::Ptr face = loadTypeface (CorvelFonts::InterRegular_otf,
                                                           CorvelFonts::InterRegular_otfSize, "regular");
     return face;
 }
 
 juce::Typeface::Ptr semiboldTypeface()
 {
-    static const juce::Typeface::Ptr face = loadEmbedded (CorvelFonts::InterSemiBold_otf,
+    static const juce::Typeface::Ptr face = loadTypeface (CorvelFonts::InterSemiBold_otf,
                                                           CorvelFonts::InterSemiBold_otfSize, "semibold");
     return face;
 }
 
 juce::Typeface::Ptr monoTypeface()
 {
-    static const juce::Typeface::Ptr face = loadEmbedded (CorvelFonts::JetBrainsMonoRegular_woff2,
+    static const juce::Typeface::Ptr face = loadTypeface (CorvelFonts::JetBrainsMonoRegular_woff2,
                                                           CorvelFonts::JetBrainsMonoRegular_woff2Size,
                                                           "monospaced");
     return face;

@@ -28,6 +28,10 @@ enum class TextStyle : int
 
 namespace typography
 {
+/** A new typeface object read from font data in memory (OpenType, TrueType or WOFF2). Null, with
+    one line in the log naming the face, when the data cannot be read. */
+juce::Typeface::Ptr loadTypeface (const char* data, int size, const char* what);
+
 /** The embedded faces, each loaded from memory once per process on first use (safe when the
     message thread and the OpenGL render thread ask together) and kept until the process ends.
     Null only if the embedded data could not be read (logged once). */
