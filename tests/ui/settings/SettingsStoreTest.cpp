@@ -6,6 +6,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -294,6 +298,36 @@ TEST_F (SettingsStoreTest, UnreadableFileGivesDefaultsAndIsRewritten)
         else
             EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     }
+}
+
+TEST_F (SettingsStoreTest, PipeInPlaceIsNeverOpened)
+{
+    // Opening a named pipe blocks until something writes to it. A writer stands ready here, with
+    // a valid document, so that a store that opened the pipe would read keys instead of hanging.
+    settingsFile().getParentDirectory().createDirectory();
+    const auto path = settingsFile().getFullPathName().toStdString();
+    ASSERT_EQ (mkfifo (path.c_str(), 0600), 0);
+    std::thread writer ([&path]
+    {
+        const char document[] = "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.25\"/></PROPERTIES>";
+        const auto fd = open (path.c_str(), O_WRONLY);
+        if (fd >= 0)
+        {
+            [[maybe_unused]] const auto written = write (fd, document, sizeof (document) - 1);
+            close (fd);
+        }
+    });
+
+    SettingsStore store (settingsFile());
+
+    // Releases the writer when the store did not open the pipe.
+    const auto fd = open (path.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    close (fd);
+
+    ASSERT_FALSE (store.containsKey ("displayScale"));
+    store.setValue ("activePage", 2);
+    EXPECT_EQ (keysInFile (settingsFile()).at ("activePage"), "2");
 }
 
 TEST_F (SettingsStoreTest, FileSpoiltWhileOpenKeepsWhatTheStoreHad)
