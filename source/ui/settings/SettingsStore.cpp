@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <unistd.h>
 
 namespace vantrel::ui
 {
@@ -82,15 +83,14 @@ bool makeRoomForFile (const juce::File& file)
 
 double realClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
-juce::String lockNameFor (const juce::File& file)
-{
-    return "vantrel-settings-" + juce::String::toHexString (file.getFullPathName().hashCode64());
-}
+/** One lock for all of a user's settings files: saves are short and rare, and the lock file the
+    framework makes in the shared temporary folder stays one per user instead of one per path. */
+juce::String settingsLockName() { return "vantrel-settings-" + juce::String (static_cast<juce::int64> (getuid())); }
 } // namespace
 
 //==============================================================================
 SettingsStore::SettingsStore (juce::File fileToUse)
-    : file (std::move (fileToUse)), processLock (lockNameFor (file)), clock (realClockMs)
+    : file (std::move (fileToUse)), processLock (settingsLockName()), clock (realClockMs)
 {
     auto contents = readSettingsFile (file);
     if (contents.problem.isNotEmpty())

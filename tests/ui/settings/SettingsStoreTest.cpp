@@ -33,9 +33,11 @@ protected:
             if (const auto* value = std::getenv (name))
                 savedEnvironment[name] = value;
 
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("vantrel-settings-test", {}, false);
-        ASSERT_TRUE (root.createDirectory().wasOk());
+        // A folder of its own even when several test programs run at once.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("vantrel-settings-XXXXXX").getFullPathName().toStdString();
+        ASSERT_NE (mkdtemp (pattern.data()), nullptr);
+        root = juce::File (pattern);
         setEnvironment ("HOME", root.getFullPathName());
         setEnvironment ("XDG_CONFIG_HOME", std::nullopt);
         setEnvironment ("CORVEL_SETTINGS_HOME", std::nullopt);
