@@ -37,6 +37,7 @@ FileContents readSettingsFile (const juce::File& file)
         return {};
     if (error || status.type() != std::filesystem::file_type::regular)
         return { {}, "is not a regular file" };
+
     juce::MemoryBlock bytes;
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
@@ -197,16 +198,16 @@ void SettingsStore::setClockForTesting (std::function<double()> millisecondClock
     clock = std::move (millisecondClock);
 }
 
-bool SettingsStore::save()
+void SettingsStore::save()
 {
     stopTimer();
     if (unsavedChanges.empty())
-        return true;
+        return;
 
     if (! processLock.enter (lockTimeoutMs))
     {
         logProblem ("another program holds " + file.getFullPathName() + "; the change is written with the next one");
-        return false;
+        return;
     }
 
     // Keys as they stand in the file now, with this store's changes on top. A file that cannot be
@@ -240,13 +241,10 @@ bool SettingsStore::save()
     processLock.exit();
 
     values = std::move (merged);
-    if (! written)
-    {
+    if (written)
+        unsavedChanges.clear();
+    else
         logProblem ("could not write " + file.getFullPathName() + "; the change is written with the next one");
-        return false;
-    }
-    unsavedChanges.clear();
-    return true;
 }
 
 //==============================================================================

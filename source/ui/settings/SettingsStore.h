@@ -76,7 +76,7 @@ public:
 private:
     void timerCallback() override;
     void change (const juce::String& key, std::optional<juce::String> value);
-    bool save();
+    void save();
 
     const juce::File file;
     juce::InterProcessLock processLock;

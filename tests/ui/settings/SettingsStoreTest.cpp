@@ -346,6 +346,25 @@ TEST_F (SettingsStoreTest, FileSpoiltWhileOpenKeepsWhatTheStoreHad)
     EXPECT_EQ (keys.at ("activePage"), "2");
 }
 
+TEST_F (SettingsStoreTest, ChangeThatCouldNotBeWrittenIsWrittenWithTheNextOne)
+{
+    // A file where the settings folder should be makes every write fail.
+    const auto blocker = root.getChildFile ("blocked");
+    blocker.replaceWithText ("not a folder");
+    const auto file = blocker.getChildFile ("Vantrel.settings");
+    SettingsStore store (file);
+
+    store.setValue ("displayScale", 1.25);
+    EXPECT_FALSE (file.exists());
+    EXPECT_DOUBLE_EQ (store.getDouble ("displayScale", 1.0), 1.25);
+
+    blocker.deleteFile();
+    store.setValue ("activePage", 2);
+    const auto keys = keysInFile (file);
+    EXPECT_EQ (keys.at ("displayScale"), "1.25");
+    EXPECT_EQ (keys.at ("activePage"), "2");
+}
+
 TEST_F (SettingsStoreTest, ReaderAlwaysFindsACompleteFileAndNoTemporaryIsLeft)
 {
     // Values large enough that a file written in place would be seen half-written.
