@@ -1,5 +1,7 @@
 #include "processor/PresetIdentity.h"
 
+#include "processor/ProductFolder.h"
+
 #include <filesystem>
 
 namespace vantrel
@@ -32,9 +34,7 @@ juce::String presetIdFromKey (const juce::String& key)
 
 juce::File defaultUserPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Vantrel")
-        .getChildFile ("User");
+    return productDataFolder().getChildFile ("User");
 }
 
 juce::File userPresetFileForKey (const juce::String& key, const juce::File& userFolder)

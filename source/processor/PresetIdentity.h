@@ -17,7 +17,7 @@ bool isUserPresetKey (const juce::String& key);
 /** The text after "factory:" or "user:"; empty for a key with neither prefix. */
 juce::String presetIdFromKey (const juce::String& key);
 
-/** The "User" folder in the product's folder of the user's application-data folder (not created). */
+/** The "User" folder in the product's data folder (not created). */
 juce::File defaultUserPresetFolder();
 
 /** The file a "user:" key names, with links and "." and ".." resolved, when it lies inside

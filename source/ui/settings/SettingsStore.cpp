@@ -1,0 +1,274 @@
+#include "ui/settings/SettingsStore.h"
+
+#include "processor/ProductFolder.h"
+#include "processor/StateFormat.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <unistd.h>
+
+namespace vantrel::ui
+{
+namespace
+{
+// Far above what the preferences and a few thousand favourites take.
+constexpr std::int64_t maxSettingsFileBytes = 1024 * 1024;
+
+// Another writer holds the lock only while it writes a small file.
+constexpr int lockTimeoutMs = 2000;
+
+const char* const fileTag = "PROPERTIES";
+const char* const valueTag = "VALUE";
+const char* const nameAttribute = "name";
+const char* const valueAttribute = "val";
+
+struct FileContents
+{
+    std::map<juce::String, juce::String> values;
+    juce::String problem; // empty when the file was read (or is missing)
+};
+
+FileContents readSettingsFile (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return {};
+    if (error || status.type() != std::filesystem::file_type::regular)
+        return { {}, "is not a regular file" };
+
+    juce::MemoryBlock bytes;
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return { {}, "cannot be opened" };
+    if (stream.readIntoMemoryBlock (bytes, maxSettingsFileBytes + 1) > static_cast<size_t> (maxSettingsFileBytes))
+        return { {}, "is larger than " + juce::String (maxSettingsFileBytes) + " bytes" };
+
+    const auto document = state::parseUtf8XmlSafely (bytes.getData(), bytes.getSize());
+    if (document == nullptr || ! document->hasTagName (fileTag))
+        return { {}, "is not a settings file" };
+
+    FileContents contents;
+    for (auto* element : document->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = element->getStringAttribute (nameAttribute);
+        if (name.isEmpty())
+            continue;
+        // juce::PropertiesFile stores a value that is itself XML as a child element.
+        const auto* child = element->getFirstChildElement();
+        contents.values[name] = child != nullptr
+                                    ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                    : element->getStringAttribute (valueAttribute);
+    }
+    return contents;
+}
+
+void logProblem (const juce::String& message) { juce::Logger::writeToLog ("settings: " + message); }
+
+/** A folder standing where the file belongs cannot be replaced by a rename; it is moved aside
+    (kept, in case it holds something of the user's) so that the file can be written. */
+bool makeRoomForFile (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
+    if (error || status.type() != std::filesystem::file_type::directory)
+        return true;
+
+    const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false);
+    if (! file.moveFileTo (aside))
+        return false;
+    logProblem ("moved the folder " + file.getFullPathName() + " aside to " + aside.getFileName());
+    return true;
+}
+
+double realClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+/** One lock for all of a user's settings files: saves are short and rare, and the lock file the
+    framework makes in the shared temporary folder stays one per user instead of one per path. */
+juce::String settingsLockName() { return "vantrel-settings-" + juce::String (static_cast<juce::int64> (getuid())); }
+} // namespace
+
+//==============================================================================
+SettingsStore::SettingsStore (juce::File fileToUse)
+    : file (std::move (fileToUse)), processLock (settingsLockName()), clock (realClockMs)
+{
+    auto contents = readSettingsFile (file);
+    if (contents.problem.isNotEmpty())
+        logProblem (file.getFullPathName() + " " + contents.problem + "; defaults apply until the next save rewrites it");
+    values = std::move (contents.values);
+}
+
+SettingsStore::~SettingsStore() { flush(); }
+
+juce::File SettingsStore::settingsFileLocation()
+{
+    auto folder = absolutePathFromEnvironment ("CORVEL_SETTINGS_HOME");
+    if (folder == juce::File())
+        folder = productDataFolder();
+    return folder.getChildFile ("Vantrel.settings");
+}
+
+//==============================================================================
+juce::var SettingsStore::getValue (const juce::String& key, const juce::var& fallback) const
+{
+    const auto found = values.find (key);
+    return found != values.end() ? juce::var (found->second) : fallback;
+}
+
+bool SettingsStore::containsKey (const juce::String& key) const { return values.count (key) != 0; }
+
+double SettingsStore::getDouble (const juce::String& key, double fallback) const
+{
+    return state::numberFrom (getValue (key)).value_or (fallback);
+}
+
+int SettingsStore::getInt (const juce::String& key, int fallback) const
+{
+    const auto number = state::numberFrom (getValue (key));
+    if (! number.has_value() || *number != std::floor (*number)
+        || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        return fallback;
+    return static_cast<int> (*number);
+}
+
+bool SettingsStore::getBool (const juce::String& key, bool fallback) const
+{
+    const auto text = getString (key, {}).trim();
+    if (text == "1" || text.equalsIgnoreCase ("true"))
+        return true;
+    if (text == "0" || text.equalsIgnoreCase ("false"))
+        return false;
+    return fallback;
+}
+
+juce::String SettingsStore::getString (const juce::String& key, const juce::String& fallback) const
+{
+    const auto found = values.find (key);
+    return found != values.end() ? found->second : fallback;
+}
+
+//==============================================================================
+void SettingsStore::setValue (const juce::String& key, const juce::var& value)
+{
+    change (key, value.toString());
+    save();
+}
+
+void SettingsStore::setValueCoalesced (const juce::String& key, const juce::var& value)
+{
+    change (key, value.toString());
+    lastCoalescedChangeMs = clock();
+    startTimer (static_cast<int> (coalescingDelayMs));
+}
+
+void SettingsStore::removeValue (const juce::String& key)
+{
+    change (key, std::nullopt);
+    save();
+}
+
+void SettingsStore::flush() { save(); }
+
+void SettingsStore::change (const juce::String& key, std::optional<juce::String> value)
+{
+    if (value.has_value())
+        values[key] = *value;
+    else
+        values.erase (key);
+    unsavedChanges[key] = std::move (value);
+}
+
+void SettingsStore::writeCoalescedIfStill()
+{
+    if (unsavedChanges.empty())
+        return;
+
+    const auto stillForMs = clock() - lastCoalescedChangeMs;
+    if (stillForMs >= coalescingDelayMs)
+        save();
+    else
+        startTimer (juce::jmax (1, static_cast<int> (std::ceil (coalescingDelayMs - stillForMs))));
+}
+
+void SettingsStore::timerCallback() { writeCoalescedIfStill(); }
+
+void SettingsStore::setClockForTesting (std::function<double()> millisecondClock)
+{
+    clock = std::move (millisecondClock);
+}
+
+void SettingsStore::save()
+{
+    stopTimer();
+    if (unsavedChanges.empty())
+        return;
+
+    if (! processLock.enter (lockTimeoutMs))
+    {
+        logProblem ("another program holds " + file.getFullPathName() + "; the change is written with the next one");
+        return;
+    }
+
+    // Keys as they stand in the file now, with this store's changes on top. A file that cannot be
+    // read gives no keys to keep; this store's own view of it is the best there is.
+    auto contents = readSettingsFile (file);
+    if (contents.problem.isNotEmpty())
+    {
+        logProblem ("rewriting " + file.getFullPathName() + ", which " + contents.problem);
+        contents.values = values;
+    }
+
+    auto& merged = contents.values;
+    for (const auto& [key, value] : unsavedChanges)
+    {
+        if (value.has_value())
+            merged[key] = *value;
+        else
+            merged.erase (key);
+    }
+
+    juce::XmlElement document (fileTag);
+    for (const auto& [key, value] : merged)
+    {
+        auto* element = document.createNewChildElement (valueTag);
+        element->setAttribute (nameAttribute, key);
+        element->setAttribute (valueAttribute, value);
+    }
+
+    const auto written = file.getParentDirectory().createDirectory().wasOk() && makeRoomForFile (file)
+                         && document.writeTo (file);
+    processLock.exit();
+
+    values = std::move (merged);
+    if (written)
+        unsavedChanges.clear();
+    else
+        logProblem ("could not write " + file.getFullPathName() + "; the change is written with the next one");
+}
+
+//==============================================================================
+std::shared_ptr<SettingsStore> openSettingsFile (const juce::String& applicationName, const juce::String& suffix)
+{
+    if (applicationName.isEmpty() || applicationName.containsChar ('/'))
+        return {};
+
+    const auto fileName = applicationName + (suffix.startsWithChar ('.') ? suffix : "." + suffix);
+    const auto file = SettingsStore::settingsFileLocation().getSiblingFile (fileName);
+
+    // Every editor of the process shares one store per file, so they never write against each other.
+    static std::map<juce::String, std::weak_ptr<SettingsStore>> openStores;
+    for (auto it = openStores.begin(); it != openStores.end();)
+        it = it->second.expired() ? openStores.erase (it) : std::next (it);
+
+    auto& entry = openStores[file.getFullPathName()];
+    auto store = entry.lock();
+    if (store == nullptr)
+    {
+        store = std::make_shared<SettingsStore> (file);
+        entry = store;
+    }
+    return store;
+}
+
+} // namespace vantrel::ui

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace vantrel::ui
+{
+/** The user's editor preferences: one file of keys and text values, in the XML form that
+    juce::PropertiesFile reads (<PROPERTIES><VALUE name=".." val=".."/></PROPERTIES>).
+
+    Several writers share the file: every editor of this process (through the one store that
+    openSettingsFile hands out) and other processes running the product. So a save never writes
+    the whole in-memory set: under a lock between processes it re-reads the file, replaces or
+    removes only the keys this store changed since its last save, keeps every other key as it
+    stands in the file, and writes the result to a temporary file renamed into place (a crash never
+    leaves a torn file). The file is untrusted: one that cannot be read (not a regular file, too
+    large, not valid XML of this form) reads as empty, and the next save rewrites it.
+
+    Message thread only. */
+class SettingsStore : private juce::Timer
+{
+public:
+    /** A store over that file, loaded at once (a missing or unreadable file gives no keys). */
+    explicit SettingsStore (juce::File file);
+
+    /** Writes any change still waiting. */
+    ~SettingsStore() override;
+
+    /** "Vantrel.settings" in the folder $CORVEL_SETTINGS_HOME names when it holds an absolute
+        path (an empty or relative value is ignored), else in the product's data folder. */
+    static juce::File settingsFileLocation();
+
+    juce::File getFile() const { return file; }
+
+    //==============================================================================
+    /** The stored text of a key, or the fallback when the key is missing. */
+    juce::var getValue (const juce::String& key, const juce::var& fallback = {}) const;
+    bool containsKey (const juce::String& key) const;
+
+    /** Typed reads: a missing key, or a value that is not of that type, gives the fallback. Numbers
+        must be plain decimal text ("nan", "inf" and "1.5abc" are not); booleans are "1", "0",
+        "true" or "false". */
+    double getDouble (const juce::String& key, double fallback) const;
+    int getInt (const juce::String& key, int fallback) const;
+    bool getBool (const juce::String& key, bool fallback) const;
+    juce::String getString (const juce::String& key, const juce::String& fallback) const;
+
+    //==============================================================================
+    /** Stores the value's text and saves: the file holds it when the call returns. */
+    void setValue (const juce::String& key, const juce::var& value);
+
+    /** For continuous gestures (slider drags, resizing by the corner): the value is readable at
+        once and reaches the file once it has been still for `coalescingDelayMs`, or on flush. */
+    void setValueCoalesced (const juce::String& key, const juce::var& value);
+
+    /** Removes the key and saves. */
+    void removeValue (const juce::String& key);
+
+    /** Saves every change not yet in the file. The editor calls it when it closes. */
+    void flush();
+
+    static constexpr double coalescingDelayMs = 300.0;
+
+    //==============================================================================
+    /** Saves the coalesced changes when they have been still long enough by the store's clock
+        (what the store's timer does when it fires). */
+    void writeCoalescedIfStill();
+
+    /** Replaces the clock (milliseconds) that measures how long coalesced values have been still. */
+    void setClockForTesting (std::function<double()> millisecondClock);
+
+private:
+    void timerCallback() override;
+    void change (const juce::String& key, std::optional<juce::String> value);
+    void save();
+
+    const juce::File file;
+    juce::InterProcessLock processLock;
+    std::map<juce::String, juce::String> values;                     // as this store sees the file
+    std::map<juce::String, std::optional<juce::String>> unsavedChanges; // key -> new text, or removed
+    std::function<double()> clock;
+    double lastCoalescedChangeMs = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsStore)
+};
+
+/** The one store of this process for the settings file of that application name and suffix
+    (suffix "settings" or ".settings" both give "<name>.settings"): every editor shares it, and it
+    lives as long as its last owner. Null only when the file's place cannot be known. */
+std::shared_ptr<SettingsStore> openSettingsFile (const juce::String& applicationName, const juce::String& suffix);
+
+} // namespace vantrel::ui

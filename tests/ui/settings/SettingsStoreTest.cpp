@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include "processor/PresetIdentity.h"
+#include "processor/ProductFolder.h"
+#include "ui/settings/SettingsStore.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <thread>
+
+using vantrel::ui::SettingsStore;
+
+namespace
+{
+const char* const environmentNames[] = { "HOME", "XDG_CONFIG_HOME", "CORVEL_SETTINGS_HOME" };
+
+/** Each test in a fresh temporary folder that is also HOME, with XDG_CONFIG_HOME and
+    CORVEL_SETTINGS_HOME unset; the environment is put back afterwards. */
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const auto* name : environmentNames)
+            if (const auto* value = std::getenv (name))
+                savedEnvironment[name] = value;
+
+        // A folder of its own even when several test programs run at once.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("vantrel-settings-XXXXXX").getFullPathName().toStdString();
+        ASSERT_NE (mkdtemp (pattern.data()), nullptr);
+        root = juce::File (pattern);
+        setEnvironment ("HOME", root.getFullPathName());
+        setEnvironment ("XDG_CONFIG_HOME", std::nullopt);
+        setEnvironment ("CORVEL_SETTINGS_HOME", std::nullopt);
+    }
+
+    void TearDown() override
+    {
+        for (const auto* name : environmentNames)
+        {
+            const auto saved = savedEnvironment.find (name);
+            setEnvironment (name, saved != savedEnvironment.end() ? std::optional<juce::String> (saved->second)
+                                                                  : std::nullopt);
+        }
+        root.deleteRecursively();
+    }
+
+    static void setEnvironment (const char* name, const std::optional<juce::String>& value)
+    {
+        if (value.has_value())
+            setenv (name, value->toRawUTF8(), 1);
+        else
+            unsetenv (name);
+    }
+
+    /** The file's keys, read as a strict XML parser reads them; a failure when it is no valid
+        settings document. */
+    static std::map<juce::String, juce::String> keysInFile (const juce::File& file)
+    {
+        std::map<juce::String, juce::String> keys;
+        const auto document = juce::parseXML (file);
+        if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
+        {
+            ADD_FAILURE() << "not a settings document: " << file.getFullPathName();
+            return keys;
+        }
+        for (auto* element : document->getChildWithTagNameIterator ("VALUE"))
+            keys[element->getStringAttribute ("name")] = element->getStringAttribute ("val");
+        return keys;
+    }
+
+    juce::File settingsFile() const { return root.getChildFile ("settings").getChildFile ("Vantrel.settings"); }
+
+    juce::File root;
+    std::map<juce::String, juce::String> savedEnvironment;
+};
+
+//==============================================================================
+TEST_F (SettingsStoreTest, FileAndProductFoldersFollowTheEnvironment)
+{
+    struct Case
+    {
+        const char* corvelSettingsHome; // nullptr: unset; "@" stands for the test folder
+        const char* xdgConfigHome;
+        const char* settingsFolder; // below the test folder
+        const char* productFolder;  // of user presets and themes
+    };
+    const Case cases[] = {
+        { nullptr, nullptr, ".config/Vantrel", ".config/Vantrel" },
+        { nullptr, "@/xdg", "xdg/Vantrel", "xdg/Vantrel" },
+        { nullptr, "xdg", ".config/Vantrel", ".config/Vantrel" }, // relative: ignored
+        { nullptr, "~/xdg", ".config/Vantrel", ".config/Vantrel" },
+        { nullptr, "", ".config/Vantrel", ".config/Vantrel" },
+        { "@/own", nullptr, "own", ".config/Vantrel" },
+        { "@/own", "@/xdg", "own", "xdg/Vantrel" },
+        { "", "@/xdg", "xdg/Vantrel", "xdg/Vantrel" },         // empty: ignored
+        { "own", nullptr, ".config/Vantrel", ".config/Vantrel" }, // relative: ignored
+        { "./own", "@/xdg", "xdg/Vantrel", "xdg/Vantrel" },
+    };
+
+    const auto expand = [this] (const char* text) -> std::optional<juce::String>
+    {
+        if (text == nullptr)
+            return std::nullopt;
+        return juce::String (text).replace ("@", root.getFullPathName());
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("CORVEL_SETTINGS_HOME=") + (c.corvelSettingsHome ? c.corvelSettingsHome : "(unset)")
+                      + " XDG_CONFIG_HOME=" + (c.xdgConfigHome ? c.xdgConfigHome : "(unset)"));
+        setEnvironment ("CORVEL_SETTINGS_HOME", expand (c.corvelSettingsHome));
+        setEnvironment ("XDG_CONFIG_HOME", expand (c.xdgConfigHome));
+
+        const auto expected = root.getChildFile (c.settingsFolder).getChildFile ("Vantrel.settings");
+        EXPECT_EQ (SettingsStore::settingsFileLocation().getFullPathName(), expected.getFullPathName());
+        EXPECT_EQ (vantrel::ui::openSettingsFile ("Vantrel", "settings")->getFile(), expected);
+        EXPECT_EQ (vantrel::ui::openSettingsFile ("Vantrel", ".settings")->getFile(), expected);
+
+        const auto productFolder = root.getChildFile (c.productFolder);
+        EXPECT_EQ (vantrel::productDataFolder(), productFolder);
+        EXPECT_EQ (vantrel::defaultUserPresetFolder(), productFolder.getChildFile ("User"));
+        EXPECT_EQ (vantrel::themesFolder(), productFolder.getChildFile ("Themes"));
+    }
+}
+
+TEST_F (SettingsStoreTest, OneStorePerFileInAProcessLivingWithItsLastOwner)
+{
+    auto first = vantrel::ui::openSettingsFile ("Vantrel", "settings");
+    auto second = vantrel::ui::openSettingsFile ("Vantrel", "settings");
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first.get(), second.get());
+    EXPECT_NE (vantrel::ui::openSettingsFile ("Other", "settings").get(), first.get());
+
+    const std::weak_ptr<SettingsStore> watch = first;
+    first.reset();
+    EXPECT_FALSE (watch.expired());
+    second.reset();
+    EXPECT_TRUE (watch.expired());
+
+    EXPECT_EQ (vantrel::ui::openSettingsFile ("", "settings"), nullptr);
+}
+
+TEST_F (SettingsStoreTest, WritersKeepEachOthersKeys)
+{
+    setEnvironment ("CORVEL_SETTINGS_HOME", settingsFile().getParentDirectory().getFullPathName());
+
+    // A key written by a program that uses juce::PropertiesFile, whose value is itself XML.
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        juce::PropertiesFile framework (settingsFile(), options);
+        framework.setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>");
+        ASSERT_TRUE (framework.saveIfNeeded());
+    }
+
+    auto processStore = vantrel::ui::openSettingsFile ("Vantrel", "settings");
+    SettingsStore otherProcess (settingsFile());
+
+    processStore->setValue ("displayScale", 1.25);
+    otherProcess.setValue ("fav_x", true);
+    processStore->setValue ("activePage", 3);
+
+    auto keys = keysInFile (settingsFile());
+    EXPECT_EQ (keys["displayScale"], "1.25");
+    EXPECT_EQ (keys["fav_x"], "1");
+    EXPECT_EQ (keys["activePage"], "3");
+    EXPECT_TRUE (keys.count ("audioSetup"));
+
+    // Each sees the other's keys after its own next save.
+    EXPECT_TRUE (processStore->getBool ("fav_x", false));
+    EXPECT_FALSE (otherProcess.containsKey ("activePage"));
+    otherProcess.removeValue ("fav_x");
+    EXPECT_EQ (otherProcess.getInt ("activePage", 0), 3);
+    EXPECT_DOUBLE_EQ (otherProcess.getDouble ("displayScale", 1.0), 1.25);
+
+    // A removal removes only that key, and a stale copy of it is not written back.
+    processStore->setValue ("showTooltips", false);
+    keys = keysInFile (settingsFile());
+    EXPECT_FALSE (keys.count ("fav_x"));
+    EXPECT_FALSE (processStore->containsKey ("fav_x"));
+    EXPECT_EQ (keys.size(), 4u);
+
+    // The framework's own reader takes the file as it is.
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile framework (settingsFile(), options);
+    EXPECT_DOUBLE_EQ (framework.getDoubleValue ("displayScale"), 1.25);
+    EXPECT_EQ (framework.getIntValue ("activePage"), 3);
+    EXPECT_FALSE (framework.getBoolValue ("showTooltips", true));
+    EXPECT_EQ (framework.getXmlValue ("audioSetup")->getStringAttribute ("deviceType"), "ALSA");
+}
+
+TEST_F (SettingsStoreTest, TypedReadsFallBackOnValuesOfAnotherType)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    settingsFile().replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="number" val=" 1.5 "/>
+  <VALUE name="whole" val="4"/>
+  <VALUE name="text" val="abc"/>
+  <VALUE name="notANumber" val="nan"/>
+  <VALUE name="infinite" val="inf"/>
+  <VALUE name="huge" val="1e999"/>
+  <VALUE name="numberPrefix" val="2abc"/>
+  <VALUE name="yes" val="true"/>
+  <VALUE name="off" val="0"/>
+  <VALUE name="empty" val=""/>
+</PROPERTIES>)");
+    const SettingsStore store (settingsFile());
+
+    struct Case
+    {
+        const char* key;
+        double asDouble;
+        int asInt;
+        int asBool; // -1: the fallback
+    };
+    const Case cases[] = {
+        { "number", 1.5, -7, -1 },    { "whole", 4.0, 4, -1 },         { "text", -7.0, -7, -1 },
+        { "notANumber", -7.0, -7, -1 }, { "infinite", -7.0, -7, -1 }, { "huge", -7.0, -7, -1 },
+        { "numberPrefix", -7.0, -7, -1 }, { "yes", -7.0, -7, 1 },    { "off", 0.0, 0, 0 },
+        { "empty", -7.0, -7, -1 },    { "missing", -7.0, -7, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        EXPECT_EQ (store.getDouble (c.key, -7.0), c.asDouble);
+        EXPECT_EQ (store.getInt (c.key, -7), c.asInt);
+        EXPECT_EQ (store.getBool (c.key, true), c.asBool == -1 ? true : c.asBool == 1);
+        EXPECT_EQ (store.getBool (c.key, false), c.asBool == -1 ? false : c.asBool == 1);
+    }
+    EXPECT_EQ (store.getString ("text", "x"), "abc");
+    EXPECT_EQ (store.getString ("missing", "x"), "x");
+    EXPECT_TRUE (store.getValue ("missing").isVoid());
+}
+
+TEST_F (SettingsStoreTest, UnreadableFileGivesDefaultsAndIsRewritten)
+{
+    const juce::String validDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES><VALUE name="displayScale" val="1.25"/><VALUE name="activePage" val="2"/></PROPERTIES>)";
+
+    // A valid document that is too large to be a settings file.
+    juce::String oversized = "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.25\"/><VALUE name=\"big\" val=\"";
+    oversized << juce::String::repeatedString ("x", 1100 * 1024) << "\"/></PROPERTIES>";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> spoil;
+    };
+    const Case cases[] = {
+        { "garbage", [] (const juce::File& f) { f.replaceWithText ("this is not a settings file"); } },
+        { "truncated", [&] (const juce::File& f) { f.replaceWithText (validDocument.dropLastCharacters (20)); } },
+        { "other root", [] (const juce::File& f) { f.replaceWithText ("<PARAMS><VALUE name=\"displayScale\" val=\"1.25\"/></PARAMS>"); } },
+        { "binary", [] (const juce::File& f)
+          {
+              const unsigned char bytes[] = { 0x3c, 0x50, 0x52, 0xff, 0xfe, 0x00, 0x81, 0x3e, 0x0a };
+              f.replaceWithData (bytes, sizeof (bytes));
+          } },
+        { "oversized", [&] (const juce::File& f) { f.replaceWithText (oversized); } },
+        { "folder", [] (const juce::File& f)
+          {
+              f.createDirectory();
+              f.getChildFile ("kept.txt").replaceWithText ("the user's");
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        root.getChildFile ("settings").deleteRecursively();
+        settingsFile().getParentDirectory().createDirectory();
+        c.spoil (settingsFile());
+
+        {
+            SettingsStore store (settingsFile());
+            EXPECT_FALSE (store.containsKey ("displayScale"));
+            EXPECT_EQ (store.getDouble ("displayScale", 1.0), 1.0);
+
+            store.setValue ("showTooltips", false);
+            const auto keys = keysInFile (settingsFile());
+            EXPECT_EQ (keys.size(), 1u);
+            EXPECT_EQ (keys.count ("showTooltips"), 1u);
+        }
+
+        const auto folder = settingsFile().getParentDirectory();
+        if (juce::String (c.name) == "folder")
+            EXPECT_EQ (folder.getChildFile ("Vantrel.settings.unreadable").getChildFile ("kept.txt").loadFileAsString(),
+                       "the user's");
+        else
+            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+}
+
+TEST_F (SettingsStoreTest, PipeInPlaceIsNeverOpened)
+{
+    // Opening a named pipe blocks until something writes to it. A writer stands ready here, with
+    // a valid document, so that a store that opened the pipe would read keys instead of hanging.
+    settingsFile().getParentDirectory().createDirectory();
+    const auto path = settingsFile().getFullPathName().toStdString();
+    ASSERT_EQ (mkfifo (path.c_str(), 0600), 0);
+    std::thread writer ([&path]
+    {
+        const char document[] = "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.25\"/></PROPERTIES>";
+        const auto fd = open (path.c_str(), O_WRONLY);
+        if (fd >= 0)
+        {
+            [[maybe_unused]] const auto written = write (fd, document, sizeof (document) - 1);
+            close (fd);
+        }
+    });
+
+    SettingsStore store (settingsFile());
+
+    // Releases the writer when the store did not open the pipe.
+    const auto fd = open (path.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    close (fd);
+
+    ASSERT_FALSE (store.containsKey ("displayScale"));
+    store.setValue ("activePage", 2);
+    EXPECT_EQ (keysInFile (settingsFile()).at ("activePage"), "2");
+}
+
+TEST_F (SettingsStoreTest, FileSpoiltWhileOpenKeepsWhatTheStoreHad)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    SettingsStore store (settingsFile());
+    store.setValue ("displayScale", 1.25);
+
+    settingsFile().replaceWithText ("<PROPERTIES><VALUE name=");
+    store.setValue ("activePage", 2);
+
+    const auto keys = keysInFile (settingsFile());
+    EXPECT_EQ (keys.at ("displayScale"), "1.25");
+    EXPECT_EQ (keys.at ("activePage"), "2");
+}
+
+TEST_F (SettingsStoreTest, ChangeThatCouldNotBeWrittenIsWrittenWithTheNextOne)
+{
+    // A file where the settings folder should be makes every write fail.
+    const auto blocker = root.getChildFile ("blocked");
+    blocker.replaceWithText ("not a folder");
+    const auto file = blocker.getChildFile ("Vantrel.settings");
+    SettingsStore store (file);
+
+    store.setValue ("displayScale", 1.25);
+    EXPECT_FALSE (file.exists());
+    EXPECT_DOUBLE_EQ (store.getDouble ("displayScale", 1.0), 1.25);
+
+    blocker.deleteFile();
+    store.setValue ("activePage", 2);
+    const auto keys = keysInFile (file);
+    EXPECT_EQ (keys.at ("displayScale"), "1.25");
+    EXPECT_EQ (keys.at ("activePage"), "2");
+}
+
+TEST_F (SettingsStoreTest, ReaderAlwaysFindsACompleteFileAndNoTemporaryIsLeft)
+{
+    // Values large enough that a file written in place would be seen half-written.
+    const auto filler = juce::String::repeatedString ("0123456789", 6000);
+    auto store = vantrel::ui::openSettingsFile ("Vantrel", "settings");
+    store->setValue ("activePage", 0);
+    store->setValue ("filler", filler);
+    std::atomic<bool> writing { true };
+    std::atomic<int> reads { 0 }, incomplete { 0 };
+    std::thread reader ([&]
+    {
+        while (writing.load() || reads.load() == 0)
+        {
+            const auto document = juce::parseXML (store->getFile().loadFileAsString());
+            if (document == nullptr || document->getNumChildElements() != 2)
+                ++incomplete;
+            ++reads;
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+        store->setValue ("filler", filler + juce::String (i));
+    writing = false;
+    reader.join();
+
+    EXPECT_GT (reads.load(), 0);
+    EXPECT_EQ (incomplete.load(), 0);
+    EXPECT_EQ (store->getFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (SettingsStoreTest, CoalescedWritesWaitForStillnessOrFlush)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    double nowMs = 0.0;
+    auto store = std::make_unique<SettingsStore> (settingsFile());
+    store->setClockForTesting ([&nowMs] { return nowMs; });
+
+    const auto onDisk = [this] (const char* key) -> juce::String
+    {
+        if (! settingsFile().existsAsFile())
+            return "(no file)";
+        const auto keys = keysInFile (settingsFile());
+        const auto found = keys.find (key);
+        return found != keys.end() ? found->second : "(missing)";
+    };
+
+    store->setValueCoalesced ("displayScale", 1.1);
+    EXPECT_DOUBLE_EQ (store->getDouble ("displayScale", 1.0), 1.1); // readable at once
+    nowMs = 299.0;
+    store->writeCoalescedIfStill();
+    EXPECT_EQ (onDisk ("displayScale"), "(no file)");
+
+    store->setValueCoalesced ("displayScale", 1.2); // still moving: the wait starts again
+    nowMs = 500.0;
+    store->writeCoalescedIfStill();
+    EXPECT_EQ (onDisk ("displayScale"), "(no file)");
+
+    nowMs = 599.0;
+    store->writeCoalescedIfStill();
+    EXPECT_EQ (onDisk ("displayScale"), "1.2");
+
+    // Written once: nothing is left to write.
+    settingsFile().deleteFile();
+    nowMs = 5000.0;
+    store->writeCoalescedIfStill();
+    EXPECT_FALSE (settingsFile().exists());
+
+    store->setValueCoalesced ("displayScale", 1.3);
+    store->flush();
+    EXPECT_EQ (onDisk ("displayScale"), "1.3");
+
+    store->setValueCoalesced ("displayScale", 1.4);
+    store.reset(); // closing writes what is left
+    EXPECT_EQ (onDisk ("displayScale"), "1.4");
+}
+
+} // namespace
