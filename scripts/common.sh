@@ -15,7 +15,7 @@ VANTREL_PACKAGES=(
     libxrender-dev libgl-dev libgtk-3-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils x11-apps imagemagick
-    libxtst6
+    libxtst6 libgl1-mesa-dri
 )
 
 as_root() {
@@ -47,5 +47,5 @@ configure_and_build() {
     export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DVANTREL_BUILD_TESTS="$build_tests" "$@"
-    cmake --build "$BUILD_DIR" -j "$(njobs)"
+    cmake --build "$BUILD_DIR" -j "$(njobs)" ${VANTREL_BUILD_TARGET:+--target "$VANTREL_BUILD_TARGET"}
 }

@@ -1,22 +1,778 @@
 #include "ui/Editor.h"
 
 #include "processor/PluginProcessor.h"
+#include "ui/OpenGLSupport.h"
 #include "ui/TokenPalette.h"
+#include "ui/settings/SettingsStore.h"
+#include "ui/theme/Typography.h"
+
+#include "corvel/widgets/SurfacePainter.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
 
 namespace vantrel::ui
 {
-Editor::Editor (VantrelAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), generic (p)
+namespace
 {
-    addAndMakeVisible (generic);
-    setResizable (true, true);
-    setResizeLimits (1026, 678, 2052, 1356);
-    setSize (1368, 904);
+const juce::Rectangle<int> headerBounds { 16, 16, 1336, 32 };
+const juce::Rectangle<int> footerBounds { 16, 856, 1336, 32 };
+const juce::Rectangle<int> workspaceBounds { 16, 64, 1336, 776 };
+const juce::Rectangle<int> settingsPanelBounds { 912, 64, 440, 776 };
+const juce::Rectangle<int> helpPanelBounds { 932, 64, 420, 776 };
+
+constexpr std::array<float, 4> zoomSteps { 0.75f, 1.0f, 1.25f, 1.5f };
+
+// Room a desktop window needs beyond its content for the title bar and borders.
+constexpr int windowFrameWidth = 16;
+constexpr int windowFrameHeight = 48;
+
+std::function<juce::Rectangle<int>()>& screenAreaOverride()
+{
+    static std::function<juce::Rectangle<int>()> area;
+    return area;
 }
 
-Editor::~Editor() = default;
+juce::Rectangle<int> screenAreaForFitting()
+{
+    if (auto& area = screenAreaOverride())
+        return area();
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+    return {};
+}
 
-void Editor::paint (juce::Graphics& g) { g.fillAll (tokens().bgGround); }
+int scaled (int designSize, float scale) { return juce::roundToInt ((float) designSize * scale); }
 
-void Editor::resized() { generic.setBounds (getLocalBounds()); }
+float clampScale (float scale) { return juce::jlimit (Editor::minScale, Editor::maxScale, scale); }
+
+float meanScaleOf (int width, int height)
+{
+    return clampScale (((float) width / (float) Editor::designWidth + (float) height / (float) Editor::designHeight) * 0.5f);
+}
+
+bool sameScale (float a, float b)
+{
+    return juce::approximatelyEqual (a, b);
+}
+} // namespace
+
+bool environmentFlag (const char* name)
+{
+    const auto* raw = std::getenv (name);
+    if (raw == nullptr)
+        return false;
+    const auto value = juce::String::fromUTF8 (raw).trim();
+    for (const auto* word : { "1", "true", "yes", "on" })
+        if (value.equalsIgnoreCase (word))
+            return true;
+    return false;
+}
+
+//==============================================================================
+Editor::TooltipLayer::TooltipLayer (juce::Component* parent) : juce::TooltipWindow (parent, 500) {}
+
+void Editor::TooltipLayer::visibilityChanged()
+{
+    if (isVisible())
+        toFront (false);
+}
+
+//==============================================================================
+void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                                                const juce::Rectangle<int>& limits, bool stretchingTop,
+                                                bool stretchingLeft, bool stretchingBottom, bool stretchingRight)
+{
+    ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft, stretchingBottom,
+                                             stretchingRight);
+    const auto f = (double) meanScaleOf (bounds.getWidth(), bounds.getHeight());
+    // Ties go to even, so a size exactly between two pixels snaps the same way each time.
+    const auto w = (int) std::nearbyint (designWidth * f);
+    const auto h = (int) std::nearbyint (designHeight * f);
+    auto x = bounds.getX(), y = bounds.getY();
+    if (stretchingLeft && ! stretchingRight)
+        x = previous.getRight() - w;
+    if (stretchingTop && ! stretchingBottom)
+        y = previous.getBottom() - h;
+    bounds = { x, y, w, h };
+}
+
+//==============================================================================
+Editor::CoachOverlay::CoachOverlay()
+{
+    cancelButton.onClick = [this] { if (onCancel) onCancel(); };
+    card.addAndMakeVisible (cancelButton);
+    addAndMakeVisible (card);
+}
+
+Editor::CoachOverlay::~CoachOverlay() = default;
+
+void Editor::CoachOverlay::setTargetBounds (juce::Rectangle<int> newTarget)
+{
+    target = newTarget;
+    resized();
+}
+
+bool Editor::CoachOverlay::hitTest (int x, int y) { return card.getBounds().contains (x, y); }
+
+void Editor::CoachOverlay::resized()
+{
+    constexpr int cardWidth = 328, cardHeight = 160;
+    auto cardBounds = getLocalBounds().withSizeKeepingCentre (cardWidth, cardHeight);
+    if (! target.isEmpty())
+        cardBounds.setPosition (target.getRight() + 16, target.getY());
+    card.setBounds (cardBounds.constrainedWithin (getLocalBounds()));
+    cancelButton.setBounds (card.getBodyArea().removeFromBottom (32).removeFromRight (104));
+}
+
+//==============================================================================
+void Editor::setScreenAreaForTesting (std::function<juce::Rectangle<int>()> area) { screenAreaOverride() = std::move (area); }
+
+float Editor::scaleFittingArea (float wanted, juce::Rectangle<int> area)
+{
+    wanted = clampScale (wanted);
+    if (area.isEmpty())
+        return wanted;
+    const auto fits = [&area] (float s)
+    {
+        return scaled (designWidth, s) + windowFrameWidth <= area.getWidth()
+            && scaled (designHeight, s) + windowFrameHeight <= area.getHeight();
+    };
+    if (fits (wanted))
+        return wanted;
+    for (auto it = zoomSteps.rbegin(); it != zoomSteps.rend(); ++it)
+        if (*it < wanted && fits (*it))
+            return *it;
+    return minScale;
+}
+
+Editor::Editor (VantrelAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      editorSession (p),
+      manifest (p.getFactoryManifest()),
+      presenter (manifest),
+      header (p),
+      footer (p.apvts),
+      helpPanel (catalogue)
+{
+    KnobRegistry::setCurrent (&knobRegistry);
+
+    // Without a framebuffer configuration the framework's render thread would crash; such a
+    // display gets software painting instead.
+    if (displayOffersOpenGL())
+    {
+        openGLContext.setComponentPaintingEnabled (true);
+        openGLContext.attachTo (*this);
+        openGLAttached = true;
+    }
+
+    addAndMakeVisible (content);
+    content.addAndMakeVisible (header);
+    content.addAndMakeVisible (footer);
+
+    workspace = std::make_unique<views::WorkspaceHost> (processor);
+    browseView = std::make_unique<views::BrowseView> (processor, presenter);
+    quickPicker = std::make_unique<views::PresetQuickPicker> (presenter);
+    coachOverlay = std::make_unique<CoachOverlay>();
+
+    content.addAndMakeVisible (*workspace);
+    content.addChildComponent (*browseView);
+    content.addChildComponent (*quickPicker);
+    content.addChildComponent (settingsPanel);
+    content.addChildComponent (helpPanel);
+    content.addChildComponent (*coachOverlay);
+
+    settingsFile = openSettingsFile ("Vantrel", "settings");
+    readSettings();
+
+    juce::Desktop::getInstance().addDarkModeSettingListener (this);
+    applyTheme();
+    setTooltipsEnabled (showTooltips);
+    debugGridVisible = environmentFlag ("VANTREL_DEBUG_GRID");
+
+    constrainer.setSizeLimits (scaled (designWidth, minScale), scaled (designHeight, minScale),
+                               scaled (designWidth, maxScale), scaled (designHeight, maxScale));
+    constrainer.setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    setConstrainer (&constrainer);
+    setResizable (true, true);
+
+    // A window larger than the screen would open with its title bar out of reach: this open
+    // uses the largest zoom step that fits, and the stored preference stays as it is.
+    displayScale = scaleFittingArea (displayScale, screenAreaForFitting());
+    setSize (scaled (designWidth, displayScale), scaled (designHeight, displayScale));
+    content.setBounds (0, 0, designWidth, designHeight);
+    content.setTransform (juce::AffineTransform::scale (displayScale));
+
+    wireCallbacks();
+
+    lastDirtyFlag = processor.stateDirty.load();
+    refreshPresetDisplay();
+
+    settingsPanel.setTooltipsEnabled (showTooltips);
+    settingsPanel.setThemeId (themeName);
+    settingsPanel.setAppearanceMode (appearanceMode);
+    settingsPanel.setAppearanceAdjust (appearanceBrightness, appearanceContrast);
+
+    const auto storedView = processor.activeView.load();
+    const auto page = settingsFile != nullptr ? settingsFile->getInt ("activePage", storedView) : storedView;
+    setActivePage (mainPageFromStored (page));
+    setOverlay (OverlayKind::none);
+
+    startTimerHz (20);
+}
+
+Editor::~Editor()
+{
+    stopTimer();
+    if (openGLAttached)
+        openGLContext.detach();
+
+    juce::Desktop::getInstance().removeDarkModeSettingListener (this);
+
+    knobRegistry.onRevealInMatrix = nullptr;
+    knobRegistry.onDestinationPulse = nullptr;
+    knobRegistry.exitRoutingMode();
+    if (KnobRegistry::isCurrent (&knobRegistry))
+        KnobRegistry::setCurrent (nullptr);
+
+    // A resize still settling has not reached the file yet.
+    if (settingsFile != nullptr)
+        settingsFile->flush();
+
+    setConstrainer (nullptr);
+}
+
+void Editor::readSettings()
+{
+    if (settingsFile == nullptr)
+        return;
+    displayScale = clampScale ((float) settingsFile->getDouble ("displayScale", 1.0));
+    showTooltips = settingsFile->getBool ("showTooltips", true);
+    themeName = settingsFile->getString ("themeName", "dark");
+    appearanceMode = settingsFile->getString ("appearanceMode", "dark");
+    appearanceBrightness = juce::jlimit (-0.1f, 0.1f, (float) settingsFile->getDouble ("appearanceBrightness", 0.0));
+    appearanceContrast = juce::jlimit (0.8f, 1.2f, (float) settingsFile->getDouble ("appearanceContrast", 1.0));
+}
+
+void Editor::wireCallbacks()
+{
+    settingsPanel.onClose = [this] { closeOverlays(); };
+    settingsPanel.onScaleChanged = [this] (float value)
+    {
+        setDisplayScale (value, true);
+        settingsPanel.setScale (displayScale);
+    };
+    settingsPanel.onTooltipsChanged = [this] (bool value) { setTooltipsEnabled (value); };
+    settingsPanel.onAppearanceModeChanged = [this] (const juce::String& mode)
+    {
+        appearanceMode = (mode == "light" || mode == "dark") ? mode : juce::String ("auto");
+        if (settingsFile != nullptr)
+            settingsFile->setValue ("appearanceMode", appearanceMode);
+        settingsPanel.setAppearanceMode (appearanceMode);
+        applyTheme();
+    };
+    settingsPanel.onBrightnessChanged = [this] (float value)
+    {
+        appearanceBrightness = juce::jlimit (-0.1f, 0.1f, value);
+        storeAppearanceAdjust();
+        applyTheme();
+    };
+    settingsPanel.onContrastChanged = [this] (float value)
+    {
+        appearanceContrast = juce::jlimit (0.8f, 1.2f, value);
+        storeAppearanceAdjust();
+        applyTheme();
+    };
+    settingsPanel.onResetAppearance = [this]
+    {
+        appearanceBrightness = 0.0f;
+        appearanceContrast = 1.0f;
+        storeAppearanceAdjust();
+        applyTheme();
+    };
+    settingsPanel.onResetDialogWarnings = [this] { setSuppressUnsavedChangesWarning (false); };
+
+    helpPanel.onClose = [this] { closeOverlays(); };
+    helpPanel.onStartTutorial = [this] (const juce::String& id) { startTutorial (id); };
+    coachOverlay->onCancel = [this] { endTutorial (true); };
+
+    header.onBrowsePresets = [this]
+    {
+        if (quickPicker == nullptr)
+            return;
+        if (quickPicker->isOpen())
+        {
+            quickPicker->close();
+            return;
+        }
+        closeOverlays();
+        presenter.setCurrentPresetKey (processor.getPresetSource());
+        quickPicker->setAnchorBounds (header.getNavigatorBounds() + header.getPosition());
+        quickPicker->open();
+    };
+    header.onOpenSettings = [this] { openSettingsPanel(); };
+
+    browseView->onClose = [this] { closeOverlays(); };
+    quickPicker->onOpenFullBrowser = [this]
+    {
+        if (quickPicker->isOpen())
+            quickPicker->close();
+        setOverlay (OverlayKind::browse);
+    };
+
+    knobRegistry.onRevealInMatrix = [this] (int)
+    {
+        closeOverlays();
+        setActivePage (MainPage::matrix);
+    };
+    knobRegistry.onDestinationPulse = [this] (int)
+    {
+        if (activePage != MainPage::matrix)
+            repaint();
+    };
+    workspace->matrixPage.onShowMe = [this] { startTutorial ("modulate-filter-cutoff"); };
+
+    footer.onPageSelected = [this] (MainPage page)
+    {
+        closeOverlays();
+        setActivePage (page);
+    };
+    footer.onHelp = [this] { setOverlay (OverlayKind::help); };
+    footer.onMacroGestureBegin = [this] (int macro) { processor.setMacroValue (macro, processor.getMacroValue (macro), 0); };
+    footer.onMacroValueChanged = [this] (int macro, float value) { processor.setMacroValue (macro, value, 1); };
+    footer.onMacroGestureEnd = [this] (int macro) { processor.setMacroValue (macro, processor.getMacroValue (macro), 2); };
+}
+
+//==============================================================================
+void Editor::setActivePage (MainPage page)
+{
+    if (quickPicker != nullptr && quickPicker->isOpen())
+        quickPicker->close();
+    if (isTutorialRunning() && page != MainPage::sound)
+        endTutorial (false);
+
+    activePage = page;
+    workspace->setPage (static_cast<int> (page));
+    helpPanel.setPage (page);
+    footer.setActivePage (page);
+    footer.setHelpPage (page);
+    processor.activeView.store (static_cast<int> (page));
+
+    if (settingsFile != nullptr)
+        settingsFile->setValue ("activePage", static_cast<int> (page));
+
+    refreshTutorialCoachBounds();
+    if (tooltipLayer != nullptr)
+        tooltipLayer->toFront (false);
+    repaint();
+}
+
+void Editor::setOverlay (OverlayKind kind)
+{
+    const bool wasOpen = activeOverlay != OverlayKind::none;
+    if (kind != OverlayKind::none)
+    {
+        if (quickPicker->isOpen())
+            quickPicker->close();
+        if (! wasOpen)
+            focusBeforeOverlay = juce::Component::getCurrentlyFocusedComponent();
+    }
+
+    activeOverlay = kind;
+
+    if (kind == OverlayKind::browse)
+    {
+        presenter.setCurrentPresetKey (processor.getPresetSource());
+        browseView->refreshCatalogue();
+    }
+
+    browseView->setVisible (kind == OverlayKind::browse);
+    settingsPanel.setVisible (kind == OverlayKind::settings);
+    helpPanel.setVisible (kind == OverlayKind::help);
+    helpPanel.setPage (activePage);
+
+    switch (kind)
+    {
+        case OverlayKind::browse:
+            browseView->toFront (true);
+            break;
+        case OverlayKind::settings:
+            settingsPanel.toFront (false);
+            settingsPanel.setScale (displayScale);
+            settingsPanel.setTooltipsEnabled (showTooltips);
+            settingsPanel.setThemeId (themeName);
+            settingsPanel.setAppearanceMode (appearanceMode);
+            settingsPanel.setAppearanceAdjust (appearanceBrightness, appearanceContrast);
+            settingsPanel.grabKeyboardFocus();
+            break;
+        case OverlayKind::help:
+            helpPanel.toFront (true);
+            break;
+        case OverlayKind::none:
+            if (wasOpen)
+            {
+                if (auto* previous = focusBeforeOverlay.getComponent(); previous != nullptr && previous->isShowing())
+                    previous->grabKeyboardFocus();
+                else
+                    workspace->focusActivePage();
+                focusBeforeOverlay = nullptr;
+            }
+            else
+            {
+                workspace->focusActivePage();
+            }
+            break;
+    }
+
+    settingsPanel.setBounds (settingsPanelBounds);
+    helpPanel.setBounds (helpPanelBounds);
+    if (tooltipLayer != nullptr)
+        tooltipLayer->toFront (false);
+    repaint();
+}
+
+void Editor::closeOverlays() { setOverlay (OverlayKind::none); }
+
+void Editor::openSettingsPanel() { setOverlay (OverlayKind::settings); }
+
+void Editor::setDisplayScale (float scale, bool continuousGesture)
+{
+    displayScale = clampScale (scale);
+    storeDisplayScale (continuousGesture);
+    setSize (scaled (designWidth, displayScale), scaled (designHeight, displayScale));
+    content.setTransform (juce::AffineTransform::scale (displayScale));
+    settingsPanel.setScale (displayScale);
+}
+
+void Editor::storeDisplayScale (bool coalesce)
+{
+    if (settingsFile == nullptr)
+        return;
+    if (coalesce)
+        settingsFile->setValueCoalesced ("displayScale", (double) displayScale);
+    else
+        settingsFile->setValue ("displayScale", (double) displayScale);
+}
+
+void Editor::storeAppearanceAdjust()
+{
+    if (settingsFile != nullptr)
+    {
+        settingsFile->setValueCoalesced ("appearanceBrightness", (double) appearanceBrightness);
+        settingsFile->setValueCoalesced ("appearanceContrast", (double) appearanceContrast);
+    }
+    settingsPanel.setAppearanceAdjust (appearanceBrightness, appearanceContrast);
+}
+
+void Editor::setTooltipsEnabled (bool enabled)
+{
+    showTooltips = enabled;
+    if (enabled && tooltipLayer == nullptr)
+    {
+        tooltipLayer = std::make_unique<TooltipLayer> (this);
+        tooltipLayer->toFront (false);
+    }
+    else if (! enabled)
+    {
+        tooltipLayer.reset();
+    }
+
+    if (settingsFile != nullptr)
+        settingsFile->setValue ("showTooltips", enabled);
+    settingsPanel.setTooltipsEnabled (enabled);
+}
+
+void Editor::setSuppressUnsavedChangesWarning (bool suppress)
+{
+    if (settingsFile != nullptr)
+        settingsFile->setValue ("suppressUnsavedChangesWarning", suppress);
+}
+
+void Editor::refreshPresetDisplay()
+{
+    header.setPresetName (processor.getPresetName() + (processor.stateDirty.load() ? " *" : ""));
+}
+
+void Editor::applyTheme() { repaint(); }
+
+//==============================================================================
+void Editor::startTutorial (const juce::String& id)
+{
+    if (id.isEmpty())
+        return;
+    closeOverlays();
+    if (activePage != MainPage::sound)
+        setActivePage (MainPage::sound);
+    if (! isTutorialRunning())
+        focusBeforeTutorial = juce::Component::getCurrentlyFocusedComponent();
+    tutorialId = id;
+    tutorialStep = 0;
+    coachOverlay->setVisible (true);
+    coachOverlay->toFront (false);
+    refreshTutorialCoachBounds();
+}
+
+void Editor::endTutorial (bool)
+{
+    if (! isTutorialRunning())
+        return;
+    tutorialId.clear();
+    tutorialStep = 0;
+    coachOverlay->setVisible (false);
+    if (auto* previous = focusBeforeTutorial.getComponent(); previous != nullptr && previous->isShowing())
+        previous->grabKeyboardFocus();
+    else
+        workspace->focusActivePage();
+    focusBeforeTutorial = nullptr;
+}
+
+void Editor::refreshTutorialCoachBounds()
+{
+    if (coachOverlay == nullptr || workspace == nullptr)
+        return;
+    const auto target = workspace->cutoffTargetBounds();
+    coachOverlay->setTargetBounds (target.isEmpty() ? target : target + workspace->getPosition());
+}
+
+//==============================================================================
+void Editor::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds();
+    const auto ground = tokens().bgGround;
+    if (backgroundCache.bounds != bounds || backgroundCache.colour != ground.getARGB())
+    {
+        const bool dark = ground.getPerceivedBrightness() < 0.5f;
+        const auto centre = bounds.toFloat().getCentre();
+        const auto radius = std::hypot ((float) bounds.getWidth(), (float) bounds.getHeight()) * 0.5f;
+        backgroundCache.fill = juce::FillType (juce::ColourGradient (ground.brighter (dark ? 0.06f : 0.015f), centre,
+                                                                     ground.darker (dark ? 0.08f : 0.04f),
+                                                                     centre + juce::Point<float> (0.0f, radius), true));
+        backgroundCache.bounds = bounds;
+        backgroundCache.colour = ground.getARGB();
+    }
+    g.setFillType (backgroundCache.fill);
+    g.fillRect (bounds);
+}
+
+void Editor::paintOverChildren (juce::Graphics& g)
+{
+    if (! debugGridVisible)
+        return;
+
+    // Fixed colours: the grid is a layout aid that must read the same under every theme.
+    const juce::Colour fill (255, 213, 177), square (245, 82, 181), cell (124, 216, 255), label (242, 244, 232);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (displayScale));
+
+    const auto area = workspaceBounds.toFloat();
+    g.setColour (fill.withAlpha (0.12f));
+    g.fillRect (area);
+
+    const auto labelFont = typography::makeFont ({ typography::spec (typography::TextRole::body),
+                                                   typography::typeface (typography::TypefaceRole::regular) })
+                               .withHeight (12.0f);
+    for (int row = 0; row < 7; ++row)
+    {
+        for (int column = 0; column < 12; ++column)
+        {
+            const auto x = 16.0f + 112.0f * (float) column;
+            const auto y = 64.0f + 112.0f * (float) row;
+            if (x >= 1360.0f)
+                break;
+            g.setColour (square.withAlpha (0.36f));
+            for (const auto offset : { juce::Point<float> (0, 0), { 56, 0 }, { 0, 56 }, { 56, 56 } })
+                g.drawRect (juce::Rectangle<float> (x + offset.x, y + offset.y, 48.0f, 48.0f), 1.0f);
+            g.setColour (cell.withAlpha (0.54f));
+            g.drawRect (juce::Rectangle<float> (x, y, 104.0f, 104.0f), 2.0f);
+            if (row == 0)
+            {
+                g.setColour (label.withAlpha (0.72f));
+                g.setFont (labelFont);
+                g.drawText (juce::String (column + 1), juce::Rectangle<float> (x, y, 104.0f, 24.0f),
+                            juce::Justification::centred, false);
+            }
+        }
+    }
+
+    g.setColour (cell.withAlpha (0.7f));
+    g.drawRect (area, 2.0f);
+}
+
+void Editor::resized()
+{
+    const auto width = getWidth(), height = getHeight();
+    if (width <= 0 || height <= 0)
+        return;
+
+    // A size this editor set from its scale keeps that scale: recomputing it from the rounded
+    // pixel size would drift (1.1 would come back as 1.09985).
+    const bool sizeFromScale = width == scaled (designWidth, displayScale) && height == scaled (designHeight, displayScale);
+    if (! sizeFromScale)
+    {
+        const auto s = meanScaleOf (width, height);
+        if (! sameScale (s, displayScale))
+        {
+            displayScale = s;
+            storeDisplayScale (true);
+            settingsPanel.setScale (displayScale);
+        }
+    }
+
+    content.setBounds (0, 0, designWidth, designHeight);
+    content.setTransform (juce::AffineTransform::scale (displayScale));
+
+    auto& light = corvel::paint::lightSource();
+    light.enabled = true;
+    light.x = (float) width * 0.5f;
+    light.y = (float) height * 0.04f;
+    light.falloff = (float) height;
+    light.intensity = 1.0f;
+
+    layoutChildren();
+    refreshTutorialCoachBounds();
+}
+
+void Editor::layoutChildren()
+{
+    header.setBounds (headerBounds);
+    footer.setBounds (footerBounds);
+    workspace->setBounds (workspaceBounds);
+    browseView->setBounds (workspaceBounds);
+    quickPicker->setBounds (0, 0, designWidth, designHeight);
+    quickPicker->setAnchorBounds (header.getNavigatorBounds() + header.getPosition());
+    coachOverlay->setBounds (0, 0, designWidth, designHeight);
+    settingsPanel.setBounds (settingsPanelBounds);
+    helpPanel.setBounds (helpPanelBounds);
+}
+
+bool Editor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        if (quickPicker->isOpen())
+        {
+            quickPicker->close();
+            return true;
+        }
+        if (isTutorialRunning())
+        {
+            endTutorial (true);
+            return true;
+        }
+        if (activeOverlay != OverlayKind::none)
+        {
+            closeOverlays();
+            return true;
+        }
+        if (activePage != MainPage::sound)
+        {
+            if (knobRegistry.isInRoutingMode())
+                knobRegistry.exitRoutingMode();
+            setActivePage (MainPage::sound);
+            return true;
+        }
+        if (knobRegistry.isInRoutingMode())
+        {
+            knobRegistry.exitRoutingMode();
+            return true;
+        }
+    }
+
+    const auto mods = key.getModifiers();
+    if (! mods.isCtrlDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+    const auto upper = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+    const auto character = key.getTextCharacter();
+
+    if (upper == 'Z' || upper == 'Y')
+    {
+        const bool redo = upper == 'Y' || mods.isShiftDown();
+        if (redo ? editorSession.redo() : editorSession.undo())
+            refreshPresetDisplay();
+        return true;
+    }
+    if (code == '+' || code == '=' || character == '+' || character == '=')
+    {
+        stepZoom (true);
+        return true;
+    }
+    if (code == '-' || code == '_' || character == '-' || character == '_')
+    {
+        stepZoom (false);
+        return true;
+    }
+    if (code == '0' || character == '0')
+    {
+        setDisplayScale (1.0f);
+        return true;
+    }
+    if (upper == 'G' && mods.isShiftDown())
+    {
+        debugGridVisible = ! debugGridVisible;
+        repaint();
+        return true;
+    }
+    return false;
+}
+
+void Editor::stepZoom (bool up)
+{
+    auto next = up ? maxScale : minScale;
+    if (up)
+    {
+        for (const auto step : zoomSteps)
+            if (step > displayScale + 0.001f)
+            {
+                next = step;
+                break;
+            }
+    }
+    else
+    {
+        for (auto it = zoomSteps.rbegin(); it != zoomSteps.rend(); ++it)
+            if (*it < displayScale - 0.001f)
+            {
+                next = *it;
+                break;
+            }
+    }
+    setDisplayScale (next);
+}
+
+void Editor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) { KnobRegistry::clearDropHighlights(); }
+
+void Editor::darkModeSettingChanged()
+{
+    if (appearanceMode == "auto")
+        applyTheme();
+}
+
+void Editor::timerCallback()
+{
+    header.refreshBpm();
+    header.setOutputLevel (processor.engine.outputLevelDb());
+    refreshModulationIndicators();
+
+    footer.setSampleRate (processor.getSampleRate());
+    footer.setCpuLoad (processor.cpuLoad.load (std::memory_order_relaxed));
+    for (int i = 0; i < 4; ++i)
+    {
+        footer.setMacroValue (i, processor.getMacroValue (i));
+        const auto name = processor.getMacroName (i);
+        footer.setMacroName (i, name.isNotEmpty() ? name : "M" + juce::String (i + 1));
+    }
+
+    processor.recheckDirtyState();
+    const auto dirty = processor.stateDirty.load();
+    if (dirty != lastDirtyFlag)
+    {
+        lastDirtyFlag = dirty;
+        refreshPresetDisplay();
+    }
+}
 } // namespace vantrel::ui

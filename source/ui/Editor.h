@@ -1,25 +1,199 @@
 #pragma once
 
+#include "ui/EditorSession.h"
+#include "ui/Header.h"
+#include "ui/HelpPanel.h"
+#include "ui/MainPage.h"
+#include "ui/SettingsPanel.h"
+#include "ui/StatusFooter.h"
+#include "ui/WorkspaceHost.h"
+#include "ui/browser/BrowseView.h"
+#include "ui/browser/PresetCataloguePresenter.h"
+#include "ui/browser/PresetQuickPicker.h"
+#include "ui/learning/Catalogue.h"
+#include "ui/pages/KnobRegistry.h"
+
+#include "processor/PresetManifest.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <functional>
+#include <memory>
 
 class VantrelAudioProcessor;
 
 namespace vantrel::ui
 {
-/** The plug-in's editor window. For now a generic view of every parameter. */
-class Editor : public juce::AudioProcessorEditor
+class SettingsStore;
+
+/** The plug-in's editor: one window at a design size of 1368 x 904 units, scaled as a whole
+    between 0.75 and 1.5 and kept at the design aspect. It owns every component of the user
+    interface, switches the five pages and the overlays, handles the keyboard shortcuts and
+    refreshes the processor's read-outs on a 20 Hz timer. */
+class Editor : public juce::AudioProcessorEditor,
+               public juce::DragAndDropContainer,
+               public juce::DarkModeSettingListener,
+               public juce::Timer
 {
 public:
+    static constexpr int designWidth = 1368;
+    static constexpr int designHeight = 904;
+    static constexpr float minScale = 0.75f;
+    static constexpr float maxScale = 1.5f;
+
+    /** Shows the host's tips 500 ms after the pointer rests, always above the editor's content. */
+    class TooltipLayer : public juce::TooltipWindow
+    {
+    public:
+        explicit TooltipLayer (juce::Component* parent);
+        void visibilityChanged() override;
+    };
+
+    /** Keeps a proposed size on the design aspect and snaps it to a scale of the design size. */
+    class SnapScaleConstrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                          const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
+                          bool stretchingBottom, bool stretchingRight) override;
+    };
+
+    /** The guided tutorial's card. */
+    class CoachOverlay : public juce::Component
+    {
+    public:
+        CoachOverlay();
+        ~CoachOverlay() override;
+
+        /** Puts the card beside the control it explains (content coordinates; empty: centred). */
+        void setTargetBounds (juce::Rectangle<int> target);
+        juce::Rectangle<int> getCardBounds() const { return card.getBounds(); }
+        bool hitTest (int x, int y) override;
+        void resized() override;
+
+        std::function<void()> onCancel, onAssign;
+
+    private:
+        StandInPanel card { "Tutorial" };
+        corvel::widgets::CommandButton cancelButton { "Cancel" };
+        juce::Rectangle<int> target;
+    };
+
     explicit Editor (VantrelAudioProcessor& processor);
     ~Editor() override;
 
+    void setActivePage (MainPage page);
+    MainPage getActivePage() const noexcept { return activePage; }
+    void setOverlay (OverlayKind kind);
+    OverlayKind getOverlay() const noexcept { return activeOverlay; }
+    void closeOverlays();
+    void openSettingsPanel();
+
+    /** Clamps to 0.75..1.5, stores it and resizes the window to the design size at that scale.
+        A continuous gesture (a slider being dragged) coalesces its writes to the settings file. */
+    void setDisplayScale (float scale, bool continuousGesture = false);
+    float getDisplayScale() const noexcept { return displayScale; }
+    void setTooltipsEnabled (bool enabled);
+    bool hasTooltipLayer() const noexcept { return tooltipLayer != nullptr; }
+    juce::Component* getTooltipLayer() const noexcept { return tooltipLayer.get(); }
+    void setSuppressUnsavedChangesWarning (bool suppress);
+
+    bool isDebugGridVisible() const noexcept { return debugGridVisible; }
+
+    /** Shows the current preset's name, with " *" while the sound has unsaved changes. */
+    void refreshPresetDisplay();
+    void applyTheme();
+    void refreshModulationIndicators() {}
+
+    void startTutorial (const juce::String& tutorialId);
+    void endTutorial (bool cancelled);
+    bool isTutorialRunning() const noexcept { return tutorialId.isNotEmpty(); }
+    void refreshTutorialCoachBounds();
+
+    // The parts of the window, for the tests and the screenshot tool.
+    juce::Component& getContent() noexcept { return content; }
+    Header& getHeader() noexcept { return header; }
+    widgets::StatusFooter& getFooter() noexcept { return footer; }
+    widgets::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
+    widgets::HelpPanel& getHelpPanel() noexcept { return helpPanel; }
+    views::WorkspaceHost& getWorkspace() noexcept { return *workspace; }
+    views::BrowseView& getBrowseView() noexcept { return *browseView; }
+    views::PresetQuickPicker& getQuickPicker() noexcept { return *quickPicker; }
+    CoachOverlay& getCoachOverlay() noexcept { return *coachOverlay; }
+    KnobRegistry& getKnobRegistry() noexcept { return knobRegistry; }
+    bool isOpenGLAttached() const noexcept { return openGLAttached; }
+
+    /** The screen area the window must fit when it opens (the display's user area). Tests replace
+        it to stand for a small display; an empty function restores the real one. */
+    static void setScreenAreaForTesting (std::function<juce::Rectangle<int>()> area);
+
+    /** The largest zoom step no larger than the wanted scale at which a window of the design
+        size, with room for its title bar, fits the area (0.75 when none does). */
+    static float scaleFittingArea (float wanted, juce::Rectangle<int> area);
+
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
+    void darkModeSettingChanged() override;
+    void timerCallback() override;
 
 private:
+    void wireCallbacks();
+    void readSettings();
+    void storeDisplayScale (bool coalesce);
+    void storeAppearanceAdjust();
+    void stepZoom (bool up);
+    void layoutChildren();
+
     VantrelAudioProcessor& processor;
-    juce::GenericAudioProcessorEditor generic;
+    KnobRegistry knobRegistry;
+    EditorSession editorSession;
+    vantrel::PresetManifest manifest;
+    presenters::PresetCataloguePresenter presenter;
+    learning::Catalogue catalogue;
+    std::unique_ptr<TooltipLayer> tooltipLayer;
+    juce::Component content;
+    Header header;
+    widgets::StatusFooter footer;
+    widgets::SettingsPanel settingsPanel;
+    widgets::HelpPanel helpPanel;
+    std::unique_ptr<views::WorkspaceHost> workspace;
+    std::unique_ptr<views::BrowseView> browseView;
+    std::unique_ptr<views::PresetQuickPicker> quickPicker;
+    std::unique_ptr<CoachOverlay> coachOverlay;
+    MainPage activePage = MainPage::sound;
+    OverlayKind activeOverlay = OverlayKind::none;
+    juce::Component::SafePointer<juce::Component> focusBeforeOverlay, focusBeforeTutorial;
+    juce::String tutorialId;
+    int tutorialStep = 0;
+    int factoryPresetPosition = 1;
+    bool lastDirtyFlag = false;
+    float displayScale = 1.0f;
+
+    struct BackgroundCache
+    {
+        juce::FillType fill;
+        juce::Rectangle<int> bounds;
+        juce::uint32 colour = 0;
+    } backgroundCache;
+
+    bool showTooltips = true;
+    bool debugGridVisible = false;
+    juce::String themeName { "dark" };
+    juce::String appearanceMode { "dark" };
+    float appearanceBrightness = 0.0f;
+    float appearanceContrast = 1.0f;
+    std::shared_ptr<SettingsStore> settingsFile;
+    SnapScaleConstrainer constrainer;
+    juce::OpenGLContext openGLContext;
+    bool openGLAttached = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };
+
+/** True when the variable is set to 1, true, yes or on (any case, white space around ignored). */
+bool environmentFlag (const char* name);
 } // namespace vantrel::ui

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "targets/ScratchSettings.h"
 #include "targets/clap/ClapTestHost.h"
 
 #include <X11/Xlib.h>
@@ -120,6 +121,7 @@ protected:
         return a;
     }
 
+    ScratchSettings settings; // every editor opens at its design size
     Xlib x;
     ::Display* display = nullptr;
     ::Window parent = 0;
@@ -185,13 +187,14 @@ TEST_P (ClapEditor, OpensInTheHostWindowResizesAndClosesCleanly)
         EXPECT_EQ (a.height, 904);
         EXPECT_EQ (a.map_state, IsViewable);
 
+        // The editor keeps its design aspect: the host's width stands and the height follows.
         ASSERT_TRUE (p.gui->setSize (p.plugin, 1200, 800));
         host.pump (p.plugin, 300);
         a = attributesOfOnlyChild();
         EXPECT_EQ (a.width, 1200);
-        EXPECT_EQ (a.height, 800);
+        EXPECT_EQ (a.height, 793);
         ASSERT_TRUE (p.gui->getSize (p.plugin, &width, &height));
-        EXPECT_EQ (std::make_pair (width, height), std::make_pair (1200u, 800u));
+        EXPECT_EQ (std::make_pair (width, height), std::make_pair (1200u, 793u));
         EXPECT_TRUE (host.resizeRequests.empty()) << "a size the host set is not requested back";
 
         EXPECT_TRUE (p.gui->hide (p.plugin));

@@ -10,6 +10,10 @@
 // program only lists its tests, or when WIDGETS_TEST_SHARED_DISPLAY is set (to watch the tests on
 // the current display).
 
+#ifndef PRIVATE_DISPLAY_SCREEN
+ #define PRIVATE_DISPLAY_SCREEN "1280x800x24"
+#endif
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -56,8 +60,8 @@ public:
                 dup2 (devNull, STDERR_FILENO);
             }
             const auto fd = std::to_string (fds[1]);
-            execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                    (char*) nullptr);
+            execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", PRIVATE_DISPLAY_SCREEN, "-nolisten",
+                    "tcp", (char*) nullptr);
             _exit (127);
         }
 

@@ -1,0 +1,79 @@
+#include <benchmark/benchmark.h>
+
+#include "processor/PluginProcessor.h"
+#include "ui/Editor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+// The editor's costs on the message thread, painted in software at scale 1: building it up to its
+// first full paint, repainting each page in full, and one tick of its 20 Hz timer. Targets: under
+// 300 ms, 8 ms and 1 ms. The settings go to a temporary folder so a run leaves the user's alone.
+namespace
+{
+using vantrel::ui::Editor;
+using vantrel::ui::MainPage;
+
+juce::Image paintFully (juce::Component& component, juce::Image& image)
+{
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+juce::Image makeCanvas() { return { juce::Image::ARGB, Editor::designWidth, Editor::designHeight, true, juce::SoftwareImageType() }; }
+
+void constructionToFirstPaint (benchmark::State& state)
+{
+    VantrelAudioProcessor processor;
+    auto image = makeCanvas();
+    for (auto _ : state)
+    {
+        Editor editor (processor);
+        paintFully (editor, image);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 100));
+    }
+}
+
+void fullRepaint (benchmark::State& state)
+{
+    VantrelAudioProcessor processor;
+    Editor editor (processor);
+    editor.setActivePage (static_cast<MainPage> (state.range (0)));
+    auto image = makeCanvas();
+    paintFully (editor, image);
+    for (auto _ : state)
+        paintFully (editor, image);
+    state.SetLabel (vantrel::ui::pageTitle (static_cast<MainPage> (state.range (0))).toStdString());
+}
+
+void timerTick (benchmark::State& state)
+{
+    VantrelAudioProcessor processor;
+    Editor editor (processor);
+    editor.setActivePage (static_cast<MainPage> (state.range (0)));
+    editor.stopTimer();
+    for (auto _ : state)
+        editor.timerCallback();
+    state.SetLabel (vantrel::ui::pageTitle (static_cast<MainPage> (state.range (0))).toStdString());
+}
+
+BENCHMARK (constructionToFirstPaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (fullRepaint)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (timerTick)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::TemporaryFile settingsHome;
+    settingsHome.getFile().createDirectory();
+    setenv ("CORVEL_SETTINGS_HOME", settingsHome.getFile().getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    settingsHome.getFile().deleteRecursively();
+    return 0;
+}

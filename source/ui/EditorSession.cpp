@@ -1,0 +1,12 @@
+#include "ui/EditorSession.h"
+
+#include "processor/PluginProcessor.h"
+
+namespace vantrel::ui
+{
+EditorSession::EditorSession (VantrelAudioProcessor& p) : processor (p) {}
+
+bool EditorSession::undo() { return processor.undoManager.canUndo() && processor.undoManager.undo(); }
+
+bool EditorSession::redo() { return processor.undoManager.canRedo() && processor.undoManager.redo(); }
+} // namespace vantrel::ui

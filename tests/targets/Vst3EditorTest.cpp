@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "targets/ScratchSettings.h"
+#include "targets/Vst3Plugin.h"
+#include "widgets/harness/Input.h"
+
+#include <cmath>
+
+// The editor of the built Vantrel.vst3, opened and closed by a host (the framework's VST3 hosting)
+// while a held note plays: each time it opens at the design size, and opening it changes neither
+// the sound nor the plug-in's state.
+namespace vantrel::test
+{
+namespace
+{
+double levelOf (const juce::AudioBuffer<float>& buffer)
+{
+    double sum = 0.0;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+    return std::sqrt (sum / buffer.getNumSamples());
+}
+
+juce::MemoryBlock stateOf (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void pump (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+} // namespace
+
+TEST (Vst3Editor, OpensTwentyTimesWhileANotePlaysWithoutTouchingTheSoundOrState)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    widgets_test::XInput::get(); // a bare X server lacks atoms the framework asks for: errors are not fatal
+    const ScratchSettings settings;
+
+    juce::String error;
+    auto plugin = loadVst3 (error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
+    plugin->processBlock (buffer, midi);
+    midi.clear();
+    for (int i = 0; i < 20; ++i)
+        plugin->processBlock (buffer, midi);
+    const auto heldLevel = levelOf (buffer);
+    ASSERT_GT (heldLevel, 1.0e-3);
+    const auto stateBefore = stateOf (*plugin);
+
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1368) << "cycle " << cycle;
+        EXPECT_EQ (editor->getHeight(), 904) << "cycle " << cycle;
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pump (cycle == 0 ? 200 : 20);
+        plugin->processBlock (buffer, midi);
+        EXPECT_GT (levelOf (buffer), heldLevel * 0.5) << "cycle " << cycle;
+        editor.reset();
+        plugin->processBlock (buffer, midi);
+    }
+
+    EXPECT_GT (levelOf (buffer), heldLevel * 0.5);
+    EXPECT_EQ (stateOf (*plugin), stateBefore);
+    plugin->releaseResources();
+    plugin.reset();
+}
+} // namespace vantrel::test

@@ -1,0 +1,170 @@
+// The window's size and scale: from the settings file, from a host's resize, from the zoom keys
+// and from a display too small for the stored scale.
+
+#include "ui/rig/EditorRig.h"
+#include "widgets/harness/Input.h"
+
+namespace vantrel::test
+{
+namespace
+{
+using widgets_test::pumpUntil;
+
+// Waits for what a real key press does; generous, as the test machine may be busy.
+constexpr int keyTimeout = 10000;
+
+juce::Rectangle<int> editorSize (const ui::Editor& editor) { return { editor.getWidth(), editor.getHeight() }; }
+} // namespace
+
+TEST_F (EditorRig, OpensAtTheStoredScaleClampedAndKeepsTheStoredValue)
+{
+    struct Row
+    {
+        const char* stored;
+        int width, height;
+    };
+    const Row rows[] = { { nullptr, 1368, 904 }, { "1.25", 1710, 1130 }, { "3.0", 2052, 1356 },
+                         { "0.5", 1026, 678 },   { "1.1", 1505, 994 },   { "abc", 1368, 904 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.stored != nullptr ? row.stored : "absent");
+        settingsFile().deleteFile();
+        if (row.stored != nullptr)
+            writeSettings ({ { "displayScale", row.stored } });
+
+        for (int open = 0; open < 2; ++open)
+        {
+            auto editor = openEditor();
+            EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (row.width, row.height));
+            EXPECT_EQ (editor->getContent().getBounds(), juce::Rectangle<int> (0, 0, 1368, 904));
+            EXPECT_EQ (editor->getContent().getTransform(),
+                       juce::AffineTransform::scale (editor->getDisplayScale()));
+
+            const auto& light = corvel::paint::lightSource();
+            EXPECT_TRUE (light.enabled);
+            EXPECT_FLOAT_EQ (light.x, (float) row.width * 0.5f);
+            EXPECT_FLOAT_EQ (light.y, (float) row.height * 0.04f);
+            EXPECT_FLOAT_EQ (light.falloff, (float) row.height);
+        }
+        // Opening never rewrites the scale: 1.1 does not drift to the scale its rounded size gives.
+        EXPECT_EQ (storedSetting ("displayScale"), juce::String (row.stored != nullptr ? row.stored : ""));
+    }
+}
+
+TEST_F (EditorRig, HostResizesSnapToTheDesignAspectAndStoreTheirScale)
+{
+    struct Row
+    {
+        int askedWidth, askedHeight, width, height;
+        double stored;
+    };
+    const Row rows[] = { { 1600, 1000, 1600, 1057, 1.16942 },
+                         { 1200, 800, 1211, 800, 0.885095 },
+                         { 3000, 2000, 2052, 1356, 1.5 },
+                         { 500, 500, 1026, 678, 0.75 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.askedWidth) + " x " + juce::String (row.askedHeight));
+        settingsFile().deleteFile();
+        {
+            auto editor = openEditor();
+            editor->setBoundsConstrained ({ 0, 0, row.askedWidth, row.askedHeight });
+            EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (row.width, row.height));
+            EXPECT_NEAR (editor->getDisplayScale(), row.stored, 1.0e-5);
+        }
+        // A resize coalesces its write; closing the editor writes it.
+        EXPECT_NEAR (storedSetting ("displayScale").getDoubleValue(), row.stored, 1.0e-5);
+    }
+
+    // A host that sets a size off the aspect still gets the mean of the two ratios.
+    settingsFile().deleteFile();
+    {
+        auto editor = openEditor();
+        editor->setSize (1600, 1000);
+        EXPECT_NEAR (editor->getDisplayScale(), 1.137893, 1.0e-6);
+        EXPECT_EQ (editor->getContent().getTransform(), juce::AffineTransform::scale (editor->getDisplayScale()));
+    }
+    EXPECT_NEAR (storedSetting ("displayScale").getDoubleValue(), 1.137893, 1.0e-6);
+}
+
+TEST_F (EditorRig, ADisplayTooSmallOpensAtTheLargestStepThatFits)
+{
+    // A 1366 x 768 laptop screen: even 1.0 (1368 x 904 and a title bar) would not fit.
+    ui::Editor::setScreenAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1366, 768); });
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1026, 678));
+    }
+    EXPECT_EQ (storedSetting ("displayScale"), "");
+
+    // A stored scale that no longer fits is lowered for this open only.
+    ui::Editor::setScreenAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1920, 1040); });
+    writeSettings ({ { "displayScale", "1.5" } });
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1368, 904));
+    }
+    EXPECT_EQ (storedSetting ("displayScale"), "1.5");
+
+    struct Row
+    {
+        float wanted;
+        int areaWidth, areaHeight;
+        float expected;
+    };
+    const Row rows[] = { { 1.0f, 1366, 768, 0.75f },  { 1.5f, 1920, 1040, 1.0f }, { 1.5f, 2560, 1440, 1.5f },
+                         { 1.1f, 1920, 1080, 1.1f },  { 1.1f, 1440, 900, 0.75f }, { 1.1f, 1600, 1000, 1.0f },  { 1.0f, 800, 600, 0.75f },
+                         { 1.25f, 1920, 1200, 1.25f } };
+    for (const auto& row : rows)
+        EXPECT_FLOAT_EQ (ui::Editor::scaleFittingArea (row.wanted, { row.areaWidth, row.areaHeight }), row.expected)
+            << row.wanted << " on " << row.areaWidth << " x " << row.areaHeight;
+}
+
+TEST_F (EditorRig, ZoomKeysStepThroughTheScalesAndStoreEachStep)
+{
+    REQUIRE_X_INPUT();
+
+    struct Step
+    {
+        char key;
+        bool shift;
+        const char* stored;
+    };
+    struct Sequence
+    {
+        const char* start;
+        std::vector<Step> steps;
+    };
+    const Sequence sequences[] = {
+        { "1.0", { { '=', false, "1.25" }, { '=', false, "1.5" }, { '=', false, "1.5" } } },
+        { "1.5", { { '-', false, "1.25" }, { '-', false, "1.0" }, { '-', false, "0.75" }, { '-', false, "0.75" } } },
+        { "1.1", { { '=', false, "1.25" } } },
+        { "1.1", { { '-', false, "1.0" } } },
+        { "1.25", { { '0', false, "1.0" }, { '=', true, "1.25" } } },
+    };
+
+    for (const auto& sequence : sequences)
+    {
+        SCOPED_TRACE (juce::String ("from ") + sequence.start);
+        writeSettings ({ { "displayScale", sequence.start } });
+        auto editor = openEditor();
+        EditorWindow window (*editor);
+        ASSERT_TRUE (window.isFocused());
+
+        for (const auto& step : sequence.steps)
+        {
+            const auto before = editor->getDisplayScale();
+            xinput->pressKey (widgets_test::XInput::controlKey);
+            xinput->tapKey ((unsigned long) step.key, step.shift);
+            xinput->releaseKey (widgets_test::XInput::controlKey);
+            const auto expected = juce::String (step.stored).getFloatValue();
+            EXPECT_TRUE (pumpUntil ([&] { return juce::approximatelyEqual (editor->getDisplayScale(), expected); }, keyTimeout))
+                << "after ctrl+" << step.key << " from " << before << " the scale is " << editor->getDisplayScale();
+            EXPECT_FLOAT_EQ (storedSetting ("displayScale").getFloatValue(), expected);
+            EXPECT_EQ (editor->getWidth(), juce::roundToInt (1368.0f * expected));
+        }
+    }
+}
+} // namespace vantrel::test

@@ -1,0 +1,109 @@
+// What the editor keeps in the settings file: what it reads when it opens, what it writes, and
+// that other writers of the same file keep their keys.
+
+#include "ui/rig/EditorRig.h"
+#include "ui/settings/SettingsStore.h"
+#include "widgets/harness/Input.h"
+
+namespace vantrel::test
+{
+using ui::MainPage;
+
+TEST_F (EditorRig, AFirstRunOpensWithDefaultsAndWritesTheFile)
+{
+    ASSERT_FALSE (settingsFile().exists());
+    processor().activeView.store (2);
+    {
+        auto editor = openEditor();
+        EXPECT_FLOAT_EQ (editor->getDisplayScale(), 1.0f);
+        EXPECT_TRUE (editor->hasTooltipLayer());
+        EXPECT_FLOAT_EQ (editor->getSettingsPanel().getShownBrightness(), 0.0f);
+        EXPECT_FLOAT_EQ (editor->getSettingsPanel().getShownContrast(), 1.0f);
+        EXPECT_EQ (editor->getActivePage(), MainPage::pattern); // the page of the processor's state
+    }
+    EXPECT_TRUE (settingsFile().existsAsFile());
+    EXPECT_EQ (settingsFile().getParentDirectory(), configHome.getChildFile ("Vantrel"));
+    EXPECT_EQ (storedSetting ("showTooltips"), "1");
+    EXPECT_EQ (storedSetting ("activePage"), "2");
+    EXPECT_EQ (storedSetting ("displayScale"), "");
+}
+
+TEST_F (EditorRig, StoredValuesOutsideTheirRangesAreClampedOrMeanTheSoundPage)
+{
+    struct Row
+    {
+        const char* contrast;
+        const char* brightness;
+        const char* page;
+        float expectedContrast, expectedBrightness;
+        MainPage expectedPage;
+    };
+    const Row rows[] = { { "0.5", "0.5", "9", 0.8f, 0.1f, MainPage::sound },
+                         { "1.5", "-0.5", "-1", 1.2f, -0.1f, MainPage::sound },
+                         { "1.1", "0.05", "4", 1.1f, 0.05f, MainPage::matrix },
+                         // Not numbers: the defaults, and the page of the processor's state.
+                         { "high", "", "effects", 1.0f, 0.0f, MainPage::perform } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.page);
+        processor().activeView.store (1);
+        writeSettings ({ { "appearanceContrast", row.contrast }, { "appearanceBrightness", row.brightness },
+                         { "activePage", row.page } });
+        auto editor = openEditor();
+        EXPECT_FLOAT_EQ (editor->getSettingsPanel().getShownContrast(), row.expectedContrast);
+        EXPECT_FLOAT_EQ (editor->getSettingsPanel().getShownBrightness(), row.expectedBrightness);
+        EXPECT_EQ (editor->getActivePage(), row.expectedPage);
+    }
+}
+
+TEST_F (EditorRig, ThePageChosenIsStoredAndTheNextEditorOpensThere)
+{
+    {
+        auto editor = openEditor();
+        editor->getFooter().getTab (MainPage::effects).triggerClick();
+        widgets_test::pumpUntil ([&] { return editor->getActivePage() == MainPage::effects; });
+        EXPECT_EQ (storedSetting ("activePage"), "3");
+        EXPECT_EQ (processor().activeView.load(), 3);
+    }
+    processor().activeView.store (0); // the file wins over the state's page
+    auto editor = openEditor();
+    EXPECT_EQ (editor->getActivePage(), MainPage::effects);
+    EXPECT_TRUE (editor->getWorkspace().getPageComponent (3)->isVisible());
+}
+
+TEST_F (EditorRig, WritersOfOneFileKeepEachOthersKeys)
+{
+    auto first = openEditor();
+    auto second = openEditor();
+    // Another process's store on the same file.
+    ui::SettingsStore otherProcess (settingsFile());
+
+    first->setDisplayScale (1.25f);
+    otherProcess.setValue ("fav_x", true);
+    second->setActivePage (MainPage::matrix);
+    first->setTooltipsEnabled (false);
+    otherProcess.setValue ("fav_y", true);
+
+    EXPECT_EQ (storedSetting ("displayScale").getFloatValue(), 1.25f);
+    EXPECT_EQ (storedSetting ("activePage"), "4");
+    EXPECT_EQ (storedSetting ("showTooltips"), "0");
+    EXPECT_EQ (storedSetting ("fav_x"), "1");
+    EXPECT_EQ (storedSetting ("fav_y"), "1");
+}
+
+TEST_F (EditorRig, AGarbageFileGivesTheDefaultsAndIsRewritten)
+{
+    const char* contents[] = { "not xml at all", "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.5\"", "\x01\x02\xff" };
+    for (const auto* text : contents)
+    {
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (settingsFile().replaceWithText (text));
+        {
+            auto editor = openEditor();
+            EXPECT_FLOAT_EQ (editor->getDisplayScale(), 1.0f);
+            EXPECT_EQ (editor->getActivePage(), MainPage::sound);
+        }
+        EXPECT_EQ (storedSetting ("activePage"), "0") << text;
+    }
+}
+} // namespace vantrel::test

@@ -1,0 +1,155 @@
+// Renders the editor with each page and each overlay into PNG files, for review and for the
+// README. The editor runs over a fresh processor with its own empty settings folder, so what is
+// drawn does not depend on the user's preferences (and nothing of theirs is written).
+//
+//   vantrel_screenshots <output folder> [--scale S] [--verify]
+//
+// --verify checks what it wrote: every file at the design size times the scale, no two alike.
+
+#include "processor/PluginProcessor.h"
+#include "ui/Editor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+using vantrel::ui::MainPage;
+using vantrel::ui::OverlayKind;
+
+struct Shot
+{
+    const char* name;
+    MainPage page;
+    OverlayKind overlay;
+};
+
+const Shot shots[] = {
+    { "page-sound", MainPage::sound, OverlayKind::none },
+    { "page-perform", MainPage::perform, OverlayKind::none },
+    { "page-pattern", MainPage::pattern, OverlayKind::none },
+    { "page-effects", MainPage::effects, OverlayKind::none },
+    { "page-matrix", MainPage::matrix, OverlayKind::none },
+    { "overlay-browse", MainPage::sound, OverlayKind::browse },
+    { "overlay-settings", MainPage::sound, OverlayKind::settings },
+    { "overlay-help", MainPage::sound, OverlayKind::help },
+};
+
+juce::Image render (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+int run (const juce::File& folder, float scale, bool verify)
+{
+    if (! folder.createDirectory())
+    {
+        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    const juce::TemporaryFile settingsHome;
+    settingsHome.getFile().createDirectory();
+    setenv ("CORVEL_SETTINGS_HOME", settingsHome.getFile().getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", settingsHome.getFile().getFullPathName().toRawUTF8(), 1);
+
+    VantrelAudioProcessor processor;
+    juce::Array<juce::Image> images;
+    {
+        vantrel::ui::Editor editor (processor);
+        editor.setDisplayScale (scale);
+        const auto suffix = juce::approximatelyEqual (scale, 1.0f) ? juce::String() : "@" + juce::String (scale);
+
+        for (const auto& shot : shots)
+        {
+            editor.setActivePage (shot.page);
+            editor.setOverlay (shot.overlay);
+            const auto image = render (editor);
+            const auto file = folder.getChildFile (shot.name + suffix + ".png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
+            {
+                std::cerr << "cannot write " << file.getFullPathName() << "\n";
+                return 1;
+            }
+            std::cout << file.getFullPathName() << "\n";
+            images.add (image);
+        }
+        editor.closeOverlays();
+    }
+    settingsHome.getFile().deleteRecursively();
+
+    if (! verify)
+        return 0;
+
+    const auto width = juce::roundToInt (vantrel::ui::Editor::designWidth * scale);
+    const auto height = juce::roundToInt (vantrel::ui::Editor::designHeight * scale);
+    int failures = 0;
+    for (int i = 0; i < images.size(); ++i)
+    {
+        if (images[i].getWidth() != width || images[i].getHeight() != height)
+        {
+            std::cerr << shots[i].name << " is " << images[i].getWidth() << " x " << images[i].getHeight() << "\n";
+            ++failures;
+        }
+        for (int j = 0; j < i; ++j)
+            if (sameImage (images[i], images[j]))
+            {
+                std::cerr << shots[i].name << " looks exactly like " << shots[j].name << "\n";
+                ++failures;
+            }
+    }
+    return failures == 0 ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: vantrel_screenshots <output folder> [--scale S] [--verify]\n";
+        return 2;
+    }
+
+    float scale = 1.0f;
+    bool verify = false;
+    for (int i = 2; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+        if (argument == "--scale" && i + 1 < argc)
+            scale = juce::String (argv[++i]).getFloatValue();
+        else if (argument == "--verify")
+            verify = true;
+        else
+        {
+            std::cerr << "unknown argument " << argv[i] << "\n";
+            return 2;
+        }
+    }
+    if (scale < vantrel::ui::Editor::minScale || scale > vantrel::ui::Editor::maxScale)
+    {
+        std::cerr << "the scale must lie between 0.75 and 1.5\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    return run (folder, scale, verify);
+}
