@@ -540,20 +540,26 @@ void Editor::refreshTutorialCoachBounds()
 void Editor::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds();
+    if (bounds.isEmpty())
+        return;
+
     const auto ground = tokens().bgGround;
     if (backgroundCache.bounds != bounds || backgroundCache.colour != ground.getARGB())
     {
         const bool dark = ground.getPerceivedBrightness() < 0.5f;
         const auto centre = bounds.toFloat().getCentre();
         const auto radius = std::hypot ((float) bounds.getWidth(), (float) bounds.getHeight()) * 0.5f;
-        backgroundCache.fill = juce::FillType (juce::ColourGradient (ground.brighter (dark ? 0.06f : 0.015f), centre,
-                                                                     ground.darker (dark ? 0.08f : 0.04f),
-                                                                     centre + juce::Point<float> (0.0f, radius), true));
+        backgroundCache.image = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false,
+                                             juce::SoftwareImageType());
+        juce::Graphics background (backgroundCache.image);
+        background.setGradientFill (juce::ColourGradient (ground.brighter (dark ? 0.06f : 0.015f), centre,
+                                                          ground.darker (dark ? 0.08f : 0.04f),
+                                                          centre + juce::Point<float> (0.0f, radius), true));
+        background.fillAll();
         backgroundCache.bounds = bounds;
         backgroundCache.colour = ground.getARGB();
     }
-    g.setFillType (backgroundCache.fill);
-    g.fillRect (bounds);
+    g.drawImageAt (backgroundCache.image, 0, 0);
 }
 
 void Editor::paintOverChildren (juce::Graphics& g)

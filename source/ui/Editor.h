@@ -173,9 +173,11 @@ private:
     bool lastDirtyFlag = false;
     float displayScale = 1.0f;
 
+    // The background rendered once per size and ground colour: a radial gradient over the whole
+    // window costs far more than copying it.
     struct BackgroundCache
     {
-        juce::FillType fill;
+        juce::Image image;
         juce::Rectangle<int> bounds;
         juce::uint32 colour = 0;
     } backgroundCache;

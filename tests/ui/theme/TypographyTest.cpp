@@ -1,4 +1,4 @@
-#include "ui/theme/Ink.h"
+#include "widgets/harness/Render.h"
 #include "ui/theme/Typography.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ const RoleRow roleRows[] = {
 
 juce::Image renderText (const std::function<void (juce::Graphics&)>& paint)
 {
-    return ink::render (160, 24, paint);
+    return widgets_test::renderPainting (160, 24, paint, juce::Colours::black);
 }
 } // namespace
 
@@ -148,9 +148,9 @@ TEST (Typography, EyebrowDrawsInCapitals)
                            });
     };
 
-    EXPECT_FALSE (ink::bounds (byRole).isEmpty());
-    EXPECT_TRUE (ink::same (byRole, direct ("FILTER")));
-    EXPECT_FALSE (ink::same (byRole, direct ("Filter")));
+    EXPECT_FALSE (widgets_test::paintedBounds (byRole, juce::Colours::black).isEmpty());
+    EXPECT_TRUE (0 == widgets_test::countDifferentPixels (byRole, direct ("FILTER")));
+    EXPECT_FALSE (0 == widgets_test::countDifferentPixels (byRole, direct ("Filter")));
 
     // Other roles keep the text as given.
     const auto body = renderText ([&] (juce::Graphics& g)
@@ -161,7 +161,7 @@ TEST (Typography, EyebrowDrawsInCapitals)
                                             g.setFont (typo::font (TextRole::body));
                                             g.drawText ("Filter", area, juce::Justification::centredLeft, true);
                                         });
-    EXPECT_TRUE (ink::same (body, bodyDirect));
+    EXPECT_TRUE (0 == widgets_test::countDifferentPixels (body, bodyDirect));
 }
 
 TEST (Typography, TextThatDoesNotFitEndsInAnEllipsis)
@@ -174,12 +174,12 @@ TEST (Typography, TextThatDoesNotFitEndsInAnEllipsis)
                                        typo::drawText (g, TextRole::body, "HHHHHHHHHHHHHHHHHHHH", area,
                                                        juce::Colours::white, juce::Justification::centredLeft);
                                    });
-    const auto drawn = ink::bounds (image);
+    const auto drawn = widgets_test::paintedBounds (image, juce::Colours::black);
     ASSERT_FALSE (drawn.isEmpty());
     EXPECT_TRUE (area.toNearestIntEdges().contains (drawn)) << drawn.toString();
 
     const auto capHeightMiddle = drawn.getCentreY();
-    const auto endOfText = ink::bounds (image.getClippedImage (drawn.withLeft (drawn.getRight() - 3)));
+    const auto endOfText = widgets_test::paintedBounds (image.getClippedImage (drawn.withLeft (drawn.getRight() - 3)), juce::Colours::black);
     EXPECT_GT (endOfText.getY(), capHeightMiddle - drawn.getY()) << "the last columns reach up to row "
                                                                   << endOfText.getY() + drawn.getY();
 }

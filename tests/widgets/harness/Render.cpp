@@ -83,6 +83,16 @@ std::string describe (juce::Colour c)
     return ("#" + c.toDisplayString (true)).toStdString();
 }
 
+juce::Rectangle<int> paintedBounds (const juce::Image& image, juce::Colour background)
+{
+    juce::Rectangle<int> extent;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) != background)
+                extent = extent.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : extent.getUnion ({ x, y, 1, 1 });
+    return extent;
+}
+
 int countDifferentPixels (const juce::Image& a, const juce::Image& b, int tolerance)
 {
     if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())

@@ -63,6 +63,10 @@ bool near (juce::Colour a, juce::Colour b, int tolerance = 2);
 /** "#RRGGBBAA" for test messages. */
 std::string describe (juce::Colour c);
 
+/** The smallest rectangle holding every pixel that is not the background colour (empty when none
+    is): the extent of what was drawn. */
+juce::Rectangle<int> paintedBounds (const juce::Image& image, juce::Colour background = renderBackground);
+
 /** Number of pixels that differ between two images of the same size. */
 int countDifferentPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0);
 } // namespace widgets_test
