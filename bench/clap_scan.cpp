@@ -2,13 +2,14 @@
 // Cold: a fresh process with the plug-in file dropped from the page cache (as on a host's first
 // scan after boot or after an install); warm: a fresh process with the file cached; in process:
 // the same host scanning again. Each reported time is the whole sequence; the counters give each
-// step's mean in milliseconds.
+// step's mean in milliseconds. VANTREL_CLAP_PATH names another build of the plug-in to compare.
 
 #include <benchmark/benchmark.h>
 
 #include "targets/clap/ClapAbi.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -96,6 +97,12 @@ ScanTimes scanInFreshProcess (const char* path)
     return t;
 }
 
+const char* pluginPath()
+{
+    const char* other = std::getenv ("VANTREL_CLAP_PATH");
+    return other != nullptr && *other != 0 ? other : VANTREL_CLAP_BINARY;
+}
+
 void report (benchmark::State& state, const ScanTimes& sum, int runs)
 {
     auto mean = [runs] (double v) { return benchmark::Counter (v / runs); };
@@ -115,8 +122,8 @@ void freshProcessScan (benchmark::State& state)
     for (auto _ : state)
     {
         if (cold)
-            dropFromPageCache (VANTREL_CLAP_BINARY);
-        const auto t = scanInFreshProcess (VANTREL_CLAP_BINARY);
+            dropFromPageCache (pluginPath());
+        const auto t = scanInFreshProcess (pluginPath());
         if (! t.ok)
         {
             state.SkipWithError ("the scan failed");
@@ -135,12 +142,12 @@ void warmScan (benchmark::State& state) { freshProcessScan<false> (state); }
 
 void scanAgainInProcess (benchmark::State& state)
 {
-    scanOnce (VANTREL_CLAP_BINARY);
+    scanOnce (pluginPath());
     ScanTimes sum;
     int runs = 0;
     for (auto _ : state)
     {
-        const auto t = scanOnce (VANTREL_CLAP_BINARY);
+        const auto t = scanOnce (pluginPath());
         state.SetIterationTime (t.total() / 1000.0);
         sum.open += t.open, sum.init += t.init, sum.factory += t.factory;
         sum.descriptor += t.descriptor, sum.deinit += t.deinit, sum.close += t.close;

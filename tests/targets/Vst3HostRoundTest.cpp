@@ -5,7 +5,8 @@
 #include "tests/common/TextRoundTripValues.h"
 
 // A strict host's rounds through the built Vantrel.vst3: random raw values, save, random values
-// again, restore; and a host that remembers the last chosen program and sets it again.
+// again, restore; a host that remembers the last chosen program and sets it again; and every
+// parameter's text read back into the same text.
 namespace
 {
 bool isStepped (const juce::RangedAudioParameter& p)
