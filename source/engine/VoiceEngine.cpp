@@ -285,8 +285,9 @@ void VoiceEngine::renderVoices (juce::AudioBuffer<float>& buffer, int startSampl
     {
         if (voice->isSounding())
         {
+            // A voice whose envelope has ended while its stages die away counts no more.
+            rendered += voice->isAmpEnvelopeActive() || voice->hasEffectTail() ? 1 : 0;
             voice->render (buffer, startSample, numSamples);
-            ++rendered;
         }
     }
 

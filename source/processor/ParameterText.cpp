@@ -1,6 +1,7 @@
 #include "processor/ParameterText.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace vantrel
 {
@@ -40,8 +41,24 @@ bool readsAsPercentage (const juce::String& id, const juce::NormalisableRange<fl
     return id != "filterEnvAmount" && isUnitRange (range);
 }
 
-juce::String places (double v, int digits) { return juce::String (v, digits); }
-juce::String shortForm (double v) { return juce::String (v, 0); }
+// A value that rounds to zero shows as zero: "-0.00" would read back as 0 and then show as "0.00",
+// so a host converting value to text, text to value and back would see two texts.
+juce::String withoutNegativeZero (const juce::String& text)
+{
+    return text.startsWithChar ('-') && text.substring (1).removeCharacters ("0.").isEmpty() ? text.substring (1) : text;
+}
+
+juce::String places (double v, int digits) { return withoutNegativeZero (juce::String (v, digits)); }
+
+// At most five significant digits: a sixth lies below what a value keeps through a skewed range's
+// normalised conversions (an envelope time moves by up to a millionth of itself), so its text
+// would not read back to the same text.
+juce::String shortForm (double v)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.5g", v);
+    return withoutNegativeZero (text);
+}
 
 juce::String percentText (float v)
 {
@@ -83,9 +100,9 @@ juce::String parameterUnitLabel (const juce::String& id, const juce::Normalisabl
     return {};
 }
 
-juce::String parameterValueToText (const juce::String& id, const juce::String& name,
-                                   const juce::NormalisableRange<float>& range, float value,
-                                   int maximumLength)
+namespace
+{
+juce::String valueText (const juce::String& id, const juce::String& name, const juce::NormalisableRange<float>& range, float value)
 {
     const auto v = static_cast<double> (value);
     juce::String text;
@@ -139,6 +156,20 @@ juce::String parameterValueToText (const juce::String& id, const juce::String& n
         text = places (v, 2);
     }
 
+    return text;
+}
+} // namespace
+
+juce::String parameterValueToText (const juce::String& id, const juce::String& name,
+                                   const juce::NormalisableRange<float>& range, float value,
+                                   int maximumLength)
+{
+    // A value just under a change of form can round onto it ("2.00 s" for 1.997 s, "10.0 ms" for
+    // 9.96 ms): that text reads back as the boundary, which shows in the other form. Such a value
+    // shows as what its text reads back as, so value -> text -> value -> text gives one text.
+    auto text = valueText (id, name, range, value);
+    if (const auto back = parameterTextToValue (id, range, text); back != value)
+        text = valueText (id, name, range, back);
     return truncateToLength (text, maximumLength);
 }
 

@@ -236,6 +236,12 @@ public:
     int currentProgram = 0;
 
 private:
+    /** The host program that a preset key names: its factory entry, else the init entry. */
+    int programOfIdentity (const juce::String& presetKey) const;
+    // The program a state restore put in place, until the next program change or preset load: a
+    // host that sets that same program right after the restore reloads nothing.
+    int programPutInPlaceByRestore = -1;
+
     void timerCallback() override;
     void cacheParameterPointers();
     int choiceIndexOrDefault (std::atomic<float>* raw, int fallback) const;

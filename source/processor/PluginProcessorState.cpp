@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace ids = vantrel::state::ids;
 
@@ -89,6 +90,11 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
         presetName = ui.presetName;
         presetSource = ui.presetSource;
     }
+    // Hosts that remember the last chosen program compare it with ours after a restore and set it
+    // again when they differ; ours follows the restored sound, and that one repeat reloads nothing,
+    // so the restored edits stay.
+    currentProgram = programOfIdentity (ui.presetSource);
+    programPutInPlaceByRestore = currentProgram;
     activeView.store (juce::jlimit (0, numEditorPages - 1, ui.activeView));
     canvasDisclosure = ui.canvasDisclosure;
 
@@ -119,15 +125,20 @@ void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
 
 void VantrelAudioProcessor::syncParametersFromRawValues()
 {
-    // A parameter that already reads as its raw value is left alone: setting it again could move
-    // it by an ulp (its conversions are not exact inverses) and off its exact default.
+    // A switch or a choice must hold exactly its step: one that a host left at 0.398 has the raw
+    // value 0, as its stored value has, yet must come back to exactly 0. A continuous parameter
+    // whose value already is its raw value is left alone: setting it again could move it by an ulp
+    // (its conversions are not exact inverses) and off its exact default.
     for (size_t i = 0; i < parameterList.size(); ++i)
         if (auto* raw = rawValues[i])
         {
             auto* parameter = parameterList[i];
             const auto value = raw->load();
-            if (parameter->convertFrom0to1 (parameter->getValue()) != value)
-                parameter->setValue (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value)));
+            const auto target = juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value));
+            const bool holdsIt = parameter->isDiscrete() ? parameter->getValue() == target
+                                                         : parameter->convertFrom0to1 (parameter->getValue()) == value;
+            if (! holdsIt)
+                parameter->setValue (target);
         }
 }
 
@@ -189,6 +200,7 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
         return false;
 
     sanitiseState (tree);
+    programPutInPlaceByRestore = -1;
     const auto slots = vantrel::state::readMacros (tree);
     const auto pattern = keepPattern ? getPatternRecord() : vantrel::state::readPattern (tree);
 
@@ -246,11 +258,14 @@ int VantrelAudioProcessor::getCurrentProgram()
 void VantrelAudioProcessor::setCurrentProgram (int index)
 {
     const auto clamped = factoryPrograms.clampIndex (index);
+    const auto restoredProgram = std::exchange (programPutInPlaceByRestore, -1);
     if (clamped < 0)
     {
         currentProgram = 0;
         return;
     }
+    if (clamped == restoredProgram)
+        return;
 
     const auto* entry = factoryPrograms.entryAt (clamped);
     const auto xml = vantrel::loadFactoryPresetXml (entry->xml);
@@ -259,6 +274,14 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
 
     setPresetIdentity (entry->displayName, vantrel::factoryPresetKey (entry->xml));
     currentProgram = clamped;
+}
+
+int VantrelAudioProcessor::programOfIdentity (const juce::String& presetKey) const
+{
+    if (vantrel::isFactoryPresetKey (presetKey))
+        if (const auto index = factoryPrograms.indexOf (vantrel::presetIdFromKey (presetKey)); index >= 0)
+            return index;
+    return juce::jmax (0, factoryPrograms.indexOf (initPresetFile));
 }
 
 const juce::String VantrelAudioProcessor::getProgramName (int index) { return factoryPrograms.getProgramName (index); }

@@ -223,4 +223,12 @@ const PresetEntry* FactoryProgramList::entryAt (int index) const noexcept
     return &entries[static_cast<size_t> (index)];
 }
 
+int FactoryProgramList::indexOf (const juce::String& xmlFileName) const noexcept
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].xml == xmlFileName)
+            return static_cast<int> (i);
+    return -1;
+}
+
 } // namespace vantrel

@@ -79,6 +79,9 @@ public:
     /** Entry at a valid index, else null. */
     const PresetEntry* entryAt (int index) const noexcept;
 
+    /** Index of the entry whose preset file has this name, or -1. */
+    int indexOf (const juce::String& xmlFileName) const noexcept;
+
 private:
     std::vector<PresetEntry> entries;
 };

@@ -68,6 +68,15 @@ inline float peak (const std::vector<float>& x, size_t start = 0, size_t end = 0
     return worst;
 }
 
+/** One past the last sample that is not exactly 0: where exact silence begins (0 when all is). */
+inline size_t silenceStart (const std::vector<float>& x)
+{
+    size_t end = x.size();
+    while (end > 0 && x[end - 1] == 0.0f)
+        --end;
+    return end;
+}
+
 inline double rms (const std::vector<float>& x, size_t start = 0, size_t end = 0)
 {
     end = rangeEnd (x, end);

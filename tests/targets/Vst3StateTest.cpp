@@ -3,25 +3,16 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/PluginProcessor.h"
+#include "Vst3Support.h"
 
 // The whole plug-in state (every parameter, the macros with their names and values, the pattern,
 // the MIDI-learn map and the editor's state) through two instances of the built Vantrel.vst3,
 // loaded by the framework's VST3 hosting as a host would.
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadVst3()
-{
-    // The binary sits at Vantrel.vst3/Contents/<arch>/Vantrel.so.
-    const auto bundle = juce::File (VANTREL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-    if (types.size() != 1)
-        return nullptr;
-
-    juce::String error;
-    return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-}
+using vst3test::loadVst3;
+using vst3test::ourStateIn;
+using vst3test::stateOf;
 
 /** A host's saved state around our state block: the framework's VST3 host keeps the plug-in
     component's stream base64-encoded in a "VST3PluginState" element. */
@@ -31,30 +22,6 @@ juce::MemoryBlock hostStateAround (const juce::MemoryBlock& ours)
     state.createNewChildElement ("IComponent")->addTextElement (ours.toBase64Encoding());
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (state, block);
-    return block;
-}
-
-/** Our state block inside a host's saved state (the wrapper appends data of its own after it). */
-juce::MemoryBlock ourStateIn (const juce::MemoryBlock& hostState)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
-    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
-        return {};
-
-    juce::MemoryBlock component;
-    component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
-    if (component.getSize() < 9)
-        return {};
-
-    const auto textLength = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
-    const auto ourSize = juce::jmin (static_cast<size_t> (8 + textLength + 1), component.getSize());
-    return juce::MemoryBlock (component.getData(), ourSize);
-}
-
-juce::MemoryBlock stateOf (juce::AudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
     return block;
 }
 } // namespace

@@ -592,9 +592,14 @@ void Voice::quickRelease() noexcept
     }
 }
 
-bool Voice::hasTail() const noexcept
+bool Voice::hasEffectTail() const noexcept
 {
     return modFx[0].tailLevel() > 1.0e-5f || modFx[1].tailLevel() > 1.0e-5f;
+}
+
+bool Voice::hasTail() const noexcept
+{
+    return hasEffectTail() || lastChunkPeak > silentLevel;
 }
 
 void Voice::setUnisonPlacement (float detuneCents, float pan, float position) noexcept
@@ -719,6 +724,7 @@ void Voice::clearState() noexcept
     stealFadeRemaining = stealFadeTotal = 0;
     takeoverRemaining = 0;
     takeoverStart = 1.0f;
+    lastChunkPeak = 0.0f;
 }
 
 void Voice::reset() noexcept
@@ -1734,6 +1740,7 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
     const float panRight = std::sqrt (unisonPan);
     bool finishing = false;
     float guard = 0.0f;
+    float level = 0.0f;
     float* stealRow = row[rowAmpGain]; // once read, the gain row carries the steal fade
 
     for (int i = 0; i < numSamples; ++i)
@@ -1804,7 +1811,9 @@ void Voice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int 
         outL[i] = left;
         outR[i] = right;
         guard += left * 0.0f + right * 0.0f; // stays 0 unless a value was not finite
+        level = std::max (level, std::max (std::abs (left), std::abs (right)));
     }
+    lastChunkPeak = level;
 
     if (guard != 0.0f || std::isnan (guard))
     {

@@ -98,7 +98,11 @@ public:
     //==============================================================================
     // Read-outs.
 
+    /** True while the modulation effect still rings or what the voice output in its last chunk
+        is still audible: a voice ends only once its stages have died away below -120 dBFS. */
     bool hasTail() const noexcept;
+    /** True while the modulation effect's delay line still holds signal. */
+    bool hasEffectTail() const noexcept;
     bool isFinished() const noexcept { return finished; }
     bool isAmpEnvelopeActive() const noexcept { return ampEnv.isActive(); }
     Adsr::State getAmpEnvelopeState() const noexcept { return ampEnv.getState(); }
@@ -415,6 +419,10 @@ private:
 
     // Lifecycle.
     bool finished = false;
+    // Peak of what the last chunk output: once the envelope has ended, the host-rate stages (DC
+    // blockers, mono low, post EQ) still let an offset die away; cutting it would be a step.
+    float lastChunkPeak = 0.0f;
+    static constexpr float silentLevel = 1.0e-6f; // -120 dBFS
     int fadeInLength = 1, fadeInRemaining = 0;
     int stealFadeLength = 1, stealFadeRemaining = 0, stealFadeTotal = 0;
     // After a takeover during a steal fade the output rises from takeoverStart to full level over

@@ -124,4 +124,5 @@ inline double bandPower (const std::vector<double>& power, double sampleRate, do
 using vantrel::test::largestStep;
 using vantrel::test::peak;
 using vantrel::test::rms;
+using vantrel::test::silenceStart;
 } // namespace vantrel::dsp::test

@@ -169,8 +169,8 @@ TEST (VoiceToneChain, SwitchedStagesChangeWithoutClicks)
 }
 
 // The modulation effect keeps ringing after the amp envelope has ended, and the voice sounds on
-// while it does; then the voice finishes and stays silent. Without the effect the voice ends with
-// its envelope.
+// while it does; then the voice finishes and stays silent. Without the effect the voice ends
+// shortly after its envelope, once the last offset of its stages has died away.
 TEST (VoiceToneChain, ModulationTailKeepsTheVoiceAliveThenItFinishes)
 {
     struct Case
@@ -197,14 +197,17 @@ TEST (VoiceToneChain, ModulationTailKeepsTheVoiceAliveThenItFinishes)
 
         if (c.enable == 0.0f)
         {
-            EXPECT_FALSE (tv.voice.isSounding()) << c.what;
-            EXPECT_EQ (peak (tv.render (0.05)), 0.0f) << c.what;
-            continue;
+            // Without the effect only the last offset of the stages after the envelope dies away
+            // (a cut there would be a step), far below the note's level.
+            EXPECT_FALSE (tv.voice.hasEffectTail()) << c.what;
+            EXPECT_LT (peak (tv.render (0.01)), 2.0e-3f) << c.what;
         }
-
-        EXPECT_TRUE (tv.voice.isSounding()) << c.what;
-        const auto tail = tv.render (0.01);
-        EXPECT_GT (peak (tail), 1.0e-4f) << c.what << ": the effect rings after the envelope";
+        else
+        {
+            EXPECT_TRUE (tv.voice.isSounding()) << c.what;
+            const auto tail = tv.render (0.01);
+            EXPECT_GT (peak (tail), 1.0e-4f) << c.what << ": the effect rings after the envelope";
+        }
 
         // The tail dies away within seconds, and the voice then adds exact silence.
         double ringing = 0.01;
@@ -214,6 +217,8 @@ TEST (VoiceToneChain, ModulationTailKeepsTheVoiceAliveThenItFinishes)
             ringing += 0.01;
         }
         EXPECT_FALSE (tv.voice.isSounding()) << c.what;
+        if (c.enable == 0.0f)
+            EXPECT_LT (ringing, 0.3) << c.what;
         EXPECT_EQ (peak (tv.render (0.1)), 0.0f) << c.what;
         std::cout << "[ figure ] " << c.what << " tail after the amp envelope: " << ringing << " s\n";
     }

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "StateTestSupport.h"
+
+// What a host sees of a state round: parameters it left anywhere come back to what the state
+// stored, and a host that sets the remembered program again after a restore keeps the edits.
+namespace
+{
+using namespace statetest;
+
+bool isStepped (const juce::RangedAudioParameter& p)
+{
+    return dynamic_cast<const juce::AudioParameterBool*> (&p) != nullptr
+           || dynamic_cast<const juce::AudioParameterChoice*> (&p) != nullptr;
+}
+
+void hostSets (juce::RangedAudioParameter& p, float normalised)
+{
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (normalised);
+    p.endChangeGesture();
+}
+} // namespace
+
+TEST (HostStateRound, SwitchesAndChoicesComeBackToTheirStoredStepWhateverTheHostLeft)
+{
+    // Raw values just under and just over each step boundary: each rounds to its step, so the
+    // state stores that step. Then the host disturbs the parameter three ways: to the far edge of
+    // the same step (its raw value is the stored one, the case that went wrong), to the step's
+    // centre, and into another step.
+    VantrelAudioProcessor processor;
+    std::vector<juce::RangedAudioParameter*> stepped;
+    int mostBoundaries = 0;
+    for (auto* p : processor.parameterList)
+        if (isStepped (*p))
+        {
+            stepped.push_back (p);
+            mostBoundaries = juce::jmax (mostBoundaries, p->getNumSteps() - 1);
+        }
+    ASSERT_GT (stepped.size(), 40u);
+
+    // In fractions of a step.
+    const float offsets[] = { -0.3f, 0.3f, -0.002f, 0.002f };
+    for (int boundary = 0; boundary < mostBoundaries; ++boundary)
+        for (const auto offset : offsets)
+            for (int disturbance = 0; disturbance < 3; ++disturbance)
+            {
+                std::vector<float> expected;
+                for (auto* p : stepped)
+                {
+                    const auto intervals = static_cast<float> (p->getNumSteps() - 1);
+                    const auto b = boundary % (p->getNumSteps() - 1);
+                    const auto first = (static_cast<float> (b) + 0.5f + offset) / intervals;
+                    const auto step = static_cast<float> (offset < 0.0f ? b : b + 1);
+                    hostSets (*p, first);
+                    expected.push_back (step / intervals);
+                }
+
+                const auto saved = stateOf (processor);
+
+                for (size_t i = 0; i < stepped.size(); ++i)
+                {
+                    auto* p = stepped[i];
+                    const auto intervals = static_cast<float> (p->getNumSteps() - 1);
+                    const auto halfStep = 0.5f / intervals;
+                    const auto step = expected[i];
+                    const auto disturbed = disturbance == 0 ? step + (step < 0.5f ? 0.98f : -0.98f) * halfStep
+                                           : disturbance == 1 ? step
+                                                              : (step < 0.5f ? 1.0f : 0.0f);
+                    hostSets (*p, disturbed);
+                }
+
+                ASSERT_TRUE (restore (processor, saved));
+                for (size_t i = 0; i < stepped.size(); ++i)
+                    ASSERT_EQ (stepped[i]->getValue(), expected[i])
+                        << stepped[i]->getParameterID() << " boundary " << boundary << " offset " << offset
+                        << " disturbance " << disturbance;
+            }
+}
+
+TEST (HostStateRound, EveryParameterTakesWhatItsStoredValueGives)
+{
+    // Random raw values everywhere, save, random values again, restore: every parameter holds the
+    // normalised value of what the state stored, and a stepped one its exact step.
+    for (int seed = 1; seed <= 10; ++seed)
+    {
+        VantrelAudioProcessor processor;
+        juce::Random random (seed);
+        for (auto* p : processor.parameterList)
+            hostSets (*p, random.nextFloat());
+
+        const auto saved = stateOf (processor);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_NE (xml, nullptr);
+
+        for (auto* p : processor.parameterList)
+            hostSets (*p, random.nextFloat());
+        ASSERT_TRUE (restore (processor, saved));
+
+        for (auto* p : processor.parameterList)
+        {
+            const auto* entry = xml->getChildByAttribute ("id", p->getParameterID());
+            ASSERT_NE (entry, nullptr) << p->getParameterID();
+            const auto stored = static_cast<float> (entry->getDoubleAttribute ("value"));
+            const auto expected = p->convertTo0to1 (stored);
+            if (isStepped (*p))
+                EXPECT_EQ (p->getValue(), expected) << p->getParameterID() << " seed " << seed;
+            else
+                EXPECT_NEAR (p->getValue(), expected, 1.0e-6f) << p->getParameterID() << " seed " << seed;
+        }
+    }
+}
+
+TEST (HostStateRound, AHostSettingTheRememberedProgramAgainKeepsTheRestoredEdits)
+{
+    // The host's order after reopening a session: restore the state, then set the program it
+    // remembers when that differs from ours. Factory, user and init identities.
+    const std::pair<const char*, float> edits[] = { { "filterCutoff", 1234.0f }, { "drive", 7.5f }, { "ampRelease", 2.25f } };
+
+    struct Case
+    {
+        const char* name;
+        int chosenProgram;
+        const char* userKey; // a user preset saved over the chosen program's sound, or none
+    };
+    const Case cases[] = { { "factory", 5, nullptr }, { "user", 7, "user:/home/someone/.config/Vantrel/User/Mine.xml" },
+                           { "init", 0, nullptr } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VantrelAudioProcessor original;
+        original.setCurrentProgram (c.chosenProgram);
+        ASSERT_EQ (original.getCurrentProgram(), c.chosenProgram);
+        for (const auto& [id, value] : edits)
+            edit (original, id, value);
+        if (c.userKey != nullptr)
+            original.setPresetIdentity ("Mine", c.userKey);
+        const auto saved = stateOf (original);
+
+        VantrelAudioProcessor reopened;
+        ASSERT_TRUE (restore (reopened, saved));
+        const auto expectedProgram = c.userKey != nullptr ? 0 : c.chosenProgram;
+        EXPECT_EQ (reopened.getCurrentProgram(), expectedProgram);
+
+        reopened.setCurrentProgram (expectedProgram);
+        for (const auto& [id, value] : edits)
+            EXPECT_NEAR (plain (reopened, id), value, 1.0e-3f * value) << id;
+        EXPECT_FALSE (reopened.stateDirty.load());
+
+        // A later choice of the same program is the user's: it throws the edits away.
+        reopened.setCurrentProgram (expectedProgram);
+        const auto reloaded = fingerprintOf (reopened);
+        VantrelAudioProcessor fresh;
+        fresh.setCurrentProgram (expectedProgram);
+        EXPECT_TRUE (reloaded.raw == fingerprintOf (fresh).raw);
+    }
+}
+
+TEST (HostStateRound, OnlyTheFirstProgramChangeAfterARestoreIsTakenAsAlreadyInPlace)
+{
+    VantrelAudioProcessor original;
+    original.setCurrentProgram (5);
+    edit (original, "drive", 7.5f);
+    const auto saved = stateOf (original);
+
+    VantrelAudioProcessor programFive;
+    programFive.setCurrentProgram (5);
+    const auto programFiveSound = fingerprintOf (programFive).raw;
+
+    // Another program first: it loads, and a later 5 loads program 5 again.
+    VantrelAudioProcessor reopened;
+    ASSERT_TRUE (restore (reopened, saved));
+    reopened.setCurrentProgram (3);
+    EXPECT_EQ (reopened.getCurrentProgram(), 3);
+    reopened.setCurrentProgram (5);
+    EXPECT_EQ (reopened.getCurrentProgram(), 5);
+    EXPECT_TRUE (fingerprintOf (reopened).raw == programFiveSound);
+
+    // A preset loaded in between (the editor's browser) ends the restore's claim too.
+    ASSERT_TRUE (restore (reopened, saved));
+    ASSERT_TRUE (reopened.loadInitPreset());
+    reopened.setCurrentProgram (5);
+    EXPECT_TRUE (fingerprintOf (reopened).raw == programFiveSound);
+}
