@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "targets/ScratchSettings.h"
-#include "targets/Vst3Plugin.h"
+#include "targets/Vst3Support.h"
 #include "widgets/harness/Input.h"
 
 #include <cmath>
@@ -21,13 +21,6 @@ double levelOf (const juce::AudioBuffer<float>& buffer)
     return std::sqrt (sum / buffer.getNumSamples());
 }
 
-juce::MemoryBlock stateOf (juce::AudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
 void pump (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
@@ -44,9 +37,8 @@ TEST (Vst3Editor, OpensTwentyTimesWhileANotePlaysWithoutTouchingTheSoundOrState)
     widgets_test::XInput::get(); // a bare X server lacks atoms the framework asks for: errors are not fatal
     const ScratchSettings settings;
 
-    juce::String error;
-    auto plugin = loadVst3 (error);
-    ASSERT_NE (plugin, nullptr) << error;
+    auto plugin = vst3test::loadVst3();
+    ASSERT_NE (plugin, nullptr);
     plugin->enableAllBuses();
     plugin->prepareToPlay (48000.0, 512);
 
@@ -59,7 +51,7 @@ TEST (Vst3Editor, OpensTwentyTimesWhileANotePlaysWithoutTouchingTheSoundOrState)
         plugin->processBlock (buffer, midi);
     const auto heldLevel = levelOf (buffer);
     ASSERT_GT (heldLevel, 1.0e-3);
-    const auto stateBefore = stateOf (*plugin);
+    const auto stateBefore = vst3test::stateOf (*plugin);
 
     for (int cycle = 0; cycle < 20; ++cycle)
     {
@@ -77,7 +69,7 @@ TEST (Vst3Editor, OpensTwentyTimesWhileANotePlaysWithoutTouchingTheSoundOrState)
     }
 
     EXPECT_GT (levelOf (buffer), heldLevel * 0.5);
-    EXPECT_EQ (stateOf (*plugin), stateBefore);
+    EXPECT_EQ (vst3test::stateOf (*plugin), stateBefore);
     plugin->releaseResources();
     plugin.reset();
 }
