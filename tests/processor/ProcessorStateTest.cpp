@@ -466,6 +466,10 @@ TEST_F (ProcessorState, ARestoredUserIdentityIsOnlyADisplayValue)
     ASSERT_TRUE (outsideFile.replaceWithText ("<PARAMS/>"));
     const auto link = folder.getChildFile ("Link.xml");
     ASSERT_TRUE (outsideFile.createSymbolicLink (link, true));
+    // A sibling folder whose name starts with the user folder's name, and a link into it.
+    const auto sibling = folder.getSiblingFile (folder.getFileName() + "2");
+    ASSERT_TRUE (sibling.getChildFile ("x.xml").create());
+    ASSERT_TRUE (sibling.createSymbolicLink (folder.getChildFile ("Linked"), true));
 
     const auto path = folder.getFullPathName();
     struct Case
@@ -479,6 +483,9 @@ TEST_F (ProcessorState, ARestoredUserIdentityIsOnlyADisplayValue)
         { "user:" + path + "/../" + outsideFile.getFileName(), false },
         { "user:" + path + "/./../" + folder.getFileName() + "/Bass.xml", true },
         { "user:" + link.getFullPathName(), false },
+        { "user:" + sibling.getChildFile ("x.xml").getFullPathName(), false },
+        { "user:" + path + "/../" + sibling.getFileName() + "/x.xml", false },
+        { "user:" + path + "/Linked/x.xml", false },
         { "user:" + outsideFile.getFullPathName(), false },
         { "user:/etc/passwd", false },
         { "user:" + path, false },
@@ -503,6 +510,7 @@ TEST_F (ProcessorState, ARestoredUserIdentityIsOnlyADisplayValue)
     }
 
     folder.deleteRecursively();
+    sibling.deleteRecursively();
     outsideFile.deleteFile();
 }
 
