@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "targets/clap/ClapTestHost.h"
+#include "tests/common/SkipOrFail.h"
 
 #include <X11/Xlib.h>
 
@@ -87,7 +88,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X display";
+            VANTREL_SKIP_OR_FAIL ("no X display");
         ASSERT_TRUE (x.ok) << "libX11 not loadable";
         previousHandler = x.setErrorHandler (countXError);
         display = x.openDisplay (nullptr);

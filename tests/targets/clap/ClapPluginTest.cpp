@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "targets/clap/ClapParameterIds.h"
 #include "targets/clap/ClapTestHost.h"
+#include "tests/common/SkipOrFail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,10 @@ namespace vantrel::test
 {
 namespace
 {
-#define SKIP_WHILE_ENGINE_IS_SILENT()                                                                                  \
+// A silent engine skips these tests, or fails them under the test command.
+#define REQUIRE_SOUNDING_ENGINE()                                                                                      \
     if (! engineProducesSound())                                                                                       \
-    {                                                                                                                  \
-        GTEST_SKIP() << "the engine renders silence for a held note (voices not built yet); nothing to hear";         \
-    }
+    VANTREL_SKIP_OR_FAIL ("the engine renders silence for a held note; nothing to hear")
 
 std::string textOf (PluginInstance& p, clap::ClapId id, double value, std::uint32_t capacity = 256)
 {
@@ -473,7 +473,7 @@ TEST (ClapState, RefusesStreamsThatHoldNoState)
 //==============================================================================
 TEST (ClapNotes, NoteEventAndMidiNoteEachProduceTheSameSound)
 {
-    SKIP_WHILE_ENGINE_IS_SILENT();
+    REQUIRE_SOUNDING_ENGINE();
 
     TestHost host;
     PluginInstance clapNote (host), midiNote (host);
@@ -496,7 +496,7 @@ TEST (ClapNotes, NoteEventAndMidiNoteEachProduceTheSameSound)
 
 TEST (ClapNotes, WildcardNoteOffReleasesAndChokeSilencesEveryKey)
 {
-    SKIP_WHILE_ENGINE_IS_SILENT();
+    REQUIRE_SOUNDING_ENGINE();
 
     for (const auto type : { clap::eventNoteOff, clap::eventNoteChoke })
     {
@@ -529,7 +529,7 @@ TEST (ClapNotes, WildcardNoteOffReleasesAndChokeSilencesEveryKey)
 //==============================================================================
 TEST (ClapAutomation, OutputGainAtMidBlockLeavesEarlierSamplesAndRampsWithin5ms)
 {
-    SKIP_WHILE_ENGINE_IS_SILENT();
+    REQUIRE_SOUNDING_ENGINE();
 
     TestHost host;
     PluginInstance plain (host), automated (host);
@@ -581,7 +581,7 @@ TEST (ClapAutomation, OutputGainAtMidBlockLeavesEarlierSamplesAndRampsWithin5ms)
 //==============================================================================
 TEST (ClapTransport, HostTempoDrivesTheArpeggiator)
 {
-    SKIP_WHILE_ENGINE_IS_SILENT();
+    REQUIRE_SOUNDING_ENGINE();
 
     // One key arpeggiated in sixteenths with a short gate and quick amp envelope: a burst of sound
     // at every step, 60 / tempo / 4 seconds apart.

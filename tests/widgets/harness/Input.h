@@ -4,6 +4,8 @@
 // into the server through the XTest extension, so they reach the framework's windows exactly as a
 // user's would (hit testing, focus, key mapping, double-click timing).
 
+#include "tests/common/SkipOrFail.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -83,8 +85,8 @@ public:
 };
 } // namespace widgets_test
 
-/** Skips the current test when there is no display to drive. */
+/** Skips the current test when there is no display to drive (fails it under the test command). */
 #define REQUIRE_X_INPUT()                                                                  \
     auto* xinput = widgets_test::XInput::get();                                            \
     if (xinput == nullptr)                                                                 \
-        GTEST_SKIP() << "no X display with the XTest extension (run under xvfb-run)";
+        VANTREL_SKIP_OR_FAIL ("no X display with the XTest extension (run under xvfb-run)");
