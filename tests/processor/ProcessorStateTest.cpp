@@ -93,9 +93,14 @@ TEST_F (ProcessorState, StateRoundTripsExactlyIntoASecondInstance)
     const auto xml = stateXmlOf (processor);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute ("vantrelStateVersion"), 7);
-    for (const char* child : { "MACROS", "PATTERN", "MIDILEARN", "UISTATE" })
-        EXPECT_EQ (xml->getChildByName (child)->getNumChildElements() >= 0, true) << child;
-    EXPECT_EQ (xml->getChildByName ("MIDILEARN")->getNumChildElements(), 3);
+    // Four macro slots, the three steps and three bindings set above, and the view state.
+    const std::pair<const char*, int> children[] = { { "MACROS", 4 }, { "PATTERN", 3 }, { "MIDILEARN", 3 }, { "UISTATE", 0 } };
+    for (const auto& [child, count] : children)
+    {
+        const auto* element = xml->getChildByName (child);
+        ASSERT_NE (element, nullptr) << child;
+        EXPECT_EQ (element->getNumChildElements(), count) << child;
+    }
 
     VantrelAudioProcessor second;
     edit (second, "drive", 7.0f); // dirty before: the restore makes it clean
