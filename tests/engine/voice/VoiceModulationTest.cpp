@@ -3,6 +3,7 @@
 #include "VoiceTestRig.h"
 
 #include <algorithm>
+#include <numeric>
 
 using namespace vantrel::dsp;
 using namespace vantrel::dsp::test;
@@ -107,8 +108,10 @@ TEST (VoiceModulation, LfoShapesFollowTheirDefinitions)
         const double cycles = 2.0 * c.hz;
         auto count = [&] (auto predicate) { return (int) std::count_if (steps.begin(), steps.end(), predicate); };
 
-        if (c.shape < 2.0f)
+        if (c.shape < 3.0f)
         {
+            // Symmetric about zero over whole cycles: as long above as below.
+            EXPECT_NEAR (std::accumulate (trace.begin(), trace.end(), 0.0) / (double) trace.size(), 0.0, 0.01 * c.depth);
             EXPECT_NEAR (zeroCrossingFrequency (trace, 1.0 / dt), c.hz, 0.02);
             EXPECT_NEAR (peak (trace), c.depth, 0.01f);
         }
