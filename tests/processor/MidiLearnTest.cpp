@@ -31,7 +31,6 @@ float savedValue (VantrelAudioProcessor& processor, const juce::String& id)
                 return static_cast<float> (child->getDoubleAttribute ("value"));
     return std::numeric_limits<float>::quiet_NaN();
 }
-
 } // namespace
 
 TEST (MidiLearn, ALearnedMoveReachesTheVoicesAtOnceAndTheHostTreeAndStateOnTheTimer)

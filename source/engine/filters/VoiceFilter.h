@@ -32,6 +32,7 @@ public:
 
     VoiceFilter();
 
+    // The cutoff axis spans 1000:1 (20 Hz to 20 kHz).
     static constexpr float log2Of1000 = 9.96578428466f;
 
     // The cutoff law, one implementation for the voice (per sample, while the envelope or the
