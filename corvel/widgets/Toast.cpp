@@ -23,7 +23,19 @@ public:
 private:
     Toast& owner;
 };
+
+void callAfterDelayOnTheTimer (int milliseconds, std::function<void()> call)
+{
+    juce::Timer::callAfterDelay (milliseconds, std::move (call));
+}
+
+Toast::DelayedCall delayedCall = callAfterDelayOnTheTimer;
 } // namespace
+
+void Toast::setDelayedCall (DelayedCall scheduler) noexcept
+{
+    delayedCall = scheduler != nullptr ? scheduler : callAfterDelayOnTheTimer;
+}
 
 Toast::Toast (juce::String t, Tone toneToUse, int duration)
     : text (std::move (t)), tone (toneToUse), durationMs (juce::jmax (0, duration))
@@ -53,12 +65,12 @@ juce::Component::SafePointer<Toast> Toast::show (juce::Component& parent, juce::
                                                                  1.0, 1.0);
 
     juce::Component::SafePointer<Toast> safe (toast);
-    juce::Timer::callAfterDelay (toast->durationMs + fadeMs,
-                                 [safe]
-                                 {
-                                     if (auto* t = safe.getComponent())
-                                         t->scheduleFade();
-                                 });
+    delayedCall (toast->durationMs + fadeMs,
+                 [safe]
+                 {
+                     if (auto* t = safe.getComponent())
+                         t->scheduleFade();
+                 });
     return safe;
 }
 
@@ -72,12 +84,12 @@ void Toast::scheduleFade()
     setVisible (false);
 
     juce::Component::SafePointer<Toast> safe (this);
-    juce::Timer::callAfterDelay (fadeMs,
-                                 [safe]
-                                 {
-                                     if (auto* t = safe.getComponent())
-                                         t->requestDeletion();
-                                 });
+    delayedCall (fadeMs,
+                 [safe]
+                 {
+                     if (auto* t = safe.getComponent())
+                         t->requestDeletion();
+                 });
 }
 
 void Toast::requestDeletion()

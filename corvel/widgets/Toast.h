@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace corvel::widgets
 {
 /** A short notice near the bottom of a parent: it fades in, stays for a while, fades out and
@@ -37,6 +39,12 @@ public:
     Tone getTone() const noexcept { return tone; }
     int getDurationMs() const noexcept { return durationMs; }
     bool isFadingOut() const noexcept { return fading; }
+
+    /** Schedules a one-shot call after a delay. The toast's two timed steps (the fade-out after the
+        shown time, the deletion after the fade) go through it: juce::Timer::callAfterDelay unless
+        a test has set its own clock (nullptr restores the timer). Message thread only. */
+    using DelayedCall = void (*) (int milliseconds, std::function<void()> call);
+    static void setDelayedCall (DelayedCall scheduler) noexcept;
 
     /** The text colour of a tone; unknown tones read as info. */
     static juce::Colour colourForTone (Tone tone);

@@ -9,9 +9,10 @@ namespace
 {
 constexpr int expectedSignaturePairs = 6;
 
+// One line per problem, also when a damaged attribute quoted in it holds line breaks.
 void logLine (const juce::String& line)
 {
-    juce::Logger::writeToLog ("preset manifest: " + line);
+    juce::Logger::writeToLog ("preset manifest: " + line.replaceCharacters ("\r\n", "  "));
 }
 
 bool embeddedResourceExists (const juce::String& resourceName)

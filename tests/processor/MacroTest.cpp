@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PerformTestSupport.h"
+#include "tests/common/MessagePump.h"
 
 using namespace perform_test;
 
@@ -100,8 +101,7 @@ TEST_F (Macros, RandomiseAllAndResetWriteInsideGesturesAndTellTheEditor)
     h.processor.randomizeAllMacros (1.0f);
     EXPECT_TRUE (host.everyChangeInsideGesture());
     EXPECT_EQ (host.count (HostRecorder::Entry::begin), 4);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_GE (changes.count, 1);
+    EXPECT_TRUE (vantrel::test::pumpUntil ([&] { return changes.count >= 1; }));
 
     for (int m = 0; m < 4; ++m)
         h.processor.setMacroValue (m, 0.5f, 1);
@@ -115,8 +115,7 @@ TEST_F (Macros, RandomiseAllAndResetWriteInsideGesturesAndTellTheEditor)
         EXPECT_EQ (h.processor.getMacroValue (m), 0.0f);
         EXPECT_EQ (h.parameter ("macro" + juce::String (m + 1) + "Value").getValue(), 0.0f);
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_GE (changes.count, 1);
+    EXPECT_TRUE (vantrel::test::pumpUntil ([&] { return changes.count >= 1; }));
 
     h.processor.macroChanges.removeChangeListener (&changes);
 }

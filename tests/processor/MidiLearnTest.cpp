@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PerformTestSupport.h"
+#include "tests/common/MessagePump.h"
 
 #include <limits>
 
@@ -30,9 +31,6 @@ float savedValue (VantrelAudioProcessor& processor, const juce::String& id)
                 return static_cast<float> (child->getDoubleAttribute ("value"));
     return std::numeric_limits<float>::quiet_NaN();
 }
-
-/** Lets the processor's 30 Hz timer run on this (the message) thread. */
-void letTimerRun() { juce::MessageManager::getInstance()->runDispatchLoopUntil (120); }
 } // namespace
 
 TEST (MidiLearn, ALearnedMoveReachesTheVoicesAtOnceAndTheHostTreeAndStateOnTheTimer)
@@ -53,7 +51,8 @@ TEST (MidiLearn, ALearnedMoveReachesTheVoicesAtOnceAndTheHostTreeAndStateOnTheTi
     EXPECT_EQ (h.raw ("filterCutoff"), 20.0f); // the voices use it in this very block
     EXPECT_TRUE (host.entries.empty());       // nothing is told from the audio thread
 
-    letTimerRun();
+    // The processor's 30 Hz timer runs on this (the message) thread.
+    ASSERT_TRUE (vantrel::test::pumpUntil ([&] { return host.entries.size() >= 3; }));
     ASSERT_EQ (host.entries.size(), 3u);
     EXPECT_EQ (host.entries[0].type, HostRecorder::Entry::begin);
     EXPECT_EQ (host.entries[1].type, HostRecorder::Entry::change);

@@ -56,10 +56,33 @@ TEST_F (ParameterTextTest, ValueTexts)
         { "delayFeedback", 0.4f, "40%" },          { "modFxFeedback", 0.3f, "30%" },
         { "phaseMix", 0.5f, "50%" },               { "phaseStereo", 0.25f, "25%" },
         { "phaseNotch", 1.0f, "100.0%" },          { "reverbDecay", 0.6f, "60%" },
+        // Either side of every switch of unit or of places.
+        { "filterCutoff", 99.9f, "99.9 Hz" },      { "filterCutoff", 100.0f, "100 Hz" },
+        { "filterCutoff", 999.9f, "999.9 Hz" },    { "filterCutoff", 1000.0f, "1.00 kHz" },
+        { "filterCutoff", 1000.1f, "1.00 kHz" },   { "filterCutoff", 9999.0f, "10.00 kHz" },
+        { "filterCutoff", 10000.0f, "10.0 kHz" },
+        { "delayTimeMs", 9.9f, "9.9 ms" },         { "delayTimeMs", 10.0f, "10 ms" },
+        { "ampAttack", 0.0099f, "9.9 ms" },        { "ampAttack", 0.0101f, "10.1 ms" },
+        { "ampAttack", 0.9995f, "999.5 ms" },      { "ampAttack", 1.0f, "1.00 s" },
+        { "ampAttack", 1.99f, "1.99 s" },          { "ampAttack", 2.0f, "2.0 s" },
+        { "drive", 9.99f, "9.99 dB" },             { "drive", 10.0f, "10.0 dB" },
+        { "osc1Level", -9.99f, "-9.99 dB" },       { "osc1Level", -10.0f, "-10.0 dB" },
+        { "reverbMix", 0.1f, "10.0%" },            { "reverbMix", 0.11f, "11%" },
+        { "reverbMix", 0.89f, "89%" },             { "reverbMix", 0.9f, "90.0%" },
     };
 
+    // The rules at the exact value; a parameter shows the text of the value its normalised
+    // position gives back (1000 Hz may come back as 999.99994 Hz and read "1000 Hz").
     for (const auto& c : cases)
-        EXPECT_EQ (textOf (c.id, c.value), juce::String (c.text)) << c.id << " at " << c.value;
+    {
+        auto& p = param (c.id);
+        const auto range = p.getNormalisableRange();
+        EXPECT_EQ (vantrel::parameterValueToText (c.id, p.getName (1024), range, c.value, 100), juce::String (c.text))
+            << c.id << " at " << c.value;
+        EXPECT_EQ (textOf (c.id, c.value),
+                   vantrel::parameterValueToText (c.id, p.getName (1024), range, range.convertFrom0to1 (range.convertTo0to1 (c.value)), 100))
+            << c.id << " at " << c.value;
+    }
 
     EXPECT_EQ (param ("osc1Semitone").getLabel(), "st");
     EXPECT_EQ (param ("arpOctaves").getLabel(), "");

@@ -93,9 +93,14 @@ TEST_F (ProcessorState, StateRoundTripsExactlyIntoASecondInstance)
     const auto xml = stateXmlOf (processor);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute ("vantrelStateVersion"), 7);
-    for (const char* child : { "MACROS", "PATTERN", "MIDILEARN", "UISTATE" })
-        EXPECT_EQ (xml->getChildByName (child)->getNumChildElements() >= 0, true) << child;
-    EXPECT_EQ (xml->getChildByName ("MIDILEARN")->getNumChildElements(), 3);
+    // Four macro slots, the three steps and three bindings set above, and the view state.
+    const std::pair<const char*, int> children[] = { { "MACROS", 4 }, { "PATTERN", 3 }, { "MIDILEARN", 3 }, { "UISTATE", 0 } };
+    for (const auto& [child, count] : children)
+    {
+        const auto* element = xml->getChildByName (child);
+        ASSERT_NE (element, nullptr) << child;
+        EXPECT_EQ (element->getNumChildElements(), count) << child;
+    }
 
     VantrelAudioProcessor second;
     edit (second, "drive", 7.0f); // dirty before: the restore makes it clean
@@ -466,6 +471,10 @@ TEST_F (ProcessorState, ARestoredUserIdentityIsOnlyADisplayValue)
     ASSERT_TRUE (outsideFile.replaceWithText ("<PARAMS/>"));
     const auto link = folder.getChildFile ("Link.xml");
     ASSERT_TRUE (outsideFile.createSymbolicLink (link, true));
+    // A sibling folder whose name starts with the user folder's name, and a link into it.
+    const auto sibling = folder.getSiblingFile (folder.getFileName() + "2");
+    ASSERT_TRUE (sibling.getChildFile ("x.xml").create());
+    ASSERT_TRUE (sibling.createSymbolicLink (folder.getChildFile ("Linked"), true));
 
     const auto path = folder.getFullPathName();
     struct Case
@@ -479,6 +488,9 @@ TEST_F (ProcessorState, ARestoredUserIdentityIsOnlyADisplayValue)
         { "user:" + path + "/../" + outsideFile.getFileName(), false },
         { "user:" + path + "/./../" + folder.getFileName() + "/Bass.xml", true },
         { "user:" + link.getFullPathName(), false },
+        { "user:" + sibling.getChildFile ("x.xml").getFullPathName(), false },
+        { "user:" + path + "/../" + sibling.getFileName() + "/x.xml", false },
+        { "user:" + path + "/Linked/x.xml", false },
         { "user:" + outsideFile.getFullPathName(), false },
         { "user:/etc/passwd", false },
         { "user:" + path, false },
@@ -503,6 +515,7 @@ TEST_F (ProcessorState, ARestoredUserIdentityIsOnlyADisplayValue)
     }
 
     folder.deleteRecursively();
+    sibling.deleteRecursively();
     outsideFile.deleteFile();
 }
 

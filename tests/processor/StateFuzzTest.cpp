@@ -415,23 +415,65 @@ TEST (StateFuzz, DamagedStatesAndPresetFilesNeverCrashAndRefusalsChangeNothing)
     EXPECT_GT (presetsRefused, 100);
 }
 
-TEST (StateFuzz, DamagedManifestsParseOrLogWithoutCrashing)
+TEST (StateFuzz, DamagedManifestsGiveTheFallbackListOrTheirReadableEntriesAndLogWhy)
 {
-    QuietLogger quiet;
     int size = 0;
     const char* data = vantrel::findEmbeddedResource ("manifest_xml", size);
     ASSERT_NE (data, nullptr);
     const std::string seed (data, (size_t) size);
 
     Mutator m (77);
+    int unreadable = 0;
     for (int i = 0; i < 5000; ++i)
     {
+        SCOPED_TRACE (i);
         auto text = seed;
         m.mutateBytes (text);
+        statetest::LogCapture log;
         const auto manifest = vantrel::parsePresetManifest (text.data(), (int) text.size());
         const vantrel::FactoryProgramList programs (manifest);
-        ASSERT_GE (programs.getNumPrograms(), 1);
+        for (const auto& line : log.lines)
+            ASSERT_TRUE (line.startsWith ("preset manifest: ") && ! line.containsAnyOf ("\r\n")) << line;
+
+        // Text that is no XML, or XML with another root, gives no categories and says why.
+        if (manifest.categories.empty())
+        {
+            const auto xml = vantrel::state::parseUtf8XmlSafely (text.data(), text.size());
+            if (xml == nullptr || ! xml->hasTagName ("presetManifest"))
+            {
+                ++unreadable;
+                ASSERT_EQ (log.lines.size(), 1);
+                ASSERT_TRUE (log.lines[0] == "preset manifest: failed to parse embedded manifest_xml"
+                             || log.lines[0].startsWith ("preset manifest: root element is '"))
+                    << log.lines[0];
+            }
+        }
+
+        // The programs are the available entries in manifest order; with none, the one "Init".
+        std::vector<const vantrel::PresetEntry*> available;
+        const auto logText = log.lines.joinIntoString ("\n");
         for (const auto* entry : vantrel::flattenPresetManifest (manifest))
+        {
             ASSERT_TRUE (entry->signature.size() < 1000);
+            if (entry->available)
+                available.push_back (entry);
+            else
+                ASSERT_TRUE (logText.contains ("entry '" + entry->displayName + "' marked unavailable")) << entry->displayName;
+        }
+        ASSERT_EQ (programs.size(), (int) available.size());
+        for (int p = 0; p < programs.size(); ++p)
+        {
+            ASSERT_EQ (programs.entryAt (p)->xml, available[(size_t) p]->xml);
+            ASSERT_EQ (programs.getProgramName (p), available[(size_t) p]->displayName);
+        }
+        if (available.empty())
+        {
+            ASSERT_EQ (programs.getNumPrograms(), 1);
+            ASSERT_EQ (programs.getProgramName (0), "Init");
+            ASSERT_EQ (programs.entryAt (0), nullptr);
+        }
     }
+    // The damage reaches both kinds of manifest.
+    EXPECT_GT (unreadable, 100);
+    EXPECT_LT (unreadable, 4900);
 }

@@ -3,6 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/PluginProcessor.h"
+#include "tests/common/SignalMeasures.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
 
 // Vantrel.vst3 as a host sees it: loaded from the built bundle through JUCE's own VST3 hosting.
 namespace
@@ -186,4 +191,64 @@ TEST_F (Vst3Host, StateRestoresExactlyIntoASecondInstance)
     juce::MemoryBlock again;
     second->getStateInformation (again);
     EXPECT_EQ (again, state);
+}
+
+// Notes played through the hosted VST3 sound at their pitch and level, and sample for sample as the
+// processor built in-process sounds for the same notes.
+TEST_F (Vst3Host, PlaysNotesAtTheirPitchAndLevel)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    // A low cutoff leaves little above the fundamental, so the zero crossings give the pitch.
+    auto& hosted = plugin->getParameters();
+    for (const auto& [id, value] : { std::pair { "filterCutoff", 300.0f }, std::pair { "reverbMix", 0.0f } })
+    {
+        auto* ours = reference.apvts.getParameter (id);
+        const float normalised = ours->convertTo0to1 (value);
+        ours->setValueNotifyingHost (normalised);
+        hosted[reference.parameterIndexOf (id)]->setValueNotifyingHost (normalised);
+    }
+    plugin->prepareToPlay (rate, blockSize);
+    reference.setRateAndBufferSizeDetails (rate, blockSize);
+    reference.prepareToPlay (rate, blockSize);
+
+    struct Note
+    {
+        int key;
+        double hz;
+    };
+    for (const Note n : { Note { 45, 110.0 }, Note { 57, 220.0 } })
+    {
+        SCOPED_TRACE (n.key);
+        constexpr int noteOnBlock = 4, noteOffBlock = 50, onset = noteOnBlock * blockSize + 100;
+        std::vector<float> viaVst3, inProcess;
+        juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+        for (int block = 0; block < 80; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == noteOnBlock)
+                midi.addEvent (juce::MidiMessage::noteOn (1, n.key, 0.8f), 100);
+            if (block == noteOffBlock)
+                midi.addEvent (juce::MidiMessage::noteOff (1, n.key), 0);
+            auto midiCopy = midi;
+            a.clear();
+            b.clear();
+            plugin->processBlock (a, midi);
+            reference.processBlock (b, midiCopy);
+            viaVst3.insert (viaVst3.end(), a.getReadPointer (0), a.getReadPointer (0) + blockSize);
+            inProcess.insert (inProcess.end(), b.getReadPointer (0), b.getReadPointer (0) + blockSize);
+        }
+
+        using namespace vantrel::test;
+        EXPECT_EQ (peak (viaVst3, 0, onset), 0.0f) << "nothing before the note";
+        const auto from = (size_t) onset + 7200, to = (size_t) noteOffBlock * blockSize;
+        EXPECT_NEAR (zeroCrossingFrequency (viaVst3, rate, from, to), n.hz, 0.005 * n.hz);
+        const double level = rms (viaVst3, from, to);
+        EXPECT_GT (level, 0.01);
+        EXPECT_NEAR (20.0 * std::log10 (level / rms (inProcess, from, to)), 0.0, 0.01);
+        for (size_t i = 0; i < viaVst3.size(); ++i)
+            ASSERT_NEAR (viaVst3[i], inProcess[i], 1.0e-5f) << "sample " << i;
+    }
+    plugin->releaseResources();
 }

@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs a display for keyboard focus (run under xvfb-run)";
+            VANTREL_SKIP_OR_FAIL ("needs a display for keyboard focus (run under xvfb-run)");
 
         window = std::make_unique<widgets_test::TestWindow> (240, 120);
         window->addAndMakeVisible (control);

@@ -60,7 +60,7 @@ void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p)
 
 using corvel::widgets::AsyncChangeListener;
 using corvel::widgets::AsyncParamListener;
-using widgets_test::pumpMessages;
+using widgets_test::runPostedMessages;
 using widgets_test::pumpUntil;
 
 namespace
@@ -82,7 +82,7 @@ void setFromThisThread (juce::RangedAudioParameter& p, float normalised)
 class ParamListeners : public ::testing::Test
 {
 protected:
-    void SetUp() override { pumpMessages (10); } // nothing left over from earlier tests
+    void SetUp() override { ASSERT_TRUE (runPostedMessages()); } // nothing left over from earlier tests
 
     widgets_test::TestProcessor processor;
     juce::AudioProcessorValueTreeState& state = processor.getState();
@@ -114,7 +114,7 @@ TEST_F (ParamListeners, ABurstOnAnotherThreadGivesOneRunPerChangedIdentifier)
     audio.join();
     EXPECT_EQ (runs.total, 0); // nothing runs on the changing thread
 
-    pumpMessages (50);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (runs.offMessageThread, 0);
     EXPECT_EQ (runs.byId["alpha"], 1);
     EXPECT_EQ (runs.byId["beta"], 1);
@@ -126,7 +126,7 @@ TEST_F (ParamListeners, ABurstOnAnotherThreadGivesOneRunPerChangedIdentifier)
     // Once a run has happened, the next change is heard again.
     std::thread again ([&] { setFromThisThread (alpha, 0.75f); });
     again.join();
-    pumpMessages (50);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (runs.byId["alpha"], 2);
     EXPECT_FLOAT_EQ (runs.lastValue["alpha"], 0.75f);
 }
@@ -140,7 +140,7 @@ TEST_F (ParamListeners, MessageThreadChangesAreDeliveredLaterNotDuringTheChange)
     EXPECT_TRUE (pumpUntil ([&] { return runs == 1; }));
     alpha.setValueNotifyingHost (0.1f);
     alpha.setValueNotifyingHost (0.2f);
-    pumpMessages (30);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (runs, 2);
 }
 
@@ -165,7 +165,7 @@ TEST_F (ParamListeners, PendingChangesAllocateNothingOnTheChangingThread)
                        });
     audio.join();
     EXPECT_EQ (allocationsCounted.load(), 0);
-    pumpMessages (30);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (runs, 2);
 }
 
@@ -174,15 +174,15 @@ TEST_F (ParamListeners, EmptyCallbacksUnknownAndRepeatedIdentifiers)
     {
         AsyncParamListener silent (state, { "alpha" }, std::function<void()>());
         alpha.setValueNotifyingHost (0.3f);
-        pumpMessages (20); // the run happens and does nothing
+        ASSERT_TRUE (runPostedMessages()); // the run happens and does nothing
     }
 
     std::map<juce::String, int> runs;
     AsyncParamListener listener (state, { "nope", "beta", "beta" }, [&] (const juce::String& id) { ++runs[id]; });
     beta.setValueNotifyingHost (0.3f);
-    pumpMessages (20);
+    ASSERT_TRUE (runPostedMessages());
     beta.setValueNotifyingHost (0.4f);
-    pumpMessages (20);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (runs["beta"], 2);
     EXPECT_EQ (runs.count ("nope"), 0u);
     EXPECT_EQ (runs.size(), 1u);
@@ -202,7 +202,7 @@ TEST_F (ParamListeners, ComponentGuards)
                                                                    [] (Target& t, const juce::String& id) { t.ids.add (id); });
     beta.setValueNotifyingHost (0.8f);
     alpha.setValueNotifyingHost (0.8f);
-    pumpMessages (30);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (target->calls, 1);
     EXPECT_EQ (target->ids.joinIntoString (","), "beta,alpha");
 
@@ -212,7 +212,7 @@ TEST_F (ParamListeners, ComponentGuards)
     auto guard = AsyncParamListener::forComponent (state, { "beta" }, *doomed, [&] (Target&) { reached = true; });
     beta.setValueNotifyingHost (0.1f);
     doomed.reset();
-    pumpMessages (30);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_FALSE (reached);
 }
 
@@ -225,13 +225,13 @@ TEST_F (ParamListeners, RunsQueuedBeforeDestructionStillHappenOnce)
     audio.join();
     listener.reset(); // unregistered; the queued run holds its own callback
     alpha.setValueNotifyingHost (0.1f);
-    pumpMessages (30);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (*runs, 1);
 }
 
 TEST (CoalescedAsyncCall, OnePendingRunAtATime)
 {
-    pumpMessages (5);
+    ASSERT_TRUE (runPostedMessages());
     auto runs = std::make_shared<int> (0);
     {
         corvel::widgets::CoalescedAsyncCall call ([runs] { ++*runs; });
@@ -239,12 +239,12 @@ TEST (CoalescedAsyncCall, OnePendingRunAtATime)
         EXPECT_TRUE (call.trigger());
         EXPECT_TRUE (call.isPending());
         EXPECT_FALSE (call.trigger());
-        pumpMessages (20);
+        ASSERT_TRUE (runPostedMessages());
         EXPECT_EQ (*runs, 1);
         EXPECT_FALSE (call.isPending());
         EXPECT_TRUE (call.trigger());
     } // destroyed while pending
-    pumpMessages (20);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (*runs, 2);
 }
 
@@ -258,7 +258,7 @@ TEST (AsyncChangeListener, OneCallbackPerDeliveryAndAGuard)
         broadcaster.sendChangeMessage();
         broadcaster.sendChangeMessage();
         EXPECT_EQ (calls, 0);
-        pumpMessages (30);
+        ASSERT_TRUE (runPostedMessages());
         EXPECT_EQ (calls, 1);
         broadcaster.sendSynchronousChangeMessage();
         EXPECT_EQ (calls, 2);

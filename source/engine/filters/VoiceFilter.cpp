@@ -15,22 +15,6 @@ inline double tanhD (double x) noexcept
 }
 } // namespace
 
-float VoiceFilter::envelopeDepth (float amount, float velocityScale, float amountOffset) noexcept
-{
-    return std::clamp ((amount * velocityScale + amountOffset) / 48.0f, -1.0f, 1.0f);
-}
-
-float VoiceFilter::cutoffHz (float baseHz, float depth, float envelope, float offsetSemitones) noexcept
-{
-    // log2(B / 20) / log2(1000): 0 at 20 Hz, 1 at 20 kHz.
-    const double base = std::clamp (static_cast<double> (baseHz), 20.0, 20000.0);
-    const double position =
-        static_cast<double> (depth) * static_cast<double> (envelope) + std::log2 (base / 20.0) / std::log2 (1000.0);
-    const double hz = 20.0 * std::pow (1000.0, std::clamp (position, 0.0, 1.0))
-                      * std::exp2 (static_cast<double> (offsetSemitones) / 12.0);
-    return static_cast<float> (std::clamp (hz, 20.0, 20000.0));
-}
-
 VoiceFilter::VoiceFilter()
 {
     setResonance (0.0f);

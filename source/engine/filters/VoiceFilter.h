@@ -2,7 +2,9 @@
 
 #include "engine/DspPrimitives.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace vantrel::dsp
 {
@@ -30,13 +32,33 @@ public:
 
     VoiceFilter();
 
-    // The cutoff law. The envelope depth e = clamp((amount x velocityScale +
-    // amountOffset) / 48, -1, 1), amount in -48..48.
-    static float envelopeDepth (float amount, float velocityScale, float amountOffset) noexcept;
-    // Cutoff in Hz: the base cutoff's place on the log axis 20 Hz..20 kHz
-    // (0..1), plus depth x envelope (0..1), clamped to the axis, then shifted
-    // by the cutoff modulation in semitones and clamped to 20..20000 Hz.
-    static float cutoffHz (float baseHz, float depth, float envelope, float offsetSemitones) noexcept;
+    // The cutoff axis spans 1000:1 (20 Hz to 20 kHz).
+    static constexpr float log2Of1000 = 9.96578428466f;
+
+    // The cutoff law, one implementation for the voice (per sample, while the envelope or the
+    // cutoff modulation moves the cutoff) and for everything else that needs it.
+    //
+    // The envelope depth e = clamp((amount x velocityScale + amountOffset) / 48, -1, 1), amount
+    // in -48..48.
+    static float envelopeDepth (float amount, float velocityScale, float amountOffset) noexcept
+    {
+        return std::clamp ((amount * velocityScale + amountOffset) / 48.0f, -1.0f, 1.0f);
+    }
+    // A cutoff's place on the log axis 20 Hz..20 kHz (0..1); baseHz must lie in 20..20000.
+    static float cutoffPosition (float baseHz) noexcept { return std::log2 (baseHz * (1.0f / 20.0f)) / log2Of1000; }
+    // Cutoff in Hz at a place on that axis (clamped to it), shifted by the cutoff modulation in
+    // semitones and clamped to 20..20000 Hz.
+    static float cutoffAt (float position, float offsetSemitones) noexcept
+    {
+        return std::clamp (20.0f * exp2Fast (log2Of1000 * std::clamp (position, 0.0f, 1.0f) + offsetSemitones / 12.0f),
+                           20.0f, 20000.0f);
+    }
+    // Cutoff in Hz: the base cutoff's place on the axis plus depth x envelope (0..1), then as
+    // cutoffAt.
+    static float cutoffHz (float baseHz, float depth, float envelope, float offsetSemitones) noexcept
+    {
+        return cutoffAt (depth * envelope + cutoffPosition (std::clamp (baseHz, 20.0f, 20000.0f)), offsetSemitones);
+    }
 
     // Sets the rate (the voice's oversampled rate), zeroes every memory, ends
     // any crossfade and recomputes the coefficients from the stored controls.

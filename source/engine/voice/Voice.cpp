@@ -6,8 +6,6 @@ namespace vantrel::dsp
 {
 namespace
 {
-constexpr float log2Of1000 = 9.96578428466f;
-
 inline float dBgain (float dB) noexcept { return decibelsToGain (dB, -90.0f); }
 
 // Equal-power weights of a two-state crossfade at position t (0 = old state, 1 = new state).
@@ -976,8 +974,7 @@ void Voice::controlStep (int i, const ChunkSettings& chunk, StepControls& step) 
     if (controls.envDepth != 0.0f || controls.cutoffOffset != 0.0f)
     {
         // The filter envelope moves the cutoff on a log axis from 20 Hz to 20 kHz.
-        const float position = controls.envDepth * filterValue + controls.cutoffPosition;
-        const float cutoff = std::clamp (20.0f * exp2Fast (log2Of1000 * std::clamp (position, 0.0f, 1.0f) + controls.cutoffOffset / 12.0f), 20.0f, 20000.0f);
+        const float cutoff = VoiceFilter::cutoffAt (controls.envDepth * filterValue + controls.cutoffPosition, controls.cutoffOffset);
         for (auto& set : sets)
             for (auto& filter : set.filter)
                 filter.setCutoff (cutoff);
@@ -1090,11 +1087,11 @@ void Voice::computeCutoff() noexcept
 
     // The base cutoff and envelope depth; the cutoff itself is set per sample while the filter
     // envelope or modulation moves it.
-    const float cutoffBase = std::clamp (abs[moddst::cutoff] >= 0.0f ? 20.0f * exp2Fast (log2Of1000 * abs[moddst::cutoff]) : multRamps[mCutoff].getCurrent(), 20.0f, 20000.0f);
+    const float cutoffBase = std::clamp (abs[moddst::cutoff] >= 0.0f ? VoiceFilter::cutoffAt (abs[moddst::cutoff], 0.0f) : multRamps[mCutoff].getCurrent(), 20.0f, 20000.0f);
     const float envAmount = abs[moddst::filterEnv] >= 0.0f ? 96.0f * abs[moddst::filterEnv] - 48.0f : ramp (rEnvAmount);
-    controls.envDepth = std::clamp ((envAmount * filterVelocityScale + off[moddst::filterEnv]) / 48.0f, -1.0f, 1.0f);
+    controls.envDepth = VoiceFilter::envelopeDepth (envAmount, filterVelocityScale, off[moddst::filterEnv]);
     controls.cutoffOffset = off[moddst::cutoff];
-    controls.cutoffPosition = std::log2 (cutoffBase * (1.0f / 20.0f)) / log2Of1000;
+    controls.cutoffPosition = VoiceFilter::cutoffPosition (cutoffBase);
 
     if (controls.envDepth == 0.0f && controls.cutoffOffset == 0.0f)
         for (auto& set : sets)

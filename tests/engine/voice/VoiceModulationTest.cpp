@@ -2,6 +2,9 @@
 
 #include "VoiceTestRig.h"
 
+#include <algorithm>
+#include <numeric>
+
 using namespace vantrel::dsp;
 using namespace vantrel::dsp::test;
 
@@ -66,19 +69,82 @@ TEST (VoiceModulation, LfoFollowsTheTempoDivisions)
         EXPECT_NEAR (peak (trace), 1.0f, 0.01f);
     }
 
-    // The middle of the knob's travel is "1/8" (two cycles per beat) and a free rate runs in Hz.
+    // The middle of the knob's travel is "1/8" (two cycles per beat).
     EXPECT_EQ (lfoSyncDivisionIndexForPosition (0.5f), 5);
     EXPECT_STREQ (lfoSyncDivisions[lfoSyncDivisionIndexForPosition (0.5f)].label, "1/8");
+}
 
-    VoiceRig rig (44100.0);
-    rig.parameters.set ("lfo1Rate", 5.0f);
-    rig.parameters.set ("lfo1Depth", 0.5f);
-    rig.parameters.set ("lfo1Shape", 1.0f); // triangle
-    rig.prepare();
-    rig.voice.noteOn (60, 1.0f, false);
-    const auto trace = traceSource (rig, modsrc::lfo1, 1.0, 4);
-    EXPECT_NEAR (zeroCrossingFrequency (trace, 44100.0 / 4.0), 5.0, 0.02);
-    EXPECT_NEAR (peak (trace), 0.5f, 0.01f);
+// Each LFO shape, free running in Hz, against its definition, measured on the published source: the crest factor
+// (peak / rms: sine sqrt 2, triangle sqrt 3, square 1), the slope (a sine's steepest is 2 pi f A,
+// a triangle's is 4 f A everywhere but at its turns), and the steps (a square jumps between +-A
+// twice a cycle, sample-and-hold once a cycle to a new value and holds it in between).
+TEST (VoiceModulation, LfoShapesFollowTheirDefinitions)
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr int step = 4;
+    constexpr double dt = step / sampleRate;
+    struct Case
+    {
+        const char* name;
+        float shape, hz, depth;
+    };
+    for (const Case& c : { Case { "sine", 0.0f, 5.0f, 0.5f }, Case { "triangle", 1.0f, 5.0f, 0.5f },
+                           Case { "square", 2.0f, 5.0f, 0.8f }, Case { "sample and hold", 3.0f, 20.0f, 1.0f } })
+    {
+        SCOPED_TRACE (c.name);
+        VoiceRig rig (sampleRate);
+        rig.parameters.set ("lfo1Rate", c.hz);
+        rig.parameters.set ("lfo1Depth", c.depth);
+        rig.parameters.set ("lfo1Shape", c.shape);
+        rig.prepare();
+        rig.voice.noteOn (60, 1.0f, false);
+        const auto trace = traceSource (rig, modsrc::lfo1, 2.0, step);
+
+        std::vector<float> steps;
+        for (size_t i = 1; i < trace.size(); ++i)
+            steps.push_back (std::abs (trace[i] - trace[i - 1]));
+        const float steepest = *std::max_element (steps.begin(), steps.end());
+        const double crest = peak (trace) / rms (trace);
+        const double cycles = 2.0 * c.hz;
+        auto count = [&] (auto predicate) { return (int) std::count_if (steps.begin(), steps.end(), predicate); };
+
+        if (c.shape < 3.0f)
+        {
+            // Symmetric about zero over whole cycles: as long above as below.
+            EXPECT_NEAR (std::accumulate (trace.begin(), trace.end(), 0.0) / (double) trace.size(), 0.0, 0.01 * c.depth);
+            EXPECT_NEAR (zeroCrossingFrequency (trace, 1.0 / dt), c.hz, 0.02);
+            EXPECT_NEAR (peak (trace), c.depth, 0.01f);
+        }
+        if (c.shape == 0.0f)
+        {
+            EXPECT_NEAR (crest, std::sqrt (2.0), 0.01);
+            EXPECT_NEAR (steepest, 2.0 * juce::MathConstants<double>::pi * c.hz * c.depth * dt, 1.0e-4);
+        }
+        else if (c.shape == 1.0f)
+        {
+            EXPECT_NEAR (crest, std::sqrt (3.0), 0.01);
+            const double slope = 4.0 * c.hz * c.depth * dt;
+            EXPECT_NEAR (steepest, slope, 1.0e-4);
+            // Straight lines: every step but those across a turn has the same size.
+            EXPECT_LE (count ([&] (float s) { return std::abs (s - slope) > 1.0e-4; }), (int) (2 * cycles) + 2);
+        }
+        else if (c.shape == 2.0f)
+        {
+            EXPECT_NEAR (crest, 1.0, 1.0e-3);
+            for (float v : trace)
+                ASSERT_NEAR (std::abs (v), c.depth, 1.0e-5f);
+            EXPECT_NEAR (count ([&] (float s) { return s > c.depth; }), 2 * cycles, 2);
+            EXPECT_EQ (count ([&] (float s) { return s > 1.0e-6f && s <= c.depth; }), 0);
+        }
+        else
+        {
+            // Held values: one new value per cycle, constant in between, spread over -A..A.
+            EXPECT_NEAR (count ([] (float s) { return s > 0.0f; }), cycles, 1);
+            EXPECT_LE (peak (trace), c.depth);
+            EXPECT_GT (peak (trace), 0.7f * c.depth);
+            EXPECT_NEAR (rms (trace), c.depth / std::sqrt (3.0), 0.2 * c.depth);
+        }
+    }
 }
 
 // Amp envelope timing seen both in the published source and in the sound.

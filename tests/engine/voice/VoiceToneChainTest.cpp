@@ -168,6 +168,61 @@ TEST (VoiceToneChain, SwitchedStagesChangeWithoutClicks)
         EXPECT_LT (clickRatio (c.before, c.change, c.secondChange), 1.6f) << c.what;
 }
 
+// The filter envelope's law as the voice applies it: noise through a sharply resonant filter rings
+// at the cutoff, so the spectrum's peak shows where the envelope holds it. The envelope moves the
+// cutoff on a log axis from 20 Hz (0) to 20 kHz (1) by amount / 48 of the axis at full envelope;
+// a sustain of 1 holds it at its peak.
+TEST (VoiceToneChain, FilterEnvelopeMovesTheCutoffAlongTheLogAxis)
+{
+    struct Case
+    {
+        float cutoff, amount, sustain, velocity, velocityToFilter;
+    };
+    const Case cases[] = {
+        { 250.0f, 12.0f, 1.0f, 1.0f, 0.0f },  // envelope peak: a quarter of the axis up
+        { 250.0f, 12.0f, 0.5f, 1.0f, 0.0f },  // sustain: half of that
+        { 400.0f, 36.0f, 0.4f, 1.0f, 0.0f },
+        { 3000.0f, -12.0f, 1.0f, 1.0f, 0.0f }, // a negative amount closes the filter
+        { 250.0f, 24.0f, 1.0f, 0.5f, 1.0f },  // velocity halves the amount
+        { 1000.0f, 0.0f, 1.0f, 1.0f, 0.0f },  // no amount: the cutoff itself
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.cutoff << " Hz, amount " << c.amount << ", sustain " << c.sustain
+                                         << ", velocity " << c.velocity);
+        ToneVoice tv;
+        tv.set ({ { "osc1Level", -90.0f }, { "noiseLevel", -30.0f }, { "filterModel", 0.0f }, { "filterReso", 0.95f },
+                  { "filterCutoff", c.cutoff }, { "filterEnvAmount", c.amount }, { "filterAttack", 0.001f },
+                  { "filterDecay", 0.05f }, { "filterSustain", c.sustain }, { "velToFilterEnv", c.velocityToFilter } });
+        tv.prepare();
+        tv.voice.noteOn (45, c.velocity, false);
+        const auto out = tv.render (1.6);
+
+        // Spectra of four windows after the decay, averaged; the peak refined between bins.
+        constexpr int order = 14;
+        std::vector<double> power ((size_t) 1 << (order - 1), 0.0);
+        for (int w = 0; w < 4; ++w)
+        {
+            const auto p = powerSpectrum (out.left, at (0.2) + (size_t) w * (1u << order), order);
+            for (size_t k = 0; k < power.size(); ++k)
+                power[k] += p[k];
+        }
+        const double binHz = rate / (1 << order);
+        size_t best = (size_t) (40.0 / binHz);
+        for (size_t k = best; k < (size_t) (18000.0 / binHz); ++k)
+            if (power[k] > power[best])
+                best = k;
+        const double a = std::log (power[best - 1]), b = std::log (power[best]), g = std::log (power[best + 1]);
+        const double peakHz = (best + 0.5 * (a - g) / (a - 2.0 * b + g)) * binHz;
+
+        const double depth = c.amount * ((c.velocity - 1.0) * c.velocityToFilter + 1.0) / 48.0;
+        const double position = std::log2 (c.cutoff / 20.0) / std::log2 (1000.0) + depth * c.sustain;
+        const double expected = 20.0 * std::pow (1000.0, position);
+        EXPECT_NEAR (12.0 * std::log2 (peakHz / expected), 0.0, 0.5) << "peak at " << peakHz << " Hz, law gives " << expected;
+    }
+}
+
 // The modulation effect keeps ringing after the amp envelope has ended, and the voice sounds on
 // while it does; then the voice finishes and stays silent. Without the effect the voice ends
 // shortly after its envelope, once the last offset of its stages has died away.

@@ -5,6 +5,7 @@
 
 #include "targets/clap/ClapEditorHost.cpp"
 #include "tests/common/NullProcessor.h"
+#include "tests/common/SkipOrFail.h"
 
 #include <cstdlib>
 #include <utility>
@@ -61,7 +62,7 @@ struct ScopedXErrorTolerance
 TEST (ClapEditorHost, EditorResizesGoToTheHostAndARefusedOneIsUndone)
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display";
+        VANTREL_SKIP_OR_FAIL ("no X display");
 
     const ScopedXErrorTolerance tolerateXErrors;
     ResizeRequests record;

@@ -5,6 +5,7 @@
 
 #include "targets/ScratchSettings.h"
 #include "targets/clap/ClapTestHost.h"
+#include "tests/common/SkipOrFail.h"
 
 #include <X11/Xlib.h>
 
@@ -88,7 +89,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X display";
+            VANTREL_SKIP_OR_FAIL ("no X display");
         ASSERT_TRUE (x.ok) << "libX11 not loadable";
         previousHandler = x.setErrorHandler (countXError);
         display = x.openDisplay (nullptr);

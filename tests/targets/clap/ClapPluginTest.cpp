@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "targets/clap/ClapParameterIds.h"
 #include "targets/clap/ClapTestHost.h"
+#include "tests/common/SkipOrFail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,10 @@ namespace vantrel::test
 {
 namespace
 {
-#define SKIP_WHILE_ENGINE_IS_SILENT()                                                                                  \
+// A silent engine skips these tests, or fails them under the test command.
+#define REQUIRE_SOUNDING_ENGINE()                                                                                      \
     if (! engineProducesSound())                                                                                       \
-    {                                                                                                                  \
-        GTEST_SKIP() << "the engine renders silence for a held note (voices not built yet); nothing to hear";         \
-    }
+    VANTREL_SKIP_OR_FAIL ("the engine renders silence for a held note; nothing to hear")
 
 std::string textOf (PluginInstance& p, clap::ClapId id, double value, std::uint32_t capacity = 256)
 {
@@ -473,7 +473,7 @@ TEST (ClapState, RefusesStreamsThatHoldNoState)
 //==============================================================================
 TEST (ClapNotes, NoteEventAndMidiNoteEachProduceTheSameSound)
 {
-    SKIP_WHILE_ENGINE_IS_SILENT();
+    REQUIRE_SOUNDING_ENGINE();
 
     TestHost host;
     PluginInstance clapNote (host), midiNote (host);
@@ -496,7 +496,7 @@ TEST (ClapNotes, NoteEventAndMidiNoteEachProduceTheSameSound)
 
 TEST (ClapNotes, WildcardNoteOffReleasesAndChokeSilencesEveryKey)
 {
-    SKIP_WHILE_ENGINE_IS_SILENT();
+    REQUIRE_SOUNDING_ENGINE();
 
     for (const auto type : { clap::eventNoteOff, clap::eventNoteChoke })
     {
@@ -526,10 +526,83 @@ TEST (ClapNotes, WildcardNoteOffReleasesAndChokeSilencesEveryKey)
     }
 }
 
+// A parameter value or a transport change splits the block; the notes after a split still start on
+// their own sample of the block. Each mix is compared with the same notes sent alone (the parameter
+// and transport events change nothing audible), sample by sample.
+TEST (ClapNotes, NotesAfterASplitInTheBlockStartOnTheirOwnSample)
+{
+    REQUIRE_SOUNDING_ENGINE();
+
+    struct Event
+    {
+        enum Kind { note, param, transport } kind;
+        std::uint32_t time;
+        int key = 0;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        { "parameter at 100, note at 300", { { Event::param, 100 }, { Event::note, 300, 45 } } },
+        { "transport at 200, note at 250", { { Event::transport, 200 }, { Event::note, 250, 45 } } },
+        { "notes around two splits",
+          { { Event::note, 40, 40 }, { Event::param, 150 }, { Event::note, 260, 47 }, { Event::transport, 300 },
+            { Event::param, 300 }, { Event::note, 420, 52 } } },
+    };
+
+    constexpr std::uint32_t frames = 512;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestHost host;
+        PluginInstance mixed (host), alone (host);
+        for (auto* p : { &mixed, &alone })
+        {
+            p->setValue (p->idOf ("reverbMix"), 0.0);
+            ASSERT_TRUE (p->activate (48000.0, frames));
+        }
+
+        EventList mixedEvents, noteEvents;
+        for (const auto& e : c.events)
+        {
+            if (e.kind == Event::note)
+            {
+                mixedEvents.add (noteEvent (clap::eventNoteOn, e.time, e.key, 0, 1.0));
+                noteEvents.add (noteEvent (clap::eventNoteOn, e.time, e.key, 0, 1.0));
+            }
+            else if (e.kind == Event::param)
+            {
+                mixedEvents.add (paramValueEvent (e.time, mixed.idOf ("reverbMix"), 0.0));
+            }
+            else
+            {
+                auto t = transportEvent (120.0, 0.0, true);
+                t.header.time = e.time;
+                mixedEvents.add (t);
+            }
+        }
+
+        const auto a = renderHeldNote (mixed, mixedEvents, 4, frames);
+        const auto b = renderHeldNote (alone, noteEvents, 4, frames);
+        const auto firstSound = [] (const std::vector<float>& x) {
+            return (std::size_t) (std::find_if (x.begin(), x.end(), [] (float v) { return v != 0.0f; }) - x.begin());
+        };
+        const auto firstNote = std::find_if (c.events.begin(), c.events.end(), [] (const Event& e) { return e.kind == Event::note; })->time;
+        EXPECT_GE (firstSound (b), firstNote);
+        EXPECT_LE (firstSound (b), firstNote + 2);
+        EXPECT_EQ (firstSound (a), firstSound (b));
+        ASSERT_GT (peak (b), 1.0e-3f);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR (a[i], b[i], 1.0e-5f) << "sample " << i;
+    }
+}
+
 //==============================================================================
 TEST (ClapAutomation, OutputGainAtMidBlockLeavesEarlierSamplesAndRampsWithin5ms)
 {
-    SKIP_WHILE_ENGINE_IS_SILENT();
+    REQUIRE_SOUNDING_ENGINE();
 
     TestHost host;
     PluginInstance plain (host), automated (host);
@@ -581,7 +654,7 @@ TEST (ClapAutomation, OutputGainAtMidBlockLeavesEarlierSamplesAndRampsWithin5ms)
 //==============================================================================
 TEST (ClapTransport, HostTempoDrivesTheArpeggiator)
 {
-    SKIP_WHILE_ENGINE_IS_SILENT();
+    REQUIRE_SOUNDING_ENGINE();
 
     // One key arpeggiated in sixteenths with a short gate and quick amp envelope: a burst of sound
     // at every step, 60 / tempo / 4 seconds apart.

@@ -190,7 +190,7 @@ protected:
     {
         pumpMessages (10);
         if (widgets_test::XInput::get() == nullptr)
-            GTEST_SKIP() << "no X display with the XTest extension (run under xvfb-run)";
+            VANTREL_SKIP_OR_FAIL ("no X display with the XTest extension (run under xvfb-run)");
 
         window = std::make_unique<widgets_test::TestWindow> (400, 200);
         window->addAndMakeVisible (slider);

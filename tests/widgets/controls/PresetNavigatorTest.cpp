@@ -77,7 +77,7 @@ protected:
     {
         pumpMessages (10);
         if (xinput == nullptr)
-            GTEST_SKIP() << "no X display with the XTest extension (run under xvfb-run)";
+            VANTREL_SKIP_OR_FAIL ("no X display with the XTest extension (run under xvfb-run)");
 
         window = std::make_unique<widgets_test::TestWindow> (500, 140);
         window->addAndMakeVisible (nav);

@@ -4,6 +4,9 @@
 // into the server through the XTest extension, so they reach the framework's windows exactly as a
 // user's would (hit testing, focus, key mapping, double-click timing).
 
+#include "tests/common/MessagePump.h"
+#include "tests/common/SkipOrFail.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,8 +17,8 @@ namespace widgets_test
 /** Runs the message loop (timers, posted calls, window events) for about the given time. */
 void pumpMessages (int milliseconds);
 
-/** Runs the message loop until the condition holds or the time is up; returns the condition. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
+using vantrel::test::pumpUntil;
+using vantrel::test::runPostedMessages;
 
 /** Injects input through XTest on its own connection to the display. */
 class XInput
@@ -83,8 +86,8 @@ public:
 };
 } // namespace widgets_test
 
-/** Skips the current test when there is no display to drive. */
+/** Skips the current test when there is no display to drive (fails it under the test command). */
 #define REQUIRE_X_INPUT()                                                                  \
     auto* xinput = widgets_test::XInput::get();                                            \
     if (xinput == nullptr)                                                                 \
-        GTEST_SKIP() << "no X display with the XTest extension (run under xvfb-run)";
+        VANTREL_SKIP_OR_FAIL ("no X display with the XTest extension (run under xvfb-run)");

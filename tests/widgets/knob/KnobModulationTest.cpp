@@ -357,7 +357,7 @@ juce::DragAndDropTarget::SourceDetails dragOf (const juce::var& description)
 TEST (KnobDrop, AcceptedDropMarksModulatedPulsesForASecondAndOpensTheMenu)
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "the menu needs a display";
+        VANTREL_SKIP_OR_FAIL ("the menu needs a display");
 
     struct Case
     {
@@ -713,7 +713,7 @@ protected:
     {
         xinput = widgets_test::XInput::get();
         if (xinput == nullptr)
-            GTEST_SKIP() << "no X display with the XTest extension (run under xvfb-run)";
+            VANTREL_SKIP_OR_FAIL ("no X display with the XTest extension (run under xvfb-run)");
 
         window = std::make_unique<TestWindow> (200, 160);
         knob = std::make_unique<Knob> (Knob::standard, false, true);
@@ -868,7 +868,7 @@ struct CountingKnob : Knob
 TEST (KnobRefresh, SettersRepaintOnlyOnARealChange)
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display to count repaints";
+        VANTREL_SKIP_OR_FAIL ("needs a display to count repaints");
 
     TestWindow window (200, 160);
     CountingKnob knob (Knob::standard, false, true);

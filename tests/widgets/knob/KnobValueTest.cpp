@@ -89,7 +89,7 @@ protected:
     {
         xinput = widgets_test::XInput::get();
         if (xinput == nullptr)
-            GTEST_SKIP() << "no X display with the XTest extension (run under xvfb-run)";
+            VANTREL_SKIP_OR_FAIL ("no X display with the XTest extension (run under xvfb-run)");
 
         alpha = processor.getState().getParameter ("alpha");
         recorder = std::make_unique<knob_test::GestureRecorder> (*alpha);

@@ -85,7 +85,7 @@ protected:
     {
         xinput = widgets_test::XInput::get();
         if (xinput == nullptr)
-            GTEST_SKIP() << "no X display with the XTest extension (run under xvfb-run)";
+            VANTREL_SKIP_OR_FAIL ("no X display with the XTest extension (run under xvfb-run)");
         alpha = processor.getState().getParameter ("alpha");
         window = std::make_unique<TestWindow> (320, 260, juce::Point<int> (80, 300));
     }
@@ -221,7 +221,7 @@ TEST_F (ScrubInput, DoubleClickOnTheValueTypesElsewhereResets)
 TEST (ScrubFieldEdit, ValueAreaReachesFourPixelsAboveAndBelowTheText)
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "the editor takes keyboard focus";
+        VANTREL_SKIP_OR_FAIL ("the editor takes keyboard focus");
 
     TestWindow window (200, 100);
     ScrubField field (ScrubField::stacked, false);
@@ -426,7 +426,7 @@ TEST (ScrubFieldMenu, SameItemsAsTheKnobButSourcesAndRemoveOnlyCallHooks)
 TEST (ScrubFieldDrop, EveryAcceptedDropCallsTheHookAndOpensTheMenu)
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "the menu needs a display";
+        VANTREL_SKIP_OR_FAIL ("the menu needs a display");
 
     TestWindow window (220, 80);
     ScrubField field;

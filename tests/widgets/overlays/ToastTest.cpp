@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 using corvel::ColourRole;
 using corvel::widgets::Toast;
 
@@ -23,6 +28,55 @@ bool waitUntilGone (std::initializer_list<juce::Component::SafePointer<Toast>> t
         },
         4000);
 }
+
+/** The toast's clock, moved on by hand: a call scheduled for t runs when the clock reaches t. */
+class ToastClock
+{
+public:
+    ToastClock() { Toast::setDelayedCall (&schedule); }
+    ~ToastClock()
+    {
+        Toast::setDelayedCall (nullptr);
+        pending().clear();
+        now() = 0;
+    }
+
+    /** Moves the clock on, running each call as its time comes, in time order. */
+    void advance (int milliseconds)
+    {
+        const auto end = now() + milliseconds;
+        for (;;)
+        {
+            auto& calls = pending();
+            auto next = std::min_element (calls.begin(), calls.end(),
+                                          [] (const auto& a, const auto& b) { return a.first < b.first; });
+            if (next == calls.end() || next->first > end)
+                break;
+            now() = next->first;
+            auto call = std::move (next->second);
+            calls.erase (next);
+            call();
+        }
+        now() = end;
+    }
+
+private:
+    using Calls = std::vector<std::pair<int, std::function<void()>>>;
+    static Calls& pending()
+    {
+        static Calls calls;
+        return calls;
+    }
+    static int& now()
+    {
+        static int ms = 0;
+        return ms;
+    }
+    static void schedule (int milliseconds, std::function<void()> call)
+    {
+        pending().emplace_back (now() + milliseconds, std::move (call));
+    }
+};
 } // namespace
 
 TEST (Toast, NewToastsStackAtTheBottomAndPushOlderOnesUp)
@@ -61,7 +115,7 @@ TEST (Toast, NewToastsStackAtTheBottomAndPushOlderOnesUp)
 
 TEST (Toast, FadesInStaysFadesOutAndDeletesItself)
 {
-    // Driven by the message loop's own timers and posted calls.
+    // Each step comes at its time on the toast's clock and not a millisecond before.
     struct Case
     {
         int requestedMs;
@@ -70,25 +124,31 @@ TEST (Toast, FadesInStaysFadesOutAndDeletesItself)
     for (const auto c : { Case { 300, 300 }, Case { 0, 0 }, Case { -50, 0 } })
     {
         SCOPED_TRACE (c.requestedMs);
+        ToastClock clock;
         juce::Component parent;
         parent.setSize (800, 600);
-        const auto start = juce::Time::getMillisecondCounter();
         auto toast = Toast::show (parent, "Preset saved: Bass", Toast::success, c.requestedMs);
         ASSERT_NE (toast.getComponent(), nullptr);
         EXPECT_EQ (toast->getDurationMs(), c.durationMs);
         EXPECT_EQ (toast->getAlpha(), 0.0f);
 
-        ASSERT_TRUE (widgets_test::pumpUntil ([&] { return toast->isFadingOut(); }, 3000));
-        const auto fadeStart = (int) (juce::Time::getMillisecondCounter() - start);
-        EXPECT_GE (fadeStart, c.durationMs + Toast::fadeMs - 10);
-        EXPECT_LE (fadeStart, c.durationMs + Toast::fadeMs + 600); // generous: a busy machine delays timers
+        // Fading in, then shown, for the duration.
+        clock.advance (c.durationMs + Toast::fadeMs - 1);
+        EXPECT_FALSE (toast->isFadingOut());
+        EXPECT_TRUE (toast->isVisible());
+        clock.advance (1);
+        EXPECT_TRUE (toast->isFadingOut());
         EXPECT_FALSE (toast->isVisible());
 
-        ASSERT_TRUE (widgets_test::pumpUntil ([&] { return toast.getComponent() == nullptr; }, 3000));
-        const auto gone = (int) (juce::Time::getMillisecondCounter() - start);
-        EXPECT_GE (gone, c.durationMs + 2 * Toast::fadeMs - 10);
-        EXPECT_LE (gone, c.durationMs + 2 * Toast::fadeMs + 1000);
-        EXPECT_EQ (parent.getNumChildComponents(), 0);
+        // Deleted from the message queue once the fade-out is over.
+        clock.advance (Toast::fadeMs - 1);
+        ASSERT_TRUE (widgets_test::runPostedMessages());
+        ASSERT_NE (toast.getComponent(), nullptr);
+        clock.advance (1);
+        ASSERT_TRUE (widgets_test::runPostedMessages());
+        EXPECT_EQ (toast.getComponent(), nullptr);
+        // The fading image goes with the animator's own timer.
+        EXPECT_TRUE (widgets_test::pumpUntil ([&] { return parent.getNumChildComponents() == 0; }));
     }
 }
 
@@ -144,11 +204,13 @@ TEST (Toast, ControlsBelowStayClickable)
     below.onClick = [&] { ++clicks; };
     ASSERT_TRUE (window.showAndWait());
 
+    ToastClock clock;
     auto toast = Toast::show (window, "Preset saved: Bass", Toast::success, 600);
-    widgets_test::pumpMessages (300);
+    clock.advance (300);
     ASSERT_TRUE (toast->isVisible());
     xinput->click (widgets_test::TestWindow::screenPointOf (below, { 50, 25 }));
     EXPECT_TRUE (widgets_test::pumpUntil ([&] { return clicks == 1; }));
     EXPECT_FALSE (toast->hasKeyboardFocus (true));
+    clock.advance (600 + 2 * Toast::fadeMs);
     EXPECT_TRUE (waitUntilGone ({ toast }));
 }
