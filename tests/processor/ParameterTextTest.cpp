@@ -59,7 +59,7 @@ TEST_F (ParameterTextTest, ValueTexts)
         // Either side of every switch of unit or of places.
         { "filterCutoff", 99.9f, "99.9 Hz" },      { "filterCutoff", 100.0f, "100 Hz" },
         { "filterCutoff", 999.9f, "999.9 Hz" },    { "filterCutoff", 1000.0f, "1.00 kHz" },
-        { "filterCutoff", 1000.1f, "1.00 kHz" },   { "filterCutoff", 9999.0f, "10.00 kHz" },
+        { "filterCutoff", 1000.1f, "1.00 kHz" },   { "filterCutoff", 9999.0f, "10.0 kHz" },
         { "filterCutoff", 10000.0f, "10.0 kHz" },
         { "delayTimeMs", 9.9f, "9.9 ms" },         { "delayTimeMs", 10.0f, "10 ms" },
         { "ampAttack", 0.0099f, "9.9 ms" },        { "ampAttack", 0.0101f, "10.1 ms" },

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "common/SkipOrFail.h"
 #include "targets/ScratchSettings.h"
 #include "targets/Vst3Support.h"
 #include "widgets/harness/Input.h"
 
 #include <cmath>
+#include <cstdlib>
 
 // The editor of the built Vantrel.vst3, opened and closed by a host (the framework's VST3 hosting)
 // while a held note plays: each time it opens at the design size, and opening it changes neither
@@ -31,8 +33,8 @@ void pump (int milliseconds)
 
 TEST (Vst3Editor, OpensTwentyTimesWhileANotePlaysWithoutTouchingTheSoundOrState)
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "no display";
+    if (std::getenv ("DISPLAY") == nullptr)
+        VANTREL_SKIP_OR_FAIL ("no X display");
 
     widgets_test::XInput::get(); // a bare X server lacks atoms the framework asks for: errors are not fatal
     const ScratchSettings settings;
