@@ -96,38 +96,268 @@ double median (std::vector<double> v)
     const size_t n = v.size();
     return n == 0 ? 0.0 : (n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
 }
+
+bool oneOf (const std::string& category, std::initializer_list<const char*> categories)
+{
+    return std::any_of (categories.begin(), categories.end(), [&] (const char* c) { return category == c; });
+}
+
+/** True when one of the preset's matrix rows takes LFO 1 to the amp or the output level: a
+    tremolo or pulse that moves the level on purpose. */
+bool pulsesItsLevel (const std::string& file)
+{
+    constexpr float lfoSource = 5.0f, ampDestination = 3.0f, outputDestination = 19.0f;
+    for (int row = 1; row <= 8; ++row)
+        if (presetValue (file, "mod" + juce::String (row) + "Source", 0.0f) == lfoSource)
+            for (int k = 1; k <= 8; ++k)
+            {
+                const float destination = presetValue (file, "mod" + juce::String (row) + "Target" + juce::String (k) + "Dest", 0.0f);
+                if (destination == ampDestination || destination == outputDestination)
+                    return true;
+            }
+    return false;
+}
+
+/** What the library checks measure of one render. */
+struct Measures
+{
+    bool finite = false;
+    double lufs = -200.0, peakDb = -200.0, centroidHz = 0.0, tailPeakDb = -200.0;
+    double dc = 0.0, monoLossDb = 0.0;
+    LowEnd below150, below80;
+    std::vector<double> chordNotesDb, heldLevelsDb;
+};
+
+Measures measure (const Render& r, const Stimulus& stimulus, double attackSeconds)
+{
+    Measures m;
+    m.finite = allFinite (r.left) && allFinite (r.right);
+    const size_t end = r.left.size(), sounding = toSamples (stimulus.lastNoteOff());
+    m.lufs = integratedLoudness (r.left, r.right, 0, end);
+    m.peakDb = juce::Decibels::gainToDecibels (std::max (peakAbs (r.left, 0, end), peakAbs (r.right, 0, end)), -200.0f);
+    m.tailPeakDb = juce::Decibels::gainToDecibels (std::max (peakAbs (r.left, end - toSamples (0.05), end),
+                                                             peakAbs (r.right, end - toSamples (0.05), end)), -200.0f);
+    m.dc = std::max (std::abs (mean (r.left, 0, sounding)), std::abs (mean (r.right, 0, sounding)));
+    m.centroidHz = spectralCentroid (r, 0, sounding);
+    m.monoLossDb = monoSumLossDb (r, 0, end);
+    m.below150 = lowEnd (r, 150.0, 0, end);
+    m.below80 = lowEnd (r, 80.0, 0, end);
+    if (! stimulus.chord.empty())
+        m.chordNotesDb = chordNoteLevelsDb (r, stimulus.chord, 0, sounding);
+    // The held stretch once the attack is over: the first 100 ms window, then the rest.
+    const double from = stimulus.holdStart + attackSeconds;
+    if (stimulus.holdEnd - from >= 1.0)
+        m.heldLevelsDb = windowLevelsDb (r, toSamples (from), toSamples (std::min (stimulus.holdEnd, from + 2.1)), 0.1);
+    return m;
+}
+
+/** Every preset of the library rendered once at each of three velocities with its category's
+    stimulus and the limiter off, measured, and kept for the library checks below. */
+class LibraryRenders : public ::testing::Test
+{
+public:
+    static constexpr int soft = 38, medium = 100, hard = 127;
+
+    struct Row
+    {
+        LibraryEntry entry;
+        juce::String description;
+        bool monophonic = false, unison = false, sustains = false, pulses = false;
+        Measures at[3]; // soft, medium, hard
+        const Measures& atMedium() const { return at[1]; }
+    };
+
+    static const std::vector<Row>& rows()
+    {
+        static const std::vector<Row> table = renderLibrary();
+        return table;
+    }
+
+private:
+    static std::vector<Row> renderLibrary()
+    {
+        std::vector<Row> table;
+        for (const auto& category : vantrel::loadPresetManifest().categories)
+            for (const auto& preset : category.presets)
+            {
+                Row row;
+                row.entry = { category.id.toStdString(), preset.xml.toStdString() };
+                row.description = preset.description;
+                table.push_back (row);
+            }
+
+        forEachInParallel (table.size() * 3, [&] (size_t job)
+                           {
+                               auto& row = table[job / 3];
+                               const int velocity = std::array<int, 3> { soft, medium, hard }[job % 3];
+                               const auto stimulus = atVelocity (stimulusForCategory (row.entry.category), velocity);
+                               const auto& file = row.entry.file;
+                               const double attack = presetValue (file, "ampAttack", 0.0f);
+                               row.at[job % 3] = measure (renderPreset (file, stimulus), stimulus, attack);
+                               if (job % 3 == 0)
+                               {
+                                   row.monophonic = presetValue (file, "polyphony", 3.0f) == 0.0f;
+                                   row.unison = presetValue (file, "unisonCount", 0.0f) > 0.0f;
+                                   row.sustains = presetValue (file, "ampSustain", 1.0f) >= 0.8f;
+                                   row.pulses = pulsesItsLevel (file);
+                               }
+                           });
+        return table;
+    }
+};
 } // namespace
+
+//==============================================================================
+TEST_F (LibraryRenders, EveryPresetPlaysCleanlyAndDiesAwayWithTheLimiterOff)
+{
+    for (const auto& row : rows())
+    {
+        SCOPED_TRACE (row.entry.file);
+        const auto& m = row.atMedium();
+        ASSERT_TRUE (m.finite) << "NaN or infinity";
+        EXPECT_GT (m.lufs, -40.0) << "barely audible";
+        EXPECT_LT (m.dc, 0.002) << "DC offset";
+        EXPECT_LT (m.tailPeakDb, -90.0) << "still sounds at the end of its category's tail";
+    }
+}
+
+TEST_F (LibraryRenders, HardestHitsPeakBelowFullScaleAndLoudnessIsEven)
+{
+    std::map<std::string, std::vector<double>> byCategory;
+    juce::DynamicObject::Ptr report = new juce::DynamicObject();
+    for (const auto& row : rows())
+    {
+        EXPECT_LE (row.at[2].peakDb, -1.0) << row.entry.file << " at velocity " << hard << " without the limiter";
+        byCategory[row.entry.category].push_back (row.atMedium().lufs);
+
+        juce::DynamicObject::Ptr figures = new juce::DynamicObject();
+        figures->setProperty ("category", juce::String (row.entry.category));
+        figures->setProperty ("lufs", row.atMedium().lufs);
+        figures->setProperty ("peakDb", row.at[2].peakDb);
+        figures->setProperty ("softLufs", row.at[0].lufs);
+        figures->setProperty ("hardLufs", row.at[2].lufs);
+        figures->setProperty ("brightening", row.at[2].centroidHz / row.at[0].centroidHz);
+        figures->setProperty ("monoLossDb", row.atMedium().monoLossDb);
+        figures->setProperty ("lowCorrelation", row.atMedium().below150.correlation);
+        figures->setProperty ("lowShareDb", row.atMedium().below150.shareDb);
+        figures->setProperty ("sideBelow80Db", row.atMedium().below80.sideBelowMidDb);
+        juce::Array<juce::var> notes, held;
+        for (double d : row.atMedium().chordNotesDb)
+            notes.add (d);
+        for (double d : row.atMedium().heldLevelsDb)
+            held.add (d);
+        figures->setProperty ("chordNotesDb", notes);
+        figures->setProperty ("heldLevelsDb", held);
+        report->setProperty (juce::String (row.entry.file), juce::var (figures.get()));
+    }
+
+    // A calibration aid for the sound designer: the measured figures as JSON.
+    const auto reportPath = juce::SystemStats::getEnvironmentVariable ("VANTREL_PRESET_REPORT", {});
+    if (reportPath.isNotEmpty())
+        juce::File (reportPath).replaceWithText (juce::JSON::toString (juce::var (report.get())));
+
+    std::map<std::string, double> medians;
+    std::vector<double> categoryMedians;
+    for (const auto& [category, levels] : byCategory)
+    {
+        medians[category] = median (levels);
+        if (category != "init")
+            categoryMedians.push_back (medians[category]);
+    }
+    for (const auto& row : rows())
+        EXPECT_NEAR (row.atMedium().lufs, medians[row.entry.category], 3.0) << row.entry.file << " against the " << row.entry.category << " median";
+    const double libraryMedian = median (categoryMedians);
+    for (const auto& [category, m] : medians)
+        EXPECT_NEAR (m, libraryMedian, 3.0) << "category " << category;
+}
+
+TEST_F (LibraryRenders, EveryNoteOfAChordSounds)
+{
+    for (const auto& row : rows())
+    {
+        if (! oneOf (row.entry.category, { "pad", "strings", "keys", "brass_winds", "bells", "vox", "plucks" }))
+            continue;
+        SCOPED_TRACE (row.entry.file);
+        if (row.monophonic)
+        {
+            EXPECT_TRUE (row.description.containsIgnoreCase ("mono")) << "plays one note at a time without saying so";
+            continue;
+        }
+        const auto& notes = row.atMedium().chordNotesDb;
+        ASSERT_FALSE (notes.empty());
+        const double loudest = *std::max_element (notes.begin(), notes.end());
+        for (size_t n = 0; n < notes.size(); ++n)
+            EXPECT_GT (notes[n], loudest - 12.0) << "chord note " << n + 1 << " is missing or buried";
+    }
+}
+
+TEST_F (LibraryRenders, UnisonHoldsASteadyLevelAndTheLowEndStaysInPhase)
+{
+    for (const auto& row : rows())
+    {
+        SCOPED_TRACE (row.entry.file);
+        const auto& m = row.atMedium();
+        if (m.below150.shareDb > -30.0)
+        {
+            EXPECT_GT (m.below150.correlation, 0.5) << "the channels part below 150 Hz";
+        }
+
+        if (! row.unison || ! row.sustains || row.pulses || m.heldLevelsDb.size() < 10
+            || oneOf (row.entry.category, { "fx", "sfx" })) // risers and swells move on purpose
+            continue;
+        const auto& levels = m.heldLevelsDb;
+        const std::vector<double> held (levels.begin() + 1, levels.end());
+        const double heldLevel = median (held);
+        EXPECT_NEAR (levels.front(), heldLevel, 3.0) << "the first 100 ms burst out of the held level";
+        const auto [lo, hi] = std::minmax_element (held.begin(), held.end());
+        EXPECT_LT (*hi - *lo, 4.0) << "the held level swings";
+    }
+}
+
+TEST_F (LibraryRenders, TheMonoSumKeepsTheLevelAndBassesKeepTheirLowEndCentred)
+{
+    for (const auto& row : rows())
+    {
+        SCOPED_TRACE (row.entry.file);
+        const auto& m = row.atMedium();
+        EXPECT_GT (m.monoLossDb, -3.0) << "loses level in mono";
+        if (row.entry.category == "bass" && m.below80.shareDb > -30.0)
+        {
+            EXPECT_GT (m.below80.sideBelowMidDb, 20.0) << "the low end below 80 Hz is not mono";
+        }
+    }
+}
+
+TEST_F (LibraryRenders, VelocityChangesLevelAndBrightness)
+{
+    for (const auto& row : rows())
+    {
+        if (! oneOf (row.entry.category, { "bass", "lead", "keys", "plucks", "bells", "brass_winds", "strings", "percussion" }))
+            continue;
+        SCOPED_TRACE (row.entry.file);
+        const auto& softly = row.at[0];
+        const auto& hardly = row.at[2];
+        EXPECT_GT (hardly.lufs - softly.lufs, 6.0) << "velocity " << hard << " against " << soft << " in loudness";
+        EXPECT_GT (hardly.centroidHz / softly.centroidHz, 1.25) << "velocity " << hard << " against " << soft << " in brightness";
+    }
+}
+
+TEST (FactoryLibrary, EveryProgramNameIsUnique)
+{
+    VantrelAudioProcessor processor;
+    std::map<juce::String, int> seen;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+    {
+        const auto name = processor.getProgramName (i).toLowerCase().trim();
+        EXPECT_EQ (seen.count (name), 0u) << "\"" << name << "\" is programs " << seen[name] << " and " << i;
+        seen[name] = i;
+    }
+}
 
 //==============================================================================
 class FactoryPreset : public ::testing::TestWithParam<LibraryEntry>
 {
 };
-
-TEST_P (FactoryPreset, PlaysCleanlyAndDiesAwayWithTheLimiterOff)
-{
-    const auto& entry = GetParam();
-    const auto stimulus = stimulusForCategory (entry.category);
-    const auto r = renderPreset (entry.file, stimulus);
-    ASSERT_TRUE (r.loaded) << entry.file;
-
-    ASSERT_TRUE (allFinite (r.left) && allFinite (r.right)) << entry.file << " produced NaN or infinity";
-
-    const size_t sounding = toSamples (stimulus.lastNoteOff());
-    const double lufs = integratedLoudness (r.left, r.right, 0, r.left.size());
-    EXPECT_GT (lufs, -40.0) << entry.file << " is barely audible";
-
-    const float peak = std::max (peakAbs (r.left, 0, r.left.size()), peakAbs (r.right, 0, r.right.size()));
-    EXPECT_LE (peak, 1.0f) << entry.file << " peaks at " << juce::Decibels::gainToDecibels (peak) << " dBFS without the limiter";
-
-    for (const auto* channel : { &r.left, &r.right })
-        EXPECT_LT (std::abs (mean (*channel, 0, sounding)), 0.002) << entry.file << " carries a DC offset";
-
-    // The last 50 ms of the allowed tail must be silent.
-    const size_t end = r.left.size();
-    const float tailPeak = std::max (peakAbs (r.left, end - toSamples (0.05), end), peakAbs (r.right, end - toSamples (0.05), end));
-    EXPECT_LT (juce::Decibels::gainToDecibels (tailPeak, -200.0f), -90.0f)
-        << entry.file << " still sounds " << stimulus.tailSeconds << " s after the last note-off";
-}
 
 TEST_P (FactoryPreset, EveryMacroChangesTheSound)
 {
@@ -237,60 +467,6 @@ TEST (FactoryLibrary, EveryPresetFileStatesEveryParameterButTheMacroValues)
         names.removeEmptyStrings();
         names.removeDuplicates (false);
         EXPECT_EQ (names.size(), 4) << "macro names must be present and distinct";
-    }
-}
-
-TEST (FactoryLibrary, LoudnessIsEvenAcrossCategoriesAndWithinThem)
-{
-    std::map<std::string, std::vector<std::pair<std::string, double>>> byCategory;
-    juce::DynamicObject::Ptr report = new juce::DynamicObject();
-    const auto entries = libraryEntries();
-    std::vector<double> loudness (entries.size());
-    std::vector<float> peaks (entries.size());
-    forEachInParallel (entries.size(), [&] (size_t i)
-                       {
-                           const auto r = renderPreset (entries[i].file, stimulusForCategory (entries[i].category), { 0, 0, 0, 0 }, 0.5);
-                           loudness[i] = loudnessOf (r);
-                           peaks[i] = std::max (peakAbs (r.left, 0, r.left.size()), peakAbs (r.right, 0, r.right.size()));
-                       });
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        const auto& entry = entries[i];
-        const double lufs = loudness[i];
-        const float peak = peaks[i];
-        byCategory[entry.category].push_back ({ entry.file, lufs });
-
-        juce::DynamicObject::Ptr row = new juce::DynamicObject();
-        row->setProperty ("category", juce::String (entry.category));
-        row->setProperty ("lufs", lufs);
-        row->setProperty ("peakDb", juce::Decibels::gainToDecibels (peak, -200.0f));
-        report->setProperty (juce::String (entry.file), juce::var (row.get()));
-    }
-
-    // A calibration aid for the sound designer: the measured figures as JSON.
-    const auto reportPath = juce::SystemStats::getEnvironmentVariable ("VANTREL_PRESET_REPORT", {});
-    if (reportPath.isNotEmpty())
-        juce::File (reportPath).replaceWithText (juce::JSON::toString (juce::var (report.get())));
-
-    std::vector<double> medians;
-    for (const auto& [category, rows] : byCategory)
-    {
-        std::vector<double> levels;
-        for (const auto& row : rows)
-            levels.push_back (row.second);
-        const double m = median (levels);
-        if (category != "init")
-            medians.push_back (m);
-        for (const auto& [file, lufs] : rows)
-            EXPECT_NEAR (lufs, m, 3.0) << file << " against the " << category << " median";
-    }
-    const double libraryMedian = median (medians);
-    for (const auto& [category, rows] : byCategory)
-    {
-        std::vector<double> levels;
-        for (const auto& row : rows)
-            levels.push_back (row.second);
-        EXPECT_NEAR (median (levels), libraryMedian, 3.0) << "category " << category;
     }
 }
 
