@@ -3,7 +3,7 @@
 plays at the library's loudness (at velocity 100) without peaking above -1.5 dBFS with the limiter
 off (at velocity 127).
 
-    VANTREL_PRESET_REPORT=/tmp/report.json build/tests/tests_resources --gtest_filter='*LoudnessIsEven*'
+    VANTREL_PRESET_REPORT=/tmp/report.json build/tests/tests_resources --gtest_filter='*PlaysMovesAndSoundsAsItSays*'
     python3 resources/tools/calibrate_trims.py /tmp/report.json
     python3 resources/tools/make_presets.py
 """

@@ -159,7 +159,7 @@ sound("bass_growl.xml", "growl", "bass", ["growl", "dubstep", "multiband", "aggr
       [VEL, ("lfo 1", "bidir", [("cutoff", 0.35), ("osc1 dcw", 0.3), ("osc2 dcw", 0.3)])],
       osc1("ressaw", 0.6, d=0.6, s=0.7), osc2("ressaw", 0.55, level=-4, detune=14), sub(-12, routing="clean post"),
       filt(700, 0.45, 10, d=0.3, s=0.5, model="ladder"), amp(0.003, 0.3, 0.95, 0.12),
-      drive(8, "fold", mix=0.6), mbd(3, 14, 10, lowx=150, modes=("soft", "fold", "diode")), lfo(2.5, 0.5, "tri"),
+      drive(5, "fold", mix=0.4), mbd(2, 7, 4, lowx=150, modes=("soft", "fold", "diode")), lfo(2.5, 0.5, "tri"),
       poly("mono"), flagship=True)
 
 sound("bass_pluck.xml", "pluck", "bass", ["pluck", "short", "funk", "percussive"],
@@ -259,7 +259,7 @@ sound("lead_pluck.xml", "pluck lead", "lead", ["pluck", "melodic", "bright", "sh
       delay(375, 0.25, 0.2), reverb(0.15, 0.5), LEAD, legato=0)
 
 sound("lead_portamento.xml", "portamento", "lead", ["glide", "portamento", "smooth", "g-funk"],
-      "A smooth whistling lead that slides between every note: a rounded sine-pulse with a long glide and gentle vibrato.",
+      "A smooth whistling lead that slides from note to note when you play legato: a rounded sine-pulse with a long glide and gentle vibrato.",
       ["Play legato and raise SLIDE for long, sweeping glides.",
        "Raise TONE for a brighter, whistling tone."],
       [("SLIDE", [("glide time", 0.25)]),
@@ -375,7 +375,7 @@ sound("keys_celeste.xml", "celeste", "keys", ["celeste", "sparkle", "music", "so
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
       osc1("sinepulse", 0.3, d=0.4, s=0.1, semi=12), osc2("halfsine", 0.5, d=0.2, s=0.0, level=-12, semi=24),
-      filt(6000, 0.0), amp(0.001, 1.0, 0.0, 0.5, curve="exp"), reverb(0.25, 0.5), KEYS)
+      filt(3500, 0.0), amp(0.001, 1.0, 0.0, 0.5, curve="exp"), reverb(0.25, 0.5), KEYS)
 
 sound("keys_clavinet.xml", "clavinet", "keys", ["clav", "funk", "percussive", "bright"],
       "A snappy funk clav: a narrow pulse through a state-variable filter whose envelope snaps shut, with a twang on every note.",
@@ -439,7 +439,7 @@ sound("keys_music_box.xml", "music box", "keys", ["music box", "toy", "sparkle",
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
       osc1("sinepulse", 0.2, d=0.2, s=0.05, semi=24), osc2("restriangle", 0.4, d=0.1, s=0.0, level=-20, semi=31),
-      filt(9000, 0.0), amp(0.001, 1.4, 0.0, 0.8, curve="exp"), reverb(0.3, 0.6), KEYS)
+      filt(4500, 0.0), amp(0.001, 1.4, 0.0, 0.8, curve="exp"), reverb(0.3, 0.6), KEYS)
 
 sound("keys_organ_drawbar.xml", "drawbar organ", "keys", ["organ", "drawbar", "gospel", "sustained"],
       "A drawbar organ built from a sine-pulse, a sine octave below and a percussive click, with the chorus standing in for the scanner.",
@@ -535,7 +535,7 @@ sound("pad_hollow.xml", "hollow", "pad", ["hollow", "square", "soft", "woody"],
       filt(2200, 0.1), amp(0.4, 1.0, 1.0, 1.4), eq(0, 900, 0.6), lfo(0.4, 0.4), reverb(0.25, 0.6), PAD)
 
 sound("pad_motion.xml", "motion", "pad", ["motion", "rhythmic", "evolving", "lfo"],
-      "A pad that never sits still: a square-wave LFO gates the filter and DCW into a soft pulsing rhythm.",
+      "A pad that never sits still: a rounded LFO swells the filter and DCW in a soft pulsing rhythm.",
       ["Raise RATE to speed up the pulsing.",
        "Turn DEPTH down for a steady pad, up for a choppy gate."],
       [("RATE", [("lfo1 rate", 0.3)]),
@@ -544,7 +544,7 @@ sound("pad_motion.xml", "motion", "pad", ["motion", "rhythmic", "evolving", "lfo
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL, ("lfo 1", "up", [("cutoff", 0.4), ("osc1 dcw", 0.4)])],
       osc1("ressaw", 0.3, a=0.5, d=2.0, s=0.5), osc2("saw", 0.6, level=-6, detune=10),
-      filt(600, 0.3), amp(0.3, 1.0, 1.0, 1.2), lfo(4.0, 0.6, "sqr"), delay(250, 0.3, 0.2),
+      filt(600, 0.3), amp(0.3, 1.0, 1.0, 1.2), lfo(4.0, 0.6, "sine"), delay(250, 0.3, 0.2),
       reverb(0.2, 0.6), PAD)
 
 sound("pad_pwm_string.xml", "pwm strings", "pad", ["pwm", "strings", "vintage", "warm"],
@@ -845,7 +845,7 @@ sound("bells_church.xml", "church bell", "bells", ["church", "bell", "big", "tol
        ("TONE", [("cutoff", 0.25)])],
       [VEL],
       osc1("sinepulse", 0.3, d=0.8, s=0.1), osc2("restriangle", 0.6, d=0.5, s=0.1, level=-2, semi=14, detune=20),
-      sub(-18, "-1"), noise(-50, "white", 0.0, 4000), filt(4500, 0.0), amp(0.001, 3.0, 0.0, 2.0, curve="exp"),
+      sub(-6, "-1"), noise(-50, "white", 0.0, 4000), filt(4500, 0.0), amp(0.001, 3.0, 0.0, 2.0, curve="exp"),
       reverb(0.3, 0.7), BELL, mode="ring")
 
 sound("bells_gamelan.xml", "gamelan", "bells", ["gamelan", "metallophone", "shimmer", "ethnic"],
@@ -870,8 +870,8 @@ sound("bells_glockenspiel.xml", "glockenspiel", "bells", ["glockenspiel", "brigh
        ("TONE", [("cutoff", 0.25)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
-      osc1("sinepulse", 0.3, d=0.05, s=0.0, semi=24), osc2("halfsine", 0.2, level=-18, semi=24, detune=30),
-      filt(12000, 0.0), amp(0.001, 1.6, 0.0, 0.8, curve="exp"), reverb(0.22, 0.55), BELL)
+      osc1("sinepulse", 0.3, d=0.05, s=0.0, semi=24), osc2("halfsine", 0.2, level=-18, semi=42, detune=-20),
+      filt(5000, 0.0), amp(0.001, 1.6, 0.0, 0.8, curve="exp"), reverb(0.22, 0.55), BELL)
 
 sound("bells_metal_pad.xml", "metal pad", "bells", ["metallic", "pad", "ring mod", "cold"],
       "A cold, metallic pad: ring-modulated waves a tritone apart, slowly swept through a flanger.",
@@ -1083,9 +1083,9 @@ sound("fx_downlifter.xml", "downlifter", "fx", ["downlifter", "transition", "swe
        ("WASH", [("noise level", 0.35)]),
        ("TONE", [("cutoff", 0.3)]),
        ("GRIT", [("drive", 0.35)])],
-      [VEL, ("filter env", "up", [("pitch", 0.3)])],
+      [VEL, ("filter env", "up", [("pitch", 0.36)])],
       osc1("saw", 0.8), osc2("ressaw", 0.6, level=-6, detune=20), noise(-32, "white", 0.0, 500),
-      filt(400, 0.2, 36, a=0.005, d=2.5, s=0.0, r=1.0), amp(0.005, 2.5, 0.0, 0.8),
+      filt(150, 0.2, 42, a=0.005, d=2.5, s=0.0, r=1.0), amp(0.005, 2.5, 0.0, 0.8),
       reverb(0.3, 0.7), poly("8", width=0.7))
 
 sound("fx_drone.xml", "drone", "fx", ["drone", "ambient", "dark", "sustained"],
@@ -1107,7 +1107,7 @@ sound("fx_glitch_pluck.xml", "glitch pluck", "fx", ["glitch", "bitcrush", "digit
       [("JUMP", [("lfo1 depth", 0.4)]),
        ("CRUSH", [("drive", 0.3), ("mbd high", 0.4)]),
        ("DECAY", [("amp dec", 0.5)]),
-       ("TONE", [("cutoff", 0.3)])],
+       ("TONE", [("cutoff", 0.5)])],
       [VEL, ("lfo 1", "bidir", [("osc1 semi", 0.5)])],
       osc1("square", 0.8, d=0.1, s=0.0), osc2("respulse", 0.6, d=0.1, s=0.0, level=-8, semi=19),
       filt(3000, 0.3, 12, d=0.1, s=0.0), amp(0.001, 0.35, 0.0, 0.15, curve="exp"), lfo(12.0, 0.5, "s&h"),
@@ -1135,8 +1135,8 @@ sound("fx_riser.xml", "riser", "fx", ["riser", "build", "transition", "tension"]
        ("GRIT", [("drive", 0.35)]),
        ("TONE", [("cutoff", 0.3)])],
       [VEL, ("filter env", "up", [("pitch", 0.25)])],
-      osc1("saw", 0.85), osc2("saw", 0.85, level=-3, detune=15), noise(-30, "white", 0.0, 800),
-      filt(300, 0.3, 30, a=2.5, d=1.0, s=1.0, r=0.6), amp(0.5, 1.0, 1.0, 0.6), reverb(0.25, 0.6), FXP)
+      osc1("saw", 0.85), osc2("saw", 0.85, level=-3, detune=15), noise(0, "white", 0.0, 800),
+      filt(150, 0.3, 44, a=2.5, d=1.0, s=1.0, r=0.6), amp(0.5, 1.0, 1.0, 0.6), reverb(0.25, 0.6), FXP)
 
 sound("fx_scifi_sweep.xml", "sci-fi sweep", "fx", ["sci-fi", "laser", "sweep", "space"],
       "A spaceship console sweep: a resonant filter and pitch spiralling under a fast LFO, flanged into space.",
@@ -1299,7 +1299,7 @@ sound("perc_kick_punch.xml", "kick punch", "percussion", ["kick", "punch", "drum
        ("CLICK", [("osc1 dcw", 0.4)]),
        ("DRIVE", [("drive", 0.35), ("mbd low", 0.3)])],
       [VEL, ("filter env", "up", [("pitch", 0.6)])],
-      osc1("sinepulse", 0.35, d=0.02, s=0.0), filt(20000, 0.0, 0, a=0.001, d=0.05, s=0.0, r=0.05),
+      osc1("saw", 0.35, d=0.02, s=0.0), filt(20000, 0.0, 0, a=0.001, d=0.05, s=0.0, r=0.05),
       amp(0.001, 0.35, 0.0, 0.1, curve="exp"), drive(4, "soft"), mbd(6, 2, 0), poly("mono"))
 
 sound("perc_kick_sub.xml", "kick sub", "percussion", ["kick", "808", "sub", "trap"],
@@ -1404,7 +1404,7 @@ sound("sfx_reverse_swell.xml", "reverse swell", "sfx", ["reverse", "swell", "tra
        ("RESO", [("resonance", 0.35)])],
       [VEL],
       osc1("saw", 0.6, a=2.0, d=1.0, s=1.0, level=-10), noise(-6, "white", 0.0, 1500),
-      filt(1000, 0.3, 24, a=2.0, d=0.5, s=1.0, r=0.1), amp(1.8, 0.5, 1.0, 0.08, curve="exp"),
+      filt(1000, 0.3, 24, a=2.0, d=0.5, s=1.0, r=0.1), amp(1.8, 0.5, 1.0, 0.08, curve="lin"),
       reverb(0.2, 0.5), poly("4", width=0.8))
 
 sound("sfx_stab_chord.xml", "stab chord", "sfx", ["stab", "chord", "rave", "hit"],
@@ -1434,7 +1434,7 @@ STAGING = {
     "vox_whisper.xml": {"noiseLevel": 0.0, "filterReso": 0.5, "osc1Level": -12.0},
     "vox_choir.xml": {"osc1Level": 6.0, "osc2Level": 2.0},
     "plucks_banjo.xml": {"osc1Level": 6.0},
-    "bells_metallic_hit.xml": {"osc1Level": 6.0, "osc2Level": 6.0},
+    "bells_metallic_hit.xml": {"osc1Level": 6.0, "osc2Level": 6.0, "noiseRouting": 0.6},
     "perc_noise_snare.xml": {"noiseLevel": 0.0, "osc1Level": 0.0},
     "strings_col_legno.xml": {"osc1Level": 6.0, "noiseLevel": -30.0, "ampDecay": 1.0, "drive": 8.0, "driveMode": 0},
     "strings_pizzicato.xml": {"osc1Level": 6.0, "ampDecay": 0.8, "drive": 5.0, "driveMode": 0},
@@ -1509,22 +1509,22 @@ LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.25)
 BRIGHT_LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.5)  # near-sine tones: a hard strike wakes the upper partial
 TOUCH = {
     "bass_deep_sub.xml": dict(cutoff=0.6, dcw=1.0), "bass_feedback.xml": BRIGHTER,
-    "bass_pluck.xml": dict(cutoff=0.3, filter_env=0.5), "bass_rubber.xml": dict(cutoff=0.5, dcw=1.0, filter_env=0.5),
+    "bass_pluck.xml": dict(cutoff=0.3, dcw=0.6, filter_env=0.5), "bass_rubber.xml": dict(cutoff=0.5, dcw=1.0, filter_env=0.5),
     "lead_hardsync.xml": BRIGHTER, "lead_pulse.xml": BRIGHTER, "lead_square.xml": BRIGHTER,
     "lead_supersaw.xml": BRIGHTER, "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=1.0),
     "keys_bell.xml": LAYER, "keys_celeste.xml": dict(BRIGHT_LAYER, osc1_dcw=0.5), "keys_electric_piano.xml": LAYER,
     "keys_marimba.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, osc1_dcw=0.5), "keys_organ_drawbar.xml": LAYER,
     "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, osc1_dcw=0.5),
-    "bells_singing_bowl.xml": dict(BRIGHT_LAYER, osc1_dcw=0.5), "bells_steel_drum.xml": LAYER, "bells_tubular.xml": LAYER,
+    "bells_singing_bowl.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.5), "bells_steel_drum.xml": LAYER, "bells_tubular.xml": LAYER,
     "plucks_thumb_piano.xml": LAYER, "plucks_banjo.xml": dict(cutoff=0.4, dcw=0.35, filter_env=0.5),
     "plucks_synth.xml": dict(BRIGHTER, filter_env=0.6),
     "brass_french_horn.xml": dict(BRIGHTER, filter_env=0.3), "brass_trumpet.xml": dict(BRIGHTER, filter_env=0.3),
-    "wind_clarinet.xml": BRIGHTER, "wind_flute.xml": dict(BRIGHTER, osc1_dcw=0.6, noise_level=0.35),
-    "wind_shakuhachi.xml": dict(BRIGHTER, osc1_dcw=0.6, noise_level=0.35),
+    "wind_clarinet.xml": BRIGHTER, "wind_flute.xml": dict(BRIGHTER, osc1_dcw=0.6, noise_level=0.5, osc2_level=0.5),
+    "wind_shakuhachi.xml": dict(BRIGHTER, osc1_dcw=0.6, noise_level=0.5, osc2_level=0.5),
     "strings_chamber.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3),
     "strings_pad.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3), "strings_section.xml": BRIGHTER,
     "strings_solo_violin.xml": BRIGHTER, "strings_tremolo.xml": dict(cutoff=0.5, dcw=0.6),
-    "perc_kick_punch.xml": dict(cutoff=0.4, osc1_dcw=1.0), "perc_kick_sub.xml": dict(cutoff=0.4, osc1_dcw=1.0),
+    "perc_kick_punch.xml": dict(cutoff=0.4, osc1_dcw=0.8), "perc_kick_sub.xml": dict(cutoff=0.4, osc1_dcw=1.0),
     "perc_tom.xml": dict(cutoff=0.4, osc1_dcw=1.0, noise_level=0.5),
 }
 
@@ -1534,13 +1534,20 @@ VELOCITY_SCALING = {
     "perc_kick_punch.xml": {"velToFilterEnv": 1.0}, "perc_kick_sub.xml": {"velToFilterEnv": 1.0},
     "perc_tom.xml": {"velToFilterEnv": 1.0}, "keys_electric_piano.xml": {"velToAmpEnv": 0.6},
     "lead_sync.xml": {"velToAmpEnv": 0.6}, "lead_portamento.xml": {"velToAmpEnv": 0.6},
+    "lead_pluck.xml": {"velToAmpEnv": 0.6},
 }
+
+# The flutes overblow: a harder breath brings out the octave above the tone, and more breath.
+for _name in ("wind_flute.xml", "wind_shakuhachi.xml"):
+    _p = next(_s for _s in SOUNDS if _s["file"] == _name)["params"]
+    _p.update(osc2("halfsine", 0.3, level=-16, semi=12))
+    _p["noiseLevel"] = -24.0
 
 # Where the DCW envelope fell to nothing after the attack, velocity's DCW route could only colour
 # the first milliseconds; these hold some of it, so a hard note stays brighter as it sounds.
-DCW_HOLD = {"bass_deep_sub.xml": 0.4, "wind_flute.xml": 0.5, "wind_shakuhachi.xml": 0.5, "perc_kick_punch.xml": 0.3,
-            "perc_kick_sub.xml": 0.3, "perc_tom.xml": 0.3, "bells_glockenspiel.xml": 0.3, "keys_music_box.xml": 0.3,
-            "keys_celeste.xml": 0.3, "bells_singing_bowl.xml": 0.3}
+DCW_HOLD = {"bass_deep_sub.xml": 0.5, "bass_pluck.xml": 0.3, "wind_flute.xml": 0.5, "wind_shakuhachi.xml": 0.5,
+            "perc_tom.xml": 0.3, "bells_glockenspiel.xml": 0.3,
+            "keys_music_box.xml": 0.3, "keys_celeste.xml": 0.3, "bells_singing_bowl.xml": 0.3}
 for _s in SOUNDS:
     if _s["file"] in DCW_HOLD:
         _s["params"]["osc1DcwSustain"] = max(_s["params"].get("osc1DcwSustain", 0.0), DCW_HOLD[_s["file"]])

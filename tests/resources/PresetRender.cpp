@@ -46,9 +46,11 @@ Stimulus stimulusForCategory (const juce::String& id)
         return { { { 0.0, 0.25, 36 }, { 0.3, 0.55, 24 }, { 0.6, 0.85, 36 }, { 0.9, 1.4, 31 } }, 1.5 };
     if (id == "lead" || id == "init")
     {
-        // A note and its fast repeat, a detached pair, then a long held note.
-        return { { { 0.0, 0.35, 60 }, { 0.4, 0.6, 60 }, { 0.8, 1.05, 64 }, { 1.25, 1.5, 67 }, { 1.8, 4.1, 72 } },
-                 2.5, {}, 1.8, 4.1 };
+        // A note and its fast repeat, a detached pair, a long held note, then a step down that
+        // overlaps the held note's end, so legato and glide take part.
+        return { { { 0.0, 0.35, 60 }, { 0.4, 0.6, 60 }, { 0.8, 1.05, 64 }, { 1.25, 1.5, 67 }, { 1.8, 4.1, 72 },
+                   { 4.0, 4.5, 67 } },
+                 2.5, {}, 1.8, 4.0 };
     }
     if (id == "keys" || id == "plucks") // the chord struck three times, as comping or strumming would
         return { struck ({ 0.0, 0.5, 1.0 }, 0.4), 3.5, chord };
@@ -418,7 +420,7 @@ std::vector<double> chordNoteLevelsDb (const Render& r, const std::vector<int>& 
             bool shared = false;
             for (int other : notes)
                 for (int k = 1; k <= 12 && other != note; ++k)
-                    shared = shared || std::abs (k * hz (other) - f) < 3.0;
+                    shared = shared || std::abs (k * hz (other) - f) < 2.0;
             if (shared)
                 continue;
             const int centre = (int) std::lround (f / binHz);
@@ -431,6 +433,36 @@ std::vector<double> chordNoteLevelsDb (const Render& r, const std::vector<int>& 
         levels.push_back (toDb (sum));
     }
     return levels;
+}
+
+double bandLevelDb (const Render& r, size_t start, size_t end, double loHz, double hiHz)
+{
+    constexpr int order = 13;
+    const auto power = welchPower (r, start, end, order);
+    const double binHz = sampleRate / (1 << order);
+    double sum = 1.0e-30;
+    for (size_t k = 1; k < power.size(); ++k)
+        if (k * binHz >= loHz && k * binHz < hiHz)
+            sum += power[k];
+    return toDb (sum);
+}
+
+double dominantHz (const Render& r, size_t start, size_t end, double loHz, double hiHz)
+{
+    constexpr int order = 14;
+    const auto power = welchPower (r, start, end, order);
+    const double binHz = sampleRate / (1 << order);
+    size_t best = 0;
+    for (size_t k = 1; k + 1 < power.size(); ++k)
+        if (k * binHz >= loHz && k * binHz < hiHz && (best == 0 || power[k] > power[best]))
+            best = k;
+    if (best == 0)
+        return 0.0;
+    // Parabolic interpolation over the log powers of the peak and its neighbours.
+    const double a = toDb (power[best - 1]), b = toDb (power[best]), c = toDb (power[best + 1]);
+    const double denominator = a - 2.0 * b + c;
+    const double shift = denominator < 0.0 ? 0.5 * (a - c) / denominator : 0.0;
+    return ((double) best + shift) * binHz;
 }
 
 double rmsDifference (const std::vector<double>& a, const std::vector<double>& b)

@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace preset_render
@@ -27,6 +28,13 @@ struct Note
     allowed to ring before the output must be silent. */
 struct Stimulus
 {
+    Stimulus (std::vector<Note> notesToPlay, double tail, std::vector<int> chordNotes = {}, double holdFrom = 0.0,
+              double holdTo = 0.0)
+        : notes (std::move (notesToPlay)), tailSeconds (tail), chord (std::move (chordNotes)), holdStart (holdFrom),
+          holdEnd (holdTo)
+    {
+    }
+
     std::vector<Note> notes;
     double tailSeconds = 1.0;
     /** The notes struck together as a chord (empty when the stimulus plays none). */
@@ -101,6 +109,13 @@ std::vector<double> windowLevelsDb (const Render& r, size_t start, size_t end, d
 /** Level (dB) of each note of a chord over [start, end): the summed power of its first
     eight harmonics, leaving out the harmonics that fall within a few hertz of another note's. */
 std::vector<double> chordNoteLevelsDb (const Render& r, const std::vector<int>& notes, size_t start, size_t end);
+
+/** Level (dB) of the mono sum between two frequencies over [start, end). */
+double bandLevelDb (const Render& r, size_t start, size_t end, double loHz, double hiHz);
+
+/** The frequency (Hz) of the strongest spectral peak of the mono sum between two frequencies over
+    [start, end), refined between bins. */
+double dominantHz (const Render& r, size_t start, size_t end, double loHz, double hiHz);
 
 /** RMS of the element-wise difference of two profiles (over the shorter length). */
 double rmsDifference (const std::vector<double>& a, const std::vector<double>& b);
