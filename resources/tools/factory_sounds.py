@@ -893,7 +893,7 @@ sound("bells_metallic_hit.xml", "metallic hit", "bells", ["hit", "metal", "impac
        "Turn SIZE up to make the plate ring longer."],
       [("CLANG", [("drive", 0.35)]),
        ("SIZE", [("amp dec", 0.5)]),
-       ("NOISE", [("noise level", 0.6), ("noise hpf", 0.5)]),
+       ("NOISE", [("noise level", 0.6), ("noise hpf", -0.25)]),
        ("TONE", [("cutoff", 0.25)])],
       [VEL],
       osc1("respulse", 0.7, d=0.2, s=0.0), osc2("ressaw", 0.7, d=0.3, s=0.0, level=0, semi=11, detune=30),
