@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <atomic>
 #include <map>
 #include <set>
@@ -446,6 +447,29 @@ TEST (FactoryLibrary, DescriptionsAreAudibleInTheSound)
         std::string why;
         EXPECT_TRUE (c.heard (r, why)) << c.file << " should be heard as: " << c.claim << " (" << why << ")";
     }
+}
+
+// A listening aid, not a check: resources/tools/listening_report.sh runs it to draw a spectrogram of
+// every flagship and of the presets it names (VANTREL_LISTENING_PRESETS, comma separated) as each
+// plays its category's stimulus, into VANTREL_LISTENING_DIR.
+TEST (FactoryLibrary, DISABLED_ListeningReport)
+{
+    const juce::File folder (juce::SystemStats::getEnvironmentVariable ("VANTREL_LISTENING_DIR", "/tmp/vantrel-listening"));
+    const auto named = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("VANTREL_LISTENING_PRESETS", {}), ",", {});
+    std::vector<LibraryEntry> chosen;
+    for (const auto& category : vantrel::loadPresetManifest().categories)
+        for (const auto& preset : category.presets)
+            if (preset.flagship || named.contains (preset.xml))
+                chosen.push_back ({ category.id.toStdString(), preset.xml.toStdString() });
+
+    forEachInParallel (chosen.size(), [&] (size_t i)
+                       {
+                           const auto& e = chosen[i];
+                           const auto r = renderPreset (e.file, stimulusForCategory (e.category));
+                           const auto name = juce::String (e.file).upToLastOccurrenceOf (".", false, false) + ".png";
+                           EXPECT_TRUE (writeSpectrogramPng (r, folder.getChildFile (name))) << e.file;
+                       });
+    std::cout << "wrote " << chosen.size() << " spectrograms to " << folder.getFullPathName() << std::endl;
 }
 
 TEST (FactoryLibrary, EveryProgramNameIsUnique)

@@ -3,6 +3,7 @@
 #include "processor/PresetManifest.h"
 
 #include <juce_dsp/juce_dsp.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
 #include <array>
@@ -463,6 +464,56 @@ double dominantHz (const Render& r, size_t start, size_t end, double loHz, doubl
     const double denominator = a - 2.0 * b + c;
     const double shift = denominator < 0.0 ? 0.5 * (a - c) / denominator : 0.0;
     return ((double) best + shift) * binHz;
+}
+
+bool writeSpectrogramPng (const Render& r, const juce::File& file)
+{
+    constexpr int order = 11, n = 1 << order, hop = n / 4, height = 360;
+    const size_t length = std::min (r.left.size(), r.right.size());
+    const int frames = length > (size_t) n ? (int) ((length - (size_t) n) / hop) + 1 : 0;
+    if (frames <= 0)
+        return false;
+
+    juce::dsp::FFT fft (order);
+    std::vector<float> frame ((size_t) n * 2);
+    std::vector<std::vector<float>> columns ((size_t) frames, std::vector<float> ((size_t) n / 2));
+    float loudest = 1.0e-12f;
+    for (int f = 0; f < frames; ++f)
+    {
+        std::fill (frame.begin(), frame.end(), 0.0f);
+        for (int i = 0; i < n; ++i)
+        {
+            const size_t s = (size_t) (f * hop + i);
+            const float w = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) (n - 1));
+            frame[(size_t) i] = 0.5f * (r.left[s] + r.right[s]) * w;
+        }
+        fft.performFrequencyOnlyForwardTransform (frame.data());
+        for (int k = 0; k < n / 2; ++k)
+        {
+            columns[(size_t) f][(size_t) k] = frame[(size_t) k];
+            loudest = std::max (loudest, frame[(size_t) k]);
+        }
+    }
+
+    juce::Image image (juce::Image::RGB, frames, height, true);
+    const double binHz = sampleRate / n, lowHz = 30.0, highHz = 20000.0;
+    for (int y = 0; y < height; ++y)
+    {
+        const double hz = lowHz * std::pow (highHz / lowHz, (double) (height - 1 - y) / (height - 1));
+        const int bin = juce::jlimit (1, n / 2 - 1, (int) std::lround (hz / binHz));
+        for (int x = 0; x < frames; ++x)
+        {
+            const float db = juce::Decibels::gainToDecibels (columns[(size_t) x][(size_t) bin] / loudest, -90.0f);
+            const float v = juce::jlimit (0.0f, 1.0f, (db + 90.0f) / 90.0f);
+            image.setPixelAt (x, y, juce::Colour::fromHSV (0.7f - 0.7f * v, 0.9f, v, 1.0f));
+        }
+    }
+
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
 }
 
 double rmsDifference (const std::vector<double>& a, const std::vector<double>& b)

@@ -117,6 +117,10 @@ double bandLevelDb (const Render& r, size_t start, size_t end, double loHz, doub
     [start, end), refined between bins. */
 double dominantHz (const Render& r, size_t start, size_t end, double loHz, double hiHz);
 
+/** Writes a spectrogram of the mono sum as a PNG: time to the right, 30 Hz .. 20 kHz on a log
+    axis upwards, 90 dB of level from dark to bright. */
+bool writeSpectrogramPng (const Render& r, const juce::File& file);
+
 /** RMS of the element-wise difference of two profiles (over the shorter length). */
 double rmsDifference (const std::vector<double>& a, const std::vector<double>& b);
 
