@@ -414,7 +414,7 @@ TEST (FactoryLibrary, DescriptionsAreAudibleInTheSound)
           {
               const double hum = window (r, 0.2, 1.5, share (hz (36) * 0.97, hz (36) * 1.03));
               why = "hum an octave below at " + std::to_string (hum) + " dB";
-              return hum > -20.0;
+              return hum > -10.0; // a partial of its own, not a faint difference tone
           } },
         { "lead_portamento.xml", "slides between notes played legato", { { { 0.0, 0.6, 60 }, { 0.5, 1.2, 67 } }, 0.5 },
           [&] (const Render& r, std::string& why)
@@ -426,7 +426,8 @@ TEST (FactoryLibrary, DescriptionsAreAudibleInTheSound)
         { "bass_growl.xml", "a roar with its pitch kept, chewed by the LFO in the mids", { { { 0.0, 2.0, 36 } }, 0.5 },
           [&] (const Render& r, std::string& why)
           {
-              // The strongest low peak is one of the note's harmonics, and the brightness moves
+              // The strongest low peak is one of the note's harmonics, the sound's weight stays in
+              // the low mids instead of turning into bright noise, and the brightness moves a lot
               // with the LFO.
               const double tone = window (r, 0.3, 1.9, pitch (40.0, 400.0));
               const bool harmonic = std::abs (tone / hz (36) - std::round (tone / hz (36))) < 0.05;
@@ -436,7 +437,7 @@ TEST (FactoryLibrary, DescriptionsAreAudibleInTheSound)
               const auto [lo, hi] = std::minmax_element (brightness.begin(), brightness.end());
               why = "strongest low peak " + std::to_string (tone) + " Hz, centroid " + std::to_string (*lo) + " .. "
                     + std::to_string (*hi) + " Hz";
-              return harmonic && *hi > 1.5 * *lo;
+              return harmonic && *lo < 1000.0 && *hi > 3.0 * *lo;
           } },
     };
 
