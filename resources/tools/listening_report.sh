@@ -12,7 +12,7 @@ BASE="${1:-main}"
 OUT="${2:-/tmp/vantrel-listening}"
 BINARY="${VANTREL_BUILD_DIR:-$ROOT/build}/tests/tests_resources"
 
-changed=$(git -C "$ROOT" diff --name-only "$BASE" -- resources/content/presets | xargs -r -n1 basename | paste -sd, -)
+changed=$(git -C "$ROOT" diff --name-only "$(git -C "$ROOT" merge-base "$BASE" HEAD)" -- resources/content/presets | xargs -r -n1 basename | paste -sd, -)
 echo "presets changed against $BASE: ${changed:-none}"
 
 VANTREL_LISTENING_DIR="$OUT" VANTREL_LISTENING_PRESETS="$changed" \
