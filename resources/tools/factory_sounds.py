@@ -1456,7 +1456,7 @@ VOICING = {
     "pad_string.xml": poly("8", width=0.8), "pad_motion.xml": poly("8", width=0.8),
     "strings_section.xml": poly("8", width=0.9), "vox_choir.xml": dict(poly("8", width=0.5), monoLowFreq=300.0),
     "vox_vowel_pad.xml": poly("8", width=0.6), "brass_section.xml": poly("8", width=0.6),
-    "pad_dark.xml": poly("8", width=0.8), "pad_shimmer.xml": poly("8", width=0.8), "strings_pad.xml": poly("8", width=0.7),
+    "pad_dark.xml": poly("8", width=0.8), "strings_chamber.xml": poly("8", width=0.6), "pad_shimmer.xml": poly("8", width=0.8), "strings_pad.xml": poly("8", width=0.7),
     "fx_topology_riser.xml": poly("8", "4", 18, 0.2, 0.9), "fx_noise_swell.xml": poly("8", "2", 14, 0.2, 0.8),
 }
 for _s in SOUNDS:
@@ -1523,7 +1523,7 @@ TOUCH = {
     "wind_shakuhachi.xml": dict(BRIGHTER, osc1_dcw=0.6, noise_level=0.5, osc2_level=0.5),
     "strings_chamber.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3),
     "strings_pad.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3), "strings_section.xml": BRIGHTER,
-    "strings_solo_violin.xml": BRIGHTER, "strings_tremolo.xml": dict(cutoff=0.5, dcw=0.6),
+    "strings_solo_violin.xml": BRIGHTER, "strings_tremolo.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3),
     "perc_kick_punch.xml": dict(cutoff=0.4, osc1_dcw=0.8), "perc_kick_sub.xml": dict(cutoff=0.4, osc1_dcw=1.0),
     "perc_tom.xml": dict(cutoff=0.4, osc1_dcw=1.0, noise_level=0.5),
 }
@@ -1576,6 +1576,21 @@ for _s in SOUNDS:
         else:
             _p.update({"drive": max(float(_p["drive"]), 10.0), "drivePosition": "post filter"})
         _p["ampAttack"] = max(_p["ampAttack"], 0.005)
+
+# Instruments of one family that sat within a few dB of each other in their long-term spectra: each
+# moves toward its own side (cutoff factors, oscillator levels, octave), so the pair is told apart.
+APART = {
+    "keys_marimba.xml": {"filterCutoff": 0.5}, "plucks_thumb_piano.xml": {"filterCutoff": 2.5, "osc2Level": 8.0},
+    "strings_chamber.xml": {"filterCutoff": 0.7}, "strings_tremolo.xml": {"filterCutoff": 1.3},
+    "strings_col_legno.xml": {"filterCutoff": 3.0, "noiseLevel": 16.0}, "strings_pizzicato.xml": {"filterCutoff": 0.6},
+    "keys_music_box.xml": {"osc1Semitone": -12, "osc2Semitone": -12},
+}
+for _s in SOUNDS:
+    for _key, _move in APART.get(_s["file"], {}).items():
+        _p = _s["params"]
+        _p[_key] = round(_p[_key] * _move, 1) if _key == "filterCutoff" else _p[_key] + _move
+# The chamber group's second voice is a pulse, the thinner, reedier colour of a few players.
+next(_s for _s in SOUNDS if _s["file"] == "strings_chamber.xml")["params"]["osc2Wave"] = "pwm"
 
 for _s in SOUNDS:
     if _s["category"] in TOUCH_CATEGORIES:

@@ -630,6 +630,26 @@ TEST (FactoryLibrary, NoTwoPresetsSoundNearlyAlikeOnTheCommonStimulus)
         }
 }
 
+TEST (FactoryLibrary, InstrumentsOfOneFamilyHaveTheirOwnSpectrum)
+{
+    // Pairs of the same family that once sat within a few dB of each other in their long-term
+    // spectra on a held note, where the library's presets lie some 20 dB apart.
+    const std::pair<const char*, const char*> pairs[] = {
+        { "keys_marimba.xml", "plucks_thumb_piano.xml" }, { "plucks_dulcimer.xml", "plucks_koto.xml" },
+        { "perc_clave_blip.xml", "perc_rim_click.xml" },  { "strings_chamber.xml", "strings_tremolo.xml" },
+        { "keys_music_box.xml", "bells_glockenspiel.xml" }, { "strings_col_legno.xml", "strings_pizzicato.xml" },
+    };
+    const Stimulus heldC3 { { { 0.0, 1.5, 48 } }, 0.5 };
+    std::vector<double> distances (std::size (pairs));
+    forEachInParallel (std::size (pairs), [&] (size_t i)
+                       {
+                           distances[i] = rmsDifference (thirdOctaveProfile (renderPreset (pairs[i].first, heldC3)),
+                                                         thirdOctaveProfile (renderPreset (pairs[i].second, heldC3)));
+                       });
+    for (size_t i = 0; i < std::size (pairs); ++i)
+        EXPECT_GE (distances[i], 6.0) << pairs[i].first << " and " << pairs[i].second << ": spectra " << distances[i] << " dB apart";
+}
+
 TEST (FactoryLibrary, PresetsWhoseNamesInviteConfusionSoundClearlyApart)
 {
     // Pairs a musician could mistake for each other by name, compared under a held triad as well
