@@ -1456,7 +1456,8 @@ VOICING = {
     "pad_string.xml": poly("8", width=0.8), "pad_motion.xml": poly("8", width=0.8),
     "strings_section.xml": poly("8", width=0.9), "vox_choir.xml": dict(poly("8", width=0.5), monoLowFreq=300.0),
     "vox_vowel_pad.xml": poly("8", width=0.6), "brass_section.xml": poly("8", width=0.6),
-    "pad_dark.xml": poly("8", width=0.8), "strings_chamber.xml": poly("8", width=0.6), "pad_shimmer.xml": poly("8", width=0.8), "strings_pad.xml": poly("8", width=0.7),
+    "pad_dark.xml": poly("8", width=0.8), "pad_shimmer.xml": poly("8", width=0.8),
+    "strings_chamber.xml": poly("8", width=0.6), "strings_pad.xml": poly("8", width=0.7),
     "fx_topology_riser.xml": poly("8", "4", 18, 0.2, 0.9), "fx_noise_swell.xml": poly("8", "2", 14, 0.2, 0.8),
 }
 for _s in SOUNDS:
