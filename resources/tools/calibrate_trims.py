@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Updates preset_trims.json from a loudness report of the render tool, so every factory preset
-plays at the library's loudness without peaking above -0.5 dBFS with the limiter off.
+plays at the library's loudness (at velocity 100) without peaking above -1.5 dBFS with the limiter
+off (at velocity 127).
 
-    VANTREL_PRESET_REPORT=/tmp/report.json build/tests/tests_resources --gtest_filter='*Loudness*'
+    VANTREL_PRESET_REPORT=/tmp/report.json build/tests/tests_resources --gtest_filter='*PlaysMovesAndSoundsAsItSays*'
     python3 resources/tools/calibrate_trims.py /tmp/report.json
     python3 resources/tools/make_presets.py
 """
@@ -11,7 +12,7 @@ import os
 import sys
 
 TARGET_LUFS = -15.0
-PEAK_CEILING_DB = -0.5
+PEAK_CEILING_DB = -1.5
 
 here = os.path.dirname(os.path.abspath(__file__))
 path = os.path.join(here, "preset_trims.json")

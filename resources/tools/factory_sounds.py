@@ -75,10 +75,13 @@ def poly(n="8", unison="1", detune=0.0, spread=0.5, width=0.0):
     d = {"polyphony": n, "unisonCount": unison, "unisonDetune": detune, "unisonSpread": spread}
     if width > 0:
         d.update({"stereoMode": "wide", "stereoWidth": width})
+    if width > 0 or unison != "1":
+        # Whatever spreads the voice across the stereo field keeps its low end in the middle.
+        d.update({"monoLowEnabled": 1, "monoLowFreq": 250.0})
     return d
 
 
-VEL = ("velocity", "up", [("amp", 0.5)])
+VEL = ("velocity", "up", [("amp", 0.8)])
 
 
 def sound(file, name, category, tags, description, actions, macros, mods, *parts, flagship=False, **extra):
@@ -132,7 +135,7 @@ sound("bass_feedback.xml", "feedback", "bass", ["feedback", "aggressive", "metal
       drive(9, "soft"), lfo(3.0, 0.6), poly("mono"),
       feedbackAmount=0.45, feedbackTone=1800, feedbackPosition="pre drive")
 
-sound("bass_formant.xml", "formant", "bass", ["formant", "vowel", "talking", "wah"],
+sound("bass_formant.xml", "formant bass", "bass", ["formant", "vowel", "talking", "wah"],
       "A vocal bass that says 'yoy': two resonant waves a fifth apart swept by a filter envelope through a phase filter, so every note speaks.",
       ["Sweep VOWEL while holding a note to move from 'oo' to 'ee'.",
        "Turn MOUTH up for a wider, slower vowel on each note."],
@@ -156,7 +159,7 @@ sound("bass_growl.xml", "growl", "bass", ["growl", "dubstep", "multiband", "aggr
       [VEL, ("lfo 1", "bidir", [("cutoff", 0.35), ("osc1 dcw", 0.3), ("osc2 dcw", 0.3)])],
       osc1("ressaw", 0.6, d=0.6, s=0.7), osc2("ressaw", 0.55, level=-4, detune=14), sub(-12, routing="clean post"),
       filt(700, 0.45, 10, d=0.3, s=0.5, model="ladder"), amp(0.003, 0.3, 0.95, 0.12),
-      drive(8, "fold", mix=0.6), mbd(3, 14, 10, lowx=150, modes=("soft", "fold", "diode")), lfo(2.5, 0.5, "tri"),
+      drive(5, "fold", mix=0.4), mbd(2, 7, 4, lowx=150, modes=("soft", "fold", "diode")), lfo(2.5, 0.5, "tri"),
       poly("mono"), flagship=True)
 
 sound("bass_pluck.xml", "pluck", "bass", ["pluck", "short", "funk", "percussive"],
@@ -184,7 +187,7 @@ sound("bass_reese.xml", "reese", "bass", ["reese", "dnb", "detuned", "wide", "da
       osc1("saw", 0.85, d=1.0, s=0.85), osc2("saw", 0.85, d=1.0, s=0.85, level=-1, detune=18),
       sub(-10, routing="clean post"), filt(650, 0.2, 6, d=0.6, s=0.6), amp(0.005, 0.4, 1.0, 0.15),
       drive(5, "soft"), mbd(0, 8, 4, modes=("soft", "soft", "diode")), lfo(0.25, 0.6), poly("mono", width=0.7),
-      reeseBeat=4.0, reeseSpread=0.6, monoLowEnabled=1, monoLowFreq=150, flagship=True)
+      reeseBeat=4.0, reeseSpread=0.6, monoLowEnabled=1, monoLowFreq=300, flagship=True)
 
 sound("bass_rubber.xml", "rubber", "bass", ["rubber", "bouncy", "glide", "funk", "round"],
       "A round, bouncy bass with a springy pitch blip and a soft-focus filter: half-sine PD waves that stretch like rubber under glide.",
@@ -256,7 +259,7 @@ sound("lead_pluck.xml", "pluck lead", "lead", ["pluck", "melodic", "bright", "sh
       delay(375, 0.25, 0.2), reverb(0.15, 0.5), LEAD, legato=0)
 
 sound("lead_portamento.xml", "portamento", "lead", ["glide", "portamento", "smooth", "g-funk"],
-      "A smooth whistling lead that slides between every note: a rounded sine-pulse with a long glide and gentle vibrato.",
+      "A smooth whistling lead that slides from note to note when you play legato: a rounded sine-pulse with a long glide and gentle vibrato.",
       ["Play legato and raise SLIDE for long, sweeping glides.",
        "Raise TONE for a brighter, whistling tone."],
       [("SLIDE", [("glide time", 0.25)]),
@@ -319,17 +322,17 @@ sound("lead_square.xml", "square", "lead", ["square", "hollow", "clarinet-like",
       amp(0.01, 0.2, 0.95, 0.15), lfo(5.0, 0.0), LEAD)
 
 sound("lead_supersaw.xml", "supersaw", "lead", ["supersaw", "trance", "unison", "huge", "wide"],
-      "A huge, shimmering unison lead: eight detuned saws spread across the stereo field with a bright ladder, chorus and a long ping-pong delay.",
+      "A huge, shimmering unison lead: a saw and its octave, doubled by two detuned unison copies spread across the stereo field, with a bright ladder, chorus and a long ping-pong delay.",
       ["Raise SPREAD for a wider, thicker stack in the chorus of the track.",
-       "Play chords: the patch is polyphonic, so it doubles as a trance stab."],
+       "Play four-note chords: every note keeps its unison pair, so it doubles as a trance stab."],
       [("SPREAD", [("drift", 0.3), ("osc2 detune", 0.2), ("modfx depth", 0.3)]),
        ("BRIGHT", [("cutoff", 0.3), ("resonance", 0.1)]),
        ("PLUCK", [("amp sus", -0.6), ("filter env", 0.3)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
-      osc1("saw", 0.95, d=1.0, s=0.95), osc2("saw", 0.9, d=1.0, s=0.9, level=-3, detune=12),
+      osc1("saw", 0.95, d=1.0, s=0.95), osc2("saw", 0.9, d=1.0, s=0.9, level=-8, semi=12, phase=120),
       filt(5000, 0.1, 6, d=0.5, s=0.6), amp(0.01, 0.4, 0.9, 0.3), chorus(rate=0.3, depth=0.4, mix=0.3),
-      delay(375, 0.22, 0.18), reverb(0.2, 0.5), poly("8", "8", 28, 0.9, 0.9), flagship=True)
+      delay(375, 0.22, 0.18), reverb(0.2, 0.5), poly("8", "2", 24, 0.9, 0.9), flagship=True)
 
 sound("lead_sync.xml", "sync", "lead", ["sync", "sweep", "bright", "lfo"],
       "A moving sync lead: the slave oscillator's pitch is swept slowly by the LFO, so held notes keep changing colour.",
@@ -372,7 +375,7 @@ sound("keys_celeste.xml", "celeste", "keys", ["celeste", "sparkle", "music", "so
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
       osc1("sinepulse", 0.3, d=0.4, s=0.1, semi=12), osc2("halfsine", 0.5, d=0.2, s=0.0, level=-12, semi=24),
-      filt(6000, 0.0), amp(0.001, 1.0, 0.0, 0.5, curve="exp"), reverb(0.25, 0.5), KEYS)
+      filt(3500, 0.0), amp(0.001, 1.0, 0.0, 0.5, curve="exp"), reverb(0.25, 0.5), KEYS)
 
 sound("keys_clavinet.xml", "clavinet", "keys", ["clav", "funk", "percussive", "bright"],
       "A snappy funk clav: a narrow pulse through a state-variable filter whose envelope snaps shut, with a twang on every note.",
@@ -436,7 +439,7 @@ sound("keys_music_box.xml", "music box", "keys", ["music box", "toy", "sparkle",
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
       osc1("sinepulse", 0.2, d=0.2, s=0.05, semi=24), osc2("restriangle", 0.4, d=0.1, s=0.0, level=-20, semi=31),
-      filt(9000, 0.0), amp(0.001, 1.4, 0.0, 0.8, curve="exp"), reverb(0.3, 0.6), KEYS)
+      filt(4500, 0.0), amp(0.001, 1.4, 0.0, 0.8, curve="exp"), reverb(0.3, 0.6), KEYS)
 
 sound("keys_organ_drawbar.xml", "drawbar organ", "keys", ["organ", "drawbar", "gospel", "sustained"],
       "A drawbar organ built from a sine-pulse, a sine octave below and a percussive click, with the chorus standing in for the scanner.",
@@ -479,10 +482,10 @@ sound("keys_vibraphone.xml", "vibraphone", "keys", ["vibraphone", "jazz", "malle
 # ---------------------------------------------------------------------------------------------
 # PAD
 # ---------------------------------------------------------------------------------------------
-PAD = poly("8", "2", 12, 0.8, 0.8)
+PAD = poly("8", "2", 12, 0.45, 0.8)
 
 sound("pad_celestial.xml", "celestial", "pad", ["ethereal", "airy", "shimmer", "ambient"],
-      "An airy, heavenly pad: sine-pulses a fifth and an octave apart drifting in a wide unison with a long reverb.",
+      "An airy, heavenly pad: sine-pulses a fifth and an octave apart drifting wide across the stereo field with a long reverb.",
       ["Raise AIR for breathy, high shimmer.",
        "Turn BLOOM up to let the pad swell more slowly."],
       [("AIR", [("noise level", 0.35), ("cutoff", 0.2)]),
@@ -517,7 +520,7 @@ sound("pad_formant.xml", "formant pad", "pad", ["formant", "vowel", "choral", "e
       [VEL, ("lfo 1", "bidir", [("cutoff", 0.2)])],
       osc1("restrapezoid", 0.5, a=0.6, d=2.0, s=0.6), osc2("respulse", 0.5, level=-6, detune=8),
       filt(900, 0.5, 0, model="phase"), amp(0.5, 1.0, 1.0, 1.5), lfo(0.3, 0.6), reverb(0.3, 0.65), PAD,
-      phaseMix=0.8, phaseStereo=0.5)
+      phaseMix=0.8, phaseStereo=0.15)
 
 sound("pad_hollow.xml", "hollow", "pad", ["hollow", "square", "soft", "woody"],
       "A hollow, woody pad: soft squares an octave apart with a gentle notch carving the middle.",
@@ -532,7 +535,7 @@ sound("pad_hollow.xml", "hollow", "pad", ["hollow", "square", "soft", "woody"],
       filt(2200, 0.1), amp(0.4, 1.0, 1.0, 1.4), eq(0, 900, 0.6), lfo(0.4, 0.4), reverb(0.25, 0.6), PAD)
 
 sound("pad_motion.xml", "motion", "pad", ["motion", "rhythmic", "evolving", "lfo"],
-      "A pad that never sits still: a square-wave LFO gates the filter and DCW into a soft pulsing rhythm.",
+      "A pad that never sits still: a rounded LFO swells the filter and DCW in a soft pulsing rhythm.",
       ["Raise RATE to speed up the pulsing.",
        "Turn DEPTH down for a steady pad, up for a choppy gate."],
       [("RATE", [("lfo1 rate", 0.3)]),
@@ -541,7 +544,7 @@ sound("pad_motion.xml", "motion", "pad", ["motion", "rhythmic", "evolving", "lfo
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL, ("lfo 1", "up", [("cutoff", 0.4), ("osc1 dcw", 0.4)])],
       osc1("ressaw", 0.3, a=0.5, d=2.0, s=0.5), osc2("saw", 0.6, level=-6, detune=10),
-      filt(600, 0.3), amp(0.3, 1.0, 1.0, 1.2), lfo(4.0, 0.6, "sqr"), delay(250, 0.3, 0.2),
+      filt(600, 0.3), amp(0.3, 1.0, 1.0, 1.2), lfo(4.0, 0.6, "sine"), delay(250, 0.3, 0.2),
       reverb(0.2, 0.6), PAD)
 
 sound("pad_pwm_string.xml", "pwm strings", "pad", ["pwm", "strings", "vintage", "warm"],
@@ -568,7 +571,7 @@ sound("pad_shimmer.xml", "shimmer", "pad", ["shimmer", "bright", "ambient", "oct
       [VEL, ("lfo 1", "bidir", [("osc2 dcw", 0.2)])],
       osc1("saw", 0.4, a=0.6, d=2.0, s=0.4), osc2("restriangle", 0.4, a=1.0, level=-10, semi=12),
       noise(-60, "white", 0.5, 5000), filt(7000, 0.1), amp(0.6, 1.0, 1.0, 2.0), lfo(0.3, 0.5),
-      chorus("flanger", rate=0.2, depth=0.4, feedback=0.3, mix=0.3), reverb(0.38, 0.75, 0.2, 40), PAD)
+      chorus("flanger", rate=0.2, depth=0.4, feedback=0.3, mix=0.3), reverb(0.28, 0.75, 0.2, 40), PAD)
 
 sound("pad_halvane_honk.xml", "halvane honk", "pad", ["honk", "nasal", "brassy", "character"],
       "A nasal, reedy pad with a honking formant: two pulses a fifth apart filtered through a resonant band, part accordion, part goose.",
@@ -597,7 +600,7 @@ sound("pad_string.xml", "string pad", "pad", ["strings", "lush", "ensemble", "wa
       chorus(rate=0.4, depth=0.5, mix=0.35), reverb(0.25, 0.6), PAD)
 
 sound("pad_warm_analog.xml", "warm analog", "pad", ["analog", "warm", "classic", "lush", "poly"],
-      "The classic warm polysynth pad: two drifting saws in a wide unison, a soft ladder that breathes with the filter envelope and a lush chorus and hall.",
+      "The classic warm polysynth pad: two drifting saws detuned wide across the stereo field, a soft ladder that breathes with the filter envelope and a lush chorus and hall.",
       ["Raise WARMTH for a fatter, rounder low-mid.",
        "Turn AGE up to let the oscillators drift like an old analog poly."],
       [("WARMTH", [("sub level", 0.25), ("drive", 0.2), ("cutoff", -0.1)]),
@@ -608,7 +611,7 @@ sound("pad_warm_analog.xml", "warm analog", "pad", ["analog", "warm", "classic",
       osc1("saw", 0.75, a=0.4, d=2.0, s=0.6), osc2("saw", 0.75, a=0.4, level=-2, detune=-9), sub(-28),
       filt(1400, 0.15, 10, a=0.6, d=1.5, s=0.5, r=1.5), amp(0.35, 1.0, 1.0, 1.5), drive(2, "soft"),
       lfo(0.35, 0.5, "tri"), chorus(rate=0.45, depth=0.45, mix=0.35), reverb(0.28, 0.65),
-      PAD, oscDrift=0.25, flagship=True)
+      poly("8", width=0.8), oscDrift=0.25, flagship=True)
 
 # ---------------------------------------------------------------------------------------------
 # BRASS & WINDS
@@ -639,10 +642,10 @@ sound("brass_section.xml", "brass section", "brass_winds", ["brass", "section", 
       [VEL, ("velocity", "up", [("filter env", 0.25)])],
       osc1("saw", 0.9, d=1.0, s=0.9), osc2("saw", 0.9, level=-2, detune=11),
       filt(700, 0.15, 22, a=0.04, d=0.4, s=0.4), amp(0.02, 0.4, 0.9, 0.25), chorus(depth=0.3, mix=0.2),
-      reverb(0.18, 0.5), poly("8", "2", 10, 0.6, 0.6))
+      reverb(0.18, 0.5), poly("8", "2", 10, 0.45, 0.6))
 
 sound("brass_trombone.xml", "trombone", "brass_winds", ["trombone", "brass", "slide", "low"],
-      "A trombone with a real slide: a buzzy resonant saw that glides between notes and bites on the attack.",
+      "A monophonic trombone with a real slide: a buzzy resonant saw that glides between notes and bites on the attack.",
       ["Play legato with SLIDE up for trombone glissandi.",
        "Raise BUZZ for the brassy rasp of a loud section."],
       [("SLIDE", [("glide time", 0.2)]),
@@ -655,7 +658,7 @@ sound("brass_trombone.xml", "trombone", "brass_winds", ["trombone", "brass", "sl
       reverb(0.18, 0.5), poly("mono"), legato=1, glideTime=0.06)
 
 sound("brass_trumpet.xml", "trumpet", "brass_winds", ["trumpet", "brass", "bright", "lead"],
-      "A bright solo trumpet: a pulse with a fast brassy filter attack and a hint of pitch scoop; vibrato waits on a macro.",
+      "A bright, monophonic solo trumpet: a pulse with a fast brassy filter attack and a hint of pitch scoop; vibrato waits on a macro.",
       ["Raise SCOOP for a jazzy pitch bend into each note.",
        "Turn BRIGHT up for a piercing lead trumpet."],
       [("SCOOP", [("pitch", -0.02)]),
@@ -668,7 +671,7 @@ sound("brass_trumpet.xml", "trumpet", "brass_winds", ["trumpet", "brass", "brigh
       reverb(0.18, 0.5), poly("mono"), legato=1, glideTime=0.02)
 
 sound("wind_clarinet.xml", "clarinet", "brass_winds", ["clarinet", "woodwind", "reed", "hollow"],
-      "A woody clarinet: an odd-harmonic square with a little reed breath and a soft, key-tracked low-pass.",
+      "A woody, monophonic clarinet: an odd-harmonic square with a little reed breath and a soft, key-tracked low-pass.",
       ["Raise REED for a brighter, edgier tone.",
        "Turn BREATH up for more air in the sound."],
       [("REED", [("osc1 dcw", 0.3), ("cutoff", 0.2)]),
@@ -681,7 +684,7 @@ sound("wind_clarinet.xml", "clarinet", "brass_winds", ["clarinet", "woodwind", "
       reverb(0.15, 0.5), poly("mono"), legato=1)
 
 sound("wind_flute.xml", "flute", "brass_winds", ["flute", "breathy", "woodwind", "soft"],
-      "A breathy concert flute: a near-sine tone with chiff on the attack, breath noise and gentle vibrato.",
+      "A breathy, monophonic concert flute: a near-sine tone with chiff on the attack, breath noise and gentle vibrato.",
       ["Raise CHIFF for a sharper tongued attack.",
        "Turn BREATH up for a pan-pipe air."],
       [("CHIFF", [("noise level", 0.3), ("filter env", 0.3)]),
@@ -694,7 +697,7 @@ sound("wind_flute.xml", "flute", "brass_winds", ["flute", "breathy", "woodwind",
       reverb(0.2, 0.55), poly("mono"), legato=1)
 
 sound("wind_oboe.xml", "oboe", "brass_winds", ["oboe", "reed", "nasal", "woodwind"],
-      "A nasal, reedy oboe: a narrow pulse with a resonant formant hump from the state-variable filter.",
+      "A nasal, reedy, monophonic oboe: a narrow pulse with a resonant formant hump from the state-variable filter.",
       ["Raise NASAL for a sharper double-reed buzz.",
        "Turn VIBRATO up for an expressive solo."],
       [("NASAL", [("resonance", 0.3), ("osc1 pw", -0.15)]),
@@ -707,7 +710,7 @@ sound("wind_oboe.xml", "oboe", "brass_winds", ["oboe", "reed", "nasal", "woodwin
       reverb(0.15, 0.5), poly("mono"), legato=1)
 
 sound("wind_shakuhachi.xml", "shakuhachi", "brass_winds", ["shakuhachi", "bamboo", "breathy", "asian"],
-      "An airy bamboo flute with a breathy, overblown attack and a slow bend into pitch.",
+      "An airy, monophonic bamboo flute with a breathy, overblown attack and a slow bend into pitch.",
       ["Raise BREATH for the rough, windy attack of a master player.",
        "Turn BEND up for a deeper scoop into each note."],
       [("BREATH", [("noise level", 0.4), ("noise hpf", -0.3)]),
@@ -722,7 +725,7 @@ sound("wind_shakuhachi.xml", "shakuhachi", "brass_winds", ["shakuhachi", "bamboo
 # ---------------------------------------------------------------------------------------------
 # STRINGS
 # ---------------------------------------------------------------------------------------------
-STR = poly("8", "2", 10, 0.7, 0.6)
+STR = poly("8", "2", 10, 0.45, 0.6)
 
 sound("strings_chamber.xml", "chamber", "strings", ["chamber", "intimate", "ensemble", "acoustic"],
       "A small chamber ensemble: a few detuned saws with a gentle bow, modest vibrato and a wooden room.",
@@ -750,7 +753,7 @@ sound("strings_col_legno.xml", "col legno", "strings", ["col legno", "percussive
       noise(-30, "white", 0.0, 2500), filt(1800, 0.3, 16, d=0.06, s=0.0), amp(0.001, 0.3, 0.0, 0.2, curve="exp"),
       reverb(0.22, 0.5), poly("8"))
 
-sound("strings_pad.xml", "string pad", "strings", ["strings", "pad", "soft", "sustained"],
+sound("strings_pad.xml", "soft strings", "strings", ["strings", "pad", "soft", "sustained"],
       "Soft sustained strings for beds: a slow bow, velvet filter and wide ensemble chorus.",
       ["Raise SWELL for a slower crescendo.",
        "Turn AIR up for a silky, high-string sheen."],
@@ -777,7 +780,7 @@ sound("strings_pizzicato.xml", "pizzicato", "strings", ["pizzicato", "plucked", 
       poly("8"))
 
 sound("strings_section.xml", "string section", "strings", ["strings", "section", "orchestral", "full"],
-      "A full string section: a dense unison of saws with bow noise and vibrato, spread wide across the stage.",
+      "A full string section: doubled, detuned saws with bow noise and vibrato, spread wide across the stage.",
       ["Raise BITE for a marcato, accented bowing.",
        "Turn VIBRATO up for a romantic, singing section."],
       [("BITE", [("filter env", 0.3), ("noise level", 0.3)]),
@@ -787,10 +790,10 @@ sound("strings_section.xml", "string section", "strings", ["strings", "section",
       [VEL, ("lfo 1", "bidir", [("pitch", 0.003)])],
       osc1("saw", 0.75, a=0.15, d=1.0, s=0.7), osc2("saw", 0.75, level=-3, detune=10),
       noise(-50, "pink", 0.0, 3000), filt(2200, 0.1, 8, a=0.2, d=0.6, s=0.5), amp(0.25, 0.5, 1.0, 0.6),
-      lfo(5.0, 0.25), chorus(rate=0.3, depth=0.4, mix=0.3), reverb(0.25, 0.6), poly("8", "4", 14, 0.9, 0.9))
+      lfo(5.0, 0.25), chorus(rate=0.3, depth=0.4, mix=0.3), reverb(0.25, 0.6), poly("8", "2", 14, 0.45, 0.9))
 
 sound("strings_solo_cello.xml", "solo cello", "strings", ["cello", "solo", "expressive", "low"],
-      "A rich solo cello: a resonant saw with a woody body formant, bow scratch and slow, wide vibrato.",
+      "A rich, monophonic solo cello: a resonant saw with a woody body formant, bow scratch and slow, wide vibrato.",
       ["Raise BODY for a deeper, woodier resonance.",
        "Turn VIBRATO up on long notes."],
       [("BODY", [("resonance", 0.25), ("sub level", 0.2)]),
@@ -803,7 +806,7 @@ sound("strings_solo_cello.xml", "solo cello", "strings", ["cello", "solo", "expr
       reverb(0.22, 0.6), poly("mono"), legato=1, glideTime=0.03)
 
 sound("strings_solo_violin.xml", "solo violin", "strings", ["violin", "solo", "expressive", "bright"],
-      "A singing solo violin: a bright bowed saw with a nasal body, a warm vibrato and subtle portamento.",
+      "A singing, monophonic solo violin: a bright bowed saw with a nasal body, a warm vibrato and subtle portamento.",
       ["Raise VIBRATO for a romantic, wide vibrato.",
        "Turn BOW up to soften and slow the attack."],
       [("VIBRATO", [("lfo1 depth", 0.6)]),
@@ -842,7 +845,7 @@ sound("bells_church.xml", "church bell", "bells", ["church", "bell", "big", "tol
        ("TONE", [("cutoff", 0.25)])],
       [VEL],
       osc1("sinepulse", 0.3, d=0.8, s=0.1), osc2("restriangle", 0.6, d=0.5, s=0.1, level=-2, semi=14, detune=20),
-      sub(-18, "-1"), noise(-50, "white", 0.0, 4000), filt(4500, 0.0), amp(0.001, 3.0, 0.0, 2.0, curve="exp"),
+      sub(-6, "-1"), noise(-50, "white", 0.0, 4000), filt(4500, 0.0), amp(0.001, 3.0, 0.0, 2.0, curve="exp"),
       reverb(0.3, 0.7), BELL, mode="ring")
 
 sound("bells_gamelan.xml", "gamelan", "bells", ["gamelan", "metallophone", "shimmer", "ethnic"],
@@ -867,8 +870,8 @@ sound("bells_glockenspiel.xml", "glockenspiel", "bells", ["glockenspiel", "brigh
        ("TONE", [("cutoff", 0.25)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
-      osc1("sinepulse", 0.3, d=0.05, s=0.0, semi=24), osc2("halfsine", 0.2, level=-18, semi=24, detune=30),
-      filt(12000, 0.0), amp(0.001, 1.6, 0.0, 0.8, curve="exp"), reverb(0.22, 0.55), BELL)
+      osc1("sinepulse", 0.3, d=0.05, s=0.0, semi=24), osc2("halfsine", 0.2, level=-18, semi=42, detune=-20),
+      filt(5000, 0.0), amp(0.001, 1.6, 0.0, 0.8, curve="exp"), reverb(0.22, 0.55), BELL)
 
 sound("bells_metal_pad.xml", "metal pad", "bells", ["metallic", "pad", "ring mod", "cold"],
       "A cold, metallic pad: ring-modulated waves a tritone apart, slowly swept through a flanger.",
@@ -890,7 +893,7 @@ sound("bells_metallic_hit.xml", "metallic hit", "bells", ["hit", "metal", "impac
        "Turn SIZE up to make the plate ring longer."],
       [("CLANG", [("drive", 0.35)]),
        ("SIZE", [("amp dec", 0.5)]),
-       ("NOISE", [("noise level", 0.6), ("noise hpf", 0.5)]),
+       ("NOISE", [("noise level", 0.6), ("noise hpf", -0.25)]),
        ("TONE", [("cutoff", 0.25)])],
       [VEL],
       osc1("respulse", 0.7, d=0.2, s=0.0), osc2("ressaw", 0.7, d=0.3, s=0.0, level=0, semi=11, detune=30),
@@ -1025,7 +1028,7 @@ sound("plucks_synth.xml", "synth pluck", "plucks", ["pluck", "synth", "edm", "sh
       [VEL, ("velocity", "up", [("filter env", 0.2)])],
       osc1("saw", 0.85, d=0.3, s=0.2), osc2("saw", 0.85, level=-2, detune=12),
       filt(500, 0.3, 28, d=0.15, s=0.0), amp(0.001, 0.45, 0.0, 0.2, curve="exp"), delay(375, 0.3, 0.18),
-      reverb(0.15, 0.5), poly("8", "2", 12, 0.8, 0.6))
+      reverb(0.15, 0.5), poly("8", "2", 12, 0.45, 0.6))
 
 sound("plucks_thumb_piano.xml", "thumb piano", "plucks", ["kalimba", "mbira", "thumb piano", "african"],
       "A kalimba-style thumb piano: soft metal tines with a woody box resonance and a quick, warm decay.",
@@ -1043,7 +1046,7 @@ sound("plucks_thumb_piano.xml", "thumb piano", "plucks", ["kalimba", "mbira", "t
 # ---------------------------------------------------------------------------------------------
 # FX & EVOLVING
 # ---------------------------------------------------------------------------------------------
-FXP = poly("8", "2", 14, 0.8, 0.8)
+FXP = poly("8", "2", 14, 0.45, 0.8)
 
 sound("fx_arp_texture.xml", "arp texture", "fx", ["arp", "texture", "rhythmic", "sequence"],
       "A glittering arpeggiated texture: hold a chord and the arpeggiator spins it up two octaves through a bright, echoing pluck.",
@@ -1080,9 +1083,9 @@ sound("fx_downlifter.xml", "downlifter", "fx", ["downlifter", "transition", "swe
        ("WASH", [("noise level", 0.35)]),
        ("TONE", [("cutoff", 0.3)]),
        ("GRIT", [("drive", 0.35)])],
-      [VEL, ("filter env", "down", [("pitch", 0.4)])],
+      [VEL, ("filter env", "up", [("pitch", 0.36)])],
       osc1("saw", 0.8), osc2("ressaw", 0.6, level=-6, detune=20), noise(-32, "white", 0.0, 500),
-      filt(12000, 0.2, -36, a=0.005, d=2.5, s=0.0, r=1.0), amp(0.005, 2.5, 0.0, 0.8),
+      filt(150, 0.2, 42, a=0.005, d=2.5, s=0.0, r=1.0), amp(0.005, 2.5, 0.0, 0.8),
       reverb(0.3, 0.7), poly("8", width=0.7))
 
 sound("fx_drone.xml", "drone", "fx", ["drone", "ambient", "dark", "sustained"],
@@ -1104,7 +1107,7 @@ sound("fx_glitch_pluck.xml", "glitch pluck", "fx", ["glitch", "bitcrush", "digit
       [("JUMP", [("lfo1 depth", 0.4)]),
        ("CRUSH", [("drive", 0.3), ("mbd high", 0.4)]),
        ("DECAY", [("amp dec", 0.5)]),
-       ("TONE", [("cutoff", 0.3)])],
+       ("TONE", [("cutoff", 0.5)])],
       [VEL, ("lfo 1", "bidir", [("osc1 semi", 0.5)])],
       osc1("square", 0.8, d=0.1, s=0.0), osc2("respulse", 0.6, d=0.1, s=0.0, level=-8, semi=19),
       filt(3000, 0.3, 12, d=0.1, s=0.0), amp(0.001, 0.35, 0.0, 0.15, curve="exp"), lfo(12.0, 0.5, "s&h"),
@@ -1132,8 +1135,8 @@ sound("fx_riser.xml", "riser", "fx", ["riser", "build", "transition", "tension"]
        ("GRIT", [("drive", 0.35)]),
        ("TONE", [("cutoff", 0.3)])],
       [VEL, ("filter env", "up", [("pitch", 0.25)])],
-      osc1("saw", 0.85), osc2("saw", 0.85, level=-3, detune=15), noise(-30, "white", 0.0, 800),
-      filt(300, 0.3, 30, a=2.5, d=1.0, s=1.0, r=0.6), amp(0.5, 1.0, 1.0, 0.6), reverb(0.25, 0.6), FXP)
+      osc1("saw", 0.85), osc2("saw", 0.85, level=-3, detune=15), noise(0, "white", 0.0, 800),
+      filt(150, 0.3, 44, a=2.5, d=1.0, s=1.0, r=0.6), amp(0.5, 1.0, 1.0, 0.6), reverb(0.25, 0.6), FXP)
 
 sound("fx_scifi_sweep.xml", "sci-fi sweep", "fx", ["sci-fi", "laser", "sweep", "space"],
       "A spaceship console sweep: a resonant filter and pitch spiralling under a fast LFO, flanged into space.",
@@ -1150,7 +1153,7 @@ sound("fx_scifi_sweep.xml", "sci-fi sweep", "fx", ["sci-fi", "laser", "sweep", "
 
 sound("fx_topology_riser.xml", "topology riser", "fx", ["riser", "evolving", "morph", "cinematic", "signature"],
       "A shape-shifting riser: over three to four seconds the PD waves morph, the DCW opens and the filter climbs through a four-voice unison, so the sound changes topology as it rises.",
-      ["Hold a chord and raise MORPH to move further from saw to pulse shapes.",
+      ["Hold a note or a fifth (each note takes four voices) and raise MORPH to move further from saw to pulse shapes.",
        "Turn HEIGHT up for a steeper climb at the top of the build."],
       [("MORPH", [("pd morph", 0.5), ("osc2 dcw", 0.3)]),
        ("HEIGHT", [("pitch", 0.15), ("filter env", 0.25)]),
@@ -1159,13 +1162,13 @@ sound("fx_topology_riser.xml", "topology riser", "fx", ["riser", "evolving", "mo
       [VEL, ("filter env", "up", [("pitch", 0.1), ("pd morph", 0.8), ("resonance", 0.3)])],
       osc1("ressaw", 0.9, a=3.0, d=1.0, s=1.0), osc2("respulse", 0.9, a=3.5, d=1.0, s=1.0, level=-3, detune=12),
       noise(-40, "white", 0.5, 1500), filt(250, 0.35, 36, a=3.5, d=1.0, s=1.0, r=0.8),
-      amp(0.4, 1.0, 1.0, 0.8), chorus(rate=0.4, depth=0.4, mix=0.3), reverb(0.28, 0.65),
-      poly("8", "4", 18, 0.9, 0.9), flagship=True)
+      amp(0.4, 1.0, 1.0, 0.8), chorus(rate=0.4, depth=0.4, mix=0.3), reverb(0.2, 0.65),
+      poly("8", "4", 18, 0.45, 0.9), flagship=True)
 
 # ---------------------------------------------------------------------------------------------
 # VOX & FORMANT
 # ---------------------------------------------------------------------------------------------
-VOX = poly("8", "2", 10, 0.7, 0.6)
+VOX = poly("8", "2", 10, 0.45, 0.6)
 
 sound("vox_aah_pad.xml", "aah pad", "vox", ["aah", "choir", "vocal", "pad"],
       "A soft 'aah' vocal pad: a formant hump from the phase filter over drifting pulses, with breath in the attack.",
@@ -1181,7 +1184,7 @@ sound("vox_aah_pad.xml", "aah pad", "vox", ["aah", "choir", "vocal", "pad"],
       reverb(0.3, 0.65), VOX, phaseMix=0.85)
 
 sound("vox_choir.xml", "choir", "vox", ["choir", "ensemble", "cathedral", "voices"],
-      "A cathedral choir: many voices in unison singing 'oh', with a slow swell and a long stone-hall reverb.",
+      "A cathedral choir: many voices singing 'oh' together, with a slow swell and a long stone-hall reverb.",
       ["Raise VOICES for a bigger, more spread choir.",
        "Turn VOWEL up to brighten toward 'ah'."],
       [("VOICES", [("drift", 0.5), ("osc2 detune", 0.12)]),
@@ -1191,10 +1194,10 @@ sound("vox_choir.xml", "choir", "vox", ["choir", "ensemble", "cathedral", "voice
       [VEL, ("lfo 1", "bidir", [("pitch", 0.002)])],
       osc1("restriangle", 0.45, a=0.5, d=2.0, s=0.5), osc2("halfsine", 0.5, level=-4, detune=-9),
       noise(-36, "pink", 0.0, 2500), filt(750, 0.55, 0, model="state"), amp(0.5, 1.0, 1.0, 1.4), lfo(4.6, 0.15),
-      chorus(rate=0.3, depth=0.5, mix=0.35), reverb(0.38, 0.62, 0.35, 30), poly("8", "4", 12, 0.9, 0.8))
+      chorus(rate=0.3, depth=0.5, mix=0.35), reverb(0.38, 0.62, 0.35, 30), poly("8", "2", 12, 0.45, 0.8))
 
 sound("vox_formant_lead.xml", "formant lead", "vox", ["formant", "talking", "lead", "vowel"],
-      "A talking lead: each note sweeps from 'wa' to 'ow' as the envelope moves the phase filter's formant.",
+      "A monophonic talking lead: each note sweeps from 'wa' to 'ow' as the envelope moves the phase filter's formant.",
       ["Raise TALK for a longer, more dramatic vowel sweep.",
        "Turn GROWL up for a distorted vocal tone."],
       [("TALK", [("filter dec", 0.5), ("filter env", 0.2)]),
@@ -1220,7 +1223,7 @@ sound("vox_robot_talk.xml", "robot talk", "vox", ["robot", "vocoder", "talking",
       crushEnable=1, crushBits=10, crushRateHz=16000, crushMix=0.4, phaseMix=0.9)
 
 sound("vox_talking_bass.xml", "talking bass", "vox", ["talking", "bass", "yoi", "formant", "signature"],
-      "The talking bass: a resonant saw and sub where the DCW and the phase filter open together, so every note says 'yoi'; a vowel macro and multiband drive make it speak louder.",
+      "The monophonic talking bass: a resonant saw and sub where the DCW and the phase filter open together, so every note says 'yoi'; a vowel macro and multiband drive make it speak louder.",
       ["Hold a low note and sweep VOWEL for a bass that talks.",
        "Raise SNARL on fast lines for a dirty, chattering neuro bass."],
       [("VOWEL", [("cutoff", 0.35), ("phase notch", -0.5), ("osc1 dcw", 0.2)]),
@@ -1296,7 +1299,7 @@ sound("perc_kick_punch.xml", "kick punch", "percussion", ["kick", "punch", "drum
        ("CLICK", [("osc1 dcw", 0.4)]),
        ("DRIVE", [("drive", 0.35), ("mbd low", 0.3)])],
       [VEL, ("filter env", "up", [("pitch", 0.6)])],
-      osc1("sinepulse", 0.35, d=0.02, s=0.0), filt(20000, 0.0, 0, a=0.001, d=0.05, s=0.0, r=0.05),
+      osc1("saw", 0.35, d=0.02, s=0.0), filt(20000, 0.0, 0, a=0.001, d=0.05, s=0.0, r=0.05),
       amp(0.001, 0.35, 0.0, 0.1, curve="exp"), drive(4, "soft"), mbd(6, 2, 0), poly("mono"))
 
 sound("perc_kick_sub.xml", "kick sub", "percussion", ["kick", "808", "sub", "trap"],
@@ -1401,7 +1404,7 @@ sound("sfx_reverse_swell.xml", "reverse swell", "sfx", ["reverse", "swell", "tra
        ("RESO", [("resonance", 0.35)])],
       [VEL],
       osc1("saw", 0.6, a=2.0, d=1.0, s=1.0, level=-10), noise(-6, "white", 0.0, 1500),
-      filt(1000, 0.3, 24, a=2.0, d=0.5, s=1.0, r=0.1), amp(1.8, 0.5, 1.0, 0.08, curve="exp"),
+      filt(1000, 0.3, 24, a=2.0, d=0.5, s=1.0, r=0.1), amp(1.8, 0.5, 1.0, 0.08, curve="lin"),
       reverb(0.2, 0.5), poly("4", width=0.8))
 
 sound("sfx_stab_chord.xml", "stab chord", "sfx", ["stab", "chord", "rave", "hit"],
@@ -1431,7 +1434,7 @@ STAGING = {
     "vox_whisper.xml": {"noiseLevel": 0.0, "filterReso": 0.5, "osc1Level": -12.0},
     "vox_choir.xml": {"osc1Level": 6.0, "osc2Level": 2.0},
     "plucks_banjo.xml": {"osc1Level": 6.0},
-    "bells_metallic_hit.xml": {"osc1Level": 6.0, "osc2Level": 6.0},
+    "bells_metallic_hit.xml": {"osc1Level": 6.0, "osc2Level": 6.0, "noiseRouting": 0.6},
     "perc_noise_snare.xml": {"noiseLevel": 0.0, "osc1Level": 0.0},
     "strings_col_legno.xml": {"osc1Level": 6.0, "noiseLevel": -30.0, "ampDecay": 1.0, "drive": 8.0, "driveMode": 0},
     "strings_pizzicato.xml": {"osc1Level": 6.0, "ampDecay": 0.8, "drive": 5.0, "driveMode": 0},
@@ -1444,3 +1447,152 @@ STAGING = {
 }
 for _s in SOUNDS:
     _s["params"].update(STAGING.get(_s["file"], {}))
+
+# Two detuned unison copies of a lowpassed chord beat together, so the held level of these
+# swelled and pulsed; they take their width from the wide stereo mode instead (with eight notes to
+# play), and the risers keep their copies near the middle so the low end stays in phase.
+VOICING = {
+    "pad_celestial.xml": poly("8", width=0.8), "pad_pwm_string.xml": poly("8", width=0.8),
+    "pad_string.xml": poly("8", width=0.8), "pad_motion.xml": poly("8", width=0.8),
+    "strings_section.xml": poly("8", width=0.9), "vox_choir.xml": dict(poly("8", width=0.5), monoLowFreq=300.0),
+    "vox_vowel_pad.xml": poly("8", width=0.6), "brass_section.xml": poly("8", width=0.6),
+    "pad_dark.xml": poly("8", width=0.8), "pad_shimmer.xml": poly("8", width=0.8),
+    "strings_chamber.xml": poly("8", width=0.6), "strings_pad.xml": poly("8", width=0.7),
+    "fx_topology_riser.xml": poly("8", "4", 18, 0.2, 0.9), "fx_noise_swell.xml": poly("8", "2", 14, 0.2, 0.8),
+}
+for _s in SOUNDS:
+    _s["params"].update(VOICING.get(_s["file"], {}))
+
+
+# ---------------------------------------------------------------------------------------------
+# Touch: every played instrument answers the hand in brightness as well as in level. A velocity
+# route (centred on velocity 64, so a soft note darkens and a hard one opens) moves the cutoff and
+# the DCW depths, and where a sound's brightness lies elsewhere, the filter envelope, the upper
+# partial layer (oscillator 2), the breath noise or the drive. Each base value is lowered by what
+# the route adds at velocity 100, so the sound as designed is still what a medium-hard note plays.
+# ---------------------------------------------------------------------------------------------
+TOUCH_CATEGORIES = {"bass", "lead", "keys", "plucks", "bells", "brass_winds", "strings", "percussion"}
+VELOCITY_100 = 2.0 * 100.0 / 127.0 - 1.0  # the bidirectional route's source value at velocity 100
+
+# destination: (parameter, route units per unit of depth, lowest base value)
+TOUCH_TARGETS = {
+    "cutoff": ("filterCutoff", None, None), "osc1 dcw": ("osc1DcwDepth", 1.0, 0.0),
+    "osc2 dcw": ("osc2DcwDepth", 1.0, 0.0), "filter env": ("filterEnvAmount", 48.0, 0.0),
+    "osc2 level": ("osc2Level", 60.0, -60.0), "noise level": ("noiseLevel", 60.0, -60.0),
+    "drive": ("drive", 24.0, 0.0),
+}
+
+
+def add_touch(s, cutoff=0.2, dcw=0.35, **others):
+    p = s["params"]
+    depths = {"cutoff": cutoff if p.get("filterEnabled", 0) else 0.0}
+    for osc in ("osc1", "osc2"):
+        depths[osc + " dcw"] = dcw if p.get(osc + "DcwDepth", 0.0) > 0 else 0.0
+    depths.update({k.replace("_", " "): v for k, v in others.items()})
+    targets = []
+    for dest, depth in depths.items():
+        if depth <= 0:
+            continue
+        param, units, lowest = TOUCH_TARGETS[dest]
+        if dest == "cutoff":  # semitones on a frequency
+            p[param] = round(p[param] * 2.0 ** (-VELOCITY_100 * 48.0 * depth / 12.0), 1)
+        else:
+            p[param] = round(max(lowest, float(p.get(param, 0.0)) - VELOCITY_100 * depth * units), 3)
+        targets.append((dest, depth))
+    if targets:
+        assert len(s["mods"]) < 8, s["file"]
+        s["mods"] = list(s["mods"]) + [("velocity", "bidir", targets)]
+
+
+# Per-sound depths where the common ones do not suit.
+BRIGHTER = dict(cutoff=0.4, dcw=0.6)
+LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.25)
+BRIGHT_LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.5)  # near-sine tones: a hard strike wakes the upper partial
+TOUCH = {
+    "bass_deep_sub.xml": dict(cutoff=0.6, dcw=1.0), "bass_feedback.xml": BRIGHTER,
+    "bass_pluck.xml": dict(cutoff=0.3, dcw=0.6, filter_env=0.5), "bass_rubber.xml": dict(cutoff=0.5, dcw=1.0, filter_env=0.5),
+    "lead_hardsync.xml": BRIGHTER, "lead_pulse.xml": BRIGHTER, "lead_square.xml": BRIGHTER,
+    "lead_supersaw.xml": BRIGHTER, "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=1.0),
+    "keys_bell.xml": LAYER, "keys_celeste.xml": dict(BRIGHT_LAYER, osc1_dcw=0.5), "keys_electric_piano.xml": LAYER,
+    "keys_marimba.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, osc1_dcw=0.5), "keys_organ_drawbar.xml": LAYER,
+    "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, osc1_dcw=0.5),
+    "bells_singing_bowl.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.5), "bells_steel_drum.xml": LAYER, "bells_tubular.xml": LAYER,
+    "plucks_thumb_piano.xml": LAYER, "plucks_banjo.xml": dict(cutoff=0.4, dcw=0.35, filter_env=0.5),
+    "plucks_synth.xml": dict(BRIGHTER, filter_env=0.6),
+    "brass_french_horn.xml": dict(BRIGHTER, filter_env=0.3), "brass_trumpet.xml": dict(BRIGHTER, filter_env=0.3),
+    "wind_clarinet.xml": BRIGHTER, "wind_flute.xml": dict(BRIGHTER, osc1_dcw=0.6, noise_level=0.5, osc2_level=0.5),
+    "wind_shakuhachi.xml": dict(BRIGHTER, osc1_dcw=0.6, noise_level=0.5, osc2_level=0.5),
+    "strings_chamber.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3),
+    "strings_pad.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3), "strings_section.xml": BRIGHTER,
+    "strings_solo_violin.xml": BRIGHTER, "strings_tremolo.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3),
+    "perc_kick_punch.xml": dict(cutoff=0.4, osc1_dcw=0.8), "perc_kick_sub.xml": dict(cutoff=0.4, osc1_dcw=1.0),
+    "perc_tom.xml": dict(cutoff=0.4, osc1_dcw=1.0, noise_level=0.5),
+}
+
+# Drums and keys whose pitch sweep or attack comes from the filter envelope, or whose level hardly
+# followed the hand: the velocity scalings of the envelopes.
+VELOCITY_SCALING = {
+    "perc_kick_punch.xml": {"velToFilterEnv": 1.0}, "perc_kick_sub.xml": {"velToFilterEnv": 1.0},
+    "perc_tom.xml": {"velToFilterEnv": 1.0}, "keys_electric_piano.xml": {"velToAmpEnv": 0.6},
+    "lead_sync.xml": {"velToAmpEnv": 0.6}, "lead_portamento.xml": {"velToAmpEnv": 0.6},
+    "lead_pluck.xml": {"velToAmpEnv": 0.6},
+}
+
+# The flutes overblow: a harder breath brings out the octave above the tone, and more breath.
+for _name in ("wind_flute.xml", "wind_shakuhachi.xml"):
+    _p = next(_s for _s in SOUNDS if _s["file"] == _name)["params"]
+    _p.update(osc2("halfsine", 0.3, level=-16, semi=12))
+    _p["noiseLevel"] = -24.0
+
+# Where the DCW envelope fell to nothing after the attack, velocity's DCW route could only colour
+# the first milliseconds; these hold some of it, so a hard note stays brighter as it sounds.
+DCW_HOLD = {"bass_deep_sub.xml": 0.5, "bass_pluck.xml": 0.3, "wind_flute.xml": 0.5, "wind_shakuhachi.xml": 0.5,
+            "perc_tom.xml": 0.3, "bells_glockenspiel.xml": 0.3,
+            "keys_music_box.xml": 0.3, "keys_celeste.xml": 0.3, "bells_singing_bowl.xml": 0.3}
+for _s in SOUNDS:
+    if _s["file"] in DCW_HOLD:
+        _s["params"]["osc1DcwSustain"] = max(_s["params"].get("osc1DcwSustain", 0.0), DCW_HOLD[_s["file"]])
+
+# Struck and plucked chords peak far above their loudness when four attacks coincide; a soft
+# drive after the filter rounds each voice's attack so a hard chord stays under full scale.
+ROUNDED_ATTACK = {"plucks", "bass_pluck.xml", "bells_church.xml", "bells_gamelan.xml", "bells_metallic_hit.xml",
+                  "bells_steel_drum.xml", "keys_celeste.xml", "keys_electric_piano.xml", "keys_marimba.xml",
+                  "keys_vibraphone.xml", "perc_noise_snare.xml", "sfx_stab_chord.xml", "strings_col_legno.xml",
+                  "strings_pizzicato.xml"}
+# The shortest plucks were all attack and little body, so at the peak they could afford they sat
+# far under their category: a linear decay keeps more of the ring, and a tamer resonance takes
+# the spike off the bass pluck's filter snap.
+BODY = {name: {"ampEnvCurve": "lin"} for name in (
+    "bass_pluck.xml", "lead_pluck.xml", "plucks_banjo.xml", "plucks_synth.xml", "strings_col_legno.xml",
+    "strings_pizzicato.xml")}
+BODY["bass_pluck.xml"]["filterReso"] = 0.2
+
+for _s in SOUNDS:
+    _p = _s["params"]
+    _p.update(VELOCITY_SCALING.get(_s["file"], {}))
+    _p.update(BODY.get(_s["file"], {}))
+    if _s["category"] in ROUNDED_ATTACK or _s["file"] in ROUNDED_ATTACK:
+        if float(_p.get("drive", 0.0)) == 0.0:
+            _p.update(drive(10, "soft", position="post filter"))
+        else:
+            _p.update({"drive": max(float(_p["drive"]), 10.0), "drivePosition": "post filter"})
+        _p["ampAttack"] = max(_p["ampAttack"], 0.005)
+
+# Instruments of one family that sat within a few dB of each other in their long-term spectra: each
+# moves toward its own side (cutoff factors, oscillator levels, octave), so the pair is told apart.
+APART = {
+    "keys_marimba.xml": {"filterCutoff": 0.5}, "plucks_thumb_piano.xml": {"filterCutoff": 2.5, "osc2Level": 8.0},
+    "strings_chamber.xml": {"filterCutoff": 0.7}, "strings_tremolo.xml": {"filterCutoff": 1.3},
+    "strings_col_legno.xml": {"filterCutoff": 3.0, "noiseLevel": 16.0}, "strings_pizzicato.xml": {"filterCutoff": 0.6},
+    "keys_music_box.xml": {"osc1Semitone": -12, "osc2Semitone": -12},
+}
+for _s in SOUNDS:
+    for _key, _move in APART.get(_s["file"], {}).items():
+        _p = _s["params"]
+        _p[_key] = round(_p[_key] * _move, 1) if _key == "filterCutoff" else _p[_key] + _move
+# The chamber group's second voice is a pulse, the thinner, reedier colour of a few players.
+next(_s for _s in SOUNDS if _s["file"] == "strings_chamber.xml")["params"]["osc2Wave"] = "pwm"
+
+for _s in SOUNDS:
+    if _s["category"] in TOUCH_CATEGORIES:
+        add_touch(_s, **TOUCH.get(_s["file"], {}))

@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iostream>
 #include <atomic>
 #include <map>
+#include <set>
 #include <thread>
 
 using namespace preset_render;
@@ -96,38 +99,396 @@ double median (std::vector<double> v)
     const size_t n = v.size();
     return n == 0 ? 0.0 : (n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
 }
+
+bool oneOf (const std::string& category, std::initializer_list<const char*> categories)
+{
+    return std::any_of (categories.begin(), categories.end(), [&] (const char* c) { return category == c; });
+}
+
+/** True when one of the preset's matrix rows takes LFO 1 to the amp or the output level: a
+    tremolo or pulse that moves the level on purpose. */
+bool pulsesItsLevel (const std::string& file)
+{
+    constexpr float lfoSource = 5.0f, ampDestination = 3.0f, outputDestination = 19.0f;
+    for (int row = 1; row <= 8; ++row)
+        if (presetValue (file, "mod" + juce::String (row) + "Source", 0.0f) == lfoSource)
+            for (int k = 1; k <= 8; ++k)
+            {
+                const float destination = presetValue (file, "mod" + juce::String (row) + "Target" + juce::String (k) + "Dest", 0.0f);
+                if (destination == ampDestination || destination == outputDestination)
+                    return true;
+            }
+    return false;
+}
+
+/** What the library checks measure of one render. */
+struct Measures
+{
+    bool finite = false;
+    double lufs = -200.0, peakDb = -200.0, centroidHz = 0.0, tailPeakDb = -200.0;
+    double dc = 0.0, monoLossDb = 0.0;
+    LowEnd below150, below80;
+    std::vector<double> chordNotesDb, heldLevelsDb;
+};
+
+Measures measure (const Render& r, const Stimulus& stimulus, double attackSeconds)
+{
+    Measures m;
+    m.finite = allFinite (r.left) && allFinite (r.right);
+    const size_t end = r.left.size(), sounding = toSamples (stimulus.lastNoteOff());
+    m.lufs = integratedLoudness (r.left, r.right, 0, end);
+    m.peakDb = juce::Decibels::gainToDecibels (std::max (peakAbs (r.left, 0, end), peakAbs (r.right, 0, end)), -200.0f);
+    m.tailPeakDb = juce::Decibels::gainToDecibels (std::max (peakAbs (r.left, end - toSamples (0.05), end),
+                                                             peakAbs (r.right, end - toSamples (0.05), end)), -200.0f);
+    m.dc = std::max (std::abs (mean (r.left, 0, sounding)), std::abs (mean (r.right, 0, sounding)));
+    m.centroidHz = spectralCentroid (r, 0, sounding);
+    m.monoLossDb = monoSumLossDb (r, 0, end);
+    m.below150 = lowEnd (r, 150.0, 0, end);
+    m.below80 = lowEnd (r, 80.0, 0, end);
+    if (! stimulus.chord.empty())
+        m.chordNotesDb = chordNoteLevelsDb (r, stimulus.chord, 0, sounding);
+    // The held stretch once the attack is over: the first 100 ms window, then the rest.
+    const double from = stimulus.holdStart + attackSeconds;
+    if (stimulus.holdEnd - from >= 1.0)
+        m.heldLevelsDb = windowLevelsDb (r, toSamples (from), toSamples (std::min (stimulus.holdEnd, from + 2.1)), 0.1);
+    return m;
+}
+
+constexpr int soft = 38, medium = 100, hard = 127;
+
+/** One preset of the library with what its renders at the three velocities measured. */
+struct Row
+{
+    LibraryEntry entry;
+    juce::String description;
+    bool monophonic = false, unison = false, sustains = false, pulses = false;
+    Measures at[3]; // soft, medium, hard
+    const Measures& atMedium() const { return at[1]; }
+};
+
+/** Every preset of the library rendered once at each of three velocities with its category's
+    stimulus and the limiter off, and measured. */
+std::vector<Row> renderLibrary()
+{
+    std::vector<Row> table;
+    for (const auto& category : vantrel::loadPresetManifest().categories)
+        for (const auto& preset : category.presets)
+        {
+            Row row;
+            row.entry = { category.id.toStdString(), preset.xml.toStdString() };
+            row.description = preset.description;
+            table.push_back (row);
+        }
+
+    forEachInParallel (table.size() * 3, [&] (size_t job)
+                       {
+                           auto& row = table[job / 3];
+                           const int velocity = std::array<int, 3> { soft, medium, hard }[job % 3];
+                           const auto stimulus = atVelocity (stimulusForCategory (row.entry.category), velocity);
+                           const auto& file = row.entry.file;
+                           const double attack = presetValue (file, "ampAttack", 0.0f);
+                           row.at[job % 3] = measure (renderPreset (file, stimulus), stimulus, attack);
+                           if (job % 3 == 0)
+                           {
+                               row.monophonic = presetValue (file, "polyphony", 3.0f) == 0.0f;
+                               row.unison = presetValue (file, "unisonCount", 0.0f) > 0.0f;
+                               row.sustains = presetValue (file, "ampSustain", 1.0f) >= 0.8f;
+                               row.pulses = pulsesItsLevel (file);
+                           }
+                       });
+    return table;
+}
+
+//==============================================================================
+void playsCleanlyAndDiesAway (const std::vector<Row>& rows)
+{
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.entry.file);
+        const auto& m = row.atMedium();
+        ASSERT_TRUE (m.finite) << "NaN or infinity";
+        EXPECT_GT (m.lufs, -40.0) << "barely audible";
+        EXPECT_LT (m.dc, 0.002) << "DC offset";
+        EXPECT_LT (m.tailPeakDb, -90.0) << "still sounds at the end of its category's tail";
+    }
+}
+
+void peaksStayUnderFullScaleAndLoudnessIsEven (const std::vector<Row>& rows)
+{
+    std::map<std::string, std::vector<double>> byCategory;
+    juce::DynamicObject::Ptr report = new juce::DynamicObject();
+    for (const auto& row : rows)
+    {
+        EXPECT_LE (row.at[2].peakDb, -1.0) << row.entry.file << " at velocity " << hard << " without the limiter";
+        byCategory[row.entry.category].push_back (row.atMedium().lufs);
+
+        juce::DynamicObject::Ptr figures = new juce::DynamicObject();
+        figures->setProperty ("category", juce::String (row.entry.category));
+        figures->setProperty ("lufs", row.atMedium().lufs);
+        figures->setProperty ("peakDb", row.at[2].peakDb);
+        figures->setProperty ("softLufs", row.at[0].lufs);
+        figures->setProperty ("hardLufs", row.at[2].lufs);
+        figures->setProperty ("brightening", row.at[2].centroidHz / row.at[0].centroidHz);
+        figures->setProperty ("monoLossDb", row.atMedium().monoLossDb);
+        figures->setProperty ("lowCorrelation", row.atMedium().below150.correlation);
+        figures->setProperty ("lowShareDb", row.atMedium().below150.shareDb);
+        figures->setProperty ("sideBelow80Db", row.atMedium().below80.sideBelowMidDb);
+        juce::Array<juce::var> notes, held;
+        for (double d : row.atMedium().chordNotesDb)
+            notes.add (d);
+        for (double d : row.atMedium().heldLevelsDb)
+            held.add (d);
+        figures->setProperty ("chordNotesDb", notes);
+        figures->setProperty ("heldLevelsDb", held);
+        report->setProperty (juce::String (row.entry.file), juce::var (figures.get()));
+    }
+
+    // A calibration aid for the sound designer: the measured figures as JSON.
+    const auto reportPath = juce::SystemStats::getEnvironmentVariable ("VANTREL_PRESET_REPORT", {});
+    if (reportPath.isNotEmpty())
+        juce::File (reportPath).replaceWithText (juce::JSON::toString (juce::var (report.get())));
+
+    std::map<std::string, double> medians;
+    std::vector<double> categoryMedians;
+    for (const auto& [category, levels] : byCategory)
+    {
+        medians[category] = median (levels);
+        if (category != "init")
+            categoryMedians.push_back (medians[category]);
+    }
+    for (const auto& row : rows)
+        EXPECT_NEAR (row.atMedium().lufs, medians[row.entry.category], 3.0) << row.entry.file << " against the " << row.entry.category << " median";
+    const double libraryMedian = median (categoryMedians);
+    for (const auto& [category, m] : medians)
+        EXPECT_NEAR (m, libraryMedian, 3.0) << "category " << category;
+}
+
+void everyNoteOfAChordSounds (const std::vector<Row>& rows)
+{
+    for (const auto& row : rows)
+    {
+        if (! oneOf (row.entry.category, { "pad", "strings", "keys", "brass_winds", "bells", "vox", "plucks" }))
+            continue;
+        SCOPED_TRACE (row.entry.file);
+        if (row.monophonic)
+        {
+            EXPECT_TRUE (row.description.containsIgnoreCase ("mono")) << "plays one note at a time without saying so";
+            continue;
+        }
+        const auto& notes = row.atMedium().chordNotesDb;
+        ASSERT_FALSE (notes.empty());
+        const double loudest = *std::max_element (notes.begin(), notes.end());
+        for (size_t n = 0; n < notes.size(); ++n)
+            EXPECT_GT (notes[n], loudest - 12.0) << "chord note " << n + 1 << " is missing or buried";
+    }
+}
+
+void unisonIsSteadyAndTheLowEndInPhase (const std::vector<Row>& rows)
+{
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.entry.file);
+        const auto& m = row.atMedium();
+        if (m.below150.shareDb > -30.0)
+        {
+            EXPECT_GT (m.below150.correlation, 0.5) << "the channels part below 150 Hz";
+        }
+
+        if (! row.unison || ! row.sustains || row.pulses || m.heldLevelsDb.size() < 10
+            || oneOf (row.entry.category, { "fx", "sfx" })) // risers and swells move on purpose
+            continue;
+        const auto& levels = m.heldLevelsDb;
+        const std::vector<double> held (levels.begin() + 1, levels.end());
+        const double heldLevel = median (held);
+        EXPECT_NEAR (levels.front(), heldLevel, 3.0) << "the first 100 ms burst out of the held level";
+        const auto [lo, hi] = std::minmax_element (held.begin(), held.end());
+        EXPECT_LT (*hi - *lo, 4.0) << "the held level swings";
+    }
+}
+
+void monoSumKeepsTheLevelAndBassesTheirLowEndCentred (const std::vector<Row>& rows)
+{
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.entry.file);
+        const auto& m = row.atMedium();
+        EXPECT_GT (m.monoLossDb, -3.0) << "loses level in mono";
+        if (row.entry.category == "bass" && m.below80.shareDb > -30.0)
+        {
+            EXPECT_GT (m.below80.sideBelowMidDb, 20.0) << "the low end below 80 Hz is not mono";
+        }
+    }
+}
+
+void velocityChangesLevelAndBrightness (const std::vector<Row>& rows)
+{
+    // Near-sine instruments (mallets, bowls, flutes, drums) brighten with the hand through an upper
+    // partial, their breath or their click, which moves the centroid of the whole note less.
+    const std::set<std::string> nearSine { "bells_glockenspiel.xml", "bells_singing_bowl.xml", "keys_celeste.xml",
+                                           "keys_music_box.xml", "perc_kick_punch.xml", "perc_kick_sub.xml",
+                                           "perc_tom.xml", "wind_flute.xml", "wind_shakuhachi.xml" };
+    for (const auto& row : rows)
+    {
+        if (! oneOf (row.entry.category, { "bass", "lead", "keys", "plucks", "bells", "brass_winds", "strings", "percussion" }))
+            continue;
+        SCOPED_TRACE (row.entry.file);
+        const auto& softly = row.at[0];
+        const auto& hardly = row.at[2];
+        EXPECT_GT (hardly.lufs - softly.lufs, 6.0) << "velocity " << hard << " against " << soft << " in loudness";
+        EXPECT_GT (hardly.centroidHz / softly.centroidHz, nearSine.count (row.entry.file) > 0 ? 1.03 : 1.25)
+            << "velocity " << hard << " against " << soft << " in brightness";
+    }
+}
+
 } // namespace
+
+TEST (FactoryLibrary, EveryPresetPlaysMovesAndSoundsAsItSays)
+{
+    // One render per preset and velocity serves every check, so the library is rendered once.
+    const auto rows = renderLibrary();
+    const std::pair<const char*, void (*) (const std::vector<Row>&)> checks[] = {
+        { "plays cleanly", playsCleanlyAndDiesAway },
+        { "peak and loudness", peaksStayUnderFullScaleAndLoudnessIsEven },
+        { "chord notes", everyNoteOfAChordSounds },
+        { "unison and low end", unisonIsSteadyAndTheLowEndInPhase },
+        { "mono sum", monoSumKeepsTheLevelAndBassesTheirLowEndCentred },
+        { "velocity", velocityChangesLevelAndBrightness },
+    };
+    for (const auto& [name, check] : checks)
+    {
+        SCOPED_TRACE (name);
+        check (rows);
+    }
+}
+
+TEST (FactoryLibrary, DescriptionsAreAudibleInTheSound)
+{
+    auto hz = [] (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); };
+    auto window = [] (const Render& r, double from, double to, auto&& measure)
+    { return measure (r, toSamples (from), toSamples (to)); };
+    auto pitch = [] (double lo, double hi)
+    { return [lo, hi] (const Render& r, size_t a, size_t b) { return dominantHz (r, a, b, lo, hi); }; };
+    auto centroid = [] (const Render& r, size_t a, size_t b) { return spectralCentroid (r, a, b); };
+    auto share = [] (double lo, double hi) // a band's level against the whole sound, dB
+    {
+        return [lo, hi] (const Render& r, size_t a, size_t b)
+        { return bandLevelDb (r, a, b, lo, hi) - bandLevelDb (r, a, b, 20.0, 20000.0); };
+    };
+
+    struct Claim
+    {
+        const char* file;
+        const char* claim;
+        Stimulus stimulus;
+        std::function<bool (const Render&, std::string&)> heard;
+    };
+    const Stimulus heldC3 { { { 0.0, 2.5, 48 } }, 0.5 };
+    const Claim claims[] = {
+        { "fx_downlifter.xml", "the pitch drops more than an octave while the filter closes", heldC3,
+          [&] (const Render& r, std::string& why)
+          {
+              const double early = window (r, 0.05, 0.3, pitch (60.0, 4000.0)), late = window (r, 2.0, 2.45, pitch (60.0, 4000.0));
+              const double open = window (r, 0.05, 0.3, share (1000.0, 8000.0)), closed = window (r, 2.0, 2.45, share (1000.0, 8000.0));
+              why = "pitch " + std::to_string (early) + " -> " + std::to_string (late) + " Hz, 1-8 kHz "
+                    + std::to_string (open) + " -> " + std::to_string (closed) + " dB";
+              return early > 2.0 * late && open - closed > 15.0;
+          } },
+        { "fx_riser.xml", "the filter opens and the noise rides on top", heldC3,
+          [&] (const Render& r, std::string& why)
+          {
+              const double dark = window (r, 0.5, 0.9, share (1000.0, 8000.0)), bright = window (r, 2.0, 2.45, share (1000.0, 8000.0));
+              const double air = window (r, 2.0, 2.45, share (6000.0, 16000.0));
+              why = "1-8 kHz " + std::to_string (dark) + " -> " + std::to_string (bright) + " dB, 6-16 kHz "
+                    + std::to_string (air) + " dB";
+              return bright - dark > 15.0 && air > -20.0;
+          } },
+        { "perc_kick_punch.xml", "a sine body that settles at the key", { { { 0.0, 0.1, 36 } }, 0.5 },
+          [&] (const Render& r, std::string& why)
+          {
+              const double body = window (r, 0.12, 0.35, pitch (30.0, 500.0));
+              why = "body at " + std::to_string (body) + " Hz for a key of " + std::to_string (hz (36)) + " Hz";
+              return std::abs (12.0 * std::log2 (body / hz (36))) < 1.0;
+          } },
+        { "bells_church.xml", "a hum note below the strike", { { { 0.0, 1.0, 48 } }, 1.0 },
+          [&] (const Render& r, std::string& why)
+          {
+              const double hum = window (r, 0.2, 1.5, share (hz (36) * 0.97, hz (36) * 1.03));
+              why = "hum an octave below at " + std::to_string (hum) + " dB";
+              return hum > -10.0; // a partial of its own, not a faint difference tone
+          } },
+        { "lead_portamento.xml", "slides between notes played legato", { { { 0.0, 0.6, 60 }, { 0.5, 1.2, 67 } }, 0.5 },
+          [&] (const Render& r, std::string& why)
+          {
+              const double sliding = window (r, 0.55, 0.62, pitch (200.0, 450.0)), arrived = window (r, 0.9, 1.2, pitch (200.0, 450.0));
+              why = "pitch " + std::to_string (sliding) + " Hz early in the slide, " + std::to_string (arrived) + " Hz later";
+              return sliding < hz (67) * 0.96 && sliding > hz (60) * 1.02 && std::abs (12.0 * std::log2 (arrived / hz (67))) < 0.5;
+          } },
+        { "bass_growl.xml", "a roar with its pitch kept, chewed by the LFO in the mids", { { { 0.0, 2.0, 36 } }, 0.5 },
+          [&] (const Render& r, std::string& why)
+          {
+              // The strongest low peak is one of the note's harmonics, the sound's weight stays in
+              // the low mids instead of turning into bright noise, and the brightness moves a lot
+              // with the LFO.
+              const double tone = window (r, 0.3, 1.9, pitch (40.0, 400.0));
+              const bool harmonic = std::abs (tone / hz (36) - std::round (tone / hz (36))) < 0.05;
+              std::vector<double> brightness;
+              for (double t = 0.3; t < 1.9; t += 0.05)
+                  brightness.push_back (window (r, t, t + 0.05, centroid));
+              const auto [lo, hi] = std::minmax_element (brightness.begin(), brightness.end());
+              why = "strongest low peak " + std::to_string (tone) + " Hz, centroid " + std::to_string (*lo) + " .. "
+                    + std::to_string (*hi) + " Hz";
+              return harmonic && *lo < 1000.0 && *hi > 3.0 * *lo;
+          } },
+    };
+
+    for (const auto& c : claims)
+    {
+        const auto r = renderPreset (c.file, c.stimulus);
+        ASSERT_TRUE (r.loaded) << c.file;
+        std::string why;
+        EXPECT_TRUE (c.heard (r, why)) << c.file << " should be heard as: " << c.claim << " (" << why << ")";
+    }
+}
+
+// A listening aid, not a check: resources/tools/listening_report.sh runs it to draw a spectrogram of
+// every flagship and of the presets it names (VANTREL_LISTENING_PRESETS, comma separated) as each
+// plays its category's stimulus, into VANTREL_LISTENING_DIR.
+TEST (FactoryLibrary, DISABLED_ListeningReport)
+{
+    const juce::File folder (juce::SystemStats::getEnvironmentVariable ("VANTREL_LISTENING_DIR", "/tmp/vantrel-listening"));
+    const auto named = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("VANTREL_LISTENING_PRESETS", {}), ",", {});
+    std::vector<LibraryEntry> chosen;
+    for (const auto& category : vantrel::loadPresetManifest().categories)
+        for (const auto& preset : category.presets)
+            if (preset.flagship || named.contains (preset.xml))
+                chosen.push_back ({ category.id.toStdString(), preset.xml.toStdString() });
+
+    forEachInParallel (chosen.size(), [&] (size_t i)
+                       {
+                           const auto& e = chosen[i];
+                           const auto r = renderPreset (e.file, stimulusForCategory (e.category));
+                           const auto name = juce::String (e.file).upToLastOccurrenceOf (".", false, false) + ".png";
+                           EXPECT_TRUE (writeSpectrogramPng (r, folder.getChildFile (name))) << e.file;
+                       });
+    std::cout << "wrote " << chosen.size() << " spectrograms to " << folder.getFullPathName() << std::endl;
+}
+
+TEST (FactoryLibrary, EveryProgramNameIsUnique)
+{
+    VantrelAudioProcessor processor;
+    std::map<juce::String, int> seen;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+    {
+        const auto name = processor.getProgramName (i).toLowerCase().trim();
+        EXPECT_EQ (seen.count (name), 0u) << "\"" << name << "\" is programs " << seen[name] << " and " << i;
+        seen[name] = i;
+    }
+}
 
 //==============================================================================
 class FactoryPreset : public ::testing::TestWithParam<LibraryEntry>
 {
 };
-
-TEST_P (FactoryPreset, PlaysCleanlyAndDiesAwayWithTheLimiterOff)
-{
-    const auto& entry = GetParam();
-    const auto stimulus = stimulusForCategory (entry.category);
-    const auto r = renderPreset (entry.file, stimulus);
-    ASSERT_TRUE (r.loaded) << entry.file;
-
-    ASSERT_TRUE (allFinite (r.left) && allFinite (r.right)) << entry.file << " produced NaN or infinity";
-
-    const size_t sounding = toSamples (stimulus.lastNoteOff());
-    const double lufs = integratedLoudness (r.left, r.right, 0, r.left.size());
-    EXPECT_GT (lufs, -40.0) << entry.file << " is barely audible";
-
-    const float peak = std::max (peakAbs (r.left, 0, r.left.size()), peakAbs (r.right, 0, r.right.size()));
-    EXPECT_LE (peak, 1.0f) << entry.file << " peaks at " << juce::Decibels::gainToDecibels (peak) << " dBFS without the limiter";
-
-    for (const auto* channel : { &r.left, &r.right })
-        EXPECT_LT (std::abs (mean (*channel, 0, sounding)), 0.002) << entry.file << " carries a DC offset";
-
-    // The last 50 ms of the allowed tail must be silent.
-    const size_t end = r.left.size();
-    const float tailPeak = std::max (peakAbs (r.left, end - toSamples (0.05), end), peakAbs (r.right, end - toSamples (0.05), end));
-    EXPECT_LT (juce::Decibels::gainToDecibels (tailPeak, -200.0f), -90.0f)
-        << entry.file << " still sounds " << stimulus.tailSeconds << " s after the last note-off";
-}
 
 TEST_P (FactoryPreset, EveryMacroChangesTheSound)
 {
@@ -240,60 +601,6 @@ TEST (FactoryLibrary, EveryPresetFileStatesEveryParameterButTheMacroValues)
     }
 }
 
-TEST (FactoryLibrary, LoudnessIsEvenAcrossCategoriesAndWithinThem)
-{
-    std::map<std::string, std::vector<std::pair<std::string, double>>> byCategory;
-    juce::DynamicObject::Ptr report = new juce::DynamicObject();
-    const auto entries = libraryEntries();
-    std::vector<double> loudness (entries.size());
-    std::vector<float> peaks (entries.size());
-    forEachInParallel (entries.size(), [&] (size_t i)
-                       {
-                           const auto r = renderPreset (entries[i].file, stimulusForCategory (entries[i].category), { 0, 0, 0, 0 }, 0.5);
-                           loudness[i] = loudnessOf (r);
-                           peaks[i] = std::max (peakAbs (r.left, 0, r.left.size()), peakAbs (r.right, 0, r.right.size()));
-                       });
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        const auto& entry = entries[i];
-        const double lufs = loudness[i];
-        const float peak = peaks[i];
-        byCategory[entry.category].push_back ({ entry.file, lufs });
-
-        juce::DynamicObject::Ptr row = new juce::DynamicObject();
-        row->setProperty ("category", juce::String (entry.category));
-        row->setProperty ("lufs", lufs);
-        row->setProperty ("peakDb", juce::Decibels::gainToDecibels (peak, -200.0f));
-        report->setProperty (juce::String (entry.file), juce::var (row.get()));
-    }
-
-    // A calibration aid for the sound designer: the measured figures as JSON.
-    const auto reportPath = juce::SystemStats::getEnvironmentVariable ("VANTREL_PRESET_REPORT", {});
-    if (reportPath.isNotEmpty())
-        juce::File (reportPath).replaceWithText (juce::JSON::toString (juce::var (report.get())));
-
-    std::vector<double> medians;
-    for (const auto& [category, rows] : byCategory)
-    {
-        std::vector<double> levels;
-        for (const auto& row : rows)
-            levels.push_back (row.second);
-        const double m = median (levels);
-        if (category != "init")
-            medians.push_back (m);
-        for (const auto& [file, lufs] : rows)
-            EXPECT_NEAR (lufs, m, 3.0) << file << " against the " << category << " median";
-    }
-    const double libraryMedian = median (medians);
-    for (const auto& [category, rows] : byCategory)
-    {
-        std::vector<double> levels;
-        for (const auto& row : rows)
-            levels.push_back (row.second);
-        EXPECT_NEAR (median (levels), libraryMedian, 3.0) << "category " << category;
-    }
-}
-
 TEST (FactoryLibrary, NoTwoPresetsSoundNearlyAlikeOnTheCommonStimulus)
 {
     struct Print
@@ -321,6 +628,26 @@ TEST (FactoryLibrary, NoTwoPresetsSoundNearlyAlikeOnTheCommonStimulus)
                 << prints[a].file << " and " << prints[b].file << " sound nearly alike (spectrum " << spectral
                 << " dB, envelope " << envelope << " dB)";
         }
+}
+
+TEST (FactoryLibrary, InstrumentsOfOneFamilyHaveTheirOwnSpectrum)
+{
+    // Pairs of the same family that once sat within a few dB of each other in their long-term
+    // spectra on a held note, where the library's presets lie some 20 dB apart.
+    const std::pair<const char*, const char*> pairs[] = {
+        { "keys_marimba.xml", "plucks_thumb_piano.xml" }, { "plucks_dulcimer.xml", "plucks_koto.xml" },
+        { "perc_clave_blip.xml", "perc_rim_click.xml" },  { "strings_chamber.xml", "strings_tremolo.xml" },
+        { "keys_music_box.xml", "bells_glockenspiel.xml" }, { "strings_col_legno.xml", "strings_pizzicato.xml" },
+    };
+    const Stimulus heldC3 { { { 0.0, 1.5, 48 } }, 0.5 };
+    std::vector<double> distances (std::size (pairs));
+    forEachInParallel (std::size (pairs), [&] (size_t i)
+                       {
+                           distances[i] = rmsDifference (thirdOctaveProfile (renderPreset (pairs[i].first, heldC3)),
+                                                         thirdOctaveProfile (renderPreset (pairs[i].second, heldC3)));
+                       });
+    for (size_t i = 0; i < std::size (pairs); ++i)
+        EXPECT_GE (distances[i], 6.0) << pairs[i].first << " and " << pairs[i].second << ": spectra " << distances[i] << " dB apart";
 }
 
 TEST (FactoryLibrary, PresetsWhoseNamesInviteConfusionSoundClearlyApart)

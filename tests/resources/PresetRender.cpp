@@ -3,8 +3,10 @@
 #include "processor/PresetManifest.h"
 
 #include <juce_dsp/juce_dsp.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 
@@ -20,28 +22,43 @@ double Stimulus::lastNoteOff() const
     return last;
 }
 
+Stimulus atVelocity (Stimulus stimulus, int velocity)
+{
+    for (auto& n : stimulus.notes)
+        n.velocity = velocity;
+    return stimulus;
+}
+
 Stimulus stimulusForCategory (const juce::String& id)
 {
-    const std::vector<Note> triad { { 0.0, 1.2, 48 }, { 0.0, 1.2, 52 }, { 0.0, 1.2, 55 } };
-    const std::vector<Note> longTriad { { 0.0, 1.6, 48 }, { 0.0, 1.6, 52 }, { 0.0, 1.6, 55 } };
+    // A ninth chord without its fifth (C E B-flat D): no two notes a fourth or a fifth apart, so
+    // each note's harmonics stay apart from the others' and every note can be heard.
+    const std::vector<int> chord { 48, 52, 58, 62 };
+    auto struck = [&chord] (std::initializer_list<double> times, double length)
+    {
+        std::vector<Note> notes;
+        for (double t : times)
+            for (int note : chord)
+                notes.push_back ({ t, t + length, note });
+        return notes;
+    };
 
     if (id == "bass")
         return { { { 0.0, 0.25, 36 }, { 0.3, 0.55, 24 }, { 0.6, 0.85, 36 }, { 0.9, 1.4, 31 } }, 1.5 };
-    if (id == "lead" || id == "init") // slightly overlapping, so legato and glide take part
-        return { { { 0.0, 0.45, 60 }, { 0.4, 0.85, 64 }, { 0.8, 1.5, 67 } }, 2.5 };
-    if (id == "keys" || id == "plucks")
+    if (id == "lead" || id == "init")
     {
-        // The triad struck three times, as comping or strumming would.
-        std::vector<Note> strums;
-        for (double t : { 0.0, 0.5, 1.0 })
-            for (int note : { 48, 52, 55 })
-                strums.push_back ({ t, t + 0.4, note });
-        return { strums, 3.5 };
+        // A note and its fast repeat, a detached pair, a long held note, then a step down that
+        // overlaps the held note's end, so legato and glide take part.
+        return { { { 0.0, 0.35, 60 }, { 0.4, 0.6, 60 }, { 0.8, 1.05, 64 }, { 1.25, 1.5, 67 }, { 1.8, 4.1, 72 },
+                   { 4.0, 4.5, 67 } },
+                 2.5, {}, 1.8, 4.0 };
     }
-    if (id == "bells")
-        return { triad, 6.0 };
+    if (id == "keys" || id == "plucks") // the chord struck three times, as comping or strumming would
+        return { struck ({ 0.0, 0.5, 1.0 }, 0.4), 3.5, chord };
+    if (id == "bells") // a chord left to ring, then struck again
+        return { struck ({ 0.0, 1.5 }, 1.2), 6.0, chord };
     if (id == "pad" || id == "strings" || id == "vox" || id == "brass_winds")
-        return { longTriad, 5.0 };
+        return { struck ({ 0.0 }, 3.2), 5.0, chord, 0.0, 3.2 };
     if (id == "percussion")
     {
         // A bar of eighth-note hits alternating between C2 and C3.
@@ -51,13 +68,22 @@ Stimulus stimulusForCategory (const juce::String& id)
         return { hits, 2.5 };
     }
     if (id == "fx")
-        return { { { 0.0, 2.0, 48 }, { 0.0, 2.0, 55 } }, 6.0 };
+        return { { { 0.0, 2.5, 48 } }, 6.0, {}, 0.0, 2.5 };
     if (id == "sfx")
         return { { { 0.0, 1.5, 48 } }, 6.0 };
-    return { triad, 4.0 };
+    return { struck ({ 0.0 }, 1.2), 4.0, chord };
 }
 
 Stimulus commonStimulus() { return { { { 0.0, 1.0, 36 }, { 1.0, 2.0, 60 } }, 0.5 }; }
+
+float presetValue (const juce::String& fileName, const juce::String& parameterId, float fallback)
+{
+    if (auto xml = vantrel::loadFactoryPresetXml (fileName))
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == parameterId)
+                return (float) param->getDoubleAttribute ("value", fallback);
+    return fallback;
+}
 
 Render renderPreset (const juce::String& fileName, const Stimulus& stimulus, std::array<float, 4> macros, double extraSeconds)
 {
@@ -214,26 +240,49 @@ bool allFinite (const std::vector<float>& x)
     return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
 }
 
-std::vector<double> thirdOctaveProfile (const Render& r)
+namespace
 {
-    // Welch average of 4096-point Hann-windowed frames of the mono sum.
-    constexpr int order = 12, n = 1 << order;
+/** Welch average of the power spectrum of the mono sum over [start, end), Hann-windowed frames of
+    2^order points with half overlap (a shorter range is taken as one zero-padded frame). */
+std::vector<double> welchPower (const Render& r, size_t start, size_t end, int order)
+{
+    const int n = 1 << order;
     juce::dsp::FFT fft (order);
-    std::vector<double> power (n / 2, 0.0);
+    std::vector<double> power ((size_t) n / 2, 0.0);
     std::vector<float> frame ((size_t) n * 2);
-    const size_t length = std::min (r.left.size(), r.right.size());
-    for (size_t start = 0; start + (size_t) n <= length; start += (size_t) n / 2)
+    end = std::min ({ end, r.left.size(), r.right.size() });
+    for (size_t s = start; s < end; s += (size_t) n / 2)
     {
+        if (s + (size_t) n > end && s > start)
+            break; // whole frames only, unless the range is shorter than one
         std::fill (frame.begin(), frame.end(), 0.0f);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n && s + (size_t) i < end; ++i)
         {
             const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (n - 1));
-            frame[(size_t) i] = (float) (0.5 * (r.left[start + (size_t) i] + r.right[start + (size_t) i]) * w);
+            frame[(size_t) i] = (float) (0.5 * (r.left[s + (size_t) i] + r.right[s + (size_t) i]) * w);
         }
         fft.performFrequencyOnlyForwardTransform (frame.data());
         for (int k = 0; k < n / 2; ++k)
             power[(size_t) k] += (double) frame[(size_t) k] * (double) frame[(size_t) k];
     }
+    return power;
+}
+
+double toDb (double power) { return 10.0 * std::log10 (std::max (power, 1.0e-30)); }
+
+/** A 2-pole Butterworth low-pass (four in a row make the steep one the low-end checks use). */
+Biquad lowPass (double cornerHz)
+{
+    const double w = 2.0 * juce::MathConstants<double>::pi * cornerHz / sampleRate;
+    const double alpha = std::sin (w) / std::sqrt (2.0), c = std::cos (w), a0 = 1.0 + alpha;
+    return { (1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
+}
+} // namespace
+
+std::vector<double> thirdOctaveProfile (const Render& r)
+{
+    constexpr int order = 12, n = 1 << order;
+    const auto power = welchPower (r, 0, std::min (r.left.size(), r.right.size()), order);
 
     const double binHz = sampleRate / n;
     std::vector<double> bands;
@@ -280,6 +329,191 @@ std::vector<double> envelopeProfile (const Render& r)
     for (double p : power)
         env.push_back (std::max (10.0 * std::log10 (std::max (p, 1.0e-30) / overall), -60.0));
     return env;
+}
+
+double spectralCentroid (const Render& r, size_t start, size_t end)
+{
+    constexpr int order = 12;
+    const auto power = welchPower (r, start, end, order);
+    const double binHz = sampleRate / (1 << order);
+    double weighted = 0.0, total = 1.0e-30;
+    for (size_t k = 0; k < power.size(); ++k)
+        if (k * binHz >= 30.0 && k * binHz <= 20000.0)
+        {
+            weighted += power[k] * (double) k * binHz;
+            total += power[k];
+        }
+    return weighted / total;
+}
+
+double monoSumLossDb (const Render& r, size_t start, size_t end)
+{
+    end = std::min ({ end, r.left.size(), r.right.size() });
+    double mid = 1.0e-30, channels = 1.0e-30;
+    for (size_t i = start; i < end; ++i)
+    {
+        const double m = 0.5 * (r.left[i] + r.right[i]);
+        mid += m * m;
+        channels += 0.5 * ((double) r.left[i] * r.left[i] + (double) r.right[i] * r.right[i]);
+    }
+    return toDb (mid / channels);
+}
+
+LowEnd lowEnd (const Render& r, double cornerHz, size_t start, size_t end)
+{
+    end = std::min ({ end, r.left.size(), r.right.size() });
+    std::array<Biquad, 4> leftFilters, rightFilters;
+    leftFilters.fill (lowPass (cornerHz));
+    rightFilters.fill (lowPass (cornerHz));
+    double ll = 1.0e-30, rr = 1.0e-30, lr = 0.0, all = 1.0e-30;
+    for (size_t i = 0; i < end; ++i)
+    {
+        double l = r.left[i], rt = r.right[i];
+        for (size_t k = 0; k < 4; ++k)
+        {
+            l = leftFilters[k].process (l);
+            rt = rightFilters[k].process (rt);
+        }
+        if (i < start)
+            continue; // the filters settle first
+        ll += l * l;
+        rr += rt * rt;
+        lr += l * rt;
+        all += (double) r.left[i] * r.left[i] + (double) r.right[i] * r.right[i];
+    }
+    LowEnd e;
+    e.correlation = lr / std::sqrt (ll * rr);
+    // mid and side powers: (ll + rr +- 2 lr) / 4
+    e.sideBelowMidDb = toDb ((ll + rr + 2.0 * lr) / std::max (ll + rr - 2.0 * lr, 1.0e-30));
+    e.shareDb = toDb ((ll + rr) / all);
+    return e;
+}
+
+std::vector<double> windowLevelsDb (const Render& r, size_t start, size_t end, double windowSeconds)
+{
+    const size_t window = toSamples (windowSeconds);
+    end = std::min ({ end, r.left.size(), r.right.size() });
+    std::vector<double> levels;
+    for (size_t s = start; s + window <= end; s += window)
+    {
+        double sum = 1.0e-30;
+        for (size_t i = s; i < s + window; ++i)
+            sum += (double) r.left[i] * r.left[i] + (double) r.right[i] * r.right[i];
+        levels.push_back (toDb (sum / (double) window));
+    }
+    return levels;
+}
+
+std::vector<double> chordNoteLevelsDb (const Render& r, const std::vector<int>& notes, size_t start, size_t end)
+{
+    constexpr int order = 15; // 1.5 Hz bins, so neighbouring notes' harmonics stay apart
+    const auto power = welchPower (r, start, end, order);
+    const double binHz = sampleRate / (1 << order);
+    auto hz = [] (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); };
+
+    std::vector<double> levels;
+    for (int note : notes)
+    {
+        double sum = 1.0e-30;
+        for (int h = 1; h <= 8; ++h)
+        {
+            const double f = h * hz (note);
+            bool shared = false;
+            for (int other : notes)
+                for (int k = 1; k <= 12 && other != note; ++k)
+                    shared = shared || std::abs (k * hz (other) - f) < 2.0;
+            if (shared)
+                continue;
+            const int centre = (int) std::lround (f / binHz);
+            double peak = 0.0;
+            for (int k = centre - 1; k <= centre + 1; ++k)
+                if (k > 0 && k < (int) power.size())
+                    peak = std::max (peak, power[(size_t) k]);
+            sum += peak;
+        }
+        levels.push_back (toDb (sum));
+    }
+    return levels;
+}
+
+double bandLevelDb (const Render& r, size_t start, size_t end, double loHz, double hiHz)
+{
+    constexpr int order = 13;
+    const auto power = welchPower (r, start, end, order);
+    const double binHz = sampleRate / (1 << order);
+    double sum = 1.0e-30;
+    for (size_t k = 1; k < power.size(); ++k)
+        if (k * binHz >= loHz && k * binHz < hiHz)
+            sum += power[k];
+    return toDb (sum);
+}
+
+double dominantHz (const Render& r, size_t start, size_t end, double loHz, double hiHz)
+{
+    constexpr int order = 14;
+    const auto power = welchPower (r, start, end, order);
+    const double binHz = sampleRate / (1 << order);
+    size_t best = 0;
+    for (size_t k = 1; k + 1 < power.size(); ++k)
+        if (k * binHz >= loHz && k * binHz < hiHz && (best == 0 || power[k] > power[best]))
+            best = k;
+    if (best == 0)
+        return 0.0;
+    // Parabolic interpolation over the log powers of the peak and its neighbours.
+    const double a = toDb (power[best - 1]), b = toDb (power[best]), c = toDb (power[best + 1]);
+    const double denominator = a - 2.0 * b + c;
+    const double shift = denominator < 0.0 ? 0.5 * (a - c) / denominator : 0.0;
+    return ((double) best + shift) * binHz;
+}
+
+bool writeSpectrogramPng (const Render& r, const juce::File& file)
+{
+    constexpr int order = 11, n = 1 << order, hop = n / 4, height = 360;
+    const size_t length = std::min (r.left.size(), r.right.size());
+    const int frames = length > (size_t) n ? (int) ((length - (size_t) n) / hop) + 1 : 0;
+    if (frames <= 0)
+        return false;
+
+    juce::dsp::FFT fft (order);
+    std::vector<float> frame ((size_t) n * 2);
+    std::vector<std::vector<float>> columns ((size_t) frames, std::vector<float> ((size_t) n / 2));
+    float loudest = 1.0e-12f;
+    for (int f = 0; f < frames; ++f)
+    {
+        std::fill (frame.begin(), frame.end(), 0.0f);
+        for (int i = 0; i < n; ++i)
+        {
+            const size_t s = (size_t) (f * hop + i);
+            const float w = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) (n - 1));
+            frame[(size_t) i] = 0.5f * (r.left[s] + r.right[s]) * w;
+        }
+        fft.performFrequencyOnlyForwardTransform (frame.data());
+        for (int k = 0; k < n / 2; ++k)
+        {
+            columns[(size_t) f][(size_t) k] = frame[(size_t) k];
+            loudest = std::max (loudest, frame[(size_t) k]);
+        }
+    }
+
+    juce::Image image (juce::Image::RGB, frames, height, true);
+    const double binHz = sampleRate / n, lowHz = 30.0, highHz = 20000.0;
+    for (int y = 0; y < height; ++y)
+    {
+        const double hz = lowHz * std::pow (highHz / lowHz, (double) (height - 1 - y) / (height - 1));
+        const int bin = juce::jlimit (1, n / 2 - 1, (int) std::lround (hz / binHz));
+        for (int x = 0; x < frames; ++x)
+        {
+            const float db = juce::Decibels::gainToDecibels (columns[(size_t) x][(size_t) bin] / loudest, -90.0f);
+            const float v = juce::jlimit (0.0f, 1.0f, (db + 90.0f) / 90.0f);
+            image.setPixelAt (x, y, juce::Colour::fromHSV (0.7f - 0.7f * v, 0.9f, v, 1.0f));
+        }
+    }
+
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
 }
 
 double rmsDifference (const std::vector<double>& a, const std::vector<double>& b)

@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace preset_render
@@ -27,11 +28,26 @@ struct Note
     allowed to ring before the output must be silent. */
 struct Stimulus
 {
+    Stimulus (std::vector<Note> notesToPlay, double tail, std::vector<int> chordNotes = {}, double holdFrom = 0.0,
+              double holdTo = 0.0)
+        : notes (std::move (notesToPlay)), tailSeconds (tail), chord (std::move (chordNotes)), holdStart (holdFrom),
+          holdEnd (holdTo)
+    {
+    }
+
     std::vector<Note> notes;
     double tailSeconds = 1.0;
+    /** The notes struck together as a chord (empty when the stimulus plays none). */
+    std::vector<int> chord;
+    /** Where a note or chord is held long enough to judge a steady level (holdEnd <= holdStart
+        when nowhere). */
+    double holdStart = 0.0, holdEnd = 0.0;
 
     double lastNoteOff() const;
 };
+
+/** The same stimulus with every note at one velocity. */
+Stimulus atVelocity (Stimulus stimulus, int velocity);
 
 /** The stimulus for a manifest category id: a C1/C2 line for bass, a short phrase for leads,
     a C major triad for keys, pads and other chordal sounds, single hits for percussion, a held
@@ -46,6 +62,9 @@ struct Render
     std::vector<float> left, right;
     bool loaded = false;
 };
+
+/** The plain value of a parameter as the embedded preset file states it (fallback when absent). */
+float presetValue (const juce::String& fileName, const juce::String& parameterId, float fallback);
 
 /** Loads the embedded preset file into a fresh processor, switches the limiter off, sets the
     macro values (after the load, which resets them to 0) and renders the stimulus plus
@@ -68,6 +87,39 @@ std::vector<double> thirdOctaveProfile (const Render& r);
 /** Amplitude envelope of the mono sum in 20 ms frames (dB relative to the overall RMS, floored at
     -60 dB). */
 std::vector<double> envelopeProfile (const Render& r);
+
+/** Spectral centroid (Hz) of the mono sum over [start, end), from 30 Hz to 20 kHz. */
+double spectralCentroid (const Render& r, size_t start, size_t end);
+
+/** Level of the mono sum (L + R) / 2 against the mean level of the two channels (dB, 0 for a
+    mono signal, -3 for two unrelated channels, far below for channels out of phase). */
+double monoSumLossDb (const Render& r, size_t start, size_t end);
+
+/** The low end below a corner frequency (8-pole low-pass): the correlation of the two channels,
+    the level of the side against the mid, and the low end's level against the whole signal (dB). */
+struct LowEnd
+{
+    double correlation = 1.0, sideBelowMidDb = 200.0, shareDb = -200.0;
+};
+LowEnd lowEnd (const Render& r, double cornerHz, size_t start, size_t end);
+
+/** Levels (dB) of consecutive windows of both channels over [start, end). */
+std::vector<double> windowLevelsDb (const Render& r, size_t start, size_t end, double windowSeconds);
+
+/** Level (dB) of each note of a chord over [start, end): the summed power of its first
+    eight harmonics, leaving out the harmonics that fall within a few hertz of another note's. */
+std::vector<double> chordNoteLevelsDb (const Render& r, const std::vector<int>& notes, size_t start, size_t end);
+
+/** Level (dB) of the mono sum between two frequencies over [start, end). */
+double bandLevelDb (const Render& r, size_t start, size_t end, double loHz, double hiHz);
+
+/** The frequency (Hz) of the strongest spectral peak of the mono sum between two frequencies over
+    [start, end), refined between bins. */
+double dominantHz (const Render& r, size_t start, size_t end, double loHz, double hiHz);
+
+/** Writes a spectrogram of the mono sum as a PNG: time to the right, 30 Hz .. 20 kHz on a log
+    axis upwards, 90 dB of level from dark to bright. */
+bool writeSpectrogramPng (const Render& r, const juce::File& file);
 
 /** RMS of the element-wise difference of two profiles (over the shorter length). */
 double rmsDifference (const std::vector<double>& a, const std::vector<double>& b);
