@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/PluginProcessor.h"
+#include "targets/Vst3Support.h"
 #include "tests/common/SignalMeasures.h"
 
 #include <cmath>
@@ -12,27 +13,11 @@
 // Vantrel.vst3 as a host sees it: loaded from the built bundle through JUCE's own VST3 hosting.
 namespace
 {
-juce::File vst3Bundle()
-{
-    // The binary sits at Vantrel.vst3/Contents/<arch>/Vantrel.so.
-    return juce::File (VANTREL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
-
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 48000.0, int blockSize = 512)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, vst3Bundle().getFullPathName());
-    if (types.size() != 1)
-    {
-        ADD_FAILURE() << "expected one plug-in class in " << vst3Bundle().getFullPathName();
-        return nullptr;
-    }
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+    auto instance = vst3test::loadVst3 (sampleRate, blockSize);
     if (instance == nullptr)
-        ADD_FAILURE() << "could not load: " << error;
+        ADD_FAILURE() << "could not load the built Vantrel.vst3";
     return instance;
 }
 
