@@ -60,8 +60,16 @@ public:
                 dup2 (devNull, STDERR_FILENO);
             }
             const auto fd = std::to_string (fds[1]);
-            execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", PRIVATE_DISPLAY_SCREEN, "-nolisten",
-                    "tcp", (char*) nullptr);
+            // PRIVATE_DISPLAY_NO_GLX=1 leaves OpenGL out, so editors paint in software: the
+            // sanitizer run uses it, as the system's OpenGL libraries are not instrumented and
+            // keep allocations of their own threads that it would report.
+            const char* noGlx = std::getenv ("PRIVATE_DISPLAY_NO_GLX");
+            if (noGlx != nullptr && std::string (noGlx) == "1")
+                execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", PRIVATE_DISPLAY_SCREEN, "-nolisten",
+                        "tcp", "-extension", "GLX", (char*) nullptr);
+            else
+                execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", PRIVATE_DISPLAY_SCREEN, "-nolisten",
+                        "tcp", (char*) nullptr);
             _exit (127);
         }
 
