@@ -4,8 +4,7 @@ namespace vantrel::ui::widgets
 {
 HelpPanel::HelpPanel (const vantrel::learning::Catalogue&) : StandInPanel ("Help: Sound")
 {
-    closeButton.onClick = [this] { if (onClose) onClose(); };
-    addAndMakeVisible (closeButton);
+    addCloseButton (onClose);
 }
 
 HelpPanel::~HelpPanel() = default;
@@ -14,10 +13,5 @@ void HelpPanel::setPage (MainPage newPage)
 {
     page = newPage;
     setTitle ("Help: " + pageTitle (page));
-}
-
-void HelpPanel::resized()
-{
-    closeButton.setBounds (getBodyArea().removeFromBottom (32).removeFromRight (104));
 }
 } // namespace vantrel::ui::widgets

@@ -3,8 +3,6 @@
 #include "ui/MainPage.h"
 #include "ui/StandInPanel.h"
 
-#include "corvel/widgets/CommandButton.h"
-
 #include <functional>
 
 namespace vantrel::learning
@@ -27,11 +25,9 @@ public:
     std::function<void()> onClose;
     std::function<void (const juce::String&)> onStartTutorial;
 
-    void resized() override;
 
 private:
     MainPage page = MainPage::sound;
-    corvel::widgets::CommandButton closeButton { "Close" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpPanel)
 };

@@ -2,8 +2,6 @@
 
 #include "ui/StandInPanel.h"
 
-#include "corvel/widgets/CommandButton.h"
-
 #include <functional>
 
 namespace vantrel::ui::widgets
@@ -38,10 +36,8 @@ public:
     std::function<void (const juce::String&)> onThemeSelected, onAppearanceModeChanged;
     std::function<void (const juce::File&)> onThemeFileDropped;
 
-    void resized() override;
 
 private:
-    corvel::widgets::CommandButton closeButton { "Close" };
     float shownScale = 1.0f, shownBrightness = 0.0f, shownContrast = 1.0f;
     bool tooltipsShown = true;
     juce::String themeId, appearanceMode;

@@ -30,6 +30,20 @@ juce::Rectangle<int> StandInPanel::getBodyArea() const
     return getLocalBounds().reduced (16).withTrimmedTop (titleHeight - 16);
 }
 
+void StandInPanel::addCloseButton (const std::function<void()>& onClose)
+{
+    closeButton = std::make_unique<corvel::widgets::CommandButton> ("Close");
+    closeButton->onClick = [&onClose] { if (onClose) onClose(); };
+    addAndMakeVisible (*closeButton);
+    resized();
+}
+
+void StandInPanel::resized()
+{
+    if (closeButton != nullptr)
+        closeButton->setBounds (getBodyArea().removeFromBottom (32).removeFromRight (104));
+}
+
 void StandInPanel::paint (juce::Graphics& g)
 {
     const auto& palette = tokens();

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "corvel/widgets/CommandButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 namespace vantrel::ui
 {
@@ -21,8 +25,15 @@ public:
     /** The area under the title, where a stand-in may put its few buttons. */
     juce::Rectangle<int> getBodyArea() const;
 
+    /** Shows a "Close" button at the bottom right that calls the function it is given when
+        clicked (the function is looked up at the click, so it may be assigned later). */
+    void addCloseButton (const std::function<void()>& onClose);
+
+    void resized() override;
+
 private:
     juce::String title;
+    std::unique_ptr<corvel::widgets::CommandButton> closeButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandInPanel)
 };

@@ -2,8 +2,6 @@
 
 #include "ui/StandInPanel.h"
 
-#include "corvel/widgets/CommandButton.h"
-
 #include <functional>
 
 class VantrelAudioProcessor;
@@ -29,10 +27,8 @@ public:
     std::function<void (std::function<void()>)> confirmPresetReplacement;
     std::function<void (const juce::String&)> onPresetLoaded;
 
-    void resized() override;
 
 private:
-    corvel::widgets::CommandButton closeButton { "Close" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowseView)
 };
