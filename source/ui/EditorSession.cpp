@@ -6,7 +6,7 @@ namespace vantrel::ui
 {
 EditorSession::EditorSession (VantrelAudioProcessor& p) : processor (p) {}
 
-bool EditorSession::undo() { return processor.undoManager.canUndo() && processor.undoManager.undo(); }
+bool EditorSession::undo() { return processor.undoManager.undo(); }
 
-bool EditorSession::redo() { return processor.undoManager.canRedo() && processor.undoManager.redo(); }
+bool EditorSession::redo() { return processor.undoManager.redo(); }
 } // namespace vantrel::ui

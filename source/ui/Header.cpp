@@ -11,9 +11,8 @@ constexpr int buttonWidth = 104;
 constexpr int navigatorWidth = 328;
 } // namespace
 
-Header::Header (VantrelAudioProcessor& p) : processor (p)
+Header::Header (VantrelAudioProcessor&)
 {
-    juce::ignoreUnused (processor);
     presetsButton.onClick = [this] { if (onBrowsePresets) onBrowsePresets(); };
     settingsButton.onClick = [this] { if (onOpenSettings) onOpenSettings(); };
     addAndMakeVisible (presetsButton);

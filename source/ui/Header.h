@@ -36,7 +36,6 @@ public:
     void resized() override;
 
 private:
-    VantrelAudioProcessor& processor;
     juce::String presetName;
     corvel::widgets::CommandButton presetsButton { "Presets" };
     corvel::widgets::CommandButton settingsButton { "Settings" };

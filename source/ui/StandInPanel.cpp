@@ -14,7 +14,6 @@ constexpr int titleHeight = 40;
 StandInPanel::StandInPanel (const juce::String& t, bool wantsFocus) : title (t)
 {
     setWantsKeyboardFocus (wantsFocus);
-    setTitle (t);
 }
 
 void StandInPanel::setTitle (const juce::String& newTitle)
