@@ -1,0 +1,81 @@
+#include "ui/theme/HierarchyTier.h"
+
+#include "corvel/widgets/SectionFrame.h"
+#include "ui/TokenPalette.h"
+
+namespace vantrel::ui
+{
+namespace
+{
+// A utility panel sits behind the primary and secondary ones, so its children are a step quieter
+// than the secondary tier's both while on and while off.
+constexpr float utilityActiveChildAlpha = 0.84f;
+constexpr float utilityInactiveChildAlpha = 0.72f;
+} // namespace
+
+const juce::Identifier& hierarchyTierProperty()
+{
+    static const juce::Identifier id { "vantrelHierarchyTier" };
+    return id;
+}
+
+const juce::Identifier& ignoresParentAlphaProperty()
+{
+    static const juce::Identifier id { "vantrelIgnoresParentAlpha" };
+    return id;
+}
+
+HierarchyTier hierarchyTierFromText (const juce::String& text) noexcept
+{
+    if (text == "primary")
+        return HierarchyTier::primary;
+    if (text == "utility")
+        return HierarchyTier::utility;
+    return HierarchyTier::secondary;
+}
+
+const char* hierarchyTierText (HierarchyTier tier) noexcept
+{
+    switch (tier)
+    {
+        case HierarchyTier::primary: return "primary";
+        case HierarchyTier::utility: return "utility";
+        case HierarchyTier::secondary: break;
+    }
+    return "secondary";
+}
+
+HierarchyTierStyle hierarchyTierStyle (HierarchyTier tier)
+{
+    const auto& t = tokens();
+    switch (tier)
+    {
+        case HierarchyTier::primary:
+            return { t.bgSurface2, t.accentDisplay.withAlpha (0.34f), 1.0f, 1.0f, 0.85f };
+        case HierarchyTier::utility:
+            return { t.bgSurface.withAlpha (0.52f), t.borderHair.withAlpha (0.4f), 1.0f,
+                     utilityActiveChildAlpha, utilityInactiveChildAlpha };
+        case HierarchyTier::secondary: break;
+    }
+    return { t.bgSurface, t.borderHair.withAlpha (0.54f), 1.0f, 0.92f, 0.82f };
+}
+
+void applyHierarchyTier (corvel::widgets::SectionFrame& frame, HierarchyTier tier)
+{
+    frame.getProperties().set (hierarchyTierProperty(), juce::String (hierarchyTierText (tier)));
+    const auto style = hierarchyTierStyle (tier);
+    frame.setFillColour (style.fill);
+    frame.setBorderColour (style.border);
+    frame.setBorderWidth (style.borderWidth);
+}
+
+HierarchyTier hierarchyTierOf (const juce::Component& component)
+{
+    return hierarchyTierFromText (component.getProperties()[hierarchyTierProperty()].toString());
+}
+
+bool ignoresParentAlpha (const juce::Component& child)
+{
+    return static_cast<bool> (child.getProperties().getWithDefault (ignoresParentAlphaProperty(), false));
+}
+} // namespace vantrel::ui

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace corvel::widgets
+{
+class SectionFrame;
+}
+
+namespace vantrel::ui
+{
+/** The visual weight of a framed panel. Stored on the frame as the text property
+    `vantrelHierarchyTier`, so that a theme change can re-colour every tiered frame. */
+enum class HierarchyTier : int
+{
+    primary = 0,
+    secondary = 1,
+    utility = 2
+};
+
+struct HierarchyTierStyle
+{
+    juce::Colour fill;
+    juce::Colour border;
+    float borderWidth;
+    float activeChildAlpha;   // children of a panel that is on
+    float inactiveChildAlpha; // children of a panel that is off or bypassed
+};
+
+/** Component property keys, made once per process. */
+const juce::Identifier& hierarchyTierProperty();
+const juce::Identifier& ignoresParentAlphaProperty();
+
+/** "primary" and "utility" name their tiers; every other text (and none) means secondary. */
+HierarchyTier hierarchyTierFromText (const juce::String& text) noexcept;
+const char* hierarchyTierText (HierarchyTier tier) noexcept;
+
+/** The tier's colours from the current palette. */
+HierarchyTierStyle hierarchyTierStyle (HierarchyTier tier);
+
+/** Writes the tier's canonical text into the frame's property and gives the frame its fill,
+    border colour and border width. */
+void applyHierarchyTier (corvel::widgets::SectionFrame& frame, HierarchyTier tier);
+
+/** The tier a component carries in its property (secondary when it has none). */
+HierarchyTier hierarchyTierOf (const juce::Component& component);
+
+/** True when the child keeps its own alpha while its panel dims its children. */
+bool ignoresParentAlpha (const juce::Component& child);
+} // namespace vantrel::ui
