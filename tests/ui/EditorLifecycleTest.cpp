@@ -2,6 +2,7 @@
 // unsaved-changes flag and the saved state are untouched.
 
 #include "ui/rig/EditorRig.h"
+#include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 
 #include "common/SignalMeasures.h"
@@ -10,28 +11,6 @@ namespace vantrel::test
 {
 namespace
 {
-/** Counts every value change and gesture of every parameter. */
-class ParameterRecorder : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit ParameterRecorder (juce::AudioProcessor& p) : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-    ~ParameterRecorder() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-    int changes = 0, gestures = 0;
-
-private:
-    void parameterValueChanged (int, float) override { ++changes; }
-    void parameterGestureChanged (int, bool) override { ++gestures; }
-    juce::AudioProcessor& processor;
-};
-
 double levelOf (const juce::AudioBuffer<float>& buffer)
 {
     return rms (std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples()));
@@ -63,7 +42,7 @@ TEST_F (EditorRig, OpeningAndClosingTwentyTimesLeavesTheSoundAndStateAlone)
     p.recheckDirtyState();
     ASSERT_FALSE (p.stateDirty.load());
     const auto stateBefore = stateOf (p);
-    ParameterRecorder recorder (p);
+    widgets_test::GestureRecorder recorder (p);
 
     for (int cycle = 0; cycle < 20; ++cycle)
     {
@@ -76,7 +55,7 @@ TEST_F (EditorRig, OpeningAndClosingTwentyTimesLeavesTheSoundAndStateAlone)
     }
 
     EXPECT_EQ (recorder.changes, 0);
-    EXPECT_EQ (recorder.gestures, 0);
+    EXPECT_EQ (recorder.begins + recorder.ends, 0);
     p.recheckDirtyState();
     EXPECT_FALSE (p.stateDirty.load());
     EXPECT_EQ (p.getActiveVoiceCount(), 1);

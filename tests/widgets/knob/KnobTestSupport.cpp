@@ -4,41 +4,6 @@
 
 namespace knob_test
 {
-GestureRecorder::GestureRecorder (juce::AudioProcessorParameter& p) : parameter (p)
-{
-    parameter.addListener (this);
-}
-
-GestureRecorder::~GestureRecorder()
-{
-    parameter.removeListener (this);
-}
-
-void GestureRecorder::parameterValueChanged (int, float)
-{
-    ++changes;
-    if (! open)
-        faults.push_back ("value change outside a gesture");
-}
-
-void GestureRecorder::parameterGestureChanged (int, bool starting)
-{
-    if (starting)
-    {
-        ++begins;
-        if (open)
-            faults.push_back ("gesture begun twice");
-        open = true;
-    }
-    else
-    {
-        ++ends;
-        if (! open)
-            faults.push_back ("gesture ended without a begin");
-        open = false;
-    }
-}
-
 juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods,
                              juce::Point<float> downPosition, int clicks)
 {

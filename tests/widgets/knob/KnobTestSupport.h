@@ -1,11 +1,12 @@
 #pragma once
 
-// Helpers for the knob and scrub-field tests: a parameter listener that checks host gestures, a
-// stand-in for the product's modulation wiring, and hand-made mouse events for the long randomised
-// runs (the real-input tests use the harness's X input instead).
+// Helpers for the knob and scrub-field tests: a stand-in for the product's modulation wiring and
+// hand-made mouse events for the long randomised runs (the real-input tests use the harness's X
+// input instead).
 
 #include "corvel/widgets/Knob.h"
 #include "corvel/widgets/ScrubField.h"
+#include "widgets/harness/GestureRecorder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,29 +15,7 @@
 
 namespace knob_test
 {
-/** Watches one parameter as a host would: every value change must arrive inside a gesture, and
-    gestures must open and close in strict alternation. */
-class GestureRecorder : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureRecorder (juce::AudioProcessorParameter& parameter);
-    ~GestureRecorder() override;
-
-    int begins = 0;
-    int ends = 0;
-    int changes = 0;
-    bool open = false;
-    std::vector<std::string> faults;
-
-    /** Closed, with as many ends as begins and nothing out of order. */
-    bool balanced() const { return ! open && begins == ends && faults.empty(); }
-
-private:
-    void parameterValueChanged (int, float) override;
-    void parameterGestureChanged (int, bool starting) override;
-
-    juce::AudioProcessorParameter& parameter;
-};
+using GestureRecorder = widgets_test::GestureRecorder;
 
 /** A mouse event made by hand, for driving a component directly. */
 juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods,
