@@ -7,15 +7,16 @@ namespace vantrel::ui
 {
 juce::String formatSignedValue (double value, int decimals, bool plusSign, bool unicodeMinus, bool plusForZero)
 {
-    char digits[64];
-    std::snprintf (digits, sizeof (digits), "%.*f", juce::jlimit (0, 12, decimals), std::abs (value));
+    char buffer[64];
+    std::snprintf (buffer, sizeof (buffer), "%.*f", juce::jlimit (0, 12, decimals), std::abs (value));
+    const juce::String digits (buffer);
 
     if (value < 0.0)
-        return (unicodeMinus ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) : juce::String ("-")) + juce::String (digits);
+        return (unicodeMinus ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) : juce::String ("-")) + digits;
 
     if (plusSign && (value > 0.0 || plusForZero))
-        return juce::String ("+") + juce::String (digits);
+        return juce::String ("+") + digits;
 
-    return juce::String (digits);
+    return digits;
 }
 } // namespace vantrel::ui
