@@ -1,8 +1,13 @@
 // A host's scan of Vantrel.clap: dlopen, entry init, the factory, the descriptor, deinit, dlclose.
-// Cold: a fresh process with the plug-in file dropped from the page cache (as on a host's first
-// scan after boot or after an install); warm: a fresh process with the file cached; in process:
-// the same host scanning again. Each reported time is the whole sequence; the counters give each
-// step's mean in milliseconds. VANTREL_CLAP_PATH names another build of the plug-in to compare.
+// Cold: each scan in a fresh process that has never loaded the plug-in, the file in the page cache
+// (a host's out-of-process scanner); uncached: the same with the file dropped from the page cache
+// first (the first scan after an install); warm: the same process scanning again. Each scan is one
+// repetition, so the median is the median scan; the counters give each step in milliseconds.
+// VANTREL_CLAP_PATH names another build of the plug-in to compare.
+//
+// The fresh process is this program started again, not a fork: a fork would inherit whatever this
+// process has loaded. The program links nothing but the benchmark library, so a scan starts from
+// what a small scanner process has.
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +18,18 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
 namespace clap = vantrel::clap;
+
+constexpr const char* childFlag = "--scan-once";
 
 struct ScanTimes
 {
@@ -67,33 +78,33 @@ void dropFromPageCache (const char* path)
     const int fd = open (path, O_RDONLY);
     if (fd < 0)
         return;
-    fdatasync (fd);
     posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
     close (fd);
 }
 
-/** One scan in a fresh child process, the way a host's out-of-process scanner does it. */
+/** One scan in a new process started from this program, which writes its times into a pipe. */
 ScanTimes scanInFreshProcess (const char* path)
 {
     int fds[2];
     if (pipe (fds) != 0)
         return {};
 
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close (fds[0]);
-        const auto t = scanOnce (path);
-        [[maybe_unused]] const auto written = write (fds[1], &t, sizeof (t));
-        _exit (0);
-    }
-
+    std::string self = "/proc/self/exe", flag = childFlag, plugin = path, fd = std::to_string (fds[1]);
+    char* argv[] = { self.data(), flag.data(), plugin.data(), fd.data(), nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addclose (&actions, fds[0]);
+    pid_t pid = -1;
+    const bool started = posix_spawn (&pid, self.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
     close (fds[1]);
+
     ScanTimes t;
-    if (read (fds[0], &t, sizeof (t)) != (ssize_t) sizeof (t))
+    if (! started || read (fds[0], &t, sizeof (t)) != (ssize_t) sizeof (t))
         t = {};
     close (fds[0]);
-    waitpid (pid, nullptr, 0);
+    if (started)
+        waitpid (pid, nullptr, 0);
     return t;
 }
 
@@ -103,25 +114,23 @@ const char* pluginPath()
     return other != nullptr && *other != 0 ? other : VANTREL_CLAP_BINARY;
 }
 
-void report (benchmark::State& state, const ScanTimes& sum, int runs)
+void record (benchmark::State& state, const ScanTimes& t)
 {
-    auto mean = [runs] (double v) { return benchmark::Counter (v / runs); };
-    state.counters["open_ms"] = mean (sum.open);
-    state.counters["init_ms"] = mean (sum.init);
-    state.counters["factory_ms"] = mean (sum.factory);
-    state.counters["descriptor_ms"] = mean (sum.descriptor);
-    state.counters["deinit_ms"] = mean (sum.deinit);
-    state.counters["close_ms"] = mean (sum.close);
+    state.SetIterationTime (t.total() / 1000.0);
+    state.counters["open_ms"] = t.open;
+    state.counters["init_ms"] = t.init;
+    state.counters["factory_ms"] = t.factory;
+    state.counters["descriptor_ms"] = t.descriptor;
+    state.counters["deinit_ms"] = t.deinit;
+    state.counters["close_ms"] = t.close;
 }
 
-template <bool cold>
+template <bool dropCache>
 void freshProcessScan (benchmark::State& state)
 {
-    ScanTimes sum;
-    int runs = 0;
     for (auto _ : state)
     {
-        if (cold)
+        if (dropCache)
             dropFromPageCache (pluginPath());
         const auto t = scanInFreshProcess (pluginPath());
         if (! t.ok)
@@ -129,36 +138,48 @@ void freshProcessScan (benchmark::State& state)
             state.SkipWithError ("the scan failed");
             return;
         }
-        state.SetIterationTime (t.total() / 1000.0);
-        sum.open += t.open, sum.init += t.init, sum.factory += t.factory;
-        sum.descriptor += t.descriptor, sum.deinit += t.deinit, sum.close += t.close;
-        ++runs;
+        record (state, t);
     }
-    report (state, sum, runs);
 }
 
-void coldScan (benchmark::State& state) { freshProcessScan<true> (state); }
-void warmScan (benchmark::State& state) { freshProcessScan<false> (state); }
+void coldScan (benchmark::State& state) { freshProcessScan<false> (state); }
+void uncachedScan (benchmark::State& state) { freshProcessScan<true> (state); }
 
-void scanAgainInProcess (benchmark::State& state)
+void warmScan (benchmark::State& state)
 {
     scanOnce (pluginPath());
-    ScanTimes sum;
-    int runs = 0;
     for (auto _ : state)
     {
         const auto t = scanOnce (pluginPath());
-        state.SetIterationTime (t.total() / 1000.0);
-        sum.open += t.open, sum.init += t.init, sum.factory += t.factory;
-        sum.descriptor += t.descriptor, sum.deinit += t.deinit, sum.close += t.close;
-        ++runs;
+        if (! t.ok)
+        {
+            state.SkipWithError ("the scan failed");
+            return;
+        }
+        record (state, t);
     }
-    report (state, sum, runs);
 }
 } // namespace
 
-BENCHMARK (coldScan)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (3)->ReportAggregatesOnly (false);
-BENCHMARK (warmScan)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (3);
-BENCHMARK (scanAgainInProcess)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (3);
+#define VANTREL_SCAN_BENCHMARK(name) \
+    BENCHMARK (name)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (31)->ReportAggregatesOnly (true)
 
-BENCHMARK_MAIN();
+VANTREL_SCAN_BENCHMARK (coldScan);
+VANTREL_SCAN_BENCHMARK (uncachedScan);
+VANTREL_SCAN_BENCHMARK (warmScan);
+
+int main (int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp (argv[1], childFlag) == 0)
+    {
+        const auto t = scanOnce (argv[2]);
+        return write (std::atoi (argv[3]), &t, sizeof (t)) == (ssize_t) sizeof (t) ? 0 : 1;
+    }
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

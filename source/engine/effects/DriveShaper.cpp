@@ -33,7 +33,7 @@ constexpr float diodeVr = diodeVf / 0.7f;
 constexpr float diodeSmallSignal = 1.0f / (1.0f + diodeC / diodeVf + diodeC / diodeVr);
 
 // The clipper's node voltage by Newton's method in double, run to convergence; used to build the
-// table below, once, when the program loads.
+// table below, once, when the first shaper is made.
 double solveDiodeNode (double u) noexcept
 {
     if (u == 0.0)
@@ -107,14 +107,20 @@ private:
     std::array<float, size> slopes{};
 };
 
-const DiodeTable diodeTable;
+// Built when first asked for, not when the program loads (a host that only scans the plug-in never
+// needs it); every shaper asks for it when it is made, so it is built before any audio runs.
+const DiodeTable& diodeTable() noexcept
+{
+    static const DiodeTable table;
+    return table;
+}
 
 // The diode curve at drive gain a: the clipper driven by a x, scaled back by
 // a so that the small-signal gain is 1 at every drive.
 double diodeCurve (double a, double x) noexcept
 {
     const auto u = static_cast<float> (a * x);
-    return static_cast<double> (diodeTable.node (u)) / (a * static_cast<double> (diodeSmallSignal));
+    return static_cast<double> (diodeTable().node (u)) / (a * static_cast<double> (diodeSmallSignal));
 }
 
 double foldGainFor (double a) noexcept
@@ -123,6 +129,11 @@ double foldGainFor (double a) noexcept
 }
 
 } // namespace
+
+DriveShaper::DriveShaper()
+{
+    diodeTable();
+}
 
 void DriveShaper::prepare (double rate)
 {

@@ -26,7 +26,7 @@ public:
 
     static constexpr float maxDriveDb = 24.0f;
 
-    DriveShaper() = default;
+    DriveShaper();
 
     // Sets the mode-crossfade length (5 ms of the rate) and clears the memories.
     void prepare (double rate);
