@@ -1,6 +1,7 @@
 #include "targets/clap/ClapPlugin.h"
 
 #include "targets/clap/ClapEditorHost.h"
+#include "targets/clap/DeferredLibraries.h"
 #include "targets/clap/ClapParameterIds.h"
 #include "targets/clap/HostRunLoop.h"
 #include "targets/clap/VantrelClapExtensions.h"
@@ -303,6 +304,9 @@ bool ClapPlugin::init()
 {
     if (initialised)
         return true;
+
+    if (! loadDeferredLibraries())
+        return false;
 
     // The host's main thread is the framework's message thread from here on.
     juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();

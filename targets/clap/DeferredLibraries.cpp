@@ -2,6 +2,8 @@
 // deferred-library-stubs.sh) the first time one of their functions is called, so that a host's
 // scan of the plug-in does not pay for loading them.
 
+#include "targets/clap/DeferredLibraries.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,18 @@ struct DeferredFunction
     DeferredLibrary* library;
 };
 
+void* openLibrary (DeferredLibrary& library)
+{
+    void* handle = library.handle.load (std::memory_order_acquire);
+    if (handle == nullptr)
+    {
+        handle = dlopen (library.soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (handle != nullptr)
+            library.handle.store (handle, std::memory_order_release);
+    }
+    return handle;
+}
+
 [[noreturn]] void failToLoad (const char* what, const char* name)
 {
     std::fprintf (stderr, "Vantrel: cannot load %s %s: %s\n", what, name, dlerror());
@@ -35,19 +49,33 @@ struct DeferredFunction
 // static objects torn down when the plug-in is unloaded may still call it.
 extern "C" __attribute__ ((visibility ("hidden"))) void* vantrelLoadDeferredFunction (DeferredFunction* function)
 {
-    auto* library = function->library;
-    void* handle = library->handle.load (std::memory_order_acquire);
+    void* handle = openLibrary (*function->library);
     if (handle == nullptr)
-    {
-        handle = dlopen (library->soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (handle == nullptr)
-            failToLoad ("library", library->soname);
-        library->handle.store (handle, std::memory_order_release);
-    }
+        failToLoad ("library", function->library->soname);
 
     void* address = dlsym (handle, function->name);
     if (address == nullptr)
         failToLoad ("function", function->name);
     function->address.store (address, std::memory_order_release);
     return address;
+}
+
+#if VANTREL_DEFERRED_LIBRARIES
+extern "C" DeferredLibrary* vantrelDeferredLibraryTable[];
+#endif
+
+// A plug-in instance loads every deferred library before it does anything else, so a library
+// missing from the system fails the instance's start (which a host reports) instead of ending the
+// host's process at some later first call.
+bool vantrel::clap::loadDeferredLibraries()
+{
+#if VANTREL_DEFERRED_LIBRARIES
+    for (auto** library = vantrelDeferredLibraryTable; *library != nullptr; ++library)
+        if (openLibrary (**library) == nullptr)
+        {
+            std::fprintf (stderr, "Vantrel: cannot load library %s: %s\n", (*library)->soname, dlerror());
+            return false;
+        }
+#endif
+    return true;
 }

@@ -75,6 +75,16 @@ trap 'rm -rf "$scratch"' EXIT
         done < "$scratch/functions"
         l=$((l + 1))
     done
+
+    echo
+    echo "# Every library's record, ending in a null, so a new instance can load them all at once."
+    echo "    .data"
+    echo "    .p2align 3"
+    echo "    .globl vantrelDeferredLibraryTable"
+    echo "    .hidden vantrelDeferredLibraryTable"
+    echo "vantrelDeferredLibraryTable:"
+    for ((i = 0; i < l; ++i)); do echo "    .quad .Llibrary$i"; done
+    echo "    .quad 0"
 } > "$scratch/stubs.S"
 
 # Rewritten only when it changes, so a rebuild of the archive alone relinks without reassembling.
