@@ -18,6 +18,9 @@ const char* const unreadable = "Theme file could not be read.";
 const char* const notParsed = "Theme JSON could not be parsed.";
 const char* const customSchema = "vantrel.customTheme.v1";
 
+// The framework's var calls an array an object too.
+bool isJsonObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
+
 bool nestsTooDeep (const juce::String& text)
 {
     int depth = 0;
@@ -56,7 +59,7 @@ juce::String splitSection (const char* tokenName, juce::String& key)
 
 std::optional<ThemePalette> tokenSectionsPalette (const juce::var& json, juce::String& error)
 {
-    if (! json.isObject())
+    if (! isJsonObject (json))
     {
         error = "Theme JSON must be an object.";
         return {};
@@ -136,15 +139,15 @@ bool parseHexColour (const juce::var& value, juce::Colour& out)
 
 bool isCustomThemeJson (const juce::var& json)
 {
-    return json.isObject() && json.getProperty ("schema", {}).toString() == customSchema;
+    return isJsonObject (json) && json.getProperty ("schema", {}).toString() == customSchema;
 }
 
 bool hasTokenSections (const juce::var& json)
 {
-    if (! json.isObject())
+    if (! isJsonObject (json))
         return false;
     for (const auto* section : { "bg", "border", "text", "accent", "semantic", "source", "control" })
-        if (json.getProperty (section, {}).isObject())
+        if (isJsonObject (json.getProperty (section, {})))
             return true;
     return false;
 }
@@ -158,7 +161,7 @@ ThemePalette readTokenSections (const juce::var& json)
         palette[i] = juce::Colour (base[static_cast<size_t> (i)] | 0xff000000u);
         juce::String key;
         const auto section = json.getProperty (splitSection (paletteTokenName (i), key), {});
-        if (section.isObject() && section.hasProperty (key))
+        if (isJsonObject (section) && section.hasProperty (key))
             parseHexColour (section.getProperty (key, {}), palette[i]);
     }
     return palette;
@@ -166,14 +169,14 @@ ThemePalette readTokenSections (const juce::var& json)
 
 std::optional<juce::Colour> parseCustomThemeAccent (const juce::var& json, juce::String* error)
 {
-    if (! json.isObject())
+    if (! isJsonObject (json))
     {
         if (error != nullptr)
             *error = "Custom theme params must be an object.";
         return {};
     }
     auto value = json.getProperty ("accent", {});
-    if (value.isObject())
+    if (isJsonObject (value))
         value = value.getProperty ("primary", {});
     juce::Colour accent;
     if (! parseHexColour (value, accent))
@@ -273,8 +276,8 @@ PreparedTheme prepareThemeJson (const juce::String& text)
     }
 
     const auto json = juce::JSON::parse (text);
-    const auto schema = json.isObject() ? json.getProperty ("schema", {}).toString() : juce::String();
-    const bool hasColours = json.isObject() && json.getProperty ("colors", {}).isObject();
+    const auto schema = isJsonObject (json) ? json.getProperty ("schema", {}).toString() : juce::String();
+    const bool hasColours = isJsonObject (json) && isJsonObject (json.getProperty ("colors", {}));
 
     if (isCustomThemeJson (json))
     {
