@@ -80,6 +80,10 @@ void LookAndFeel::applyThemeColours()
         { juce::TextEditor::outlineColourId, t.borderHair },
         { juce::TextEditor::focusedOutlineColourId, t.borderFocus },
         { juce::TextEditor::highlightColourId, t.textPrimary.withAlpha (0.18f) },
+        // Beyond the framework's dark defaults, so that alert windows follow a light theme too.
+        { juce::AlertWindow::backgroundColourId, t.bgSurface2 },
+        { juce::AlertWindow::textColourId, t.textPrimary },
+        { juce::AlertWindow::outlineColourId, t.borderHair },
     };
     for (const auto& [id, colour] : themeColours)
         setColour (id, colour);
