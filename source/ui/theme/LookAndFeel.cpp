@@ -80,10 +80,22 @@ void LookAndFeel::applyThemeColours()
         { juce::TextEditor::outlineColourId, t.borderHair },
         { juce::TextEditor::focusedOutlineColourId, t.borderFocus },
         { juce::TextEditor::highlightColourId, t.textPrimary.withAlpha (0.18f) },
-        // Beyond the framework's dark defaults, so that alert windows follow a light theme too.
+        // Beyond those, the framework's remaining dark defaults that show in the editor (alert
+        // windows, and the generic parameter page standing in for the Sound page), so that they
+        // stay readable under a light theme.
         { juce::AlertWindow::backgroundColourId, t.bgSurface2 },
         { juce::AlertWindow::textColourId, t.textPrimary },
         { juce::AlertWindow::outlineColourId, t.borderHair },
+        { juce::ResizableWindow::backgroundColourId, t.bgSurface },
+        { juce::Slider::backgroundColourId, t.controlFill },
+        { juce::Slider::trackColourId, t.accentDisplay },
+        { juce::Slider::thumbColourId, t.accentPrimary },
+        { juce::Slider::textBoxTextColourId, t.textPrimary },
+        { juce::Slider::textBoxBackgroundColourId, transparent },
+        { juce::Slider::textBoxOutlineColourId, t.borderHair },
+        { juce::ToggleButton::textColourId, t.textPrimary },
+        { juce::ToggleButton::tickColourId, t.textPrimary },
+        { juce::ToggleButton::tickDisabledColourId, t.textTertiary },
     };
     for (const auto& [id, colour] : themeColours)
         setColour (id, colour);

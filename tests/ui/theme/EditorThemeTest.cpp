@@ -117,6 +117,8 @@ TEST_F (EditorTheme, EveryEditorsMenusAndTooltipsFollowTheLastThemeApplied)
         EXPECT_PIXEL (tip, 60, 20, surface2, 0);
         EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::backgroundColourId), surface2);
         EXPECT_EQ (lookAndFeel.findColour (juce::AlertWindow::backgroundColourId), surface2);
+        // The generic parameter page standing in for the Sound page paints on this.
+        EXPECT_EQ (lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId), opaque (0xE4EEE9));
     }
 }
 } // namespace vantrel::test
