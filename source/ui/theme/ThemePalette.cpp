@@ -49,27 +49,24 @@ Member memberNamed (const char* name)
     return nullptr;
 }
 
+template <size_t N>
+std::array<Member, N> membersNamed (const char* const (&names)[N])
+{
+    std::array<Member, N> members {};
+    for (size_t i = 0; i < N; ++i)
+        members[i] = memberNamed (names[i]);
+    return members;
+}
+
 const std::array<Member, numPaletteColours>& paletteMembers()
 {
-    static const auto members = []
-    {
-        std::array<Member, numPaletteColours> m {};
-        for (int i = 0; i < numPaletteColours; ++i)
-            m[static_cast<size_t> (i)] = memberNamed (paletteNames[i]);
-        return m;
-    }();
+    static const auto members = membersNamed (paletteNames);
     return members;
 }
 
 const std::array<Member, numBoundNames>& boundMembers()
 {
-    static const auto members = []
-    {
-        std::array<Member, numBoundNames> m {};
-        for (int i = 0; i < numBoundNames; ++i)
-            m[static_cast<size_t> (i)] = memberNamed (boundNames[i]);
-        return m;
-    }();
+    static const auto members = membersNamed (boundNames);
     return members;
 }
 
