@@ -123,9 +123,9 @@ void Editor::applyImportedThemeJson (const juce::String& json, const juce::Strin
     }
 
     theme::applyPreparedTheme (prepared, resolveDarkAppearance());
+    storeThemeSelection ("custom", json);
     if (prepared.shape == theme::PreparedTheme::Shape::customAccent)
         settingsPanel.setCustomAccent (prepared.accent);
-    storeThemeSelection ("custom", json);
     finishThemeChange (prepared.shape != theme::PreparedTheme::Shape::widgetTheme);
     showToast (displayName.isEmpty() ? juce::String ("Custom theme applied") : "Theme applied: " + displayName,
                corvel::widgets::Toast::success);

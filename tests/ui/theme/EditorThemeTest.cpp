@@ -51,6 +51,22 @@ TEST_F (EditorTheme, SettingsChooseThePalette)
     }
 }
 
+TEST_F (EditorTheme, TheSystemsDarkModeCountsOnlyInAutoMode)
+{
+    writeSettings ({ { "appearanceMode", "auto" } });
+    auto editor = openEditor();
+    const auto applied = ui::tokens().bgGround;
+
+    ui::tokens().bgGround = juce::Colours::red;
+    editor->darkModeSettingChanged();
+    EXPECT_EQ (ui::tokens().bgGround, applied);
+
+    editor->getSettingsPanel().onAppearanceModeChanged ("dark");
+    ui::tokens().bgGround = juce::Colours::red;
+    editor->darkModeSettingChanged();
+    EXPECT_EQ (ui::tokens().bgGround, juce::Colours::red);
+}
+
 TEST_F (EditorTheme, ALightThemeReachesTheWidgetThemeTheComponentsAndTheBackground)
 {
     auto editor = openEditor();
