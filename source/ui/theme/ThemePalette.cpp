@@ -70,8 +70,15 @@ const std::array<Member, numBoundNames>& boundMembers()
     return members;
 }
 
+int knownEntry (const char* tokenName) noexcept
+{
+    const auto entry = paletteEntryOf (tokenName);
+    jassert (entry >= 0); // callers name palette tokens only
+    return juce::jmax (0, entry);
+}
+
 juce::Colour& token (int entry) { return tokens().*(paletteMembers()[static_cast<size_t> (entry)]); }
-juce::Colour& token (const char* name) { return token (paletteEntryOf (name)); }
+juce::Colour& token (const char* name) { return token (knownEntry (name)); }
 
 // Moves a colour's OKLab lightness by the brightness.
 juce::Colour shifted (juce::Colour colour, double brightness)
@@ -94,11 +101,11 @@ juce::Colour scaled (juce::Colour colour, double anchorL, double factor)
 }
 } // namespace
 
-juce::Colour& ThemePalette::operator[] (const char* tokenName) noexcept { return (*this)[paletteEntryOf (tokenName)]; }
+juce::Colour& ThemePalette::operator[] (const char* tokenName) noexcept { return (*this)[knownEntry (tokenName)]; }
 
 const juce::Colour& ThemePalette::operator[] (const char* tokenName) const noexcept
 {
-    return (*this)[paletteEntryOf (tokenName)];
+    return (*this)[knownEntry (tokenName)];
 }
 
 const char* paletteTokenName (int entry) noexcept
