@@ -23,22 +23,24 @@ bool isJsonObject (const juce::var& value) { return value.getDynamicObject() != 
 
 bool nestsTooDeep (const juce::String& text)
 {
+    // The framework's parser takes strings in single quotes as well as double ones.
     int depth = 0;
-    bool inString = false, escaped = false;
+    juce::juce_wchar quote = 0;
+    bool escaped = false;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (inString)
+        if (quote != 0)
         {
             if (escaped)
                 escaped = false;
             else if (c == '\\')
                 escaped = true;
-            else if (c == '"')
-                inString = false;
+            else if (c == quote)
+                quote = 0;
         }
-        else if (c == '"')
-            inString = true;
+        else if (c == '"' || c == '\'')
+            quote = c;
         else if (c == '[' || c == '{')
         {
             if (++depth > maxThemeJsonDepth)

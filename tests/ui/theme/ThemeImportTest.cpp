@@ -136,6 +136,9 @@ TEST_F (ThemeImport, ThemeFilesAreReadWithinBounds)
     EXPECT_TRUE (themeTextProblem (juce::String::repeatedString ("[", maxThemeJsonDepth)).isEmpty());
     EXPECT_EQ (themeTextProblem (juce::String::repeatedString ("[", maxThemeJsonDepth + 1)), "Theme JSON could not be parsed.");
     EXPECT_TRUE (themeTextProblem ("{\"a\":\"" + juce::String::repeatedString ("[", 100) + "\"}").isEmpty());
+    EXPECT_TRUE (themeTextProblem ("{'a':'" + juce::String::repeatedString ("{", 100) + "'}").isEmpty());
+    // A quote of the other kind inside a string does not hide what follows it.
+    EXPECT_EQ (themeTextProblem ("['\"', " + juce::String::repeatedString ("[", 100) + "]"), "Theme JSON could not be parsed.");
 }
 
 TEST_F (ThemeImport, EachShapeAppliesAndIsStored)
