@@ -158,6 +158,7 @@ Editor::Editor (VantrelAudioProcessor& p)
       helpPanel (catalogue)
 {
     KnobRegistry::setCurrent (&knobRegistry);
+    setLookAndFeel (&lookAndFeel);
 
     // Without a framebuffer configuration the framework's render thread would crash; such a
     // display gets software painting instead.
@@ -212,6 +213,7 @@ Editor::Editor (VantrelAudioProcessor& p)
 
     settingsPanel.setTooltipsEnabled (showTooltips);
     settingsPanel.setThemeId (themeName);
+    settingsPanel.setCustomAccent (customAccentColour());
     settingsPanel.setAppearanceMode (appearanceMode);
     settingsPanel.setAppearanceAdjust (appearanceBrightness, appearanceContrast);
 
@@ -230,6 +232,7 @@ Editor::~Editor()
         openGLContext.detach();
 
     juce::Desktop::getInstance().removeDarkModeSettingListener (this);
+    setLookAndFeel (nullptr);
 
     knobRegistry.onRevealInMatrix = nullptr;
     knobRegistry.onDestinationPulse = nullptr;
@@ -265,6 +268,8 @@ void Editor::wireCallbacks()
         settingsPanel.setScale (displayScale);
     };
     settingsPanel.onTooltipsChanged = [this] (bool value) { setTooltipsEnabled (value); };
+    settingsPanel.onThemeSelected = [this] (const juce::String& id) { selectTheme (id); };
+    settingsPanel.onThemeFileDropped = [this] (const juce::File& file) { importThemeFile (file); };
     settingsPanel.onAppearanceModeChanged = [this] (const juce::String& mode)
     {
         appearanceMode = (mode == "light" || mode == "dark") ? mode : juce::String ("auto");
@@ -494,8 +499,6 @@ void Editor::refreshPresetDisplay()
 {
     header.setPresetName (processor.getPresetName() + (processor.stateDirty.load() ? " *" : ""));
 }
-
-void Editor::applyTheme() { repaint(); }
 
 //==============================================================================
 void Editor::startTutorial (const juce::String& id)

@@ -12,6 +12,9 @@
 #include "ui/browser/PresetQuickPicker.h"
 #include "ui/learning/Catalogue.h"
 #include "ui/pages/KnobRegistry.h"
+#include "ui/theme/LookAndFeel.h"
+
+#include "corvel/widgets/Toast.h"
 
 #include "processor/PresetManifest.h"
 
@@ -103,7 +106,22 @@ public:
 
     /** Shows the current preset's name, with " *" while the sound has unsaved changes. */
     void refreshPresetDisplay();
+    /** Chooses the palette from the theme settings (a built-in theme, the stored custom theme,
+        else the built-in dark one), adjusts it and re-colours the editor. */
     void applyTheme();
+    /** The settings panel's theme choice: a built-in id, or "custom". */
+    void selectTheme (const juce::String& themeId);
+    /** "light" false, "dark" true, anything else the operating system's dark mode. */
+    bool resolveDarkAppearance() const;
+    /** Imports theme text: on success applies and stores it ("custom") and toasts; on failure
+        toasts the reason and changes nothing. */
+    void applyImportedThemeJson (const juce::String& json, const juce::String& displayName);
+    /** applyImportedThemeJson of a theme file's text under its name (nothing for a missing file). */
+    void importThemeFile (const juce::File& file);
+    /** The accent of the stored custom theme (C8F500 when there is none). */
+    juce::Colour customAccentColour() const;
+    void applyThemeToSubtree (juce::Component& component);
+    const juce::String& getThemeName() const noexcept { return themeName; }
     void refreshModulationIndicators() {}
 
     void startTutorial (const juce::String& tutorialId);
@@ -147,10 +165,14 @@ private:
     void storeAppearanceAdjust();
     void stepZoom (bool up);
     void layoutChildren();
+    void storeThemeSelection (const juce::String& themeId, const juce::String& themeJson);
+    void finishThemeChange (bool syncWidgetTheme);
+    void showToast (const juce::String& text, corvel::widgets::Toast::Tone tone);
 
     VantrelAudioProcessor& processor;
     KnobRegistry knobRegistry;
     EditorSession editorSession;
+    LookAndFeel lookAndFeel;
     vantrel::PresetManifest manifest;
     presenters::PresetCataloguePresenter presenter;
     learning::Catalogue catalogue;

@@ -160,6 +160,8 @@ void TokenPalette::deriveControlColours() noexcept
     controlButtonMark = accentPrimary;
 }
 
+TokenPalette TokenPalette::startUp() { return makeStartUpPalette(); }
+
 const TokenPalette::Row* TokenPalette::rows() noexcept { return paletteRows; }
 
 TokenPalette& tokens() noexcept

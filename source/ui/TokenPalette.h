@@ -51,6 +51,9 @@ struct TokenPalette
     static constexpr int numRows = 65;
     static constexpr int numThemeColours = 44;
 
+    /** A palette holding the start-up values. */
+    static TokenPalette startUp();
+
     /** The 65 variables in start-up order. */
     static const Row* rows() noexcept;
 };

@@ -55,7 +55,7 @@ const StartUpValue startUpValues[] = {
 TEST (TokenPalette, StartUpValuesInOrder)
 {
     static_assert (std::size (startUpValues) == TokenPalette::numRows);
-    TokenPalette fresh = vantrel::ui::tokens(); // nothing in this program applies a theme
+    TokenPalette fresh = vantrel::ui::tokens(); // tests that apply a theme put the palette back
     for (int i = 0; i < TokenPalette::numRows; ++i)
     {
         const auto& row = TokenPalette::rows()[i];

@@ -2,9 +2,10 @@
 // README. The editor runs over a fresh processor with its own empty settings folder, so what is
 // drawn does not depend on the user's preferences (and nothing of theirs is written).
 //
-//   vantrel_screenshots <output folder> [--scale S] [--verify]
+//   vantrel_screenshots <output folder> [--scale S] [--verify] [--theme ID] [--light]
 //
 // --verify checks what it wrote: every file at the design size times the scale, no two alike.
+// --theme and --light show a built-in theme or the light appearance (the file names say which).
 
 #include "processor/PluginProcessor.h"
 #include "ui/Editor.h"
@@ -56,7 +57,13 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-int run (const juce::File& folder, float scale, bool verify)
+struct Look
+{
+    juce::String themeId { "dark" };
+    bool light = false;
+};
+
+int run (const juce::File& folder, float scale, bool verify, const Look& look)
 {
     if (! folder.createDirectory())
     {
@@ -74,7 +81,12 @@ int run (const juce::File& folder, float scale, bool verify)
     {
         vantrel::ui::Editor editor (processor);
         editor.setDisplayScale (scale);
-        const auto suffix = juce::approximatelyEqual (scale, 1.0f) ? juce::String() : "@" + juce::String (scale);
+        if (look.light)
+            editor.getSettingsPanel().onAppearanceModeChanged ("light");
+        editor.selectTheme (look.themeId);
+        auto suffix = juce::approximatelyEqual (scale, 1.0f) ? juce::String() : "@" + juce::String (scale);
+        if (look.themeId != "dark" || look.light)
+            suffix = "-" + look.themeId + (look.light ? "-light" : "") + suffix;
 
         for (const auto& shot : shots)
         {
@@ -124,12 +136,13 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: vantrel_screenshots <output folder> [--scale S] [--verify]\n";
+        std::cerr << "usage: vantrel_screenshots <output folder> [--scale S] [--verify] [--theme ID] [--light]\n";
         return 2;
     }
 
     float scale = 1.0f;
     bool verify = false;
+    Look look;
     for (int i = 2; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
@@ -137,6 +150,10 @@ int main (int argc, char** argv)
             scale = juce::String (argv[++i]).getFloatValue();
         else if (argument == "--verify")
             verify = true;
+        else if (argument == "--theme" && i + 1 < argc)
+            look.themeId = argv[++i];
+        else if (argument == "--light")
+            look.light = true;
         else
         {
             std::cerr << "unknown argument " << argv[i] << "\n";
@@ -151,5 +168,5 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    return run (folder, scale, verify);
+    return run (folder, scale, verify, look);
 }

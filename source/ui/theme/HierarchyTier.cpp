@@ -69,6 +69,18 @@ void applyHierarchyTier (corvel::widgets::SectionFrame& frame, HierarchyTier tie
     frame.setBorderWidth (style.borderWidth);
 }
 
+void reapplyHierarchyTier (corvel::widgets::SectionFrame& frame)
+{
+    const auto text = frame.getProperties()[hierarchyTierProperty()].toString();
+    if (text.isNotEmpty())
+    {
+        applyHierarchyTier (frame, hierarchyTierFromText (text));
+        return;
+    }
+    frame.setFillRole (corvel::ColourRole::surfaceRaised);
+    frame.setBorderRole (corvel::ColourRole::borderSubtle);
+}
+
 HierarchyTier hierarchyTierOf (const juce::Component& component)
 {
     return hierarchyTierFromText (component.getProperties()[hierarchyTierProperty()].toString());

@@ -42,6 +42,11 @@ HierarchyTierStyle hierarchyTierStyle (HierarchyTier tier);
     border colour and border width. */
 void applyHierarchyTier (corvel::widgets::SectionFrame& frame, HierarchyTier tier);
 
+/** The re-colouring of a frame after a theme change: a frame with a tier text gets its tier's
+    style again (its text made canonical); one without keeps following the library's raised
+    surface and subtle border roles. */
+void reapplyHierarchyTier (corvel::widgets::SectionFrame& frame);
+
 /** The tier a component carries in its property (secondary when it has none). */
 HierarchyTier hierarchyTierOf (const juce::Component& component);
 

@@ -1,0 +1,332 @@
+#include "ui/theme/ThemeFiles.h"
+
+#include "ui/theme/BuiltInThemes.h"
+#include "ui/theme/PaletteGenerator.h"
+#include "ui/theme/PaletteValidation.h"
+#include "ui/theme/WidgetTheme.h"
+
+#include "corvel/widgets/ThemeJson.h"
+
+#include <filesystem>
+
+namespace vantrel::ui::theme
+{
+namespace
+{
+const char* const tooLarge = "Theme file is too large.";
+const char* const unreadable = "Theme file could not be read.";
+const char* const notParsed = "Theme JSON could not be parsed.";
+const char* const customSchema = "vantrel.customTheme.v1";
+
+// The framework's var calls an array an object too.
+bool isJsonObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
+
+bool nestsTooDeep (const juce::String& text)
+{
+    // The framework's parser takes strings in single quotes as well as double ones.
+    int depth = 0;
+    juce::juce_wchar quote = 0;
+    bool escaped = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (quote != 0)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxThemeJsonDepth)
+                return true;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+    return false;
+}
+
+juce::String splitSection (const char* tokenName, juce::String& key)
+{
+    const juce::String name (tokenName);
+    key = name.fromFirstOccurrenceOf (".", false, false);
+    return name.upToFirstOccurrenceOf (".", false, false);
+}
+
+std::optional<ThemePalette> tokenSectionsPalette (const juce::var& json, juce::String& error)
+{
+    if (! isJsonObject (json))
+    {
+        error = "Theme JSON must be an object.";
+        return {};
+    }
+    if (! hasTokenSections (json))
+    {
+        error = "Theme JSON must use Vantrel token sections or Corvel theme roles.";
+        return {};
+    }
+    auto palette = readTokenSections (json);
+    if (const auto report = validatePalette (palette); ! report.ok)
+    {
+        error = report.summary;
+        return {};
+    }
+    return palette;
+}
+
+juce::String orParsingError (const juce::String& error) { return error.isNotEmpty() ? error : juce::String (notParsed); }
+} // namespace
+
+juce::String themeTextProblem (const juce::String& text)
+{
+    if (static_cast<juce::int64> (text.getNumBytesAsUTF8()) > maxThemeFileBytes)
+        return tooLarge;
+    if (nestsTooDeep (text))
+        return notParsed;
+    return {};
+}
+
+ThemeFileText readThemeFile (const juce::File& file)
+{
+    std::error_code failure;
+    const auto path = file.getFullPathName().toStdString();
+    const auto status = std::filesystem::status (path, failure);
+    if (failure || status.type() != std::filesystem::file_type::regular)
+        return { {}, unreadable };
+    const auto size = std::filesystem::file_size (path, failure);
+    if (failure)
+        return { {}, unreadable };
+    if (static_cast<juce::int64> (size) > maxThemeFileBytes)
+        return { {}, tooLarge };
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return { {}, unreadable };
+    juce::MemoryBlock bytes;
+    // The file may have grown since its size was read.
+    if (static_cast<juce::int64> (stream.readIntoMemoryBlock (bytes, maxThemeFileBytes + 1)) > maxThemeFileBytes)
+        return { {}, tooLarge };
+    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize())))
+        return { {}, unreadable };
+
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
+    if (const auto problem = themeTextProblem (text); problem.isNotEmpty())
+        return { {}, problem };
+    return { text, {} };
+}
+
+bool parseHexColour (const juce::var& value, juce::Colour& out)
+{
+    auto text = value.toString().trim();
+    if (text.startsWithChar ('#'))
+        text = text.substring (1);
+    if (text.length() == 6)
+    {
+        out = juce::Colour (static_cast<juce::uint32> (text.getHexValue32()) | 0xff000000u);
+        return true;
+    }
+    if (text.length() == 8)
+    {
+        out = juce::Colour (static_cast<juce::uint32> (text.getHexValue32()));
+        return true;
+    }
+    return false;
+}
+
+bool isCustomThemeJson (const juce::var& json)
+{
+    return isJsonObject (json) && json.getProperty ("schema", {}).toString() == customSchema;
+}
+
+bool hasTokenSections (const juce::var& json)
+{
+    if (! isJsonObject (json))
+        return false;
+    for (const auto* section : { "bg", "border", "text", "accent", "semantic", "source", "control" })
+        if (isJsonObject (json.getProperty (section, {})))
+            return true;
+    return false;
+}
+
+ThemePalette readTokenSections (const juce::var& json)
+{
+    ThemePalette palette;
+    const auto& base = builtInThemeAt (0).darkPalette;
+    for (int i = 0; i < numPaletteColours; ++i)
+    {
+        palette[i] = juce::Colour (base[static_cast<size_t> (i)] | 0xff000000u);
+        juce::String key;
+        const auto section = json.getProperty (splitSection (paletteTokenName (i), key), {});
+        if (isJsonObject (section) && section.hasProperty (key))
+            parseHexColour (section.getProperty (key, {}), palette[i]);
+    }
+    return palette;
+}
+
+std::optional<juce::Colour> parseCustomThemeAccent (const juce::var& json, juce::String* error)
+{
+    if (! isJsonObject (json))
+    {
+        if (error != nullptr)
+            *error = "Custom theme params must be an object.";
+        return {};
+    }
+    auto value = json.getProperty ("accent", {});
+    if (isJsonObject (value))
+        value = value.getProperty ("primary", {});
+    juce::Colour accent;
+    if (! parseHexColour (value, accent))
+    {
+        if (error != nullptr)
+            *error = "Custom theme accent must be a #RRGGBB colour.";
+        return {};
+    }
+    return accent;
+}
+
+std::optional<WidgetThemeRead> readWidgetThemeJson (const juce::String& json, juce::String& error)
+{
+    auto text = json;
+    if (corvel::isLegacyThemeJson (text))
+    {
+        juce::String migrationError;
+        text = corvel::migrateLegacyThemeJson (text, &migrationError);
+        if (migrationError.isNotEmpty())
+        {
+            error = migrationError;
+            return {};
+        }
+    }
+    auto result = corvel::Theme::fromJson (text);
+    if (! result.has_value())
+    {
+        error = notParsed;
+        return {};
+    }
+    if (result->message.isNotEmpty())
+        error = result->message;
+    return WidgetThemeRead { std::move (result->theme), result->message };
+}
+
+bool applyTokenSectionsJson (const juce::var& json, juce::String* error)
+{
+    juce::String problem;
+    const auto palette = tokenSectionsPalette (json, problem);
+    if (! palette.has_value())
+    {
+        if (error != nullptr)
+            *error = problem;
+        return false;
+    }
+    writeTokens (*palette);
+    return true;
+}
+
+juce::String writeTemplateJson()
+{
+    struct Section
+    {
+        const char* name;
+        std::initializer_list<const char*> keys;
+    };
+    const Section sections[] = {
+        { "bg", { "ground", "surface", "surface2", "surface3", "panel" } },
+        { "border", { "hair", "focus" } },
+        { "text", { "primary", "secondary", "tertiary", "disabled" } },
+        { "accent", { "primary", "display", "primaryText", "brand", "hero", "selection", "modRing", "ember", "live" } },
+        { "semantic", { "warn", "error" } },
+        { "source", { "velocity", "keyTrack", "modWheel", "aftertouch", "lfo", "dcwA", "dcwB", "filterEnv", "ampEnv",
+                      "macro1", "macro2", "macro3", "macro4" } },
+        { "control", { "fill", "fillActive", "border", "borderHover", "text", "value", "valueBg", "valueBgActive",
+                       "valueBorder", "valueMark", "toggleBg", "toggleBgActive", "toggleBorder", "toggleMark",
+                       "dropdownBg", "dropdownBgActive", "dropdownBorder", "dropdownMark", "buttonBg",
+                       "buttonBgActive", "buttonBorder", "buttonMark" } },
+    };
+
+    const auto palette = currentPalette();
+    const auto colourOf = [&palette] (const juce::String& tokenName)
+    {
+        const auto entry = paletteEntryOf (tokenName);
+        return entry >= 0 ? palette[entry] : colourFor (tokenName, {});
+    };
+
+    auto* document = new juce::DynamicObject();
+    document->setProperty ("name", "Custom");
+    for (const auto& section : sections)
+    {
+        auto* object = new juce::DynamicObject();
+        for (const auto* key : section.keys)
+            object->setProperty (key, "#" + colourOf (juce::String (section.name) + "." + key).toDisplayString (false).toLowerCase());
+        document->setProperty (section.name, juce::var (object));
+    }
+    return juce::JSON::toString (juce::var (document), true, 15);
+}
+
+PreparedTheme prepareThemeJson (const juce::String& text)
+{
+    PreparedTheme prepared;
+    if (const auto problem = themeTextProblem (text); problem.isNotEmpty())
+    {
+        prepared.error = problem;
+        return prepared;
+    }
+
+    const auto json = juce::JSON::parse (text);
+    const auto schema = isJsonObject (json) ? json.getProperty ("schema", {}).toString() : juce::String();
+    const bool hasColours = isJsonObject (json) && isJsonObject (json.getProperty ("colors", {}));
+
+    if (isCustomThemeJson (json))
+    {
+        juce::String error;
+        if (const auto accent = parseCustomThemeAccent (json, &error))
+        {
+            prepared.shape = PreparedTheme::Shape::customAccent;
+            prepared.accent = *accent;
+        }
+        else
+            prepared.error = orParsingError (error);
+        return prepared;
+    }
+
+    if (schema.startsWith ("corvel.theme.") || hasColours || corvel::isLegacyThemeJson (text))
+    {
+        juce::String error;
+        auto read = readWidgetThemeJson (text, error);
+        if (read.has_value() && read->message.isEmpty() && error.isEmpty())
+        {
+            prepared.shape = PreparedTheme::Shape::widgetTheme;
+            prepared.widgetTheme = std::move (read->theme);
+        }
+        else
+            prepared.error = orParsingError (error.isNotEmpty() ? error : (read.has_value() ? read->message : juce::String()));
+        return prepared;
+    }
+
+    juce::String error;
+    if (auto palette = tokenSectionsPalette (json, error))
+    {
+        prepared.shape = PreparedTheme::Shape::tokenSections;
+        prepared.palette = *palette;
+    }
+    else
+        prepared.error = orParsingError (error);
+    return prepared;
+}
+
+void applyPreparedTheme (const PreparedTheme& prepared, bool dark)
+{
+    switch (prepared.shape)
+    {
+        case PreparedTheme::Shape::customAccent: generatePalette (prepared.accent, dark); break;
+        case PreparedTheme::Shape::widgetTheme: installWidgetTheme (prepared.widgetTheme); break;
+        case PreparedTheme::Shape::tokenSections: writeTokens (prepared.palette); break;
+        case PreparedTheme::Shape::none: break;
+    }
+}
+} // namespace vantrel::ui::theme

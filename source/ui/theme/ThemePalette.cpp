@@ -1,0 +1,203 @@
+#include "ui/theme/ThemePalette.h"
+
+#include "ui/TokenPalette.h"
+#include "ui/theme/LookAndFeel.h"
+#include "ui/theme/Oklab.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vantrel::ui::theme
+{
+namespace
+{
+using Member = juce::Colour TokenPalette::*;
+
+const char* const paletteNames[numPaletteColours] = {
+    "bg.ground", "bg.surface", "bg.surface2", "bg.surface3", "bg.panel", "border.hair", "border.focus",
+    "text.primary", "text.secondary", "text.tertiary", "text.disabled", "text.inactive", "accent.primary",
+    "accent.display", "accent.primaryText", "accent.brand", "accent.hero", "accent.selection", "accent.modRing",
+    "indicator.modulation", "accent.ember", "accent.live", "semantic.warn", "semantic.error", "source.velocity",
+    "source.keyTrack", "source.modWheel", "source.aftertouch", "source.lfo", "source.dcwA", "source.dcwB",
+    "source.filterEnv", "source.ampEnv", "source.macro1", "source.macro2", "source.macro3", "source.macro4",
+    "control.fill", "control.fillInactive", "control.fillActive", "control.border", "control.borderHover",
+    "control.text", "control.value",
+};
+
+// The tokens a component may keep by name, in the order a colour is matched to a name.
+const char* const boundNames[] = {
+    "text.primary", "text.secondary", "text.tertiary", "text.disabled", "bg.ground", "bg.surface", "bg.surface2",
+    "bg.panel", "border.hair", "border.focus", "accent.primary", "accent.display", "accent.primaryText",
+    "accent.brand", "accent.hero", "accent.selection", "accent.modRing", "accent.ember", "accent.live",
+    "semantic.warn", "semantic.error", "control.fill", "control.fillActive", "control.border",
+    "control.borderHover", "control.text", "control.value", "control.valueBg", "control.valueBgActive",
+    "control.valueBorder", "control.valueMark", "control.toggleBg", "control.toggleBgActive",
+    "control.toggleBorder", "control.toggleMark", "control.dropdownBg", "control.dropdownBgActive",
+    "control.dropdownBorder", "control.dropdownMark", "control.buttonBg", "control.buttonBgActive",
+    "control.buttonBorder", "control.buttonMark",
+};
+
+constexpr int numBoundNames = static_cast<int> (std::size (boundNames));
+static_assert (numBoundNames == 43);
+
+Member memberNamed (const char* name)
+{
+    for (int i = 0; i < TokenPalette::numRows; ++i)
+        if (std::strcmp (TokenPalette::rows()[i].name, name) == 0)
+            return TokenPalette::rows()[i].colour;
+    jassertfalse;
+    return nullptr;
+}
+
+template <size_t N>
+std::array<Member, N> membersNamed (const char* const (&names)[N])
+{
+    std::array<Member, N> members {};
+    for (size_t i = 0; i < N; ++i)
+        members[i] = memberNamed (names[i]);
+    return members;
+}
+
+const std::array<Member, numPaletteColours>& paletteMembers()
+{
+    static const auto members = membersNamed (paletteNames);
+    return members;
+}
+
+const std::array<Member, numBoundNames>& boundMembers()
+{
+    static const auto members = membersNamed (boundNames);
+    return members;
+}
+
+int knownEntry (const char* tokenName) noexcept
+{
+    const auto entry = paletteEntryOf (tokenName);
+    jassert (entry >= 0); // callers name palette tokens only
+    return juce::jmax (0, entry);
+}
+
+juce::Colour& token (int entry) { return tokens().*(paletteMembers()[static_cast<size_t> (entry)]); }
+juce::Colour& token (const char* name) { return token (knownEntry (name)); }
+
+// Moves a colour's OKLab lightness by the brightness.
+juce::Colour shifted (juce::Colour colour, double brightness)
+{
+    if (std::abs (brightness) < 0.00001)
+        return colour;
+    auto lab = oklabFromColour (colour);
+    lab.L = juce::jlimit (0.0, 1.0, lab.L + brightness);
+    return colourFromOklab (lab);
+}
+
+// Spreads a colour's OKLab lightness away from (factor above 1) or towards the anchor's.
+juce::Colour scaled (juce::Colour colour, double anchorL, double factor)
+{
+    if (std::abs (factor - 1.0) < 0.00001)
+        return colour;
+    auto lab = oklabFromColour (colour);
+    lab.L = juce::jlimit (0.0, 1.0, (lab.L - anchorL) * factor + anchorL);
+    return colourFromOklab (lab);
+}
+} // namespace
+
+juce::Colour& ThemePalette::operator[] (const char* tokenName) noexcept { return (*this)[knownEntry (tokenName)]; }
+
+const juce::Colour& ThemePalette::operator[] (const char* tokenName) const noexcept
+{
+    return (*this)[knownEntry (tokenName)];
+}
+
+const char* paletteTokenName (int entry) noexcept
+{
+    return entry >= 0 && entry < numPaletteColours ? paletteNames[entry] : "";
+}
+
+int paletteEntryOf (const juce::String& tokenName) noexcept
+{
+    for (int i = 0; i < numPaletteColours; ++i)
+        if (tokenName == paletteNames[i])
+            return i;
+    return -1;
+}
+
+ThemePalette currentPalette()
+{
+    ThemePalette palette;
+    for (int i = 0; i < numPaletteColours; ++i)
+        palette[i] = token (i);
+    return palette;
+}
+
+void writeTokens (const ThemePalette& palette)
+{
+    for (int i = 0; i < numPaletteColours; ++i)
+        token (i) = palette[i];
+    tokens().deriveControlColours();
+    LookAndFeel::applyThemeColoursToAll();
+}
+
+void applyPalette (const PaletteWords& words)
+{
+    ThemePalette palette;
+    for (int i = 0; i < numPaletteColours; ++i)
+        palette[i] = juce::Colour (words[static_cast<size_t> (i)] | 0xff000000u);
+    writeTokens (palette);
+}
+
+juce::Colour colourFor (const juce::String& tokenName, juce::Colour fallback)
+{
+    if (tokenName == "transparent")
+        return juce::Colours::transparentBlack;
+    for (int i = 0; i < numBoundNames; ++i)
+        if (tokenName == boundNames[i])
+            return tokens().*(boundMembers()[static_cast<size_t> (i)]);
+    return fallback;
+}
+
+juce::String tokenNameFor (juce::Colour colour)
+{
+    for (int i = 0; i < numBoundNames; ++i)
+        if (tokens().*(boundMembers()[static_cast<size_t> (i)]) == colour)
+            return boundNames[i];
+    if (colour == juce::Colours::transparentBlack)
+        return "transparent";
+    return {};
+}
+
+void adjustPalette (float brightness, float contrast)
+{
+    if (brightness > -0.0001f && brightness < 0.0001f && contrast > 0.9999f && contrast < 1.0001f)
+        return;
+
+    const auto b = static_cast<double> (brightness);
+    const auto surface = shifted (token ("bg.surface"), b);
+    const auto surfaceL = oklabFromColour (surface).L;
+
+    auto factor = static_cast<double> (contrast);
+    if (contrast > 1.0f)
+    {
+        double lo = 1.0, hi = factor;
+        for (int step = 0; step < 8; ++step)
+        {
+            const auto mid = (lo + hi) / 2.0;
+            if (contrastRatio (scaled (token ("text.primary"), surfaceL, mid), surface) >= 4.5)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        factor = lo;
+    }
+
+    for (const auto* name : { "bg.ground", "bg.surface2", "bg.surface3", "bg.panel", "control.fill",
+                              "control.fillActive", "control.border", "control.borderHover", "border.hair" })
+        token (name) = shifted (token (name), b);
+    token ("bg.surface") = surface;
+    for (const auto* name : { "text.primary", "text.secondary", "text.tertiary", "text.disabled" })
+        token (name) = scaled (token (name), surfaceL, factor);
+
+    // The marks follow accent.primary, control.value and control.text, which stay as they are.
+    tokens().deriveControlColours();
+    LookAndFeel::applyThemeColoursToAll();
+}
+} // namespace vantrel::ui::theme

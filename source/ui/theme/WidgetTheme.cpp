@@ -1,0 +1,100 @@
+#include "ui/theme/WidgetTheme.h"
+
+namespace vantrel::ui::theme
+{
+namespace
+{
+using R = corvel::ColourRole;
+
+struct RoleToken
+{
+    R role;
+    const char* token;
+};
+
+// Which token each colour role of the library's theme shows.
+constexpr RoleToken roleTokens[] = {
+    { R::surfaceBase, "bg.ground" },
+    { R::surfaceRaised, "bg.surface" },
+    { R::surfacePanel, "bg.panel" },
+    { R::surfaceOverlay, "bg.surface2" },
+    { R::borderSubtle, "border.hair" },
+    { R::borderFocus, "border.focus" },
+    { R::textPrimary, "text.primary" },
+    { R::textMuted, "text.tertiary" },
+    { R::textDisabled, "text.disabled" },
+    { R::textInactive, "text.inactive" },
+    { R::controlFillInactive, "control.fillInactive" },
+    { R::accentPrimary, "accent.primary" },
+    { R::accentDisplay, "accent.display" },
+    { R::accentPrimaryText, "bg.ground" },
+    { R::accentBrand, "accent.brand" },
+    { R::accentSecondary, "accent.modRing" },
+    { R::accentSelection, "accent.selection" },
+    { R::accentModRing, "accent.modRing" },
+    { R::accentEmber, "accent.ember" },
+    { R::accentLive, "accent.live" },
+    { R::semanticWarn, "semantic.warn" },
+    { R::semanticError, "semantic.error" },
+};
+} // namespace
+
+void syncWidgetTheme()
+{
+    auto widgetTheme = corvel::Theme::createDefault();
+    const auto palette = currentPalette();
+    for (const auto& [role, tokenName] : roleTokens)
+        widgetTheme.colours[role] = palette[tokenName];
+    corvel::Theme::current().replace (std::move (widgetTheme));
+}
+
+ThemePalette paletteFromWidgetTheme (const corvel::Theme& widgetTheme)
+{
+    auto p = currentPalette();
+    const auto role = [&widgetTheme] (R r) { return widgetTheme.colour (r); };
+
+    p["bg.ground"] = role (R::surfaceBase);
+    p["bg.surface"] = role (R::surfaceRaised);
+    p["bg.surface2"] = role (R::surfaceOverlay);
+    p["bg.panel"] = role (R::surfacePanel);
+    p["border.hair"] = role (R::borderSubtle);
+    p["border.focus"] = role (R::borderFocus);
+    p["text.primary"] = role (R::textPrimary);
+    p["text.secondary"] = role (R::textMuted);
+    p["text.tertiary"] = role (R::textMuted);
+    p["text.disabled"] = role (R::textDisabled);
+    p["text.inactive"] = role (R::textInactive);
+    p["accent.primary"] = role (R::accentPrimary);
+    p["accent.display"] = role (R::accentDisplay);
+    p["accent.primaryText"] = p["text.primary"];
+    p["accent.brand"] = role (R::accentBrand);
+    p["accent.hero"] = role (R::borderFocus);
+    p["accent.selection"] = role (R::accentSelection);
+    p["accent.modRing"] = role (R::accentModRing);
+    p["accent.ember"] = role (R::accentEmber);
+    p["accent.live"] = role (R::accentLive);
+    p["semantic.warn"] = role (R::semanticWarn);
+    p["semantic.error"] = role (R::semanticError);
+    p["source.velocity"] = p["text.primary"];
+    p["source.keyTrack"] = p["text.secondary"];
+    p["source.modWheel"] = role (R::accentSecondary);
+    p["source.dcwB"] = role (R::accentSecondary);
+    p["source.aftertouch"] = p["accent.live"];
+    p["source.lfo"] = p["accent.display"];
+    p["source.dcwA"] = p["accent.modRing"];
+    p["control.fill"] = p["bg.surface2"];
+    p["control.fillInactive"] = role (R::controlFillInactive);
+    p["control.fillActive"] = p["bg.surface2"].brighter (0.18f);
+    p["control.border"] = p["border.hair"];
+    p["control.borderHover"] = p["border.hair"].interpolatedWith (p["accent.display"], 0.36f);
+    p["control.text"] = p["text.primary"];
+    p["control.value"] = p["accent.display"];
+    return p;
+}
+
+void installWidgetTheme (corvel::Theme widgetTheme)
+{
+    writeTokens (paletteFromWidgetTheme (widgetTheme));
+    corvel::Theme::current().replace (std::move (widgetTheme));
+}
+} // namespace vantrel::ui::theme

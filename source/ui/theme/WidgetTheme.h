@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui/theme/ThemePalette.h"
+
+#include "corvel/widgets/Theme.h"
+
+/*  The hand-over between the product palette and the widget library's current theme, which the
+    library's own controls paint with. */
+namespace vantrel::ui::theme
+{
+/** Installs, as the library's current theme, its default theme with the colour roles taken from
+    the current palette (surface.lifted and indicator.modulation keep the default's colours). */
+void syncWidgetTheme();
+
+/** The palette a library theme stands for: the current palette with every token the theme's
+    roles can give replaced (bg.surface3, indicator.modulation, the envelope and macro sources keep
+    their current colours). */
+ThemePalette paletteFromWidgetTheme (const corvel::Theme& widgetTheme);
+
+/** Writes the palette of a library theme to the tokens and installs the theme itself as the
+    library's current theme. */
+void installWidgetTheme (corvel::Theme widgetTheme);
+} // namespace vantrel::ui::theme

@@ -1,0 +1,261 @@
+// Importing theme documents through the editor: what each shape applies and stores, and that a
+// failed import tells the user why and changes nothing (palette, widget theme, settings file).
+
+#include "ui/rig/EditorRig.h"
+#include "ui/theme/BuiltInThemes.h"
+#include "ui/theme/ThemeFiles.h"
+
+#include "corvel/widgets/Toast.h"
+
+#include <sys/stat.h>
+
+namespace vantrel::test
+{
+namespace
+{
+using namespace ui::theme;
+using corvel::widgets::Toast;
+
+struct ShownToast
+{
+    juce::String text;
+    Toast::Tone tone;
+    int durationMs;
+};
+
+// The toasts the editor shows, taken off it (so none is left waiting for its timer).
+std::vector<ShownToast> takeToasts (ui::Editor& editor)
+{
+    std::vector<ShownToast> shown;
+    for (auto* child : editor.getContent().getChildren())
+        if (auto* toast = dynamic_cast<Toast*> (child))
+            shown.push_back ({ toast->getText(), toast->getTone(), toast->getDurationMs() });
+    for (int i = editor.getContent().getNumChildComponents(); --i >= 0;)
+        if (auto* toast = dynamic_cast<Toast*> (editor.getContent().getChildComponent (i)))
+            delete toast;
+    return shown;
+}
+
+juce::String onlyToast (ui::Editor& editor, Toast::Tone tone)
+{
+    const auto shown = takeToasts (editor);
+    if (shown.size() != 1)
+        return "<" + juce::String ((int) shown.size()) + " toasts>";
+    EXPECT_EQ (shown[0].tone, tone);
+    EXPECT_EQ (shown[0].durationMs, 1600);
+    return shown[0].text;
+}
+
+juce::String parsedText (const juce::String& json) { return juce::JSON::toString (juce::JSON::parse (json), true); }
+
+const char* const blueAccent = R"({"schema":"vantrel.customTheme.v1","name":"Blue","accent":"#3A9AFF"})";
+} // namespace
+
+// The toasts are taken off the editor by each test, so their timed steps are never needed (left
+// to the framework's timer, they would outlive the test).
+class ThemeImport : public EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        Toast::setDelayedCall ([] (int, std::function<void()>) {});
+    }
+
+    void TearDown() override
+    {
+        Toast::setDelayedCall (nullptr);
+        EditorRig::TearDown();
+    }
+};
+
+TEST_F (ThemeImport, AFailedImportTellsWhyAndChangesNothing)
+{
+    auto editor = openEditor();
+    const auto settingsBefore = settingsFile().loadFileAsString();
+    ASSERT_TRUE (settingsBefore.isNotEmpty());
+    const auto paletteBefore = currentPalette().colours;
+    const auto widgetBefore = corvel::Theme::current().colours;
+
+    struct Row
+    {
+        const char* json;
+        const char* message;
+    };
+    const Row rows[] = {
+        { "[1,2]", "Theme JSON must be an object." },
+        { "not json", "Theme JSON must be an object." },
+        { R"({"name":"x"})", "Theme JSON must use Vantrel token sections or Corvel theme roles." },
+        { R"({"indicator":{"modulation":"FFFFFF"}})", "Theme JSON must use Vantrel token sections or Corvel theme roles." },
+        { R"({"schema":"vantrel.customTheme.v1","accent":"#3A9AF"})", "Custom theme accent must be a #RRGGBB colour." },
+        { R"({"text":{"primary":"333333"}})", "text.primary on bg.ground contrast 1.19 below 4.5 (5 issues)" },
+        { R"({"source":{"dcwA":"3FB8D9"}})", "source.lfo and source.dcwA perceptual distance 0.000 below 0.030 (1 issue)" },
+        { R"({"semantic":{"error":"C8F500"}})", "semantic.error and accent.primary perceptual distance 0.000 below 0.050 (1 issue)" },
+        { R"({"schema":"corvel.theme.v3","colors":{"accent.primary":"#12"}})", "Invalid colour role: accent.primary" },
+    };
+    for (const auto& row : rows)
+    {
+        editor->applyImportedThemeJson (row.json, "x");
+        EXPECT_EQ (onlyToast (*editor, Toast::warning), row.message) << row.json;
+        EXPECT_EQ (settingsFile().loadFileAsString(), settingsBefore) << row.json;
+        EXPECT_EQ (currentPalette().colours, paletteBefore) << row.json;
+        EXPECT_EQ (corvel::Theme::current().colours, widgetBefore) << row.json;
+        EXPECT_EQ (editor->getThemeName(), "dark");
+    }
+}
+
+TEST_F (ThemeImport, ThemeFilesAreReadWithinBounds)
+{
+    auto editor = openEditor();
+    const auto settingsBefore = settingsFile().loadFileAsString();
+
+    const auto big = home.getChildFile ("big.json");
+    ASSERT_TRUE (big.replaceWithText ("{\"name\":\"" + juce::String::repeatedString ("x", 300 * 1024) + "\"}"));
+    const auto pipe = home.getChildFile ("pipe.json");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto deep = home.getChildFile ("deep.json");
+    ASSERT_TRUE (deep.replaceWithText (juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000)));
+
+    const std::pair<juce::File, const char*> rows[] = {
+        { big, "Theme file is too large." },
+        { pipe, "Theme file could not be read." },                    // must not block
+        { juce::File ("/dev/zero"), "Theme file could not be read." },
+        { deep, "Theme JSON could not be parsed." },                  // refused before any parser
+    };
+    for (const auto& [file, message] : rows)
+    {
+        editor->importThemeFile (file);
+        EXPECT_EQ (onlyToast (*editor, Toast::warning), message) << file.getFullPathName();
+    }
+    EXPECT_EQ (settingsFile().loadFileAsString(), settingsBefore);
+
+    editor->importThemeFile (home.getChildFile ("gone.json"));
+    EXPECT_TRUE (takeToasts (*editor).empty());
+
+    // Nesting just within the bound is parsed (and, being no theme, refused by content).
+    EXPECT_TRUE (themeTextProblem (juce::String::repeatedString ("[", maxThemeJsonDepth)).isEmpty());
+    EXPECT_EQ (themeTextProblem (juce::String::repeatedString ("[", maxThemeJsonDepth + 1)), "Theme JSON could not be parsed.");
+    EXPECT_TRUE (themeTextProblem ("{\"a\":\"" + juce::String::repeatedString ("[", 100) + "\"}").isEmpty());
+    EXPECT_TRUE (themeTextProblem ("{'a':'" + juce::String::repeatedString ("{", 100) + "'}").isEmpty());
+    // A quote of the other kind inside a string does not hide what follows it.
+    EXPECT_EQ (themeTextProblem ("['\"', " + juce::String::repeatedString ("[", 100) + "]"), "Theme JSON could not be parsed.");
+}
+
+TEST_F (ThemeImport, EachShapeAppliesAndIsStored)
+{
+    auto editor = openEditor();
+
+    editor->applyImportedThemeJson (blueAccent, "");
+    EXPECT_EQ (onlyToast (*editor, Toast::success), "Custom theme applied");
+    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (58, 154, 255));
+    EXPECT_EQ (editor->getThemeName(), "custom");
+    EXPECT_EQ (storedSetting ("themeName"), "custom");
+    EXPECT_EQ (storedSetting ("themeJson"), blueAccent);
+
+    selectBuiltInTheme ("dark", true);
+    editor->applyImportedThemeJson (R"({"schema":"vantrel.customTheme.v1","accent":{"primary":"3a9aff"}})", "Blue");
+    EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: Blue");
+    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (58, 154, 255));
+
+    // A token file under its own name; an eight-digit value carries its alpha first.
+    const auto nightOwl = home.getChildFile ("Night Owl.json");
+    const juce::String tokenText = R"({"accent":{"primary":"#7FE0C4"},"indicator":{"modulation":"#80FF0000"}})";
+    ASSERT_TRUE (nightOwl.replaceWithText (tokenText));
+    editor->importThemeFile (nightOwl);
+    EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: Night Owl");
+    EXPECT_EQ (ui::tokens().indicatorModulation, juce::Colour (0x80FF0000u));
+    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (0xFF7FE0C4u));
+    EXPECT_EQ (ui::tokens().bgGround, juce::Colour (0xFF22272Cu)); // the rest from the dark row
+    EXPECT_EQ (corvel::Theme::current().colour (corvel::ColourRole::accentPrimary), juce::Colour (0xFF7FE0C4u));
+    EXPECT_EQ (storedSetting ("themeJson"), tokenText);
+
+    // A widget-library theme stays the library's theme; the palette follows its roles.
+    const juce::String widgetText = R"({"schema":"corvel.theme.v3","id":"night","displayName":"Night","colors":{"accent.primary":"#3A9AFF"}})";
+    editor->applyImportedThemeJson (widgetText, "Night");
+    EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: Night");
+    EXPECT_EQ (corvel::Theme::current().id, "night");
+    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (58, 154, 255));
+    EXPECT_EQ (ui::tokens().controlText, ui::tokens().textPrimary);
+    EXPECT_EQ (storedSetting ("themeJson"), widgetText);
+}
+
+TEST_F (ThemeImport, TheTemplateHoldsTheCurrentPaletteAndImportsBack)
+{
+    auto editor = openEditor();
+    ASSERT_TRUE (selectBuiltInTheme ("dark", true));
+    const auto templateText = writeTemplateJson();
+    EXPECT_FALSE (templateText.containsChar ('\n'));
+
+    const auto json = juce::JSON::parse (templateText);
+    EXPECT_EQ (json["name"].toString(), "Custom");
+    EXPECT_EQ (juce::JSON::toString (json["text"], true),
+               parsedText (R"({"primary":"#e3e8f0","secondary":"#b2b8bf","tertiary":"#9fa5ac","disabled":"#848a91"})"));
+    EXPECT_EQ (json["accent"]["primary"].toString(), "#c8f500");
+    EXPECT_EQ (json["control"].getDynamicObject()->getProperties().size(), 22);
+    EXPECT_EQ (json["control"]["valueBg"].toString(), "#0d2a2f");
+    EXPECT_FALSE (json["control"].hasProperty ("fillInactive"));
+    EXPECT_FALSE (json.hasProperty ("indicator"));
+
+    // Edited from another theme, it brings that theme's colours back but the unwritten tokens
+    // from the dark row.
+    ASSERT_TRUE (selectBuiltInTheme ("candyShell", true));
+    auto edited = juce::JSON::parse (writeTemplateJson());
+    edited.getDynamicObject()->setProperty ("name", "Candy");
+    selectBuiltInTheme ("dark", true);
+    editor->applyImportedThemeJson (juce::JSON::toString (edited, true), "Candy");
+    EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: Candy");
+    EXPECT_EQ (ui::tokens().bgGround, juce::Colour (0xFF180A02u));
+    EXPECT_EQ (ui::tokens().textInactive, juce::Colour (0xFF8E949Au));
+}
+
+TEST_F (ThemeImport, ChoosingCustomAgainKeepsAnImportedTheme)
+{
+    auto editor = openEditor();
+    const juce::String tokenText = R"({"accent":{"primary":"#7FE0C4"},"bg":{"ground":"#101418"}})";
+    editor->applyImportedThemeJson (tokenText, "Mine");
+    takeToasts (*editor);
+
+    editor->selectTheme ("dark");
+    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (200, 245, 0));
+    EXPECT_EQ (storedSetting ("themeName"), "dark");
+
+    editor->selectTheme ("custom");
+    EXPECT_EQ (storedSetting ("themeName"), "custom");
+    EXPECT_EQ (storedSetting ("themeJson"), tokenText);
+    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (0xFF7FE0C4u));
+    EXPECT_EQ (ui::tokens().bgGround, juce::Colour (0xFF101418u));
+    EXPECT_EQ (editor->customAccentColour(), juce::Colour (0xFF7FE0C4u));
+}
+
+TEST_F (ThemeImport, CustomWithoutAUsableStoredThemeStoresTheAccentDocument)
+{
+    writeSettings ({ { "themeName", "dark" }, { "themeJson", "not json" } });
+    auto editor = openEditor();
+    editor->selectTheme ("custom");
+    EXPECT_EQ (parsedText (storedSetting ("themeJson")),
+               parsedText (R"({"schema":"vantrel.customTheme.v1","name":"Custom","accent":{"primary":"#c8f500"}})"));
+    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (200, 245, 0));
+    EXPECT_EQ (editor->getThemeName(), "custom");
+}
+
+TEST_F (ThemeImport, StoredThemeTextIsCheckedAtEveryOpen)
+{
+    writeSettings ({ { "themeName", "custom" }, { "themeJson", blueAccent } });
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (58, 154, 255));
+        EXPECT_EQ (editor->getThemeName(), "custom");
+        EXPECT_EQ (editor->customAccentColour(), juce::Colour (58, 154, 255));
+    }
+
+    // Too deep for the parser: the dark theme, silently, and the file keeps the user's choice.
+    writeSettings ({ { "themeName", "custom" },
+                     { "themeJson", juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) } });
+    auto editor = openEditor();
+    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (200, 245, 0));
+    EXPECT_EQ (ui::tokens().bgGround, juce::Colour (0xFF22272Cu));
+    EXPECT_EQ (editor->getThemeName(), "dark");
+    EXPECT_EQ (storedSetting ("themeName"), "custom");
+    EXPECT_TRUE (takeToasts (*editor).empty());
+}
+} // namespace vantrel::test
