@@ -11,10 +11,10 @@ juce::String formatSignedValue (double value, int decimals, bool plusSign, bool 
     std::snprintf (digits, sizeof (digits), "%.*f", juce::jlimit (0, 12, decimals), std::abs (value));
 
     if (value < 0.0)
-        return (unicodeMinus ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) : juce::String ("-")) + digits;
+        return (unicodeMinus ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) : juce::String ("-")) + juce::String (digits);
 
     if (plusSign && (value > 0.0 || plusForZero))
-        return juce::String ("+") + digits;
+        return juce::String ("+") + juce::String (digits);
 
     return digits;
 }
