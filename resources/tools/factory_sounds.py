@@ -1535,7 +1535,7 @@ TOUCH = {
     "strings_chamber.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3),
     "strings_pad.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3), "strings_section.xml": BRIGHTER,
     "strings_solo_violin.xml": BRIGHTER, "strings_tremolo.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3),
-    "perc_kick_punch.xml": dict(cutoff=0.4, osc1_dcw=0.8, osc1_dcw_dec=0.8, osc1_dcw_sus=0.4, mbd_low=0.25),
+    "perc_kick_punch.xml": dict(cutoff=0.4, osc1_dcw=0.8, osc1_dcw_dec=0.5, osc1_dcw_sus=0.4, mbd_low=0.5),
     "perc_kick_sub.xml": dict(cutoff=0.4, osc1_dcw=1.0, osc1_dcw_dec=0.8, osc1_dcw_sus=0.5),
     "perc_tom.xml": dict(cutoff=0.4, osc1_dcw=1.0, osc1_dcw_dec=0.5, noise_level=0.5),
 }
