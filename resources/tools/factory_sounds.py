@@ -1524,7 +1524,7 @@ TOUCH = {
     "lead_hardsync.xml": BRIGHTER, "lead_pulse.xml": BRIGHTER, "lead_square.xml": BRIGHTER,
     "lead_supersaw.xml": BRIGHTER, "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=1.0),
     "keys_bell.xml": LAYER, "keys_celeste.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5), "keys_electric_piano.xml": LAYER,
-    "keys_marimba.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.5), "keys_organ_drawbar.xml": LAYER,
+    "keys_marimba.xml": LAYER, "keys_vibraphone.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.5), "keys_organ_drawbar.xml": LAYER,
     "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5),
     "bells_singing_bowl.xml": dict(BRIGHT_LAYER, cutoff=0.7, osc1_dcw=0.5), "bells_steel_drum.xml": LAYER, "bells_tubular.xml": LAYER,
     "plucks_thumb_piano.xml": LAYER, "plucks_banjo.xml": dict(cutoff=0.4, dcw=0.35, filter_env=0.5),
@@ -1610,3 +1610,16 @@ next(_s for _s in SOUNDS if _s["file"] == "strings_chamber.xml")["params"]["osc2
 for _s in SOUNDS:
     if _s["category"] in TOUCH_CATEGORIES:
         add_touch(_s, **TOUCH.get(_s["file"], {}))
+
+# An oscillator's semitone setting reaches two octaves either way, and a preset's value beyond that
+# plays clamped. A partial layer set higher moves the whole voice up with the octave switch and
+# both oscillators down as far, so each partial sounds where it was tuned.
+for _s in SOUNDS:
+    _p = _s["params"]
+    _over = max(_p.get("osc1Semitone", 0), _p.get("osc2Semitone", 0)) - 24
+    if _over > 0:
+        _octaves = -(-_over // 12)
+        assert _p.get("subLevel", -90.0) <= -60.0 and "octave" not in _p, _s["file"]
+        _p["octave"] = "+%d" % _octaves
+        for _key in ("osc1Semitone", "osc2Semitone"):
+            _p[_key] = _p.get(_key, 0) - 12 * _octaves

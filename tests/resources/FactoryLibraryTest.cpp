@@ -659,6 +659,10 @@ TEST (FactoryLibrary, EveryPresetFileStatesEveryParameterButTheMacroValues)
             const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
             const bool macroValue = id.startsWith ("macro") && id.endsWith ("Value");
             EXPECT_EQ (values.count (id), macroValue ? 0u : 1u) << id;
+            // A value out of its parameter's range would play clamped, not as the file says.
+            const auto range = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getNormalisableRange();
+            const float plain = values.count (id) > 0 ? values[id].getFloatValue() : range.start;
+            EXPECT_TRUE (plain >= range.start && plain <= range.end) << id << " = " << plain << " outside " << range.start << " .. " << range.end;
         }
         EXPECT_NE (values["performMode"], "1") << "starts in sequencer mode";
 
