@@ -1450,7 +1450,9 @@ for _s in SOUNDS:
 
 # Two detuned unison copies of a lowpassed chord beat together, so the held level of these
 # swelled and pulsed; they take their width from the wide stereo mode instead (with eight notes to
-# play), and the risers keep their copies near the middle so the low end stays in phase.
+# play), and so do the drone and the riser, whose copies beat against their own slow motion. The
+# topology riser keeps its four copies, close enough in tune that they only shimmer, near the
+# middle so the low end stays in phase.
 VOICING = {
     "pad_celestial.xml": poly("8", width=0.8), "pad_pwm_string.xml": poly("8", width=0.8),
     "pad_string.xml": poly("8", width=0.8), "pad_motion.xml": poly("8", width=0.8),
@@ -1458,7 +1460,8 @@ VOICING = {
     "vox_vowel_pad.xml": poly("8", width=0.6), "brass_section.xml": poly("8", width=0.6),
     "pad_dark.xml": poly("8", width=0.8), "pad_shimmer.xml": poly("8", width=0.8),
     "strings_chamber.xml": poly("8", width=0.6), "strings_pad.xml": poly("8", width=0.7),
-    "fx_topology_riser.xml": poly("8", "4", 18, 0.2, 0.9), "fx_noise_swell.xml": poly("8", "2", 14, 0.2, 0.8),
+    "fx_topology_riser.xml": poly("8", "4", 10, 0.2, 0.9), "fx_noise_swell.xml": poly("8", "2", 14, 0.2, 0.8),
+    "fx_drone.xml": poly("8", width=0.8), "fx_riser.xml": poly("8", width=0.8),
 }
 for _s in SOUNDS:
     _s["params"].update(VOICING.get(_s["file"], {}))
@@ -1468,19 +1471,23 @@ for _s in SOUNDS:
 # Touch: every played instrument answers the hand in brightness as well as in level. A velocity
 # route (centred on velocity 64, so a soft note darkens and a hard one opens) moves the cutoff and
 # the DCW depths, and where a sound's brightness lies elsewhere, the filter envelope, the upper
-# partial layer (oscillator 2), the breath noise or the drive. Each base value is lowered by what
-# the route adds at velocity 100, so the sound as designed is still what a medium-hard note plays.
+# partial layer (oscillator 2), the breath noise, how long the DCW stays open (its decay and
+# sustain: a hard-struck drum or a harder breath keeps its harmonics) or the drive. Each base value
+# is lowered by what the route adds at velocity 100, so the sound as designed is still what a
+# medium-hard note plays. A route raises a level by 24 dB at most.
 # ---------------------------------------------------------------------------------------------
 TOUCH_CATEGORIES = {"bass", "lead", "keys", "plucks", "bells", "brass_winds", "strings", "percussion"}
 VELOCITY_100 = 2.0 * 100.0 / 127.0 - 1.0  # the bidirectional route's source value at velocity 100
 
 # destination: (parameter, route units per unit of depth, lowest base value)
 TOUCH_TARGETS = {
-    "cutoff": ("filterCutoff", None, None), "osc1 dcw": ("osc1DcwDepth", 1.0, 0.0),
-    "osc2 dcw": ("osc2DcwDepth", 1.0, 0.0), "filter env": ("filterEnvAmount", 48.0, 0.0),
+    "osc1 dcw": ("osc1DcwDepth", 1.0, 0.0), "osc2 dcw": ("osc2DcwDepth", 1.0, 0.0),
+    "osc1 dcw sus": ("osc1DcwSustain", 1.0, 0.0), "filter env": ("filterEnvAmount", 48.0, 0.0),
     "osc2 level": ("osc2Level", 60.0, -60.0), "noise level": ("noiseLevel", 60.0, -60.0),
-    "drive": ("drive", 24.0, 0.0),
+    "drive": ("drive", 24.0, 0.0), "mbd low": ("mbdLowAmount", 24.0, 0.0),
 }
+# Destinations the route moves by octaves: (parameter, octaves per unit of depth).
+TOUCH_OCTAVE_TARGETS = {"cutoff": ("filterCutoff", 4.0), "osc1 dcw dec": ("osc1DcwDecay", 4.0)}
 
 
 def add_touch(s, cutoff=0.2, dcw=0.35, **others):
@@ -1493,10 +1500,11 @@ def add_touch(s, cutoff=0.2, dcw=0.35, **others):
     for dest, depth in depths.items():
         if depth <= 0:
             continue
-        param, units, lowest = TOUCH_TARGETS[dest]
-        if dest == "cutoff":  # semitones on a frequency
-            p[param] = round(p[param] * 2.0 ** (-VELOCITY_100 * 48.0 * depth / 12.0), 1)
+        if dest in TOUCH_OCTAVE_TARGETS:
+            param, octaves = TOUCH_OCTAVE_TARGETS[dest]
+            p[param] = round(p[param] * 2.0 ** (-VELOCITY_100 * octaves * depth), 1 if param == "filterCutoff" else 3)
         else:
+            param, units, lowest = TOUCH_TARGETS[dest]
             p[param] = round(max(lowest, float(p.get(param, 0.0)) - VELOCITY_100 * depth * units), 3)
         targets.append((dest, depth))
     if targets:
@@ -1507,41 +1515,47 @@ def add_touch(s, cutoff=0.2, dcw=0.35, **others):
 # Per-sound depths where the common ones do not suit.
 BRIGHTER = dict(cutoff=0.4, dcw=0.6)
 LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.25)
-BRIGHT_LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.5)  # near-sine tones: a hard strike wakes the upper partial
+# Near-sine tones: a hard strike wakes the upper partial, and a soft one, like a felt mallet,
+# closes the filter onto the tone itself.
+BRIGHT_LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.5)
 TOUCH = {
     "bass_deep_sub.xml": dict(cutoff=0.6, dcw=1.0), "bass_feedback.xml": BRIGHTER,
     "bass_pluck.xml": dict(cutoff=0.3, dcw=0.6, filter_env=0.5), "bass_rubber.xml": dict(cutoff=0.5, dcw=1.0, filter_env=0.5),
     "lead_hardsync.xml": BRIGHTER, "lead_pulse.xml": BRIGHTER, "lead_square.xml": BRIGHTER,
     "lead_supersaw.xml": BRIGHTER, "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=1.0),
-    "keys_bell.xml": LAYER, "keys_celeste.xml": dict(BRIGHT_LAYER, osc1_dcw=0.5), "keys_electric_piano.xml": LAYER,
-    "keys_marimba.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, osc1_dcw=0.5), "keys_organ_drawbar.xml": LAYER,
-    "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, osc1_dcw=0.5),
-    "bells_singing_bowl.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.5), "bells_steel_drum.xml": LAYER, "bells_tubular.xml": LAYER,
+    "keys_bell.xml": LAYER, "keys_celeste.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5), "keys_electric_piano.xml": LAYER,
+    "keys_marimba.xml": LAYER, "keys_vibraphone.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.5), "keys_organ_drawbar.xml": LAYER,
+    "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5),
+    "bells_singing_bowl.xml": dict(BRIGHT_LAYER, cutoff=0.7, osc1_dcw=0.5), "bells_steel_drum.xml": LAYER, "bells_tubular.xml": LAYER,
     "plucks_thumb_piano.xml": LAYER, "plucks_banjo.xml": dict(cutoff=0.4, dcw=0.35, filter_env=0.5),
     "plucks_synth.xml": dict(BRIGHTER, filter_env=0.6),
     "brass_french_horn.xml": dict(BRIGHTER, filter_env=0.3), "brass_trumpet.xml": dict(BRIGHTER, filter_env=0.3),
-    "wind_clarinet.xml": BRIGHTER, "wind_flute.xml": dict(BRIGHTER, osc1_dcw=0.6, noise_level=0.5, osc2_level=0.5),
-    "wind_shakuhachi.xml": dict(BRIGHTER, osc1_dcw=0.6, noise_level=0.5, osc2_level=0.5),
+    "wind_clarinet.xml": BRIGHTER, "wind_flute.xml": dict(BRIGHTER, osc1_dcw=0.6, osc1_dcw_sus=0.5, noise_level=0.5, osc2_level=0.4),
+    "wind_shakuhachi.xml": dict(BRIGHTER, osc1_dcw=0.6, osc1_dcw_sus=0.5, noise_level=0.5, osc2_level=0.4),
     "strings_chamber.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3),
     "strings_pad.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3), "strings_section.xml": BRIGHTER,
     "strings_solo_violin.xml": BRIGHTER, "strings_tremolo.xml": dict(cutoff=0.6, dcw=0.6, filter_env=0.3),
-    "perc_kick_punch.xml": dict(cutoff=0.4, osc1_dcw=0.8), "perc_kick_sub.xml": dict(cutoff=0.4, osc1_dcw=1.0),
-    "perc_tom.xml": dict(cutoff=0.4, osc1_dcw=1.0, noise_level=0.5),
+    "perc_kick_punch.xml": dict(cutoff=0.4, osc1_dcw=0.8, osc1_dcw_dec=0.5, osc1_dcw_sus=0.4, mbd_low=0.5),
+    "perc_kick_sub.xml": dict(cutoff=0.4, osc1_dcw=1.0, osc1_dcw_dec=0.8, osc1_dcw_sus=0.5),
+    "perc_tom.xml": dict(cutoff=0.4, osc1_dcw=1.0, osc1_dcw_dec=0.5, noise_level=0.5),
 }
 
 # Drums and keys whose pitch sweep or attack comes from the filter envelope, or whose level hardly
-# followed the hand: the velocity scalings of the envelopes.
+# followed the hand: the velocity scalings of the envelopes. The electric piano's drive follows the
+# hand as well, so a soft touch stays clean and only a hard hit barks.
 VELOCITY_SCALING = {
-    "perc_kick_punch.xml": {"velToFilterEnv": 1.0}, "perc_kick_sub.xml": {"velToFilterEnv": 1.0},
-    "perc_tom.xml": {"velToFilterEnv": 1.0}, "keys_electric_piano.xml": {"velToAmpEnv": 0.6},
+    "perc_kick_punch.xml": {"velToFilterEnv": 1.0, "velToAmpEnv": 0.15},
+    "perc_kick_sub.xml": {"velToFilterEnv": 1.0, "velToAmpEnv": 0.3},
+    "perc_tom.xml": {"velToFilterEnv": 1.0}, "keys_electric_piano.xml": {"velToAmpEnv": 0.6, "velToDrive": 1.0},
     "lead_sync.xml": {"velToAmpEnv": 0.6}, "lead_portamento.xml": {"velToAmpEnv": 0.6},
     "lead_pluck.xml": {"velToAmpEnv": 0.6},
 }
 
-# The flutes overblow: a harder breath brings out the octave above the tone, and more breath.
-for _name in ("wind_flute.xml", "wind_shakuhachi.xml"):
+# The flutes overblow: a harder breath brings out a partial above the tone (the flute's octave, the
+# bamboo's twelfth, which stands clear of its breath), and more breath.
+for _name, _semi in (("wind_flute.xml", 12), ("wind_shakuhachi.xml", 19)):
     _p = next(_s for _s in SOUNDS if _s["file"] == _name)["params"]
-    _p.update(osc2("halfsine", 0.3, level=-16, semi=12))
+    _p.update(osc2("halfsine", 0.3, level=-12, semi=_semi))
     _p["noiseLevel"] = -24.0
 
 # Where the DCW envelope fell to nothing after the attack, velocity's DCW route could only colour
@@ -1596,3 +1610,16 @@ next(_s for _s in SOUNDS if _s["file"] == "strings_chamber.xml")["params"]["osc2
 for _s in SOUNDS:
     if _s["category"] in TOUCH_CATEGORIES:
         add_touch(_s, **TOUCH.get(_s["file"], {}))
+
+# An oscillator's semitone setting reaches two octaves either way, and a preset's value beyond that
+# plays clamped. A partial layer set higher moves the whole voice up with the octave switch and
+# both oscillators down as far, so each partial sounds where it was tuned.
+for _s in SOUNDS:
+    _p = _s["params"]
+    _over = max(_p.get("osc1Semitone", 0), _p.get("osc2Semitone", 0)) - 24
+    if _over > 0:
+        _octaves = -(-_over // 12)
+        assert _p.get("subLevel", -90.0) <= -60.0 and "octave" not in _p, _s["file"]
+        _p["octave"] = "+%d" % _octaves
+        for _key in ("osc1Semitone", "osc2Semitone"):
+            _p[_key] = _p.get(_key, 0) - 12 * _octaves

@@ -14,7 +14,6 @@
 #include <iostream>
 #include <atomic>
 #include <map>
-#include <set>
 #include <thread>
 
 using namespace preset_render;
@@ -154,6 +153,30 @@ Measures measure (const Render& r, const Stimulus& stimulus, double attackSecond
     return m;
 }
 
+/** How far the high end of the mono sum (its fourth difference, which rises 24 dB an octave and
+    so leaves a pad's body far below a click) jumps in one 5 ms frame over the frames 20 ms either
+    side, at most (dB). A smooth motion of the sound moves it little; a tick stands out. */
+double tickProminenceDb (const Render& r, size_t start, size_t end)
+{
+    const size_t frame = toSamples (0.005), apart = 4;
+    std::vector<double> levels;
+    for (size_t s = std::max<size_t> (start, 4); s + frame <= end; s += frame)
+    {
+        double sum = 1.0e-30;
+        for (size_t i = s; i < s + frame; ++i)
+        {
+            auto mono = [&r] (size_t k) { return 0.5 * ((double) r.left[k] + r.right[k]); };
+            const double d = mono (i) - 4.0 * mono (i - 1) + 6.0 * mono (i - 2) - 4.0 * mono (i - 3) + mono (i - 4);
+            sum += d * d;
+        }
+        levels.push_back (10.0 * std::log10 (sum));
+    }
+    double most = -200.0;
+    for (size_t i = apart; i + apart < levels.size(); ++i)
+        most = std::max (most, levels[i] - 0.5 * (levels[i - apart] + levels[i + apart]));
+    return most;
+}
+
 constexpr int soft = 38, medium = 100, hard = 127;
 
 /** One preset of the library with what its renders at the three velocities measured. */
@@ -161,8 +184,13 @@ struct Row
 {
     LibraryEntry entry;
     juce::String description;
-    bool monophonic = false, unison = false, sustains = false, pulses = false;
+    bool monophonic = false, unison = false, sustains = false;
+    /** Its level moves on purpose while a note is held: a riser, a swell, a tremolo. */
+    bool moves = false;
     Measures at[3]; // soft, medium, hard
+    /** For a unison preset whose level moves: the held levels at medium velocity with one voice
+        a note, which carry the intended motion without what the copies add. */
+    std::vector<double> oneVoiceHeldLevelsDb;
     const Measures& atMedium() const { return at[1]; }
 };
 
@@ -177,24 +205,31 @@ std::vector<Row> renderLibrary()
             Row row;
             row.entry = { category.id.toStdString(), preset.xml.toStdString() };
             row.description = preset.description;
+            const auto& file = row.entry.file;
+            row.monophonic = presetValue (file, "polyphony", 3.0f) == 0.0f;
+            row.unison = presetValue (file, "unisonCount", 0.0f) > 0.0f;
+            row.sustains = presetValue (file, "ampSustain", 1.0f) >= 0.8f;
+            row.moves = pulsesItsLevel (file) || oneOf (row.entry.category, { "fx", "sfx" });
             table.push_back (row);
         }
 
-    forEachInParallel (table.size() * 3, [&] (size_t job)
+    // Jobs 0-2 of a row render it at the three velocities, job 3 with one voice a note.
+    forEachInParallel (table.size() * 4, [&] (size_t job)
                        {
-                           auto& row = table[job / 3];
-                           const int velocity = std::array<int, 3> { soft, medium, hard }[job % 3];
+                           auto& row = table[job / 4];
+                           const size_t kind = job % 4;
+                           if (kind == 3 && ! (row.unison && row.moves))
+                               return;
+                           const int velocity = std::array<int, 4> { soft, medium, hard, medium }[kind];
                            const auto stimulus = atVelocity (stimulusForCategory (row.entry.category), velocity);
                            const auto& file = row.entry.file;
                            const double attack = presetValue (file, "ampAttack", 0.0f);
-                           row.at[job % 3] = measure (renderPreset (file, stimulus), stimulus, attack);
-                           if (job % 3 == 0)
-                           {
-                               row.monophonic = presetValue (file, "polyphony", 3.0f) == 0.0f;
-                               row.unison = presetValue (file, "unisonCount", 0.0f) > 0.0f;
-                               row.sustains = presetValue (file, "ampSustain", 1.0f) >= 0.8f;
-                               row.pulses = pulsesItsLevel (file);
-                           }
+                           const Overrides oneVoice { { "unisonCount", 0.0f } }; // its first choice, "1"
+                           const auto r = renderPreset (file, stimulus, { 0, 0, 0, 0 }, -1.0, kind < 3 ? Overrides {} : oneVoice);
+                           if (kind < 3)
+                               row.at[kind] = measure (r, stimulus, attack);
+                           else
+                               row.oneVoiceHeldLevelsDb = measure (r, stimulus, attack).heldLevelsDb;
                        });
     return table;
 }
@@ -294,15 +329,28 @@ void unisonIsSteadyAndTheLowEndInPhase (const std::vector<Row>& rows)
             EXPECT_GT (m.below150.correlation, 0.5) << "the channels part below 150 Hz";
         }
 
-        if (! row.unison || ! row.sustains || row.pulses || m.heldLevelsDb.size() < 10
-            || oneOf (row.entry.category, { "fx", "sfx" })) // risers and swells move on purpose
+        if (! row.unison || ! row.sustains || m.heldLevelsDb.size() < 10)
             continue;
-        const auto& levels = m.heldLevelsDb;
-        const std::vector<double> held (levels.begin() + 1, levels.end());
-        const double heldLevel = median (held);
-        EXPECT_NEAR (levels.front(), heldLevel, 3.0) << "the first 100 ms burst out of the held level";
-        const auto [lo, hi] = std::minmax_element (held.begin(), held.end());
-        EXPECT_LT (*hi - *lo, 4.0) << "the held level swings";
+        // How far the first 100 ms stand from the held level, and how far the held level swings.
+        auto burstAndSwing = [] (const std::vector<double>& levels)
+        {
+            const std::vector<double> held (levels.begin() + 1, levels.end());
+            const auto [lo, hi] = std::minmax_element (held.begin(), held.end());
+            return std::pair { std::abs (levels.front() - median (held)), *hi - *lo };
+        };
+        const auto [burst, swing] = burstAndSwing (m.heldLevelsDb);
+        // A sound whose level moves on purpose (a riser, a swell, a tremolo) is held to the same
+        // preset with one voice a note: its copies may add no more burst or swing than that.
+        double burstAllowed = 3.0, swingAllowed = 4.0;
+        if (row.moves)
+        {
+            ASSERT_EQ (row.oneVoiceHeldLevelsDb.size(), m.heldLevelsDb.size());
+            const auto [oneVoiceBurst, oneVoiceSwing] = burstAndSwing (row.oneVoiceHeldLevelsDb);
+            burstAllowed = oneVoiceBurst + 2.0;
+            swingAllowed = oneVoiceSwing + 2.0;
+        }
+        EXPECT_LT (burst, burstAllowed) << "the first 100 ms stand out of the held level";
+        EXPECT_LT (swing, swingAllowed) << "the held level swings";
     }
 }
 
@@ -322,11 +370,6 @@ void monoSumKeepsTheLevelAndBassesTheirLowEndCentred (const std::vector<Row>& ro
 
 void velocityChangesLevelAndBrightness (const std::vector<Row>& rows)
 {
-    // Near-sine instruments (mallets, bowls, flutes, drums) brighten with the hand through an upper
-    // partial, their breath or their click, which moves the centroid of the whole note less.
-    const std::set<std::string> nearSine { "bells_glockenspiel.xml", "bells_singing_bowl.xml", "keys_celeste.xml",
-                                           "keys_music_box.xml", "perc_kick_punch.xml", "perc_kick_sub.xml",
-                                           "perc_tom.xml", "wind_flute.xml", "wind_shakuhachi.xml" };
     for (const auto& row : rows)
     {
         if (! oneOf (row.entry.category, { "bass", "lead", "keys", "plucks", "bells", "brass_winds", "strings", "percussion" }))
@@ -335,7 +378,7 @@ void velocityChangesLevelAndBrightness (const std::vector<Row>& rows)
         const auto& softly = row.at[0];
         const auto& hardly = row.at[2];
         EXPECT_GT (hardly.lufs - softly.lufs, 6.0) << "velocity " << hard << " against " << soft << " in loudness";
-        EXPECT_GT (hardly.centroidHz / softly.centroidHz, nearSine.count (row.entry.file) > 0 ? 1.03 : 1.25)
+        EXPECT_GT (hardly.centroidHz / softly.centroidHz, 1.25)
             << "velocity " << hard << " against " << soft << " in brightness";
     }
 }
@@ -416,12 +459,42 @@ TEST (FactoryLibrary, DescriptionsAreAudibleInTheSound)
               why = "hum an octave below at " + std::to_string (hum) + " dB";
               return hum > -10.0; // a partial of its own, not a faint difference tone
           } },
-        { "lead_portamento.xml", "slides between notes played legato", { { { 0.0, 0.6, 60 }, { 0.5, 1.2, 67 } }, 0.5 },
+        { "lead_portamento.xml", "slides between notes played legato", { { { 0.0, 0.6, 60 }, { 0.5, 1.6, 67 } }, 0.5 },
           [&] (const Render& r, std::string& why)
           {
-              const double sliding = window (r, 0.55, 0.62, pitch (200.0, 450.0)), arrived = window (r, 0.9, 1.2, pitch (200.0, 450.0));
-              why = "pitch " + std::to_string (sliding) + " Hz early in the slide, " + std::to_string (arrived) + " Hz later";
-              return sliding < hz (67) * 0.96 && sliding > hz (60) * 1.02 && std::abs (12.0 * std::log2 (arrived / hz (67))) < 0.5;
+              // The pitch track in 40 ms steps: the held note, then from the second key on a slide
+              // that leaves from the previous note, rises steadily through the notes between and
+              // arrives.
+              std::vector<double> track;
+              for (double t = 0.38; t < 1.5; t += 0.04)
+                  track.push_back (69.0 + 12.0 * std::log2 (window (r, t, t + 0.04, pitch (200.0, 450.0)) / 440.0));
+              why = "pitch track (semitones):";
+              for (double n : track)
+                  why += " " + std::to_string (n).substr (0, 5);
+              const size_t keyChange = 3; // the first step after the second key, at 0.5 s
+              bool steady = true, between = false;
+              for (size_t i = keyChange; i < track.size(); ++i)
+              {
+                  steady = steady && track[i] > track[i - 1] - 0.3;
+                  between = between || (track[i] > 62.0 && track[i] < 65.0);
+              }
+              return std::abs (track[keyChange - 1] - 60.0) < 0.3 && track[keyChange] < 62.0 && steady && between
+                     && std::abs (track.back() - 67.0) < 0.3;
+          } },
+        { "keys_electric_piano.xml", "a bark on hard hits", { { { 0.0, 0.5, 60, 38 }, { 1.2, 1.7, 60, 127 } }, 1.0 },
+          [&] (const Render& r, std::string& why)
+          {
+              // The upper harmonics' share of the attack, struck softly and then hard.
+              const double softHit = window (r, 0.0, 0.15, share (1500.0, 8000.0)), hardHit = window (r, 1.2, 1.35, share (1500.0, 8000.0));
+              why = "1.5-8 kHz in the attack " + std::to_string (softHit) + " dB at velocity 38, " + std::to_string (hardHit) + " dB at 127";
+              return hardHit - softHit > 10.0;
+          } },
+        { "pad_motion.xml", "a soft pulsing, without a tick where the LFO turns", heldC3,
+          [&] (const Render& r, std::string& why)
+          {
+              const double tick = tickProminenceDb (r, toSamples (0.8), toSamples (2.4));
+              why = "the high end's strongest 5 ms jumps " + std::to_string (tick) + " dB above its surroundings";
+              return tick < 10.0; // a square LFO's edges stand 15 dB out, the held pad's own grain 6-7 dB
           } },
         { "bass_growl.xml", "a roar with its pitch kept, chewed by the LFO in the mids", { { { 0.0, 2.0, 36 } }, 0.5 },
           [&] (const Render& r, std::string& why)
@@ -586,6 +659,10 @@ TEST (FactoryLibrary, EveryPresetFileStatesEveryParameterButTheMacroValues)
             const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
             const bool macroValue = id.startsWith ("macro") && id.endsWith ("Value");
             EXPECT_EQ (values.count (id), macroValue ? 0u : 1u) << id;
+            // A value out of its parameter's range would play clamped, not as the file says.
+            const auto range = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getNormalisableRange();
+            const float plain = values.count (id) > 0 ? values[id].getFloatValue() : range.start;
+            EXPECT_TRUE (plain >= range.start && plain <= range.end) << id << " = " << plain << " outside " << range.start << " .. " << range.end;
         }
         EXPECT_NE (values["performMode"], "1") << "starts in sequencer mode";
 

@@ -85,7 +85,8 @@ float presetValue (const juce::String& fileName, const juce::String& parameterId
     return fallback;
 }
 
-Render renderPreset (const juce::String& fileName, const Stimulus& stimulus, std::array<float, 4> macros, double extraSeconds)
+Render renderPreset (const juce::String& fileName, const Stimulus& stimulus, std::array<float, 4> macros, double extraSeconds,
+                     const Overrides& overrides)
 {
     Render out;
     VantrelAudioProcessor processor;
@@ -102,6 +103,8 @@ Render renderPreset (const juce::String& fileName, const Stimulus& stimulus, std
             p->setValueNotifyingHost (p->convertTo0to1 (plain));
     };
     set ("limiterEnable", 0.0f);
+    for (const auto& [id, plain] : overrides)
+        set (id, plain);
     for (int m = 0; m < 4; ++m)
         processor.setMacroValue (m, macros[(size_t) m], 1);
 

@@ -66,11 +66,15 @@ struct Render
 /** The plain value of a parameter as the embedded preset file states it (fallback when absent). */
 float presetValue (const juce::String& fileName, const juce::String& parameterId, float fallback);
 
+/** Plain parameter values set over a preset after it loads. */
+using Overrides = std::vector<std::pair<juce::String, float>>;
+
 /** Loads the embedded preset file into a fresh processor, switches the limiter off, sets the
-    macro values (after the load, which resets them to 0) and renders the stimulus plus
-    extraSeconds of tail (the stimulus's own tail when extraSeconds is negative). */
+    overrides and the macro values (after the load, which resets them to 0) and renders the
+    stimulus plus extraSeconds of tail (the stimulus's own tail when extraSeconds is negative). */
 Render renderPreset (const juce::String& fileName, const Stimulus& stimulus,
-                     std::array<float, 4> macros = { 0.0f, 0.0f, 0.0f, 0.0f }, double extraSeconds = -1.0);
+                     std::array<float, 4> macros = { 0.0f, 0.0f, 0.0f, 0.0f }, double extraSeconds = -1.0,
+                     const Overrides& overrides = {});
 
 //==============================================================================
 /** K-weighted, gated integrated loudness (LUFS) of a stereo signal over [start, end). */
