@@ -12,10 +12,10 @@ juce::String formatSignedValue (double value, int decimals, bool plusSign, bool 
     const juce::String digits (buffer);
 
     if (value < 0.0)
-        return (unicodeMinus ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) : juce::String ("-")) + juce::String (digits);
+        return (unicodeMinus ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) : juce::String ("-")) + digits;
 
     if (plusSign && (value > 0.0 || plusForZero))
-        return juce::String ("+") + juce::String (digits);
+        return juce::String ("+") + digits;
 
     return digits;
 }
