@@ -150,6 +150,7 @@ float Editor::scaleFittingArea (float wanted, juce::Rectangle<int> area)
 Editor::Editor (VantrelAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
+      knobRegistry (p),
       editorSession (p),
       manifest (p.getFactoryManifest()),
       presenter (manifest),
@@ -157,8 +158,6 @@ Editor::Editor (VantrelAudioProcessor& p)
       footer (p.apvts),
       helpPanel (catalogue)
 {
-    KnobRegistry::setCurrent (&knobRegistry);
-
     // Without a framebuffer configuration the framework's render thread would crash; such a
     // display gets software painting instead.
     if (displayOffersOpenGL())
@@ -234,8 +233,7 @@ Editor::~Editor()
     knobRegistry.onRevealInMatrix = nullptr;
     knobRegistry.onDestinationPulse = nullptr;
     knobRegistry.exitRoutingMode();
-    if (KnobRegistry::isCurrent (&knobRegistry))
-        KnobRegistry::setCurrent (nullptr);
+    knobRegistry.withdraw();
 
     // A resize still settling has not reached the file yet.
     if (settingsFile != nullptr)
@@ -750,7 +748,7 @@ void Editor::stepZoom (bool up)
     setDisplayScale (next);
 }
 
-void Editor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) { KnobRegistry::clearDropHighlights(); }
+void Editor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) { knobRegistry.clearDropHighlights(); }
 
 void Editor::darkModeSettingChanged()
 {

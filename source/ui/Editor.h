@@ -11,7 +11,7 @@
 #include "ui/browser/PresetCataloguePresenter.h"
 #include "ui/browser/PresetQuickPicker.h"
 #include "ui/learning/Catalogue.h"
-#include "ui/pages/KnobRegistry.h"
+#include "ui/pages/cards/KnobRegistry.h"
 
 #include "processor/PresetManifest.h"
 
