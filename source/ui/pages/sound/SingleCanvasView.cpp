@@ -1,8 +1,9 @@
 #include "ui/pages/sound/SingleCanvasView.h"
 
+#include "ui/TokenPalette.h"
+#include "ui/pages/cards/CardLayout.h"
 #include "ui/theme/HierarchyTier.h"
-
-#include "corvel/widgets/BypassablePanel.h"
+#include "ui/theme/Typography.h"
 
 namespace vantrel::ui::views
 {
@@ -24,6 +25,25 @@ constexpr Placement placements[SingleCanvasView::numCards] = {
     { "DRIVE", 3, 3, 336, 216 }, { "ENVELOPES", 0, 12, 560, 216 }, { "LFO", 6, 4, 336, 216 },
     { "MACROS", 10, 2, 336, 216 },
 };
+
+/** Holds a card's place, with its title, until the card itself is built. */
+class CardPlaceholder : public corvel::widgets::SectionFrame
+{
+public:
+    explicit CardPlaceholder (const juce::String& title)
+    {
+        setTitle (title);
+        setPadding (0);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        corvel::widgets::SectionFrame::paint (g);
+        const auto row = layoutCardHeader (getLocalBounds(), 0, 0, 64, 104, 16).title;
+        typography::drawText (g, typography::TextRole::eyebrow, getTitle(), row.toFloat(), tokens().textSecondary,
+                              juce::Justification::centredLeft);
+    }
+};
 } // namespace
 
 SingleCanvasView::SingleCanvasView (VantrelAudioProcessor&)
@@ -34,7 +54,7 @@ SingleCanvasView::SingleCanvasView (VantrelAudioProcessor&)
 
     for (size_t i = 0; i < cards.size(); ++i)
     {
-        cards[i] = std::make_unique<corvel::widgets::BypassablePanel> (placements[i].title);
+        cards[i] = std::make_unique<CardPlaceholder> (placements[i].title);
         addAndMakeVisible (*cards[i]);
     }
 }
