@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/KnobRegistry.h"
+#include "ui/pages/cards/MatrixParameters.h"
 #include "ui/pages/cards/ModulationWiring.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
@@ -38,6 +39,7 @@ protected:
 
     VantrelAudioProcessor processor;
     ui::KnobRegistry registry { processor };
+    const ui::matrix::MatrixParameters matrix { processor };
     Knob knob;
 };
 } // namespace
@@ -79,7 +81,7 @@ TEST_F (Wiring, OverlaysDotsColourAndTooltipFollowTheMatrix)
     EXPECT_TRUE (knob.isModulated());
 
     const auto lfoColour = ui::matrix::modSourceColour (lfo);
-    const auto overlays = ui::matrix::modulationOverlaysFor (processor, cutoff);
+    const auto overlays = ui::matrix::modulationOverlaysFor (matrix, cutoff);
     ASSERT_EQ (overlays.size(), 4u);
     EXPECT_EQ (overlays[0].colour, lfoColour);
     EXPECT_NEAR (overlays[0].depth, 0.5f, 1.0e-4f);
@@ -92,15 +94,15 @@ TEST_F (Wiring, OverlaysDotsColourAndTooltipFollowTheMatrix)
     EXPECT_EQ (overlays[3].fromMacro, 1);
     EXPECT_EQ (overlays[0].fromMacro, 0);
 
-    const auto dots = ui::matrix::sourceDotsFor (processor, cutoff);
+    const auto dots = ui::matrix::sourceDotsFor (matrix, cutoff);
     ASSERT_EQ (dots.size(), 4u);
     const int expectedSources[] = { lfo, velocity, lfo, 14 };
     for (size_t i = 0; i < dots.size(); ++i)
         EXPECT_EQ (dots[i].sourceIndex, expectedSources[i]) << i;
     EXPECT_EQ (dots[2].colour, lfoColour);
 
-    EXPECT_EQ (ui::matrix::modulationColourFor (processor, cutoff), lfoColour);
-    EXPECT_EQ (ui::matrix::describeModulation (processor, cutoff),
+    EXPECT_EQ (ui::matrix::modulationColourFor (matrix, cutoff), lfoColour);
+    EXPECT_EQ (ui::matrix::describeModulation (matrix, cutoff),
                "Modulating: LFO 1" + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + "+50%");
     EXPECT_TRUE (knob.getTooltip().contains ("Modulating: LFO 1"));
 
@@ -108,7 +110,7 @@ TEST_F (Wiring, OverlaysDotsColourAndTooltipFollowTheMatrix)
     EXPECT_EQ (ui::matrix::modSourceColour (10), ui::tokens().sourceAftertouch);
     EXPECT_EQ (ui::matrix::modSourceColour (12), lfoColour);
     EXPECT_EQ (ui::matrix::modSourceColour (0), ui::tokens().accentModRing);
-    EXPECT_EQ (ui::matrix::modulationColourFor (processor, 30), juce::Colours::transparentBlack);
+    EXPECT_EQ (ui::matrix::modulationColourFor (matrix, 30), juce::Colours::transparentBlack);
 }
 
 TEST_F (Wiring, ADropMakesTheRouteAndAFullMatrixWritesNothing)
@@ -160,7 +162,7 @@ TEST_F (Wiring, RemoveModulationZeroesOnlyTheTargetsOfTheDestination)
     EXPECT_EQ (choice ("mod4Source"), velocity);
     EXPECT_EQ (choice ("matrix4Mode"), 1);
     EXPECT_EQ (choice ("macro1Target1Dest"), cutoff);
-    EXPECT_EQ (ui::matrix::describeModulation (processor, cutoff), "");
+    EXPECT_EQ (ui::matrix::describeModulation (matrix, cutoff), "");
 }
 
 TEST_F (Wiring, DepthDragEditsTheMagnitudeAndEndsOnTheParameterItBeganOn)

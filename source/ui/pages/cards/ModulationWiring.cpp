@@ -6,29 +6,16 @@
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/DepthGesture.h"
 #include "ui/pages/cards/KnobRegistry.h"
+#include "ui/pages/cards/MatrixParameters.h"
 
 #include <cmath>
+#include <memory>
 
 namespace vantrel::ui::matrix
 {
 namespace
 {
-constexpr int numSlots = 8;
-constexpr int numTargets = 8;
-constexpr int numMacros = 4;
 constexpr int firstMacroSource = 13;
-
-juce::String slotSourceId (int slot) { return "mod" + juce::String (slot) + "Source"; }
-
-juce::String macroTargetId (int macro, int target, const char* field)
-{
-    return "macro" + juce::String (macro) + "Target" + juce::String (target) + field;
-}
-
-int slotSource (const VantrelAudioProcessor& processor, int slot)
-{
-    return choiceParameterIndex (processor.apvts, slotSourceId (slot));
-}
 
 juce::StringArray sourceNames()
 {
@@ -54,21 +41,22 @@ void registerWidget (std::vector<KnobRegistry::Entry>& list, Widget& widget, int
 // The hooks both kinds of control share: drop, menu sources, description, depth, colour, dots,
 // MIDI learn and reveal.
 template <typename Widget>
-void installCommonHooks (Widget& widget, VantrelAudioProcessor& processor, int destination)
+void installCommonHooks (Widget& widget, VantrelAudioProcessor& processor, const std::shared_ptr<const MatrixParameters>& matrix,
+                         int destination)
 {
     auto* p = &processor;
     widget.setModulationDropEnabled (true);
     widget.setModulationSources (sourceNames(), [p, destination] (int source) { p->addModulationRoute (source, destination); });
-    widget.setModulationDescription ([p, destination] { return describeModulation (*p, destination); },
+    widget.setModulationDescription ([matrix, destination] { return describeModulation (*matrix, destination); },
                                      [p, destination] { removeModulationForDestination (*p, destination); });
 
-    const auto depth = makeDepthHooks ({ [p, destination] { return findRouteDepthParameter (*p, destination); },
+    const auto depth = makeDepthHooks ({ [matrix, destination] { return findRouteDepthParameter (*matrix, destination); },
                                          [] (float plain) { return std::abs (plain); },
                                          [] (float dragged) { return juce::jlimit (0.0f, 1.0f, std::abs (dragged)); },
                                          {} });
     widget.setDepthCallbacks (depth.get, depth.begin, depth.set, depth.end);
-    widget.setModulationColourProvider ([p, destination] { return modulationColourFor (*p, destination); });
-    widget.setSourceDotsProvider ([p, destination] { return sourceDotsFor (*p, destination); });
+    widget.setModulationColourProvider ([matrix, destination] { return modulationColourFor (*matrix, destination); });
+    widget.setSourceDotsProvider ([matrix, destination] { return sourceDotsFor (*matrix, destination); });
     widget.setRevealInMatrixCallback ([p, destination] { KnobRegistry::forProcessor (*p).revealInMatrix (destination); });
 }
 
@@ -116,80 +104,82 @@ juce::Colour modSourceColour (int sourceIndex)
     }
 }
 
-juce::RangedAudioParameter* findRouteDepthParameter (VantrelAudioProcessor& processor, int destination)
+juce::RangedAudioParameter* findRouteDepthParameter (const MatrixParameters& matrix, int destination)
 {
-    const int slot = processor.findModSlotForDestination (destination);
-    const int target = slot > 0 ? processor.findTargetForDestination (slot, destination) : 0;
-    return target > 0 ? processor.apvts.getParameter (modTargetDepthParameterId (slot, target)) : nullptr;
+    const int slot = matrix.findSlotForDestination (destination);
+    const int target = slot > 0 ? matrix.findTarget (slot, destination) : 0;
+    return target > 0 ? matrix.targetDepth (slot, target) : nullptr;
 }
 
-juce::String describeModulation (VantrelAudioProcessor& processor, int destination)
+juce::String describeModulation (const MatrixParameters& matrix, int destination)
 {
     const auto table = modSourceTable();
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 1; slot <= MatrixParameters::numSlots; ++slot)
     {
-        const int source = slotSource (processor, slot);
+        const int source = matrix.slotSource (slot);
         if (source < corvel::widgets::firstModulationSource || source > corvel::widgets::lastModulationSource)
             continue;
-        const int target = processor.findTargetForDestination (slot, destination);
+        const int target = matrix.findTarget (slot, destination);
         if (target <= 0)
             continue;
-        const auto depth = std::abs (getParameterPlainValue (processor.apvts, modTargetDepthParameterId (slot, target)));
+        const auto* depth = matrix.targetDepth (slot, target);
+        const auto magnitude = depth != nullptr ? std::abs (plainValueOf (*depth)) : 0.0f;
         return "Modulating: " + juce::String (table[source].name) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))
-             + "+" + juce::String (juce::roundToInt (depth * 100.0f)) + "%";
+             + "+" + juce::String (juce::roundToInt (magnitude * 100.0f)) + "%";
     }
     return {};
 }
 
 void removeModulationForDestination (VantrelAudioProcessor& processor, int destination)
 {
-    for (int slot = 1; slot <= numSlots; ++slot)
-        for (int target = 1; target <= numTargets; ++target)
-            if (choiceParameterIndex (processor.apvts, modTargetDestParameterId (slot, target)) == destination)
+    const MatrixParameters matrix (processor);
+    for (int slot = 1; slot <= MatrixParameters::numSlots; ++slot)
+        for (int target = 1; target <= MatrixParameters::numTargets; ++target)
+            if (matrix.targetDestination (slot, target) == destination)
             {
                 setChoiceParameterIndex (processor.apvts, modTargetDestParameterId (slot, target), 0);
                 setParameterPlainValue (processor.apvts, modTargetDepthParameterId (slot, target), 0.0f);
             }
 }
 
-std::vector<corvel::widgets::Knob::ModulationOverlay> modulationOverlaysFor (VantrelAudioProcessor& processor, int destination)
+std::vector<corvel::widgets::Knob::ModulationOverlay> modulationOverlaysFor (const MatrixParameters& matrix, int destination)
 {
     std::vector<corvel::widgets::Knob::ModulationOverlay> overlays;
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 1; slot <= MatrixParameters::numSlots; ++slot)
     {
-        const int source = slotSource (processor, slot);
+        const int source = matrix.slotSource (slot);
         if (source <= 0)
             continue;
-        if (const int target = processor.findTargetForDestination (slot, destination); target > 0)
-            overlays.push_back ({ modSourceColour (source),
-                                  std::abs (getParameterPlainValue (processor.apvts, modTargetDepthParameterId (slot, target))),
-                                  0.0f, 0 });
+        if (const int target = matrix.findTarget (slot, destination); target > 0)
+        {
+            const auto* depth = matrix.targetDepth (slot, target);
+            overlays.push_back ({ modSourceColour (source), depth != nullptr ? std::abs (plainValueOf (*depth)) : 0.0f, 0.0f, 0 });
+        }
     }
-    for (int macro = 1; macro <= numMacros; ++macro)
-        for (int target = 1; target <= numTargets; ++target)
-            if (choiceParameterIndex (processor.apvts, macroTargetId (macro, target, "Dest")) == destination)
+    for (int macro = 1; macro <= MatrixParameters::numMacros; ++macro)
+        for (int target = 1; target <= MatrixParameters::numTargets; ++target)
+            if (matrix.macroTargetDestination (macro, target) == destination)
                 overlays.push_back ({ modSourceColour (firstMacroSource - 1 + macro),
-                                      getParameterPlainValue (processor.apvts, macroTargetId (macro, target, "Depth"))
-                                          * processor.getMacroValue (macro - 1),
+                                      matrix.macroTargetDepth (macro, target) * matrix.getProcessor().getMacroValue (macro - 1),
                                       0.0f, 1 });
     return overlays;
 }
 
-juce::Colour modulationColourFor (VantrelAudioProcessor& processor, int destination)
+juce::Colour modulationColourFor (const MatrixParameters& matrix, int destination)
 {
-    const int slot = processor.findModSlotForDestination (destination);
-    return slot > 0 ? modSourceColour (slotSource (processor, slot)) : juce::Colours::transparentBlack;
+    const int slot = matrix.findSlotForDestination (destination);
+    return slot > 0 ? modSourceColour (matrix.slotSource (slot)) : juce::Colours::transparentBlack;
 }
 
-std::vector<corvel::widgets::Knob::SourceDot> sourceDotsFor (VantrelAudioProcessor& processor, int destination)
+std::vector<corvel::widgets::Knob::SourceDot> sourceDotsFor (const MatrixParameters& matrix, int destination)
 {
     std::vector<corvel::widgets::Knob::SourceDot> dots;
-    for (int slot = 1; slot <= numSlots; ++slot)
-        if (const int source = slotSource (processor, slot); source > 0 && processor.findTargetForDestination (slot, destination) > 0)
+    for (int slot = 1; slot <= MatrixParameters::numSlots; ++slot)
+        if (const int source = matrix.slotSource (slot); source > 0 && matrix.findTarget (slot, destination) > 0)
             dots.push_back ({ source, modSourceColour (source) });
-    for (int macro = 1; macro <= numMacros; ++macro)
-        for (int target = 1; target <= numTargets; ++target)
-            if (choiceParameterIndex (processor.apvts, macroTargetId (macro, target, "Dest")) == destination)
+    for (int macro = 1; macro <= MatrixParameters::numMacros; ++macro)
+        for (int target = 1; target <= MatrixParameters::numTargets; ++target)
+            if (matrix.macroTargetDestination (macro, target) == destination)
             {
                 const int source = firstMacroSource - 1 + macro;
                 dots.push_back ({ source, modSourceColour (source) });
@@ -201,11 +191,12 @@ std::vector<corvel::widgets::Knob::SourceDot> sourceDotsFor (VantrelAudioProcess
 void armKnobForRouting (corvel::widgets::Knob& knob, VantrelAudioProcessor& processor, int source, int destination)
 {
     auto* p = &processor;
-    const auto find = [p, source, destination]() -> juce::RangedAudioParameter*
+    const auto matrix = std::make_shared<const MatrixParameters> (processor);
+    const auto find = [matrix, source, destination]() -> juce::RangedAudioParameter*
     {
-        const int slot = p->findRouteSlot (source, destination);
-        const int target = slot > 0 ? p->findTargetForDestination (slot, destination) : 0;
-        return target > 0 ? p->apvts.getParameter (modTargetDepthParameterId (slot, target)) : nullptr;
+        const int slot = matrix->findRouteSlot (source, destination);
+        const int target = slot > 0 ? matrix->findTarget (slot, destination) : 0;
+        return target > 0 ? matrix->targetDepth (slot, target) : nullptr;
     };
     const auto hooks = makeDepthHooks ({ find, [] (float plain) { return plain; },
                                          [] (float dragged) { return juce::jlimit (-1.0f, 1.0f, dragged); },
@@ -220,10 +211,11 @@ void wireKnob (corvel::widgets::Knob& knob, VantrelAudioProcessor& processor, co
     registerWidget (registry.knobs, knob, destination);
 
     auto* p = &processor;
-    knob.setModulated (processor.findModSlotForDestination (destination) > 0);
+    const auto matrix = std::make_shared<const MatrixParameters> (processor);
+    knob.setModulated (matrix->findSlotForDestination (destination) > 0);
     knob.setSourceDropCallback ([p, destination] (int source) { return p->addModulationRoute (source, destination); });
-    installCommonHooks (knob, processor, destination);
-    knob.setModulationOverlaysProvider ([p, destination] { return modulationOverlaysFor (*p, destination); });
+    installCommonHooks (knob, processor, matrix, destination);
+    knob.setModulationOverlaysProvider ([matrix, destination] { return modulationOverlaysFor (*matrix, destination); });
     installMidiLearn (knob, processor, parameterId);
 
     // Hooks bound to the old destination would edit the wrong route.
@@ -245,7 +237,7 @@ void wireScrubField (corvel::widgets::ScrubField& field, VantrelAudioProcessor& 
 
     auto* p = &processor;
     field.setSourceDropCallback ([p, destination] (int source) { p->addModulationRoute (source, destination); });
-    installCommonHooks (field, processor, destination);
+    installCommonHooks (field, processor, std::make_shared<const MatrixParameters> (processor), destination);
     installMidiLearn (field, processor, parameterId);
 }
 

@@ -11,9 +11,11 @@ class VantrelAudioProcessor;
 
 // Turning a knob or scrub field into a live modulation destination: it registers with the
 // registry of its processor's editor and gets hooks that read and edit the routes in the
-// processor's matrix parameters at the moment they are called (nothing is cached).
+// processor's matrix parameters at the moment they are called (no answer is cached).
 namespace vantrel::ui::matrix
 {
+class MatrixParameters;
+
 /** The colour of a modulation source 1..17, from the current palette; any other index gets the
     modulation ring accent. */
 juce::Colour modSourceColour (int sourceIndex);
@@ -35,13 +37,12 @@ void armKnobForRouting (corvel::widgets::Knob& knob, VantrelAudioProcessor& proc
 
 // What the hooks answer, for one destination.
 /** "Modulating: <source> · +N%" for the first routing slot, or "" without a route. */
-juce::String describeModulation (VantrelAudioProcessor& processor, int destination);
+juce::String describeModulation (const MatrixParameters& matrix, int destination);
 /** Zeroes every matrix target to the destination (sources, modes, curves, macros kept). */
 void removeModulationForDestination (VantrelAudioProcessor& processor, int destination);
-std::vector<corvel::widgets::Knob::ModulationOverlay> modulationOverlaysFor (VantrelAudioProcessor& processor,
-                                                                             int destination);
-juce::Colour modulationColourFor (VantrelAudioProcessor& processor, int destination);
-std::vector<corvel::widgets::Knob::SourceDot> sourceDotsFor (VantrelAudioProcessor& processor, int destination);
+std::vector<corvel::widgets::Knob::ModulationOverlay> modulationOverlaysFor (const MatrixParameters& matrix, int destination);
+juce::Colour modulationColourFor (const MatrixParameters& matrix, int destination);
+std::vector<corvel::widgets::Knob::SourceDot> sourceDotsFor (const MatrixParameters& matrix, int destination);
 /** The depth parameter of the destination's first route, or null. */
-juce::RangedAudioParameter* findRouteDepthParameter (VantrelAudioProcessor& processor, int destination);
+juce::RangedAudioParameter* findRouteDepthParameter (const MatrixParameters& matrix, int destination);
 } // namespace vantrel::ui::matrix
