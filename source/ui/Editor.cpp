@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/OpenGLSupport.h"
 #include "ui/TokenPalette.h"
+#include "ui/pages/cards/ModulationIndicators.h"
 #include "ui/settings/SettingsStore.h"
 #include "ui/theme/Typography.h"
 
@@ -151,6 +152,7 @@ Editor::Editor (VantrelAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       knobRegistry (p),
+      modulationMatrix (p),
       editorSession (p),
       manifest (p.getFactoryManifest()),
       presenter (manifest),
@@ -494,6 +496,11 @@ void Editor::refreshPresetDisplay()
 }
 
 void Editor::applyTheme() { repaint(); }
+
+void Editor::refreshModulationIndicators()
+{
+    matrix::refreshModulationIndicators (knobRegistry, modulationMatrix, processor.engine.displayModSnapshot());
+}
 
 //==============================================================================
 void Editor::startTutorial (const juce::String& id)

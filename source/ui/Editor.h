@@ -12,6 +12,7 @@
 #include "ui/browser/PresetQuickPicker.h"
 #include "ui/learning/Catalogue.h"
 #include "ui/pages/cards/KnobRegistry.h"
+#include "ui/pages/cards/MatrixParameters.h"
 
 #include "processor/PresetManifest.h"
 
@@ -104,7 +105,8 @@ public:
     /** Shows the current preset's name, with " *" while the sound has unsaved changes. */
     void refreshPresetDisplay();
     void applyTheme();
-    void refreshModulationIndicators() {}
+    /** Shows on every wired knob whether it is modulated and where the modulation pushes it. */
+    void refreshModulationIndicators();
 
     void startTutorial (const juce::String& tutorialId);
     void endTutorial (bool cancelled);
@@ -150,6 +152,7 @@ private:
 
     VantrelAudioProcessor& processor;
     KnobRegistry knobRegistry;
+    matrix::MatrixParameters modulationMatrix;
     EditorSession editorSession;
     vantrel::PresetManifest manifest;
     presenters::PresetCataloguePresenter presenter;
