@@ -218,9 +218,14 @@ void wireKnob (corvel::widgets::Knob& knob, VantrelAudioProcessor& processor, co
     knob.setModulationOverlaysProvider ([matrix, destination] { return modulationOverlaysFor (*matrix, destination); });
     installMidiLearn (knob, processor, parameterId);
 
-    // Hooks bound to the old destination would edit the wrong route.
-    if (registry.isInRoutingMode() && destination > 0)
-        armKnobForRouting (knob, processor, registry.getRoutingSource(), destination);
+    // Routing hooks bound to the old destination would edit the wrong route.
+    if (registry.isInRoutingMode())
+    {
+        if (destination > 0)
+            armKnobForRouting (knob, processor, registry.getRoutingSource(), destination);
+        else
+            knob.exitRoutingMode();
+    }
 }
 
 void wireKnobByParameter (corvel::widgets::Knob& knob, VantrelAudioProcessor& processor, const juce::String& parameterId)
