@@ -1,9 +1,11 @@
 #pragma once
 
-// Setting up the processor's modulation matrix for the wiring and routing tests.
+// Helpers of the wiring and routing tests: setting up the processor's modulation matrix, and
+// closing the menu a control opens asynchronously after a drop.
 
 #include "processor/ModulationRouting.h"
 #include "processor/PluginProcessor.h"
+#include "widgets/harness/Input.h"
 
 namespace vantrel::test
 {
@@ -30,5 +32,14 @@ inline void route (VantrelAudioProcessor& p, int slot, int source, int target, i
     setChoiceParameterIndex (p.apvts, "mod" + juce::String (slot) + "Source", source);
     setChoiceParameterIndex (p.apvts, modTargetDestParameterId (slot, target), destination);
     setParameterPlainValue (p.apvts, modTargetDepthParameterId (slot, target), depth);
+}
+/** Waits for a popup menu to open, closes it and waits until it is gone; false when none opened. */
+inline bool closeMenuOnceOpen()
+{
+    const auto open = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; };
+    const bool opened = widgets_test::pumpUntil (open, 2000);
+    juce::PopupMenu::dismissAllActiveMenus();
+    widgets_test::pumpUntil ([&] { return ! open(); }, 2000);
+    return opened;
 }
 } // namespace vantrel::test

@@ -121,9 +121,7 @@ TEST_F (Wiring, ADropMakesTheRouteAndAFullMatrixWritesNothing)
 
     juce::Component chip;
     knob.itemDropped ({ juce::var (lfo), &chip, {} });
-    widgets_test::pumpMessages (30);
-    juce::PopupMenu::dismissAllActiveMenus();
-    widgets_test::pumpMessages (30);
+    EXPECT_TRUE (closeMenuOnceOpen());
     EXPECT_EQ (choice ("mod1Source"), lfo);
     EXPECT_EQ (choice (modTargetDestParameterId (1, 1)), cutoff);
     EXPECT_NEAR (plain (modTargetDepthParameterId (1, 1)), 0.35f, 1.0e-4f);
@@ -136,7 +134,7 @@ TEST_F (Wiring, ADropMakesTheRouteAndAFullMatrixWritesNothing)
     knob.itemDropped ({ juce::var (velocity), &chip, {} });
     knob.handleMenuResult (menu::firstSourceItem + velocity);
     widgets_test::pumpMessages (20);
-    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "a refused drop opens no menu";
     EXPECT_EQ (recorder.changes, 0);
     EXPECT_EQ (recorder.begins, 0);
 }

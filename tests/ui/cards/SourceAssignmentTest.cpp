@@ -181,18 +181,19 @@ TEST (SourceChipChoose, AChooseHandlerReplacesTheMenu)
     widgets_test::TestWindow window (300, 100);
     window.addAndMakeVisible (chip);
 
+    ASSERT_TRUE (window.showAndWait());
+    const auto menuOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; };
+
     int chosen = 0;
     chip.setChooseHandler ([&] { ++chosen; });
     chip.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    widgets_test::pumpMessages (30);
+    widgets_test::pumpMessages (50);
     EXPECT_EQ (chosen, 1);
-    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_FALSE (menuOpen());
 
     chip.setChooseHandler ({});
     chip.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    widgets_test::pumpMessages (30);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    widgets_test::pumpMessages (30);
+    EXPECT_TRUE (closeMenuOnceOpen());
 
     // A source no row names: accent colour, description 0.
     ui::widgets::SourceChip stranger ("nothing", "Nothing");
@@ -300,9 +301,7 @@ TEST_F (EditorRig, EachEditorReachesOnlyItsOwnControls)
     widgets_test::GestureRecorder recorder2 (p2);
     juce::Component chip;
     knob1.itemDropped ({ juce::var (lfo), &chip, {} });
-    widgets_test::pumpMessages (30);
-    juce::PopupMenu::dismissAllActiveMenus();
-    widgets_test::pumpMessages (30);
+    EXPECT_TRUE (closeMenuOnceOpen());
     EXPECT_EQ (p1.findRouteSlot (lfo, cutoff), 1);
     EXPECT_EQ (p2.findModSlotForDestination (cutoff), 0);
     EXPECT_EQ (recorder2.changes, 0);
