@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/OpenGLSupport.h"
 #include "ui/TokenPalette.h"
+#include "ui/pages/cards/ModulationIndicators.h"
 #include "ui/settings/SettingsStore.h"
 #include "ui/theme/Typography.h"
 
@@ -150,6 +151,8 @@ float Editor::scaleFittingArea (float wanted, juce::Rectangle<int> area)
 Editor::Editor (VantrelAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
+      knobRegistry (p),
+      modulationMatrix (p),
       editorSession (p),
       manifest (p.getFactoryManifest()),
       presenter (manifest),
@@ -157,7 +160,6 @@ Editor::Editor (VantrelAudioProcessor& p)
       footer (p.apvts),
       helpPanel (catalogue)
 {
-    KnobRegistry::setCurrent (&knobRegistry);
     setLookAndFeel (&lookAndFeel);
 
     // Without a framebuffer configuration the framework's render thread would crash; such a
@@ -237,8 +239,7 @@ Editor::~Editor()
     knobRegistry.onRevealInMatrix = nullptr;
     knobRegistry.onDestinationPulse = nullptr;
     knobRegistry.exitRoutingMode();
-    if (KnobRegistry::isCurrent (&knobRegistry))
-        KnobRegistry::setCurrent (nullptr);
+    knobRegistry.withdraw();
 
     // A resize still settling has not reached the file yet.
     if (settingsFile != nullptr)
@@ -500,6 +501,11 @@ void Editor::refreshPresetDisplay()
     header.setPresetName (processor.getPresetName() + (processor.stateDirty.load() ? " *" : ""));
 }
 
+void Editor::refreshModulationIndicators()
+{
+    matrix::refreshModulationIndicators (knobRegistry, modulationMatrix, processor.engine.displayModSnapshot());
+}
+
 //==============================================================================
 void Editor::startTutorial (const juce::String& id)
 {
@@ -753,7 +759,7 @@ void Editor::stepZoom (bool up)
     setDisplayScale (next);
 }
 
-void Editor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) { KnobRegistry::clearDropHighlights(); }
+void Editor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) { knobRegistry.clearDropHighlights(); }
 
 void Editor::darkModeSettingChanged()
 {

@@ -11,7 +11,8 @@
 #include "ui/browser/PresetCataloguePresenter.h"
 #include "ui/browser/PresetQuickPicker.h"
 #include "ui/learning/Catalogue.h"
-#include "ui/pages/KnobRegistry.h"
+#include "ui/pages/cards/KnobRegistry.h"
+#include "ui/pages/cards/MatrixParameters.h"
 #include "ui/theme/LookAndFeel.h"
 
 #include "corvel/widgets/Toast.h"
@@ -122,7 +123,8 @@ public:
     juce::Colour customAccentColour() const;
     void applyThemeToSubtree (juce::Component& component);
     const juce::String& getThemeName() const noexcept { return themeName; }
-    void refreshModulationIndicators() {}
+    /** Shows on every wired knob whether it is modulated and where the modulation pushes it. */
+    void refreshModulationIndicators();
 
     void startTutorial (const juce::String& tutorialId);
     void endTutorial (bool cancelled);
@@ -171,6 +173,7 @@ private:
 
     VantrelAudioProcessor& processor;
     KnobRegistry knobRegistry;
+    matrix::MatrixParameters modulationMatrix;
     EditorSession editorSession;
     LookAndFeel lookAndFeel;
     vantrel::PresetManifest manifest;

@@ -5,7 +5,7 @@
 #include "ui/pages/MatrixPage.h"
 #include "ui/pages/PhraseStrip.h"
 #include "ui/pages/PlayOverlay.h"
-#include "ui/pages/sound/SingleCanvasView.h"
+#include "ui/pages/sound/SoundPageStandIn.h"
 
 #include <memory>
 
@@ -37,7 +37,7 @@ public:
 private:
     void updateVisibility();
 
-    std::unique_ptr<SingleCanvasView> canvas;
+    std::unique_ptr<SoundPageStandIn> canvas;
     widgets::MacrosSlideOut macros;
     widgets::PlayOverlay playOverlay;
     widgets::FxPage fxPage;

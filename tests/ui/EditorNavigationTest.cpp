@@ -1,6 +1,7 @@
 // Pages, overlays, keyboard focus and the keys that move between them, driven by real key presses.
 
 #include "ui/rig/EditorRig.h"
+#include "ui/pages/cards/SourceAssignment.h"
 #include "widgets/harness/Input.h"
 
 namespace vantrel::test
@@ -31,7 +32,7 @@ TEST_F (EditorRig, EscapeClosesOneThingAtATimeThenIsNotConsumed)
     ASSERT_TRUE (window.isFocused());
 
     editor->setActivePage (MainPage::matrix);
-    editor->getKnobRegistry().enterRoutingMode (5);
+    ui::matrix::enterRoutingMode (processor(), 5);
     editor->startTutorial ("modulate-filter-cutoff");
     editor->setActivePage (MainPage::matrix); // ends the tutorial: it lives on the sound page
     EXPECT_FALSE (editor->isTutorialRunning());
@@ -56,7 +57,7 @@ TEST_F (EditorRig, EscapeClosesOneThingAtATimeThenIsNotConsumed)
 
     // The tutorial card is closed by Escape too, and routing mode on the sound page after it.
     editor->startTutorial ("modulate-filter-cutoff");
-    editor->getKnobRegistry().enterRoutingMode (5);
+    ui::matrix::enterRoutingMode (processor(), 5);
     ASSERT_TRUE (editor->getCoachOverlay().isVisible());
     xinput->tapKey (XInput::escapeKey);
     EXPECT_TRUE (pumpUntil ([&] { return ! editor->isTutorialRunning() && ! editor->getCoachOverlay().isVisible(); }, keyTimeout));

@@ -9,6 +9,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "ui/Editor.h"
+#include "ui/pages/sound/SingleCanvasView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,10 +26,12 @@ struct Shot
     const char* name;
     MainPage page;
     OverlayKind overlay;
+    bool soundFrame = false; // the Sound page's card canvas over the workspace
 };
 
 const Shot shots[] = {
     { "page-sound", MainPage::sound, OverlayKind::none },
+    { "page-sound-frame", MainPage::sound, OverlayKind::none, true },
     { "page-perform", MainPage::perform, OverlayKind::none },
     { "page-pattern", MainPage::pattern, OverlayKind::none },
     { "page-effects", MainPage::effects, OverlayKind::none },
@@ -92,7 +95,15 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
         {
             editor.setActivePage (shot.page);
             editor.setOverlay (shot.overlay);
+            std::unique_ptr<vantrel::ui::views::SingleCanvasView> frame;
+            if (shot.soundFrame)
+            {
+                frame = std::make_unique<vantrel::ui::views::SingleCanvasView> (processor);
+                editor.getWorkspace().addAndMakeVisible (*frame);
+                frame->setBounds (editor.getWorkspace().getLocalBounds());
+            }
             const auto image = render (editor);
+            frame.reset();
             const auto file = folder.getChildFile (shot.name + suffix + ".png");
             file.deleteFile();
             juce::FileOutputStream out (file);

@@ -1,6 +1,6 @@
 #include "ui/rig/EditorRig.h"
 
-#include "ui/pages/KnobRegistry.h"
+#include "ui/pages/cards/KnobRegistry.h"
 #include "ui/settings/SettingsStore.h"
 #include "widgets/harness/Input.h"
 
@@ -60,10 +60,9 @@ void EditorRig::TearDown()
     ownProcessor.reset();
 
     // Anything still alive now would carry this test's state into the next one.
-    EXPECT_FALSE (ui::KnobRegistry::hasCurrent()) << "an editor outlived the test";
+    EXPECT_EQ (ui::KnobRegistry::installedCount(), 0) << "an editor outlived the test";
     if (const auto store = ui::openSettingsFile ("Vantrel", "settings"))
         EXPECT_EQ (store.use_count(), 1) << "a settings store outlived the test";
-    ui::KnobRegistry::setCurrent (nullptr);
     ui::Editor::setScreenAreaForTesting ({});
 
     ui::tokens() = savedPalette;
