@@ -150,6 +150,13 @@ TEST_F (EditorRig, RandomiseAndMorphAreEachOneUndoStepAfterAnUnflushedDrag)
 
         ASSERT_TRUE (editor->keyPressed (undoKey));
         EXPECT_NEAR (gain.getValue(), gainBefore, 1.0e-6f);
+
+        // An edit the parameter tree has not handed over yet is what Ctrl+Z takes back.
+        drag.beginGesture();
+        drag.setValueAsPartOfGesture (gain.convertFrom0to1 (0.7f));
+        drag.endGesture();
+        ASSERT_TRUE (editor->keyPressed (undoKey));
+        EXPECT_NEAR (gain.getValue(), gainBefore, 1.0e-6f);
     }
 }
 
