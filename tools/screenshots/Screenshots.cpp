@@ -19,11 +19,20 @@ namespace
 using vantrel::ui::MainPage;
 using vantrel::ui::OverlayKind;
 
+enum class Extra
+{
+    none,
+    compareMenu,
+    manageMenu,
+    unsavedChangesDialog // last: the dialog stays until the editor goes
+};
+
 struct Shot
 {
     const char* name;
     MainPage page;
     OverlayKind overlay;
+    Extra extra = Extra::none;
 };
 
 const Shot shots[] = {
@@ -35,7 +44,45 @@ const Shot shots[] = {
     { "overlay-browse", MainPage::sound, OverlayKind::browse },
     { "overlay-settings", MainPage::sound, OverlayKind::settings },
     { "overlay-help", MainPage::sound, OverlayKind::help },
+    { "menu-compare", MainPage::sound, OverlayKind::none, Extra::compareMenu },
+    { "menu-manage", MainPage::sound, OverlayKind::none, Extra::manageMenu },
+    { "dialog-unsaved-changes", MainPage::sound, OverlayKind::none, Extra::unsavedChangesDialog },
 };
+
+void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
+
+/** A menu inside the editor rather than in a window of its own, so that it is drawn with it. The
+    editor is not on the desktop: its own coordinates stand for the screen's. */
+void showInside (vantrel::ui::Editor& editor, juce::PopupMenu menu, juce::Component& anchor)
+{
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetScreenArea (editor.getLocalArea (&anchor, anchor.getLocalBounds()))
+                            .withParentComponent (&editor.getContent()));
+}
+
+/** Opens what the shot shows beyond its page and overlay. */
+void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, Extra extra)
+{
+    switch (extra)
+    {
+        case Extra::none:
+            return;
+        // Drawn at once: with no window of the process focused, a menu's own timer closes it.
+        case Extra::compareMenu:
+            showInside (editor, editor.buildCompareMenu(), editor.getHeader().getCompareButton());
+            return;
+        case Extra::manageMenu:
+            showInside (editor, editor.buildPresetActionsMenu(), editor.getHeader().getManageButton());
+            return;
+        case Extra::unsavedChangesDialog:
+            processor.apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.4f);
+            editor.timerCallback();
+            editor.stepPreset (2);
+            break;
+    }
+    settle();
+}
+
 
 juce::Image render (juce::Component& component)
 {
@@ -80,7 +127,9 @@ int run (const juce::File& folder, float scale, bool verify)
         {
             editor.setActivePage (shot.page);
             editor.setOverlay (shot.overlay);
+            openExtra (editor, processor, shot.extra);
             const auto image = render (editor);
+            juce::PopupMenu::dismissAllActiveMenus();
             const auto file = folder.getChildFile (shot.name + suffix + ".png");
             file.deleteFile();
             juce::FileOutputStream out (file);
