@@ -88,8 +88,7 @@ void Header::refreshBpm()
     const auto* sync = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter ("lfo1Sync"));
     const bool synced = sync != nullptr && sync->getIndex() != 0;
 
-    tempoChip.setLabel (synced ? "SYNC" : "BPM");
-    tempoChip.setEnabled (! synced);
+    juce::String syncedText;
     if (synced)
     {
         auto tempo = (double) fallbackTempo;
@@ -99,8 +98,19 @@ void Header::refreshBpm()
             if (const auto position = playHead->getPosition())
                 if (const auto hostTempo = position->getBpm())
                     tempo = *hostTempo;
-        const auto text = formatTempo (tempo);
-        tempoChip.setValueFormatter ([text] (double) { return text; });
+        syncedText = formatTempo (tempo);
+    }
+
+    // The editor's timer calls this 20 times a second: only a change is worth a repaint.
+    if (shownTempo && synced == shownTempo->synced && syncedText == shownTempo->text)
+        return;
+    shownTempo = ShownTempo { synced, syncedText };
+
+    tempoChip.setLabel (synced ? "SYNC" : "BPM");
+    tempoChip.setEnabled (! synced);
+    if (synced)
+    {
+        tempoChip.setValueFormatter ([syncedText] (double) { return syncedText; });
         tempoChip.setTooltip (hostTempoTip);
     }
     else

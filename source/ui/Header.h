@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class VantrelAudioProcessor;
 
@@ -68,6 +69,13 @@ private:
     corvel::widgets::InlineChipSlider masterChip { "MASTER" };
     corvel::widgets::PeakLevelMeter meter;
     std::unique_ptr<corvel::widgets::AsyncParamListener> syncListener;
+
+    struct ShownTempo
+    {
+        bool synced = false;
+        juce::String text; // the fixed text while synced
+    };
+    std::optional<ShownTempo> shownTempo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
 };
