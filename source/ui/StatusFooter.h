@@ -68,6 +68,7 @@ public:
         float value = 0.0f;
         float dragStartValue = 0.0f;
         float dragStartY = 0.0f;
+        bool pressed = false;
     };
 
     explicit StatusFooter (juce::AudioProcessorValueTreeState& parameters);

@@ -4,6 +4,7 @@
 #include "ui/MacroRing.h"
 #include "ui/rig/EditorRig.h"
 #include "ui/theme/Typography.h"
+#include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 #include "widgets/harness/Render.h"
 
@@ -232,5 +233,32 @@ TEST_F (EditorRig, MacroRingDrawsItsValueArcOnlyAboveTheThreshold)
     EXPECT_EQ (widgets_test::paintedBounds (widgets_test::renderPainting (64, 64, [&] (juce::Graphics& g)
                                             { ui::widgets::drawMacroRing (g, { 0, 0, 6, 6 }, 1.0f, style); })),
                juce::Rectangle<int>());
+}
+} // namespace vantrel::test
+
+namespace vantrel::test
+{
+TEST_F (EditorRig, FooterMacroControlsWriteTheMacrosInBalancedGestures)
+{
+    auto editor = openEditor();
+    auto& control = editor->getFooter().getMacroControl (1);
+    EXPECT_FALSE (control.isVisible());
+    widgets_test::GestureRecorder recorder (processor());
+
+    // Keys: each change a gesture of its own.
+    EXPECT_TRUE (control.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_FLOAT_EQ (processor().getMacroValue (1), 0.05f);
+    EXPECT_TRUE (control.keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FLOAT_EQ (processor().getMacroValue (1), 0.06f);
+    EXPECT_TRUE (control.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_FLOAT_EQ (processor().getMacroValue (1), 0.01f);
+    EXPECT_TRUE (control.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_FLOAT_EQ (processor().getMacroValue (1), 0.0f);
+    EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
+    EXPECT_EQ (recorder.begins, 4);
+
+    editor->timerCallback();
+    EXPECT_EQ (control.getTitle(), "Macro 2: " + processor().getMacroName (1));
+    EXPECT_TRUE (control.getTooltip().contains ("0%"));
 }
 } // namespace vantrel::test

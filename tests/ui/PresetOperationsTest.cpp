@@ -75,7 +75,7 @@ protected:
     void saveAs (const juce::String& name)
     {
         ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Save preset"); }));
-        auto* field = findComponent<juce::TextEditor> (*findTitled (content(), "Save preset"));
+        auto* field = overlays_test::findFirst<juce::TextEditor> (*findTitled (content(), "Save preset"));
         ASSERT_NE (field, nullptr);
         field->setText (name, true);
         click ("Save");
@@ -250,9 +250,13 @@ TEST_F (PresetOperations, FilesLoadByAbsolutePathOnlyAndBadFilesChangeNothing)
     elsewhere.getFile().setAsCurrentWorkingDirectory();
     ASSERT_TRUE (juce::File ("init_clean.xml").replaceWithText (R"(<PARAMS displayName="impostor"/>)"));
     editor->loadPresetByXmlFile ("init_clean.xml");
-    previousDirectory.setAsCurrentWorkingDirectory();
     EXPECT_EQ (processor().getPresetSource(), "factory:init_clean.xml");
     EXPECT_EQ (shownName(), "init clean");
+    // The same for a preset the browser reports as loaded.
+    editor->getBrowseView().onPresetLoaded ("init_clean.xml");
+    EXPECT_EQ (processor().getPresetSource(), "factory:init_clean.xml");
+    EXPECT_EQ (shownName(), "init clean");
+    previousDirectory.setAsCurrentWorkingDirectory();
 
     // A user file without a display name shows its file name.
     ASSERT_TRUE (userFolder().createDirectory());

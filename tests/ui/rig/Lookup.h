@@ -1,25 +1,15 @@
 #pragma once
 
-// Finding what the editor put up: dialogs, their buttons and fields, toasts.
+// Finding what the editor put up: dialogs, their buttons and fields, toasts (components of a
+// type: overlays_test::findFirst).
 
 #include "corvel/widgets/Toast.h"
+#include "widgets/overlays/OverlayTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vantrel::test
 {
-/** The first component of the type in the tree (depth first), or null. */
-template <typename T>
-T* findComponent (juce::Component& root)
-{
-    if (auto* t = dynamic_cast<T*> (&root))
-        return t;
-    for (auto* child : root.getChildren())
-        if (auto* found = findComponent<T> (*child))
-            return found;
-    return nullptr;
-}
-
 /** The first showing button with this text, or null. */
 inline juce::Button* findButton (juce::Component& root, const juce::String& text)
 {
