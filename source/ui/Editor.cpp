@@ -535,12 +535,8 @@ void Editor::setSuppressUnsavedChangesWarning (bool suppress)
 //==============================================================================
 const vantrel::PresetEntry* Editor::factoryEntryAt (int position) const
 {
-    int index = 0;
-    for (const auto& category : manifest.categories)
-        for (const auto& entry : category.presets)
-            if (++index == position)
-                return &entry;
-    return nullptr;
+    const auto entries = flattenPresetManifest (manifest);
+    return position >= 1 && position <= (int) entries.size() ? entries[(size_t) (position - 1)] : nullptr;
 }
 
 int Editor::factoryPresetCount() const { return countManifestPresets (manifest); }

@@ -160,14 +160,23 @@ void StatusFooter::MacroControl::setByUser (float newValue)
 {
     value = juce::jlimit (0.0f, 1.0f, newValue);
     refreshTexts();
+
+    // A key, the wheel, a reset or an assistive tool changes the value outside a press: that
+    // change is a gesture of its own, as hosts expect every edit to be.
+    const bool ownGesture = ! pressed;
+    if (ownGesture && owner.onMacroGestureBegin)
+        owner.onMacroGestureBegin (macro);
     if (owner.onMacroValueChanged)
         owner.onMacroValueChanged (macro, value);
+    if (ownGesture && owner.onMacroGestureEnd)
+        owner.onMacroGestureEnd (macro);
 }
 
 void StatusFooter::MacroControl::mouseDown (const juce::MouseEvent& e)
 {
     dragStartValue = value;
     dragStartY = e.position.y;
+    pressed = true;
     if (owner.onMacroGestureBegin)
         owner.onMacroGestureBegin (macro);
 }
@@ -180,6 +189,7 @@ void StatusFooter::MacroControl::mouseDrag (const juce::MouseEvent& e)
 
 void StatusFooter::MacroControl::mouseUp (const juce::MouseEvent&)
 {
+    pressed = false;
     if (owner.onMacroGestureEnd)
         owner.onMacroGestureEnd (macro);
 }

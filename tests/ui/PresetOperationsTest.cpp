@@ -108,6 +108,33 @@ TEST_F (PresetOperations, UnsavedMarkFollowsTheStateWithinTwoTicks)
     EXPECT_EQ (shownName(), "init clean");
 }
 
+TEST_F (PresetOperations, NavigatorClicksStepThroughTheFactoryPresets)
+{
+    REQUIRE_X_INPUT();
+    ASSERT_TRUE (window->isFocused());
+    auto& navigator = editor->getHeader().getPresetNavigator();
+    const auto clickOn = [&] (juce::Component& c, juce::Point<int> local)
+    { xinput->click (widgets_test::TestWindow::screenPointOf (c, local)); };
+
+    clickOn (navigator.getNextButton(), navigator.getNextButton().getLocalBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getFactoryPresetPosition() == 2; }));
+    EXPECT_EQ (navigator.getCounterText(), "02 / 100");
+    const auto* second = flattenPresetManifest (processor().getFactoryManifest())[1];
+    EXPECT_EQ (processor().getPresetSource(), "factory:" + second->xml);
+    EXPECT_EQ (shownName(), second->displayName);
+    clickOn (navigator.getPreviousButton(), navigator.getPreviousButton().getLocalBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getFactoryPresetPosition() == 1; }));
+    // Previous on the first preset reloads it: there is no wrap-around.
+    clickOn (navigator.getPreviousButton(), navigator.getPreviousButton().getLocalBounds().getCentre());
+    widgets_test::pumpMessages (100);
+    EXPECT_EQ (editor->getFactoryPresetPosition(), 1);
+    EXPECT_EQ (shownName(), "init clean");
+
+    // A click on the name opens the quick picker under it.
+    clickOn (navigator, navigator.getNameArea().getCentre());
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getQuickPicker().isOpen(); }));
+}
+
 TEST_F (PresetOperations, RenameStartsFromTheStoredNameAndKeepsTheMarkOutOfIt)
 {
     makeDirty();
@@ -286,6 +313,33 @@ TEST_F (PresetOperations, FilesLoadByAbsolutePathOnlyAndBadFilesChangeNothing)
     }
 }
 
+TEST_F (PresetOperations, FileChooserLoadsTheChosenPreset)
+{
+    ASSERT_TRUE (userFolder().createDirectory());
+    const auto chosen = userFolder().getChildFile ("Chosen.xml");
+    auto preset = processor().createPresetXml();
+    preset->setAttribute ("displayName", "Chosen one");
+    ASSERT_TRUE (preset->writeTo (chosen));
+
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Load preset from file..."));
+    juce::FileChooserDialogBox* box = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && box == nullptr; ++i)
+            box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i));
+        return box != nullptr;
+    }));
+    auto* browser = overlays_test::findFirst<juce::FileBrowserComponent> (*box);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), userFolder());
+    browser->setFileName (chosen.getFileName());
+    auto* open = findButton (*box, "Open");
+    ASSERT_NE (open, nullptr);
+    open->triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return processor().getPresetSource() == "user:" + chosen.getFullPathName(); }));
+    EXPECT_EQ (shownName(), "Chosen one");
+}
+
 TEST_F (PresetOperations, PatternLockKeepsThePatternThroughTheInitPreset)
 {
     const auto initPattern = processor().getPatternRecord();
@@ -313,6 +367,12 @@ TEST_F (PresetOperations, PatternLockKeepsThePatternThroughTheInitPreset)
         EXPECT_EQ (processor().getPresetSource(), "factory:init_clean.xml");
         EXPECT_FALSE (processor().stateDirty.load());
     }
+
+    // A host's program change keeps it too.
+    processor().setPatternRecord (pattern);
+    processor().patternLock = true;
+    processor().setCurrentProgram (1);
+    EXPECT_TRUE (processor().getPatternRecord() == pattern);
 }
 } // namespace vantrel::test
 
@@ -335,10 +395,12 @@ TEST_F (EditorRig, ClosingTheEditorWithADialogOpenRunsNothingLater)
     {
         SCOPED_TRACE (row.name);
         auto editor = openEditor();
-        EditorWindow window (*editor);
+        auto window = std::make_unique<EditorWindow> (*editor);
         processor().apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.3f);
         row.open (*editor);
         widgets_test::pumpMessages (60);
+        // As a host closes it: off the screen, then deleted.
+        window.reset();
         editor.reset();
         widgets_test::pumpMessages (60);
         EXPECT_EQ (processor().getPresetSource(), "factory:init_clean.xml");
