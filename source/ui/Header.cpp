@@ -6,6 +6,10 @@
 #include "ui/theme/IconSet.h"
 #include "ui/theme/Typography.h"
 
+#include "corvel/widgets/Typography.h"
+
+#include <cmath>
+
 namespace vantrel::ui
 {
 namespace
@@ -21,6 +25,8 @@ struct Slot
 };
 constexpr Slot navigatorSlot { 224, 440 }, compareSlot { 672, 64 }, manageSlot { 744, 104 }, settingsSlot { 856, 144 },
     tempoSlot { 1008, 104 }, masterSlot { 1120, 192 }, meterSlot { 1320, 16 };
+
+const juce::String unsavedMark { " *" };
 
 const char* const internalTempoTip = "Internal tempo used for LFO sync. Click to edit.";
 const char* const hostTempoTip = "Host tempo (read-only while sync is active)";
@@ -71,13 +77,41 @@ Header::~Header() { syncListener.reset(); }
 
 void Header::setPresetName (const juce::String& name)
 {
-    if (presetNavigator.getPresetName() != name)
-        presetNavigator.setPresetName (name);
+    presetName = name;
+    showPresetName();
+}
+
+void Header::showPresetName()
+{
+    // A name too long for the navigator ends in an ellipsis before the unsaved mark, so the mark
+    // always shows.
+    auto shown = presetName;
+    if (presetName.endsWith (unsavedMark))
+    {
+        const auto nameFont = corvel::typography::font (corvel::TextStyle::labelStrong);
+        const auto counterFont = corvel::typography::font (corvel::TextStyle::label);
+        // The navigator's own split of its name area between the name and the counter.
+        const auto inner = juce::jmax (0, presetNavigator.getNameArea().getWidth() - 16);
+        const auto counter = (int) std::ceil (corvel::widgets::measureTextWidth (counterFont, presetNavigator.getCounterText()));
+        const auto counterWidth = juce::jmin (inner, counter + 8);
+        const auto room = (float) (inner - counterWidth - juce::jmin (8, inner - counterWidth));
+
+        auto stem = presetName.dropLastCharacters (unsavedMark.length());
+        const auto ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
+        while (stem.isNotEmpty() && corvel::widgets::measureTextWidth (nameFont, shown) > room)
+        {
+            stem = stem.dropLastCharacters (1).trimEnd();
+            shown = stem + ellipsis + unsavedMark;
+        }
+    }
+    if (presetNavigator.getPresetName() != shown)
+        presetNavigator.setPresetName (shown);
 }
 
 void Header::setPresetCounter (int position, int count)
 {
     presetNavigator.setPosition (juce::jmax (1, position), juce::jmax (1, count));
+    showPresetName();
     presetNavigator.repaint();
 }
 
@@ -132,6 +166,7 @@ void Header::resized()
     place (tempoChip, tempoSlot);
     place (masterChip, masterSlot);
     place (meter, meterSlot);
+    showPresetName();
 }
 
 void Header::paint (juce::Graphics& g)

@@ -25,8 +25,10 @@ public:
     explicit Header (VantrelAudioProcessor& processor);
     ~Header() override;
 
+    /** The name to show; one ending in the unsaved mark " *" keeps the mark visible however long
+        it is. */
     void setPresetName (const juce::String& name);
-    const juce::String& getPresetName() const noexcept { return presetNavigator.getPresetName(); }
+    const juce::String& getPresetName() const noexcept { return presetName; }
     /** Position and count of the current factory preset, each at least 1. */
     void setPresetCounter (int position, int count);
     /** The tempo chip: the internal tempo, editable, or while the LFO is synced the host's tempo
@@ -59,6 +61,8 @@ public:
     static juce::String formatMasterGain (double decibels);
 
 private:
+    void showPresetName();
+
     VantrelAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
     corvel::widgets::PresetNavigator presetNavigator;
@@ -68,6 +72,7 @@ private:
     corvel::widgets::InlineChipSlider tempoChip { "BPM" };
     corvel::widgets::InlineChipSlider masterChip { "MASTER" };
     corvel::widgets::PeakLevelMeter meter;
+    juce::String presetName;
     std::unique_ptr<corvel::widgets::AsyncParamListener> syncListener;
 
     struct ShownTempo

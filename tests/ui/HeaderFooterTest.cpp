@@ -74,6 +74,16 @@ TEST_F (EditorRig, HeaderLaysOutItsPartsAndShowsThePresetAndMaster)
     EXPECT_GT (countPixels (image, { 0, 0, 216, 32 }, ui::tokens().accentBrand), 40);
     EXPECT_EQ (countPixels (image, { 216, 0, 8, 32 }, ui::tokens().accentBrand), 0);
 
+    // A long name ends in an ellipsis; the unsaved mark stays in sight.
+    const juce::String longName ("Sub-harmonic growl with a long descriptive name that runs on and on, past the counter");
+    header.setPresetName (longName + " *");
+    EXPECT_EQ (header.getPresetName(), longName + " *");
+    const auto shown = header.getPresetNavigator().getPresetName();
+    EXPECT_TRUE (shown.endsWith (juce::String::fromUTF8 ("\xe2\x80\xa6 *"))) << shown;
+    EXPECT_TRUE (longName.startsWith (shown.dropLastCharacters (3))) << shown;
+    header.setPresetName ("init clean *");
+    EXPECT_EQ (header.getPresetNavigator().getPresetName(), "init clean *");
+
     header.setPresetCounter (0, 0);
     EXPECT_EQ (header.getPresetNavigator().getCounterText(), "01 / 01");
     header.setOutputLevel (-200.0f);

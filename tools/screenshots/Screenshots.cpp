@@ -24,6 +24,7 @@ enum class Extra
     none,
     compareMenu,
     manageMenu,
+    longPresetName,
     unsavedChangesDialog // last: the dialog stays until the editor goes
 };
 
@@ -46,6 +47,7 @@ const Shot shots[] = {
     { "overlay-help", MainPage::sound, OverlayKind::help },
     { "menu-compare", MainPage::sound, OverlayKind::none, Extra::compareMenu },
     { "menu-manage", MainPage::sound, OverlayKind::none, Extra::manageMenu },
+    { "header-long-name", MainPage::sound, OverlayKind::none, Extra::longPresetName },
     { "dialog-unsaved-changes", MainPage::sound, OverlayKind::none, Extra::unsavedChangesDialog },
 };
 
@@ -74,6 +76,10 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
         case Extra::manageMenu:
             showInside (editor, editor.buildPresetActionsMenu(), editor.getHeader().getManageButton());
             return;
+        case Extra::longPresetName:
+            processor.setPresetName ("Sub-harmonic growl with a long descriptive name that runs on and on, and on past the counter");
+            editor.refreshPresetDisplay();
+            break;
         case Extra::unsavedChangesDialog:
             processor.apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.4f);
             editor.timerCallback();
