@@ -272,3 +272,36 @@ TEST_F (EditorRig, FooterMacroControlsWriteTheMacrosInBalancedGestures)
     EXPECT_TRUE (control.getTooltip().contains ("0%"));
 }
 } // namespace vantrel::test
+
+namespace vantrel::test
+{
+TEST_F (EditorRig, MasterChipDragIsOneBalancedGesture)
+{
+    REQUIRE_X_INPUT();
+    auto editor = openEditor();
+    EditorWindow window (*editor);
+    ASSERT_TRUE (window.isFocused());
+    auto& chip = editor->getHeader().getMasterChip();
+    auto& gain = *processor().apvts.getParameter ("outputGain");
+    const auto before = gain.getValue();
+
+    widgets_test::GestureRecorder recorder (processor());
+    const auto centre = widgets_test::TestWindow::screenPointOf (chip, chip.getLocalBounds().getCentre());
+    xinput->moveTo (centre);
+    widgets_test::pumpMessages (30);
+    xinput->pressButton();
+    widgets_test::pumpMessages (30);
+    for (int step = 1; step <= 6; ++step)
+    {
+        xinput->moveTo (centre - juce::Point<int> (0, 8 * step));
+        widgets_test::pumpMessages (20);
+    }
+    xinput->releaseButton();
+    EXPECT_TRUE (pumpUntil ([&] { return ! recorder.open && recorder.ends > 0; }));
+
+    EXPECT_GT (gain.getValue(), before);
+    EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
+    EXPECT_EQ (recorder.begins, 1);
+    EXPECT_EQ (chip.getValueText(), ui::Header::formatMasterGain (gain.convertFrom0to1 (gain.getValue())));
+}
+} // namespace vantrel::test
