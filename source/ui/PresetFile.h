@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/RegularFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -13,15 +15,4 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
 /** The name a preset file shows: its root's "displayName", else the file name without ".xml". */
 juce::String presetFileDisplayName (const juce::File& file, const juce::XmlElement* root);
-
-enum class FileRead
-{
-    done,
-    missing,
-    refused // with the reason in the problem text
-};
-
-/** Bytes of a regular file of at most maxBytes. A pipe or device is refused (reading it could
-    block or never end), and so is a larger file. */
-FileRead readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& bytes, juce::String& problem);
 } // namespace vantrel::ui

@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsStore.h"
 
-#include "ui/PresetFile.h"
+#include "ui/RegularFile.h"
 
 #include "processor/ProductFolder.h"
 #include "processor/StateFormat.h"
