@@ -225,6 +225,9 @@ public:
     std::array<HeldNote, 128> heldNotes {};
     int heldCount = 0;
     std::atomic<bool> hold { false };
+    /** While set, preset loads keep the current pattern with its root and division. Not part of
+        the saved state: it is the player's choice for this session. */
+    std::atomic<bool> patternLock { false };
     std::array<std::atomic<std::uint64_t>, 2> heldMask {};
 
     std::atomic<float> cpuLoad { 0.0f };

@@ -269,7 +269,7 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
 
     const auto* entry = factoryPrograms.entryAt (clamped);
     const auto xml = vantrel::loadFactoryPresetXml (entry->xml);
-    if (xml == nullptr || ! loadPresetFromXml (*xml, false))
+    if (xml == nullptr || ! loadPresetFromXml (*xml, patternLock.load()))
         return;
 
     setPresetIdentity (entry->displayName, vantrel::factoryPresetKey (entry->xml));

@@ -2,12 +2,16 @@
 
 #include "processor/PluginProcessor.h"
 #include "ui/OpenGLSupport.h"
+#include "ui/PresetFile.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/ModulationIndicators.h"
 #include "ui/settings/SettingsStore.h"
 #include "ui/theme/Typography.h"
 
+#include "corvel/widgets/ConfirmDialog.h"
+#include "corvel/widgets/NamePromptDialog.h"
 #include "corvel/widgets/SurfacePainter.h"
+#include "corvel/widgets/Toast.h"
 
 #include <array>
 #include <cmath>
@@ -22,6 +26,9 @@ const juce::Rectangle<int> footerBounds { 16, 856, 1336, 32 };
 const juce::Rectangle<int> workspaceBounds { 16, 64, 1336, 776 };
 const juce::Rectangle<int> settingsPanelBounds { 912, 64, 440, 776 };
 const juce::Rectangle<int> helpPanelBounds { 932, 64, 420, 776 };
+
+constexpr int toastMs = 1600;
+const juce::String initPresetFile { "init_clean.xml" };
 
 constexpr std::array<float, 4> zoomSteps { 0.75f, 1.0f, 1.25f, 1.5f };
 
@@ -210,6 +217,8 @@ Editor::Editor (VantrelAudioProcessor& p)
 
     wireCallbacks();
 
+    if (const auto source = processor.getPresetSource(); isFactoryPresetKey (source))
+        selectFactoryPreset (presetIdFromKey (source));
     lastDirtyFlag = processor.stateDirty.load();
     refreshPresetDisplay();
 
@@ -319,8 +328,41 @@ void Editor::wireCallbacks()
         quickPicker->open();
     };
     header.onOpenSettings = [this] { openSettingsPanel(); };
+    header.onCompareMenu = [this] (juce::Component& anchor) { showCompareMenu (anchor); };
+    header.onManageMenu = [this] (juce::Component& anchor) { showPresetActionsMenu (anchor); };
+    header.onPreviousPreset = [this] { stepPreset (factoryPresetPosition - 1); };
+    header.onNextPreset = [this] { stepPreset (factoryPresetPosition + 1); };
+    header.getPresetNavigator().onRename = [this] (const juce::String& name)
+    {
+        processor.setPresetName (name);
+        renamingPreset = false;
+        refreshPresetDisplay();
+    };
+    header.getPresetNavigator().setOnManageRequested ([this] (juce::Component& anchor) { showPresetActionsMenu (anchor); });
 
     browseView->onClose = [this] { closeOverlays(); };
+    browseView->confirmPresetReplacement = [this] (std::function<void()> action) { requestPresetReplacement (std::move (action)); };
+    browseView->onPresetLoaded = [this] (const juce::String& id)
+    {
+        // The browser has applied the preset; only the identity is recorded here.
+        const bool isFile = juce::File::isAbsolutePath (id) && juce::File (id).existsAsFile();
+        if (! isFile)
+            selectFactoryPreset (id);
+        processor.setPresetIdentity (presetDisplayNameFor (id), isFile ? userPresetKey (juce::File (id)) : factoryPresetKey (id));
+        presetLoaded();
+    };
+    quickPicker->onPresetChosen = [this] (const juce::String& chosen)
+    {
+        const auto id = chosen.trim();
+        if (id.isEmpty())
+            return;
+        juce::Component::SafePointer<Editor> safe (this);
+        requestPresetReplacement ([safe, id]
+        {
+            if (safe != nullptr)
+                safe->loadPresetByXmlFile (id);
+        });
+    };
     quickPicker->onOpenFullBrowser = [this]
     {
         if (quickPicker->isOpen())
@@ -496,9 +538,411 @@ void Editor::setSuppressUnsavedChangesWarning (bool suppress)
         settingsFile->setValue ("suppressUnsavedChangesWarning", suppress);
 }
 
+//==============================================================================
+const vantrel::PresetEntry* Editor::factoryEntryAt (int position) const
+{
+    const auto entries = flattenPresetManifest (manifest);
+    return position >= 1 && position <= (int) entries.size() ? entries[(size_t) (position - 1)] : nullptr;
+}
+
+int Editor::factoryPresetCount() const { return countManifestPresets (manifest); }
+
+bool Editor::unsavedChangesWarningSuppressed() const
+{
+    return settingsFile != nullptr && settingsFile->getBool ("suppressUnsavedChangesWarning", false);
+}
+
+void Editor::showToast (const juce::String& text, corvel::widgets::Toast::Tone tone)
+{
+    corvel::widgets::Toast::show (content, text, tone, toastMs);
+}
+
 void Editor::refreshPresetDisplay()
 {
-    header.setPresetName (processor.getPresetName() + (processor.stateDirty.load() ? " *" : ""));
+    header.setPresetCounter (factoryPresetPosition, juce::jmax (1, factoryPresetCount()));
+
+    // The name editor shows the stored name while it is open; the mark comes back once it closes.
+    if (renamingPreset)
+        return;
+    auto name = processor.getPresetName();
+    if (name.isEmpty())
+        if (const auto* entry = factoryEntryAt (factoryPresetPosition))
+            name = entry->displayName;
+    if (processor.stateDirty.load() && name.isNotEmpty())
+        name += " *";
+    header.setPresetName (name);
+}
+
+void Editor::selectFactoryPreset (const juce::String& xml)
+{
+    int position = 0;
+    for (const auto* entry : flattenPresetManifest (manifest))
+    {
+        ++position;
+        if (entry->xml == xml)
+        {
+            factoryPresetPosition = position;
+            return;
+        }
+    }
+}
+
+juce::String Editor::presetDisplayNameFor (const juce::String& id) const
+{
+    // Only an absolute path names a file: a bare factory name must never resolve against the
+    // working directory.
+    if (juce::File::isAbsolutePath (id))
+        if (const auto xml = readPresetFile (juce::File (id)))
+            return presetFileDisplayName (juce::File (id), xml.get());
+    if (const auto* entry = findManifestPreset (manifest, id))
+        return entry->displayName;
+    return {};
+}
+
+void Editor::presetLoaded()
+{
+    presenter.setCurrentPresetKey (processor.getPresetSource());
+    refreshPresetDisplay();
+}
+
+void Editor::stepPreset (int target)
+{
+    const auto count = factoryPresetCount();
+    if (count == 0)
+        return;
+    const auto position = juce::jlimit (1, count, target);
+    juce::Component::SafePointer<Editor> safe (this);
+    requestPresetReplacement ([safe, position]
+    {
+        if (safe != nullptr)
+            safe->loadPresetByIndex (position);
+    });
+}
+
+void Editor::loadPresetByIndex (int position)
+{
+    const auto* entry = factoryEntryAt (position);
+    if (entry == nullptr)
+        return;
+
+    if (entry->available)
+    {
+        const auto xml = loadFactoryPresetXml (entry->xml);
+        if (xml == nullptr || ! processor.loadPresetFromXml (*xml, processor.patternLock.load()))
+        {
+            showToast ("Preset file unavailable", corvel::widgets::Toast::warning);
+            return;
+        }
+        factoryPresetPosition = position;
+        processor.setPresetIdentity (entry->displayName, factoryPresetKey (entry->xml));
+    }
+    else
+    {
+        // The counter and the manifest's name move; the sound stays as it is.
+        factoryPresetPosition = position;
+        processor.setPresetIdentity ({}, {});
+    }
+    presetLoaded();
+}
+
+bool Editor::loadUserPresetFile (const juce::File& file)
+{
+    const auto xml = readPresetFile (file);
+    if (xml == nullptr || ! processor.loadPresetFromXml (*xml, processor.patternLock.load()))
+    {
+        showToast ("Could not read preset file", corvel::widgets::Toast::warning);
+        return false;
+    }
+    processor.setPresetIdentity (presetFileDisplayName (file, xml.get()), userPresetKey (file));
+    presetLoaded();
+    return true;
+}
+
+void Editor::loadPresetByXmlFile (const juce::String& id)
+{
+    if (juce::File::isAbsolutePath (id) && juce::File (id).exists())
+    {
+        if (! loadUserPresetFile (juce::File (id)))
+            return;
+    }
+    else
+    {
+        const auto xml = loadFactoryPresetXml (id);
+        if (xml == nullptr || ! processor.loadPresetFromXml (*xml, processor.patternLock.load()))
+        {
+            showToast ("Preset file unavailable", corvel::widgets::Toast::warning);
+            return;
+        }
+        processor.setPresetIdentity (presetDisplayNameFor (id), factoryPresetKey (id));
+        selectFactoryPreset (id);
+        presetLoaded();
+    }
+    if (quickPicker->isOpen())
+        quickPicker->close();
+}
+
+void Editor::confirmLoadInitPreset()
+{
+    juce::Component::SafePointer<Editor> safe (this);
+    const auto load = [safe]
+    {
+        if (safe != nullptr)
+            safe->loadInitPreset();
+    };
+    processor.recheckDirtyState();
+    if (processor.stateDirty.load())
+    {
+        requestPresetReplacement (load);
+        return;
+    }
+
+    corvel::widgets::ConfirmDialog::Config config;
+    config.title = "Load init preset?";
+    config.message = "This replaces the current preset and starts a fresh undo history.";
+    config.confirmText = "Load Init";
+    config.cancelText = "Cancel";
+    config.tone = 1;
+    corvel::widgets::ConfirmDialog::show (content, std::move (config), [safe, load]
+    {
+        if (safe != nullptr)
+            safe->requestPresetReplacement (load);
+    }, {});
+}
+
+void Editor::loadInitPreset()
+{
+    if (processor.patternLock.load())
+    {
+        const auto xml = loadFactoryPresetXml (initPresetFile);
+        if (xml == nullptr || ! processor.loadPresetFromXml (*xml, true))
+        {
+            showToast ("Preset file unavailable", corvel::widgets::Toast::warning);
+            return;
+        }
+        processor.setPresetIdentity (presetDisplayNameFor (initPresetFile), factoryPresetKey (initPresetFile));
+    }
+    else if (! processor.loadInitPreset())
+    {
+        showToast ("Preset file unavailable", corvel::widgets::Toast::warning);
+        return;
+    }
+    selectFactoryPreset (initPresetFile);
+    presetLoaded();
+}
+
+void Editor::loadPresetFromFile()
+{
+    const auto folder = editorSession.userPresetFolder();
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    fileChooser = std::make_unique<juce::FileChooser> ("Load Vantrel preset", folder, "*.xml");
+    juce::Component::SafePointer<Editor> safe (this);
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe] (const juce::FileChooser& chooser)
+                              {
+                                  if (safe == nullptr)
+                                      return;
+                                  const auto file = chooser.getResult();
+                                  if (file != juce::File())
+                                      safe->loadUserPresetFile (file);
+                              });
+}
+
+void Editor::presetSaved()
+{
+    presenter.setCurrentPresetKey (processor.getPresetSource());
+    presenter.rescanUserPresets();
+    browseView->refreshCatalogue();
+    refreshPresetDisplay();
+}
+
+void Editor::saveCurrentPreset (bool askForName)
+{
+    const auto name = processor.getPresetName().isNotEmpty() ? processor.getPresetName() : juce::String ("untitled");
+    juce::Component::SafePointer<Editor> safe (this);
+    const auto save = [safe] (const juce::String& chosen)
+    {
+        if (safe == nullptr)
+            return;
+        if (safe->editorSession.saveUserPreset (chosen))
+            safe->presetSaved();
+        else
+            safe->showToast ("Could not save preset: " + safe->editorSession.userPresetFolder().getFullPathName(),
+                             corvel::widgets::Toast::warning);
+    };
+    if (askForName)
+        promptForPresetName (name, save);
+    else
+        save (name);
+}
+
+void Editor::savePresetAsThen (std::function<void()> action)
+{
+    const auto name = processor.getPresetName().isNotEmpty() ? processor.getPresetName() : juce::String ("untitled");
+    juce::Component::SafePointer<Editor> safe (this);
+    promptForPresetName (name, [safe, action = std::move (action)] (const juce::String& chosen)
+    {
+        if (safe == nullptr)
+            return;
+        if (! safe->editorSession.saveUserPreset (chosen))
+        {
+            safe->showToast ("Could not save preset", corvel::widgets::Toast::warning);
+            return;
+        }
+        safe->presetSaved();
+        safe->showToast ("Preset saved: " + chosen, corvel::widgets::Toast::success);
+        if (action)
+            action();
+    });
+}
+
+void Editor::promptForPresetName (const juce::String& initialName, std::function<void (juce::String)> commit)
+{
+    corvel::widgets::NamePromptDialog::Config config;
+    config.title = "Save preset";
+    config.message = "Name your preset";
+    config.initialText = initialName;
+    config.confirmText = "Save";
+    config.cancelText = "Cancel";
+    config.accessibleTitle = "Save preset dialog";
+    corvel::widgets::NamePromptDialog::show (content, std::move (config), std::move (commit), {});
+}
+
+void Editor::requestPresetReplacement (std::function<void()> action)
+{
+    if (! action)
+        return;
+    processor.recheckDirtyState();
+    if (! processor.stateDirty.load() || unsavedChangesWarningSuppressed())
+    {
+        action();
+        return;
+    }
+
+    const auto name = processor.getPresetName();
+    corvel::widgets::ConfirmDialog::Config config;
+    config.title = "Unsaved changes";
+    config.message = "Unsaved changes to \"" + (name.isNotEmpty() ? name : juce::String ("current preset")) + "\" will be lost.";
+    config.confirmText = "Discard";
+    config.secondaryText = "Save As";
+    config.cancelText = "Cancel";
+    config.tone = 1;
+    config.checkboxText = "Don't show again";
+    juce::Component::SafePointer<Editor> safe (this);
+    config.onCheckboxConfirmed = [safe] (bool ticked)
+    {
+        if (safe != nullptr && ticked)
+            safe->setSuppressUnsavedChangesWarning (true);
+    };
+    corvel::widgets::ConfirmDialog::show (content, std::move (config),
+                                          [safe, action]
+                                          {
+                                              if (safe != nullptr)
+                                                  action();
+                                          },
+                                          {},
+                                          [safe, action]
+                                          {
+                                              if (safe != nullptr)
+                                                  safe->savePresetAsThen (action);
+                                          });
+}
+
+//==============================================================================
+juce::PopupMenu Editor::buildCompareMenu()
+{
+    juce::Component::SafePointer<Editor> safe (this);
+    const auto run = [safe] (std::function<bool (EditorSession&)> operation)
+    {
+        return [safe, operation]
+        {
+            if (safe != nullptr && operation (safe->editorSession))
+                safe->refreshPresetDisplay();
+        };
+    };
+
+    juce::PopupMenu menu;
+    menu.addItem ("Capture A", run ([] (EditorSession& s) { s.capture (true); return false; }));
+    menu.addItem ("Capture B", run ([] (EditorSession& s) { s.capture (false); return false; }));
+    menu.addItem ("Recall A", editorSession.hasSnapshot (true), false, run ([] (EditorSession& s) { return s.recall (true); }));
+    menu.addItem ("Recall B", editorSession.hasSnapshot (false), false, run ([] (EditorSession& s) { return s.recall (false); }));
+
+    juce::PopupMenu morph;
+    for (const auto amount : { 0.25f, 0.5f, 0.75f })
+        morph.addItem (juce::String (juce::roundToInt (amount * 100.0f)) + "%", editorSession.canMorph(), false,
+                       run ([amount] (EditorSession& s) { return s.morph (amount); }));
+    menu.addSubMenu ("Morph A to B", morph);
+    return menu;
+}
+
+juce::PopupMenu Editor::buildPresetActionsMenu()
+{
+    juce::Component::SafePointer<Editor> safe (this);
+    const auto run = [safe] (std::function<void (Editor&)> operation)
+    {
+        return [safe, operation]
+        {
+            if (safe != nullptr)
+                operation (*safe);
+        };
+    };
+
+    juce::PopupMenu randomise;
+    randomise.addSectionHeader ("Undoable changes");
+    const std::pair<const char*, const char*> groups[] = {
+        { "Oscillators", "osc" }, { "Filter", "filter" }, { "Drive", "drive" }, { "Movement", "movement" }, { "Full preset", "full" }
+    };
+    for (const auto& [label, mode] : groups)
+        randomise.addItem (label, run ([mode = juce::String (mode)] (Editor& e)
+        {
+            if (e.editorSession.randomise (mode))
+                e.refreshPresetDisplay();
+        }));
+
+    juce::PopupMenu menu;
+    menu.addItem ("Browse presets", run ([] (Editor& e) { e.setOverlay (OverlayKind::browse); }));
+    menu.addItem ("Rename preset", run ([] (Editor& e) { e.beginPresetRename(); }));
+    menu.addItem ("Load init preset...", run ([] (Editor& e) { e.confirmLoadInitPreset(); }));
+    menu.addSubMenu ("Randomise", randomise);
+    menu.addSeparator();
+    menu.addItem ("Save preset", run ([] (Editor& e) { e.saveCurrentPreset (false); }));
+    menu.addItem ("Save preset as...", run ([] (Editor& e) { e.saveCurrentPreset (true); }));
+    menu.addItem ("Load preset from file...", run ([safe] (Editor& e)
+    {
+        e.requestPresetReplacement ([safe]
+        {
+            if (safe != nullptr)
+                safe->loadPresetFromFile();
+        });
+    }));
+    menu.addSeparator();
+    menu.addItem ("Reveal user preset folder", run ([] (Editor& e) { e.editorSession.revealUserPresetFolder(); }));
+    return menu;
+}
+
+void Editor::showCompareMenu (juce::Component& anchor)
+{
+    buildCompareMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor));
+}
+
+void Editor::showPresetActionsMenu (juce::Component& anchor)
+{
+    buildPresetActionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor));
+}
+
+void Editor::beginPresetRename()
+{
+    // The navigator edits the text it shows: it must not start from the unsaved mark.
+    auto& navigator = header.getPresetNavigator();
+    header.setPresetName (processor.getPresetName());
+    renamingPreset = true;
+    navigator.beginPresetNameEdit();
+    if (navigator.getNameEditor() == nullptr)
+    {
+        renamingPreset = false;
+        refreshPresetDisplay();
+    }
 }
 
 void Editor::refreshModulationIndicators()
@@ -784,7 +1228,10 @@ void Editor::timerCallback()
 
     processor.recheckDirtyState();
     const auto dirty = processor.stateDirty.load();
-    if (dirty != lastDirtyFlag)
+    const bool renameClosed = renamingPreset && header.getPresetNavigator().getNameEditor() == nullptr;
+    if (renameClosed)
+        renamingPreset = false;
+    if (dirty != lastDirtyFlag || renameClosed)
     {
         lastDirtyFlag = dirty;
         refreshPresetDisplay();

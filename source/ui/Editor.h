@@ -105,8 +105,41 @@ public:
 
     bool isDebugGridVisible() const noexcept { return debugGridVisible; }
 
-    /** Shows the current preset's name, with " *" while the sound has unsaved changes. */
+    //==============================================================================
+    // Presets: every replacement of the sound that starts here asks first while it has unsaved
+    // changes; every load keeps the pattern while the processor's pattern lock is on.
+
+    /** The header's counter and name, with " *" while the sound has unsaved changes. */
     void refreshPresetDisplay();
+    /** Loads the factory preset at that 1-based position (clamped to the list), behind the
+        unsaved-changes question. */
+    void stepPreset (int targetPosition);
+    void loadPresetByIndex (int position);
+    /** An absolute path loads that user file; anything else is a factory preset's file name. */
+    void loadPresetByXmlFile (const juce::String& id);
+    void confirmLoadInitPreset();
+    void loadInitPreset();
+    /** A file chooser in the user preset folder, then loads the chosen file. */
+    void loadPresetFromFile();
+    void saveCurrentPreset (bool askForName);
+    /** Asks for a name and saves; the action runs only after a successful save. */
+    void savePresetAsThen (std::function<void()> action);
+    /** Runs the action now while the sound is saved (or the question is switched off), else
+        after "Unsaved changes" is answered with Discard or a successful Save As. */
+    void requestPresetReplacement (std::function<void()> action);
+    void selectFactoryPreset (const juce::String& xml);
+    /** The name to show for a user file's absolute path or a factory preset's file name. */
+    juce::String presetDisplayNameFor (const juce::String& id) const;
+    int getFactoryPresetPosition() const noexcept { return factoryPresetPosition; }
+
+    /** The header's menus (built fresh each time; the show functions open them asynchronously). */
+    juce::PopupMenu buildCompareMenu();
+    juce::PopupMenu buildPresetActionsMenu();
+    void showCompareMenu (juce::Component& anchor);
+    void showPresetActionsMenu (juce::Component& anchor);
+    /** Opens the navigator's name editor on the stored name (without the unsaved mark). */
+    void beginPresetRename();
+
     /** Chooses the palette from the theme settings (a built-in theme, the stored custom theme,
         else the built-in dark one), adjusts it and re-colours the editor. */
     void applyTheme();
@@ -142,6 +175,7 @@ public:
     views::PresetQuickPicker& getQuickPicker() noexcept { return *quickPicker; }
     CoachOverlay& getCoachOverlay() noexcept { return *coachOverlay; }
     KnobRegistry& getKnobRegistry() noexcept { return knobRegistry; }
+    EditorSession& getEditorSession() noexcept { return editorSession; }
     bool isOpenGLAttached() const noexcept { return openGLAttached; }
 
     /** The screen area the window must fit when it opens (the display's user area). Tests replace
@@ -170,6 +204,14 @@ private:
     void storeThemeSelection (const juce::String& themeId, const juce::String& themeJson);
     void finishThemeChange (bool syncWidgetTheme);
     void showToast (const juce::String& text, corvel::widgets::Toast::Tone tone);
+    void promptForPresetName (const juce::String& initialName, std::function<void (juce::String)> commit);
+    /** Loads a user preset file; a file that is no preset shows why and changes nothing. */
+    bool loadUserPresetFile (const juce::File& file);
+    void presetLoaded();
+    void presetSaved();
+    const vantrel::PresetEntry* factoryEntryAt (int position) const;
+    int factoryPresetCount() const;
+    bool unsavedChangesWarningSuppressed() const;
 
     VantrelAudioProcessor& processor;
     KnobRegistry knobRegistry;
@@ -217,6 +259,8 @@ private:
     SnapScaleConstrainer constrainer;
     juce::OpenGLContext openGLContext;
     bool openGLAttached = false;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    bool renamingPreset = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -1,12 +1,308 @@
 #include "ui/EditorSession.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/ProductFolder.h"
+#include "processor/StateFormat.h"
+#include "ui/PresetFile.h"
+
+#include <locale>
 
 namespace vantrel::ui
 {
-EditorSession::EditorSession (VantrelAudioProcessor& p) : processor (p) {}
+namespace
+{
+EditorSession::RevealFunction& revealFunction()
+{
+    static EditorSession::RevealFunction reveal;
+    return reveal;
+}
 
-bool EditorSession::undo() { return processor.undoManager.undo(); }
+// A continuous value of a group: the parameter gets u x scale + offset, u uniform in [0, 1).
+struct RandomRange
+{
+    const char* parameterId;
+    float scale, offset;
+};
 
-bool EditorSession::redo() { return processor.undoManager.redo(); }
+constexpr const char* groupOrder[] = { "osc", "filter", "drive", "movement" };
+
+constexpr int maxNumberedNames = 10000;
+
+const juce::String presetExtension { ".xml" };
+
+/** Letters and digits of every script, whatever the process's own locale is. */
+bool isLetterOrDigit (juce::juce_wchar c)
+{
+    static const auto& classes = []() -> const std::ctype<wchar_t>&
+    {
+        try
+        {
+            static const std::locale unicode ("C.UTF-8");
+            return std::use_facet<std::ctype<wchar_t>> (unicode);
+        }
+        catch (const std::runtime_error&)
+        {
+            return std::use_facet<std::ctype<wchar_t>> (std::locale::classic());
+        }
+    }();
+    return classes.is (std::ctype_base::alnum, static_cast<wchar_t> (c));
+}
+} // namespace
+
+EditorSession::EditorSession (VantrelAudioProcessor& p)
+    : processor (p),
+      snapshotA (p.apvts.copyState()),
+      snapshotB (snapshotA.createCopy()),
+      engine (std::random_device {}())
+{
+}
+
+//==============================================================================
+void EditorSession::capture (bool slotA) { (slotA ? snapshotA : snapshotB) = processor.apvts.copyState(); }
+
+bool EditorSession::hasSnapshot (bool slotA) const { return (slotA ? snapshotA : snapshotB).isValid(); }
+
+bool EditorSession::canMorph() const { return hasSnapshot (true) && hasSnapshot (false); }
+
+bool EditorSession::recall (bool slotA)
+{
+    const auto& slot = slotA ? snapshotA : snapshotB;
+    if (! slot.isValid())
+        return false;
+    processor.apvts.replaceState (slot.createCopy());
+    processor.syncParametersFromRawValues();
+    return true;
+}
+
+bool EditorSession::morph (float amount)
+{
+    if (! canMorph())
+        return false;
+
+    const auto a = juce::jlimit (0.0f, 1.0f, amount);
+    const auto& ids = state::ids::id();
+    const auto& values = state::ids::value();
+    asOneUndoStep ("Morph", [&]
+    {
+        for (const auto& fromA : snapshotA)
+        {
+            if (! fromA.hasProperty (ids) || ! fromA.hasProperty (values))
+                continue;
+            const auto id = fromA.getProperty (ids).toString();
+            const auto fromB = snapshotB.getChildWithProperty (ids, id);
+            if (! fromB.isValid() || ! fromB.hasProperty (values))
+                continue;
+            auto* parameter = processor.apvts.getParameter (id);
+            if (parameter == nullptr)
+                continue;
+            const auto va = (float) fromA.getProperty (values);
+            const auto vb = (float) fromB.getProperty (values);
+            const auto target = parameter->convertTo0to1 (va + (vb - va) * a);
+            // A parameter already there is left alone: no gesture, and no rounding drift through
+            // the normalised range.
+            if (std::abs (target - parameter->getValue()) < 1.0e-6f)
+                continue;
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (target);
+            parameter->endChangeGesture();
+        }
+    });
+    return true;
+}
+
+//==============================================================================
+float EditorSession::nextUnit() { return (float) (engine() >> 8) * (1.0f / 16777216.0f); }
+
+void EditorSession::setPlain (const char* parameterId, float plainValue)
+{
+    if (auto* parameter = processor.apvts.getParameter (parameterId))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        parameter->endChangeGesture();
+    }
+}
+
+void EditorSession::setRandomChoice (const char* parameterId)
+{
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (parameterId));
+    if (choice == nullptr)
+        return;
+    const auto count = juce::jmax (1, choice->choices.size());
+    std::uniform_int_distribution<int> pick (0, count - 1);
+    setPlain (parameterId, (float) pick (engine));
+}
+
+void EditorSession::randomiseGroup (const juce::String& group)
+{
+    const auto continuous = [this] (std::initializer_list<RandomRange> ranges)
+    {
+        for (const auto& range : ranges)
+            setPlain (range.parameterId, nextUnit() * range.scale + range.offset);
+    };
+
+    if (group == "osc")
+    {
+        setRandomChoice ("osc1Wave");
+        setRandomChoice ("osc2Wave");
+        continuous ({ { "osc1DcwDepth", 0.9f, 0.0f }, { "osc2DcwDepth", 0.9f, 0.0f }, { "osc2Detune", 36.0f, -18.0f },
+                      { "reeseBeat", 8.0f, 0.0f }, { "reeseSpread", 0.65f, 0.0f }, { "pdMorphAmount", 0.6f, 0.0f } });
+    }
+    else if (group == "filter")
+    {
+        setRandomChoice ("filterModel");
+        continuous ({ { "filterCutoff", 11880.0f, 120.0f }, { "filterReso", 0.72f, 0.0f }, { "filterEnvAmount", 50.0f, -18.0f } });
+    }
+    else if (group == "drive")
+    {
+        setRandomChoice ("driveMode");
+        continuous ({ { "drive", 18.0f, 0.0f }, { "driveMix", 0.55f, 0.45f }, { "feedbackAmount", 0.35f, 0.0f },
+                      { "feedbackTone", 8820.0f, 180.0f } });
+    }
+    else if (group == "movement")
+    {
+        setRandomChoice ("lfo1Shape");
+        continuous ({ { "lfo1Rate", 11.88f, 0.12f }, { "lfo1Depth", 1.0f, 0.0f } });
+        // Slot 1 stays: it carries the preset's main movement.
+        for (int slot = 2; slot <= 8; ++slot)
+            setPlain (("mod" + juce::String (slot) + "Target1Depth").toRawUTF8(), nextUnit() - 0.5f);
+    }
+}
+
+bool EditorSession::randomise (const juce::String& mode)
+{
+    const bool full = mode == "full";
+    if (! full && std::none_of (std::begin (groupOrder), std::end (groupOrder), [&mode] (const char* group) { return mode == group; }))
+        return false;
+
+    asOneUndoStep ("Randomise", [&]
+    {
+        for (const auto* group : groupOrder)
+            if (full || mode == group)
+                randomiseGroup (group);
+    });
+    return true;
+}
+
+//==============================================================================
+void EditorSession::flushParameterChanges()
+{
+    // The parameter tree hands parameter changes to the undo manager only on its own timer;
+    // copying the state hands them over now.
+    processor.apvts.copyState();
+}
+
+void EditorSession::asOneUndoStep (const juce::String& name, const std::function<void()>& writes)
+{
+    // Edits made before stay in their own step, and nothing made after joins this one.
+    flushParameterChanges();
+    processor.undoManager.beginNewTransaction (name);
+    writes();
+    flushParameterChanges();
+    processor.undoManager.beginNewTransaction();
+}
+
+bool EditorSession::undo()
+{
+    flushParameterChanges();
+    return processor.undoManager.undo();
+}
+
+bool EditorSession::redo()
+{
+    flushParameterChanges();
+    return processor.undoManager.redo();
+}
+
+//==============================================================================
+juce::File EditorSession::userPresetFolder() const { return defaultUserPresetFolder(); }
+
+void EditorSession::setRevealFunction (RevealFunction reveal) { revealFunction() = std::move (reveal); }
+
+void EditorSession::revealToUser (const juce::File& folder)
+{
+    if (auto& reveal = revealFunction())
+        reveal (folder);
+    else
+        folder.revealToUser();
+}
+
+void EditorSession::revealUserPresetFolder()
+{
+    const auto folder = userPresetFolder();
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    revealToUser (folder);
+}
+
+juce::String EditorSession::sanitiseFileName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    if (trimmed.isEmpty())
+        return "preset";
+
+    juce::String result;
+    result.preallocateBytes (trimmed.getNumBytesAsUTF8());
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const bool keep = isLetterOrDigit (c) || c == ' ' || c == '-' || c == '.' || c == '_';
+        result += keep ? c : (juce::juce_wchar) '_';
+    }
+    return result;
+}
+
+bool EditorSession::saveUserPreset (const juce::String& name)
+{
+    const auto folder = userPresetFolder();
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+        return false;
+
+    // Two names may sanitise to the same file name ("Wob?" and "Wob*"): a file is replaced only
+    // when it is the same preset saved again.
+    const auto base = sanitiseFileName (name);
+    juce::File target;
+    for (int n = 1; n <= maxNumberedNames && target == juce::File(); ++n)
+    {
+        const auto candidate = folder.getChildFile (n == 1 ? base + presetExtension
+                                                           : base + " " + juce::String (n) + presetExtension);
+        if (! candidate.exists())
+            target = candidate;
+        else if (candidate.existsAsFile() && presetFileDisplayName (candidate, readPresetFile (candidate).get()) == name)
+            target = candidate;
+    }
+    if (target == juce::File())
+        return false;
+
+    auto xml = processor.createPresetXml();
+    if (xml == nullptr)
+        return false;
+    xml->setAttribute (state::ids::displayName(), name);
+
+    // Written beside the target and renamed over it: a crash leaves at most a hidden temporary
+    // file, never a torn preset.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk())
+            return false;
+        xml->writeTo (out, {}); // the default format: "\r\n" line ends, no byte-order mark
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return false;
+
+    processor.setPresetIdentity (name, userPresetKey (target));
+    return true;
+}
+
+juce::File EditorSession::writeThemeTemplate (const juce::String& json)
+{
+    const auto folder = themesFolder();
+    if (! folder.exists() && folder.createDirectory().wasOk())
+        folder.getChildFile ("custom-theme-template.json").replaceWithText (json, false, false, "\r\n");
+    return folder;
+}
 } // namespace vantrel::ui

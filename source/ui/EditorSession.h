@@ -1,20 +1,82 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <random>
+
 class VantrelAudioProcessor;
 
 namespace vantrel::ui
 {
-/** The editor's work on the whole sound: undo and redo through the processor's undo manager. */
+/** The editor's work on the whole sound and on the user's folders: two compare snapshots (A and
+    B) with recall and morph, randomising groups of sound parameters, undo and redo through the
+    processor's undo manager, saving user presets and the theme template. It shows nothing; its
+    callers refresh the display. Message thread only. */
 class EditorSession
 {
 public:
     explicit EditorSession (VantrelAudioProcessor& processor);
 
+    /** The slot takes the processor's parameter state as it is now. */
+    void capture (bool slotA);
+    bool hasSnapshot (bool slotA) const;
+    bool canMorph() const;
+
+    /** Puts the slot's state back (the processor's undo history is emptied by it); false for an
+        empty slot. */
+    bool recall (bool slotA);
+
+    /** Moves every parameter both snapshots hold to A + (B - A) x amount in its own units, as one
+        undoable step; false unless both slots hold a state. */
+    bool morph (float amount);
+
+    /** "osc", "filter", "drive", "movement" or "full": new random values for that group of sound
+        parameters, as one undoable step. False, changing nothing, for any other mode. */
+    bool randomise (const juce::String& mode);
+
     /** True when there was something to undo (or redo) and it was done. */
     bool undo();
     bool redo();
 
+    /** The user preset folder (not created). */
+    juce::File userPresetFolder() const;
+    /** Creates the user preset folder when it is missing, then shows it in the file manager. */
+    void revealUserPresetFolder();
+
+    /** A name made safe as a file name: trimmed; letters, digits, spaces, "-", "." and "_" stay,
+        anything else becomes "_"; "preset" for a blank name. */
+    static juce::String sanitiseFileName (const juce::String& name);
+
+    /** Saves the current sound in the user preset folder under the name (kept exactly as typed in
+        the file's "displayName") and makes the file the current preset. A file is replaced only
+        when it holds a preset of this very name; names that sanitise alike go to "Name 2.xml",
+        "Name 3.xml" and so on. The file is written beside its target and renamed into place, so
+        nothing is ever left half written. False, with nothing changed, when the folder cannot be
+        made or the file cannot be written. */
+    bool saveUserPreset (const juce::String& name);
+
+    /** Writes the theme template into the themes folder only when that folder does not exist yet;
+        returns the folder. */
+    juce::File writeThemeTemplate (const juce::String& json);
+
+    /** What reveals a folder to the user; tests replace it (an empty function restores the file
+        manager). */
+    using RevealFunction = std::function<void (const juce::File&)>;
+    static void setRevealFunction (RevealFunction reveal);
+    static void revealToUser (const juce::File& folder);
+
 private:
+    /** Runs the writes as one named step of the undo history, whatever was edited just before. */
+    void asOneUndoStep (const juce::String& name, const std::function<void()>& writes);
+    void flushParameterChanges();
+    float nextUnit();
+    void setPlain (const char* parameterId, float plainValue);
+    void setRandomChoice (const char* parameterId);
+    void randomiseGroup (const juce::String& group);
+
     VantrelAudioProcessor& processor;
+    juce::ValueTree snapshotA, snapshotB;
+    std::mt19937 engine;
 };
 } // namespace vantrel::ui

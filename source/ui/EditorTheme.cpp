@@ -15,7 +15,6 @@ namespace vantrel::ui
 namespace
 {
 const juce::Colour defaultAccent (200, 245, 0);
-constexpr int toastMs = 1600;
 } // namespace
 
 bool Editor::resolveDarkAppearance() const
@@ -144,8 +143,4 @@ void Editor::importThemeFile (const juce::File& file)
     applyImportedThemeJson (read.text, file.getFileNameWithoutExtension());
 }
 
-void Editor::showToast (const juce::String& text, corvel::widgets::Toast::Tone tone)
-{
-    corvel::widgets::Toast::show (content, text, tone, toastMs);
-}
 } // namespace vantrel::ui

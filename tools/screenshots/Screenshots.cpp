@@ -21,17 +21,27 @@ namespace
 using vantrel::ui::MainPage;
 using vantrel::ui::OverlayKind;
 
+enum class Extra
+{
+    none,
+    soundFrame, // the Sound page's card canvas over the workspace
+    compareMenu,
+    manageMenu,
+    longPresetName,
+    unsavedChangesDialog // last: the dialog stays until the editor goes
+};
+
 struct Shot
 {
     const char* name;
     MainPage page;
     OverlayKind overlay;
-    bool soundFrame = false; // the Sound page's card canvas over the workspace
+    Extra extra = Extra::none;
 };
 
 const Shot shots[] = {
     { "page-sound", MainPage::sound, OverlayKind::none },
-    { "page-sound-frame", MainPage::sound, OverlayKind::none, true },
+    { "page-sound-frame", MainPage::sound, OverlayKind::none, Extra::soundFrame },
     { "page-perform", MainPage::perform, OverlayKind::none },
     { "page-pattern", MainPage::pattern, OverlayKind::none },
     { "page-effects", MainPage::effects, OverlayKind::none },
@@ -39,7 +49,51 @@ const Shot shots[] = {
     { "overlay-browse", MainPage::sound, OverlayKind::browse },
     { "overlay-settings", MainPage::sound, OverlayKind::settings },
     { "overlay-help", MainPage::sound, OverlayKind::help },
+    { "menu-compare", MainPage::sound, OverlayKind::none, Extra::compareMenu },
+    { "menu-manage", MainPage::sound, OverlayKind::none, Extra::manageMenu },
+    { "header-long-name", MainPage::sound, OverlayKind::none, Extra::longPresetName },
+    { "dialog-unsaved-changes", MainPage::sound, OverlayKind::none, Extra::unsavedChangesDialog },
 };
+
+void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
+
+/** A menu inside the editor rather than in a window of its own, so that it is drawn with it. The
+    editor is not on the desktop: its own coordinates stand for the screen's. */
+void showInside (vantrel::ui::Editor& editor, juce::PopupMenu menu, juce::Component& anchor)
+{
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetScreenArea (editor.getLocalArea (&anchor, anchor.getLocalBounds()))
+                            .withParentComponent (&editor.getContent()));
+}
+
+/** Opens what the shot shows beyond its page and overlay. */
+void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, Extra extra)
+{
+    switch (extra)
+    {
+        case Extra::none:
+        case Extra::soundFrame:
+            return;
+        // Drawn at once: with no window of the process focused, a menu's own timer closes it.
+        case Extra::compareMenu:
+            showInside (editor, editor.buildCompareMenu(), editor.getHeader().getCompareButton());
+            return;
+        case Extra::manageMenu:
+            showInside (editor, editor.buildPresetActionsMenu(), editor.getHeader().getManageButton());
+            return;
+        case Extra::longPresetName:
+            processor.setPresetName ("Sub-harmonic growl with a long descriptive name that runs on and on, and on past the counter");
+            editor.refreshPresetDisplay();
+            break;
+        case Extra::unsavedChangesDialog:
+            processor.apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.4f);
+            editor.timerCallback();
+            editor.stepPreset (2);
+            break;
+    }
+    settle();
+}
+
 
 juce::Image render (juce::Component& component)
 {
@@ -96,13 +150,15 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
             editor.setActivePage (shot.page);
             editor.setOverlay (shot.overlay);
             std::unique_ptr<vantrel::ui::views::SingleCanvasView> frame;
-            if (shot.soundFrame)
+            if (shot.extra == Extra::soundFrame)
             {
                 frame = std::make_unique<vantrel::ui::views::SingleCanvasView> (processor);
                 editor.getWorkspace().addAndMakeVisible (*frame);
                 frame->setBounds (editor.getWorkspace().getLocalBounds());
             }
+            openExtra (editor, processor, shot.extra);
             const auto image = render (editor);
+            juce::PopupMenu::dismissAllActiveMenus();
             frame.reset();
             const auto file = folder.getChildFile (shot.name + suffix + ".png");
             file.deleteFile();

@@ -1,5 +1,7 @@
 #include "ui/settings/SettingsStore.h"
 
+#include "ui/RegularFile.h"
+
 #include "processor/ProductFolder.h"
 #include "processor/StateFormat.h"
 
@@ -31,19 +33,14 @@ struct FileContents
 
 FileContents readSettingsFile (const juce::File& file)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return {};
-    if (error || status.type() != std::filesystem::file_type::regular)
-        return { {}, "is not a regular file" };
-
     juce::MemoryBlock bytes;
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return { {}, "cannot be opened" };
-    if (stream.readIntoMemoryBlock (bytes, maxSettingsFileBytes + 1) > static_cast<size_t> (maxSettingsFileBytes))
-        return { {}, "is larger than " + juce::String (maxSettingsFileBytes) + " bytes" };
+    juce::String problem;
+    switch (readRegularFile (file, static_cast<size_t> (maxSettingsFileBytes), bytes, problem))
+    {
+        case FileRead::missing: return {};
+        case FileRead::refused: return { {}, problem };
+        case FileRead::done: break;
+    }
 
     const auto document = state::parseUtf8XmlSafely (bytes.getData(), bytes.getSize());
     if (document == nullptr || ! document->hasTagName (fileTag))

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/RegularFile.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace vantrel::ui
+{
+/** Preset files come from anywhere (downloads, other machines, a mistyped path): one is read only
+    when it is a regular file no larger than any preset could be, and only through the safe XML
+    parser. Null for anything else; nothing about the file is changed. */
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+
+/** The name a preset file shows: its root's "displayName", else the file name without ".xml". */
+juce::String presetFileDisplayName (const juce::File& file, const juce::XmlElement* root);
+} // namespace vantrel::ui

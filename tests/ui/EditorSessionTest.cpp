@@ -1,0 +1,196 @@
+// The editor session on a real processor: compare snapshots, morph, randomise, their undo steps,
+// file names, the theme template and folder reveals.
+
+#include "ui/rig/EditorRig.h"
+#include "ui/rig/Lookup.h"
+#include "widgets/harness/GestureRecorder.h"
+#include "widgets/harness/Input.h"
+
+#include <set>
+
+namespace vantrel::test
+{
+namespace
+{
+const std::set<juce::String> randomised { "osc1Wave", "osc2Wave", "osc1DcwDepth", "osc2DcwDepth", "osc2Detune",
+                                          "reeseBeat", "reeseSpread", "pdMorphAmount", "filterModel", "filterCutoff",
+                                          "filterReso", "filterEnvAmount", "driveMode", "drive", "driveMix",
+                                          "feedbackAmount", "feedbackTone", "lfo1Shape", "lfo1Rate", "lfo1Depth",
+                                          "mod2Target1Depth", "mod3Target1Depth", "mod4Target1Depth", "mod5Target1Depth",
+                                          "mod6Target1Depth", "mod7Target1Depth", "mod8Target1Depth" };
+
+float plain (VantrelAudioProcessor& processor, const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
+
+void setPlain (VantrelAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** Identifiers whose value differs between two parameter states. */
+std::set<juce::String> changedIds (const juce::ValueTree& before, const juce::ValueTree& after)
+{
+    std::set<juce::String> changed;
+    for (const auto& node : after)
+    {
+        const auto id = node.getProperty ("id").toString();
+        if (before.getChildWithProperty ("id", id).getProperty ("value") != node.getProperty ("value"))
+            changed.insert (id);
+    }
+    return changed;
+}
+
+const juce::KeyPress undoKey ('z', juce::ModifierKeys::ctrlModifier, 0);
+} // namespace
+
+TEST_F (EditorRig, CompareSnapshotsRecallAndMorphInEachParametersUnits)
+{
+    auto editor = openEditor();
+    auto& session = editor->getEditorSession();
+    const auto opening = processor().apvts.copyState();
+
+    // Both snapshots hold the opening sound: every item is there and leaves it as it was.
+    for (const auto* item : { "Recall A", "Recall B", "50%" })
+    {
+        ASSERT_TRUE (runMenuItem (editor->buildCompareMenu(), item)) << item;
+        for (const auto& id : changedIds (opening, processor().apvts.copyState()))
+            ADD_FAILURE() << item << " changed " << id;
+    }
+
+    setPlain (processor(), "filterCutoff", 1000.0f);
+    ASSERT_TRUE (runMenuItem (editor->buildCompareMenu(), "Capture A"));
+    setPlain (processor(), "filterCutoff", 5000.0f);
+    ASSERT_TRUE (runMenuItem (editor->buildCompareMenu(), "Capture B"));
+    widgets_test::GestureRecorder recorder (processor());
+    ASSERT_TRUE (runMenuItem (editor->buildCompareMenu(), "25%"));
+    EXPECT_NEAR (plain (processor(), "filterCutoff"), 2000.0f, 0.5f);
+    EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
+
+    ASSERT_TRUE (runMenuItem (editor->buildCompareMenu(), "Recall A"));
+    EXPECT_NEAR (plain (processor(), "filterCutoff"), 1000.0f, 0.5f);
+    ASSERT_TRUE (session.recall (false));
+    EXPECT_NEAR (plain (processor(), "filterCutoff"), 5000.0f, 0.5f);
+}
+
+TEST_F (EditorRig, RandomiseChangesOnlyItsParametersEachInOneGesture)
+{
+    auto editor = openEditor();
+    auto& session = editor->getEditorSession();
+
+    auto before = processor().apvts.copyState();
+    EXPECT_FALSE (session.randomise ("x"));
+    EXPECT_TRUE (changedIds (before, processor().apvts.copyState()).empty());
+
+    widgets_test::GestureRecorder recorder (processor());
+    ASSERT_TRUE (session.randomise ("full"));
+    for (const auto& id : changedIds (before, processor().apvts.copyState()))
+        EXPECT_EQ (randomised.count (id), 1u) << id << " changed";
+    EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
+    EXPECT_EQ (recorder.begins, (int) randomised.size());
+
+    // Every group through its menu item: each keeps within the 27.
+    for (const auto* item : { "Oscillators", "Filter", "Drive", "Movement", "Full preset" })
+    {
+        before = processor().apvts.copyState();
+        ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), item)) << item;
+        const auto changed = changedIds (before, processor().apvts.copyState());
+        EXPECT_FALSE (changed.empty()) << item;
+        for (const auto& id : changed)
+            EXPECT_EQ (randomised.count (id), 1u) << item << ": " << id;
+    }
+}
+
+TEST_F (EditorRig, RandomiseAndMorphAreEachOneUndoStepAfterAnUnflushedDrag)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (ui::Editor&)> prepare, run;
+    };
+    const Row rows[] = {
+        { "randomise", [] (ui::Editor&) {}, [] (ui::Editor& e) { ASSERT_TRUE (e.getEditorSession().randomise ("full")); } },
+        { "morph",
+          [this] (ui::Editor& e)
+          {
+              e.getEditorSession().capture (true);
+              setPlain (processor(), "filterCutoff", 5000.0f);
+              setPlain (processor(), "drive", 9.0f);
+              e.getEditorSession().capture (false);
+              processor().apvts.copyState();
+              processor().undoManager.beginNewTransaction();
+          },
+          [] (ui::Editor& e) { ASSERT_TRUE (e.getEditorSession().morph (0.5f)); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto editor = openEditor();
+        processor().undoManager.clearUndoHistory();
+        row.prepare (*editor);
+
+        // A knob drag as the framework's attachment makes it; the parameter tree has not yet
+        // handed it to the undo manager.
+        auto& gain = *processor().apvts.getParameter ("outputGain");
+        const auto gainBefore = gain.getValue();
+        juce::ParameterAttachment drag (gain, [] (float) {}, &processor().undoManager);
+        drag.beginGesture();
+        drag.setValueAsPartOfGesture (gain.convertFrom0to1 (0.2f));
+        drag.endGesture();
+
+        std::map<juce::String, float> beforeRun;
+        for (const auto& id : randomised)
+            beforeRun[id] = plain (processor(), id);
+        row.run (*editor);
+
+        ASSERT_TRUE (editor->keyPressed (undoKey));
+        for (const auto& [id, value] : beforeRun)
+            EXPECT_NEAR (plain (processor(), id), value, std::abs (value) * 1.0e-5f + 1.0e-5f) << id;
+        EXPECT_NEAR (gain.getValue(), 0.2f, 1.0e-6f) << "the drag went with it";
+
+        ASSERT_TRUE (editor->keyPressed (undoKey));
+        EXPECT_NEAR (gain.getValue(), gainBefore, 1.0e-6f);
+
+        // An edit the parameter tree has not handed over yet is what Ctrl+Z takes back.
+        drag.beginGesture();
+        drag.setValueAsPartOfGesture (gain.convertFrom0to1 (0.7f));
+        drag.endGesture();
+        ASSERT_TRUE (editor->keyPressed (undoKey));
+        EXPECT_NEAR (gain.getValue(), gainBefore, 1.0e-6f);
+    }
+}
+
+TEST_F (EditorRig, PresetFileNamesAreSanitised)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        { "  My Bass/1: *grit*  ", "My Bass_1_ _grit_" }, { "   ", "preset" }, { "Bass-2.0_x", "Bass-2.0_x" },
+        { "Wob?", "Wob_" }, { "../up", ".._up" },
+    };
+    for (const auto& [name, expected] : rows)
+        EXPECT_EQ (ui::EditorSession::sanitiseFileName (name), expected) << name;
+    EXPECT_EQ (ui::EditorSession::sanitiseFileName (juce::String::fromUTF8 ("B\xc3\xa4ss \xe2\x98\x85")),
+               juce::String::fromUTF8 ("B\xc3\xa4ss _"));
+}
+
+TEST_F (EditorRig, ThemeTemplateIsWrittenOnlyWhileTheFolderIsMissingAndFoldersAreRevealed)
+{
+    auto editor = openEditor();
+    auto& session = editor->getEditorSession();
+    const auto themes = configHome.getChildFile ("Vantrel").getChildFile ("Themes");
+    const auto file = themes.getChildFile ("custom-theme-template.json");
+
+    EXPECT_EQ (session.writeThemeTemplate ("{\n  \"name\": \"mine\"\n}"), themes);
+    EXPECT_EQ (file.loadFileAsString(), "{\r\n  \"name\": \"mine\"\r\n}");
+    ASSERT_TRUE (file.deleteFile());
+    session.writeThemeTemplate ("{}");
+    EXPECT_FALSE (file.exists());
+
+    juce::Array<juce::File> revealed;
+    ui::EditorSession::setRevealFunction ([&] (const juce::File& shown) { revealed.add (shown); });
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Reveal user preset folder"));
+    ui::EditorSession::setRevealFunction ({});
+    const auto user = configHome.getChildFile ("Vantrel").getChildFile ("User");
+    EXPECT_EQ (revealed, juce::Array<juce::File> { user });
+    EXPECT_TRUE (user.isDirectory());
+}
+} // namespace vantrel::test

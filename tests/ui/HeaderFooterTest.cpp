@@ -1,0 +1,307 @@
+// The header and the status footer on a real editor: their layout, what they show of the processor
+// and what they report.
+
+#include "ui/MacroRing.h"
+#include "ui/rig/EditorRig.h"
+#include "ui/theme/Typography.h"
+#include "widgets/harness/GestureRecorder.h"
+#include "widgets/harness/Input.h"
+#include "widgets/harness/Render.h"
+
+#include "corvel/widgets/Typography.h"
+
+namespace vantrel::test
+{
+namespace
+{
+using widgets_test::pumpUntil;
+
+void setPlain (VantrelAudioProcessor& processor, const char* id, float plain)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+/** A host that reports a tempo (or none). */
+struct TestPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<double> bpm;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        return info;
+    }
+};
+
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += widgets_test::near (image.getPixelAt (x, y), colour, 8) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST_F (EditorRig, HeaderLaysOutItsPartsAndShowsThePresetAndMaster)
+{
+    auto editor = openEditor();
+    auto& header = editor->getHeader();
+    EXPECT_EQ (header.getBounds(), juce::Rectangle<int> (16, 16, 1336, 32));
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> layout[] = {
+        { &header.getPresetNavigator(), { 224, 0, 440, 32 } }, { &header.getCompareButton(), { 672, 0, 64, 32 } },
+        { &header.getManageButton(), { 744, 0, 104, 32 } },    { &header.getSettingsButton(), { 856, 0, 144, 32 } },
+        { &header.getTempoChip(), { 1008, 0, 104, 32 } },      { &header.getMasterChip(), { 1120, 0, 192, 32 } },
+        { &header.getMeter(), { 1320, 0, 16, 32 } },
+    };
+    for (const auto& [child, bounds] : layout)
+        EXPECT_EQ (child->getBounds(), bounds) << child->getTitle();
+
+    EXPECT_EQ (header.getPresetNavigator().getPresetName(), "init clean");
+    EXPECT_EQ (header.getPresetNavigator().getCounterText(), "01 / 100");
+    EXPECT_EQ (header.getMasterChip().getValueText(), "-6.0 dB");
+    setPlain (processor(), "outputGain", -60.0f);
+    EXPECT_EQ (header.getMasterChip().getValueText(), "OFF");
+    setPlain (processor(), "outputGain", 3.5f);
+    EXPECT_EQ (header.getMasterChip().getValueText(), "3.5 dB");
+
+    // The wordmark in the brand colour, and nothing of it past its 216 units.
+    ASSERT_EQ (ui::tokens().accentBrand, juce::Colour (0xffc8f500));
+    const auto image = widgets_test::renderComponent (header);
+    EXPECT_GT (countPixels (image, { 0, 0, 216, 32 }, ui::tokens().accentBrand), 40);
+    EXPECT_EQ (countPixels (image, { 216, 0, 8, 32 }, ui::tokens().accentBrand), 0);
+
+    // A long name ends in an ellipsis; the unsaved mark stays in sight.
+    const juce::String longName ("Sub-harmonic growl with a long descriptive name that runs on and on, past the counter");
+    header.setPresetName (longName + " *");
+    EXPECT_EQ (header.getPresetName(), longName + " *");
+    const auto shown = header.getPresetNavigator().getPresetName();
+    EXPECT_TRUE (shown.endsWith (juce::String::fromUTF8 ("\xe2\x80\xa6 *"))) << shown;
+    EXPECT_TRUE (longName.startsWith (shown.dropLastCharacters (3))) << shown;
+    header.setPresetName ("init clean *");
+    EXPECT_EQ (header.getPresetNavigator().getPresetName(), "init clean *");
+
+    header.setPresetCounter (0, 0);
+    EXPECT_EQ (header.getPresetNavigator().getCounterText(), "01 / 01");
+    header.setOutputLevel (-200.0f);
+    EXPECT_FLOAT_EQ (header.getMeter().getInputDb(), -120.0f);
+}
+
+TEST_F (EditorRig, TempoChipShowsTheInternalTempoOrWhileSyncedTheHostTempo)
+{
+    auto editor = openEditor();
+    auto& chip = editor->getHeader().getTempoChip();
+    EXPECT_EQ (chip.getLabel(), "BPM");
+    EXPECT_TRUE (chip.isEnabled());
+    EXPECT_EQ (chip.getValueText(), "120");
+
+    // Synced without a host tempo: the internal tempo, read-only, following the parameter.
+    setPlain (processor(), "lfo1Sync", 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return chip.getLabel() == "SYNC"; }));
+    EXPECT_FALSE (chip.isEnabled());
+    EXPECT_EQ (chip.getTooltip(), "Host tempo (read-only while sync is active)");
+    setPlain (processor(), "lfoSyncBpm", 98.5f);
+    EXPECT_TRUE (pumpUntil ([&] { return chip.getValueText() == "98.5"; })) << chip.getValueText();
+
+    TestPlayHead host;
+    processor().setPlayHead (&host);
+    for (const auto& [bpm, text] : { std::pair<double, const char*> { 99.5, "99.5" }, { 128.0, "128" } })
+    {
+        host.bpm = bpm;
+        editor->timerCallback();
+        EXPECT_EQ (chip.getValueText(), text);
+    }
+    processor().setPlayHead (nullptr);
+
+    setPlain (processor(), "lfo1Sync", 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return chip.getLabel() == "BPM" && chip.isEnabled(); }));
+    EXPECT_EQ (chip.getValueText(), "98.5");
+}
+
+TEST_F (EditorRig, FooterLaysOutTabsChipsReadoutAndHelp)
+{
+    auto editor = openEditor();
+    auto& footer = editor->getFooter();
+    EXPECT_EQ (footer.getBounds(), juce::Rectangle<int> (16, 856, 1336, 32));
+
+    using ui::MainPage;
+    const std::pair<MainPage, int> tabs[] = { { MainPage::sound, 0 }, { MainPage::effects, 86 }, { MainPage::matrix, 172 },
+                                              { MainPage::perform, 258 }, { MainPage::pattern, 344 } };
+    for (const auto& [page, x] : tabs)
+        EXPECT_EQ (footer.getTab (page).getBounds(), juce::Rectangle<int> (x, 0, 86, 32)) << (int) page;
+    EXPECT_TRUE (footer.getTab (MainPage::sound).getToggleState());
+    EXPECT_EQ (footer.getReadout().getBounds(), juce::Rectangle<int> (1136, 0, 88, 32));
+    EXPECT_EQ (footer.getHelpButton().getBounds(), juce::Rectangle<int> (1232, 0, 104, 32));
+
+    // The chips fill their strip left to right, each wide enough for the label it draws.
+    const juce::StringArray labels { "LFO 1", "Velocity", "Keytrack", "Mod wheel", "Aftertouch" };
+    const auto labelFont = corvel::typography::font (corvel::TextStyle::label);
+    int right = 508;
+    for (int i = 0; i < ui::widgets::StatusFooter::numSourceChips; ++i)
+    {
+        const auto& chip = footer.getSourceChip (i);
+        EXPECT_EQ (chip.getLabel(), labels[i]);
+        EXPECT_EQ (chip.getX(), i == 0 ? 508 : right + 8) << labels[i];
+        // The compact chip keeps 40 units for its dot, grip and margin.
+        EXPECT_GE ((float) chip.getWidth() - 40.0f, corvel::widgets::measureTextWidth (labelFont, labels[i])) << labels[i];
+        right = chip.getRight();
+    }
+    EXPECT_LE (right, 996);
+    EXPECT_EQ (footer.lfoSourceBounds(), footer.getSourceChip (0).getBounds());
+}
+
+TEST_F (EditorRig, FooterReadoutAndTabs)
+{
+    auto editor = openEditor();
+    auto& footer = editor->getFooter();
+    auto& readout = footer.getReadout();
+
+    using ui::TokenPalette;
+    struct Row
+    {
+        double rate;
+        float load;
+        const char* value;
+        const char* kilohertz;
+        juce::Colour TokenPalette::*colour;
+    };
+    const Row rows[] = { { 44100.0, 69.6f, "70%", "44.1 kHz", &TokenPalette::textTertiary },
+                         { 96000.0, 70.0f, "70%", "96 kHz", &TokenPalette::semanticWarn },
+                         { 48000.0, 12.0f, "12%", "48 kHz", &TokenPalette::textTertiary } };
+    for (const auto& row : rows)
+    {
+        footer.setSampleRate (row.rate);
+        footer.setCpuLoad (row.load);
+        EXPECT_EQ (readout.getLabel(), "CPU");
+        EXPECT_EQ (readout.getValueText(), row.value);
+        EXPECT_TRUE (readout.getDescription().contains (row.kilohertz)) << readout.getDescription();
+        // The colour is judged on the unrounded load.
+        const auto image = widgets_test::renderComponent (readout);
+        EXPECT_GT (countPixels (image, image.getBounds(), ui::tokens().*(row.colour)), 0) << row.load;
+    }
+
+    footer.setHelpPage (9);
+    EXPECT_EQ (footer.getHelpButton().getTooltip(), "Help for Sound");
+    footer.setHelpPage (ui::MainPage::matrix);
+    EXPECT_EQ (footer.getHelpButton().getTooltip(), "Help for Matrix");
+
+    int selected = -1;
+    footer.onPageSelected = [&] (ui::MainPage page) { selected = (int) page; };
+    footer.setActivePage (2);
+    EXPECT_TRUE (footer.getTab (ui::MainPage::pattern).getToggleState());
+    EXPECT_FALSE (footer.getTab (ui::MainPage::sound).getToggleState());
+    EXPECT_EQ (selected, -1);
+}
+
+TEST_F (EditorRig, ClickOnAFooterTabSelectsItsPage)
+{
+    REQUIRE_X_INPUT();
+    auto editor = openEditor();
+    EditorWindow window (*editor);
+    ASSERT_TRUE (window.isFocused());
+
+    auto& fx = editor->getFooter().getTab (ui::MainPage::effects);
+    xinput->click (widgets_test::TestWindow::screenPointOf (fx, fx.getLocalBounds().getCentre()));
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getActivePage() == ui::MainPage::effects; }));
+    EXPECT_TRUE (fx.getToggleState());
+    EXPECT_EQ (processor().activeView.load(), 3);
+}
+
+TEST_F (EditorRig, MacroRingDrawsItsValueArcOnlyAboveTheThreshold)
+{
+    ui::widgets::MacroRingStyle style;
+    style.discColour = juce::Colour (0xff203040);
+    style.trackColour = juce::Colour (0xff00a0ff);
+    style.valueColour = juce::Colour (0xffff4000);
+    style.activeTrackAlpha = 0.25f;
+    style.inset = 4.0f;
+    style.trackWidth = 3.0f;
+    style.valueWidth = 3.0f;
+    style.activeThreshold = 0.0001f;
+
+    const auto render = [&] (float value)
+    {
+        return widgets_test::renderPainting (64, 64, [&] (juce::Graphics& g) { ui::widgets::drawMacroRing (g, { 0, 0, 64, 64 }, value, style); });
+    };
+    const juce::Rectangle<int> all (0, 0, 64, 64);
+
+    const auto idle = render (0.0f);
+    EXPECT_PIXEL (idle, 32, 32, style.discColour, 2);
+    EXPECT_GT (countPixels (idle, all, style.trackColour), 20);
+    EXPECT_EQ (countPixels (idle, all, style.valueColour), 0);
+
+    // At half the value reaches twelve o'clock: the top of the ring, and not its right side.
+    const auto half = render (0.5f);
+    EXPECT_EQ (countPixels (half, all, style.trackColour), 0);
+    EXPECT_GT (countPixels (half, { 28, 0, 8, 8 }, style.valueColour), 0);
+    EXPECT_EQ (countPixels (half, { 56, 24, 8, 16 }, style.valueColour), 0);
+
+    // Nothing at all when the area is smaller than the inset.
+    EXPECT_EQ (widgets_test::paintedBounds (widgets_test::renderPainting (64, 64, [&] (juce::Graphics& g)
+                                            { ui::widgets::drawMacroRing (g, { 0, 0, 6, 6 }, 1.0f, style); })),
+               juce::Rectangle<int>());
+}
+} // namespace vantrel::test
+
+namespace vantrel::test
+{
+TEST_F (EditorRig, FooterMacroControlsWriteTheMacrosInBalancedGestures)
+{
+    auto editor = openEditor();
+    auto& control = editor->getFooter().getMacroControl (1);
+    EXPECT_FALSE (control.isVisible());
+    widgets_test::GestureRecorder recorder (processor());
+
+    // Keys: each change a gesture of its own.
+    EXPECT_TRUE (control.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_FLOAT_EQ (processor().getMacroValue (1), 0.05f);
+    EXPECT_TRUE (control.keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FLOAT_EQ (processor().getMacroValue (1), 0.06f);
+    EXPECT_TRUE (control.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_FLOAT_EQ (processor().getMacroValue (1), 0.01f);
+    EXPECT_TRUE (control.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_FLOAT_EQ (processor().getMacroValue (1), 0.0f);
+    EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
+    EXPECT_EQ (recorder.begins, 4);
+
+    editor->timerCallback();
+    EXPECT_EQ (control.getTitle(), "Macro 2: " + processor().getMacroName (1));
+    EXPECT_TRUE (control.getTooltip().contains ("0%"));
+}
+} // namespace vantrel::test
+
+namespace vantrel::test
+{
+TEST_F (EditorRig, MasterChipDragIsOneBalancedGesture)
+{
+    REQUIRE_X_INPUT();
+    auto editor = openEditor();
+    EditorWindow window (*editor);
+    ASSERT_TRUE (window.isFocused());
+    auto& chip = editor->getHeader().getMasterChip();
+    auto& gain = *processor().apvts.getParameter ("outputGain");
+    const auto before = gain.getValue();
+
+    widgets_test::GestureRecorder recorder (processor());
+    const auto centre = widgets_test::TestWindow::screenPointOf (chip, chip.getLocalBounds().getCentre());
+    xinput->moveTo (centre);
+    widgets_test::pumpMessages (30);
+    xinput->pressButton();
+    widgets_test::pumpMessages (30);
+    for (int step = 1; step <= 6; ++step)
+    {
+        xinput->moveTo (centre - juce::Point<int> (0, 8 * step));
+        widgets_test::pumpMessages (20);
+    }
+    xinput->releaseButton();
+    EXPECT_TRUE (pumpUntil ([&] { return ! recorder.open && recorder.ends > 0; }));
+
+    EXPECT_GT (gain.getValue(), before);
+    EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
+    EXPECT_EQ (recorder.begins, 1);
+    EXPECT_EQ (chip.getValueText(), ui::Header::formatMasterGain (gain.convertFrom0to1 (gain.getValue())));
+}
+} // namespace vantrel::test

@@ -1,0 +1,425 @@
+// The editor's preset operations on a real processor: the unsaved mark, the unsaved-changes
+// dialog, saving user presets, loading files and factory names, and the pattern lock. Dialogs are
+// driven through their own buttons and fields.
+
+#include "ui/rig/EditorRig.h"
+#include "ui/rig/Lookup.h"
+#include "widgets/harness/Input.h"
+
+#include "processor/PresetIdentity.h"
+
+#include <sys/stat.h>
+
+namespace vantrel::test
+{
+namespace
+{
+using widgets_test::pumpUntil;
+
+/** The showing component with that accessible title, or null. */
+juce::Component* findTitled (juce::Component& root, const juce::String& title)
+{
+    if (root.getTitle() == title && root.isShowing())
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findTitled (*child, title))
+            return found;
+    return nullptr;
+}
+
+/** The toasts' clock: their fade and removal wait here until the test lets them run. */
+std::vector<std::function<void()>>& pendingToastSteps()
+{
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
+class PresetOperations : public EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        corvel::widgets::Toast::setDelayedCall ([] (int, std::function<void()> step) { pendingToastSteps().push_back (std::move (step)); });
+        editor = openEditor();
+        window = std::make_unique<EditorWindow> (*editor);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        editor.reset();
+        // Every toast shown fades and goes.
+        while (! pendingToastSteps().empty())
+            for (auto& step : std::exchange (pendingToastSteps(), {}))
+                step();
+        widgets_test::pumpMessages (20);
+        corvel::widgets::Toast::setDelayedCall (nullptr);
+        EditorRig::TearDown();
+    }
+
+    juce::Component& content() { return editor->getContent(); }
+    juce::String shownName() { return editor->getHeader().getPresetName(); }
+
+    void ticks (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            editor->timerCallback();
+    }
+
+    /** An edit of the cutoff, seen by the editor. */
+    void makeDirty (float proportion = 0.3f)
+    {
+        processor().apvts.getParameter ("filterCutoff")->setValueNotifyingHost (proportion);
+        ticks (2);
+        ASSERT_TRUE (processor().stateDirty.load());
+    }
+
+    float cutoffProportion() { return processor().apvts.getParameter ("filterCutoff")->getValue(); }
+
+    void click (const juce::String& buttonText)
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return findButton (content(), buttonText) != nullptr; })) << buttonText;
+        findButton (content(), buttonText)->triggerClick();
+    }
+
+    bool dialogOpen (const juce::String& title) { return findTitled (content(), title) != nullptr; }
+
+    /** Waits for the name prompt, types the name and presses Save. */
+    void saveAs (const juce::String& name)
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Save preset"); }));
+        auto* field = overlays_test::findFirst<juce::TextEditor> (*findTitled (content(), "Save preset"));
+        ASSERT_NE (field, nullptr);
+        field->setText (name, true);
+        click ("Save");
+        ASSERT_TRUE (pumpUntil ([&] { return ! dialogOpen ("Save preset"); }));
+        widgets_test::pumpMessages (30);
+    }
+
+    juce::File userFolder() const { return configHome.getChildFile ("Vantrel").getChildFile ("User"); }
+
+    std::unique_ptr<ui::Editor> editor;
+    std::unique_ptr<EditorWindow> window;
+};
+
+juce::int64 inodeOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (juce::int64) info.st_ino : -1;
+}
+} // namespace
+
+TEST_F (PresetOperations, UnsavedMarkFollowsTheStateWithinTwoTicks)
+{
+    EXPECT_EQ (shownName(), "init clean");
+    const auto original = cutoffProportion();
+    processor().apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.3f);
+    ticks (2);
+    EXPECT_EQ (shownName(), "init clean *");
+    processor().apvts.getParameter ("filterCutoff")->setValueNotifyingHost (original);
+    ticks (2);
+    EXPECT_EQ (shownName(), "init clean");
+}
+
+TEST_F (PresetOperations, NavigatorClicksStepThroughTheFactoryPresets)
+{
+    REQUIRE_X_INPUT();
+    ASSERT_TRUE (window->isFocused());
+    auto& navigator = editor->getHeader().getPresetNavigator();
+    const auto clickOn = [&] (juce::Component& c, juce::Point<int> local)
+    { xinput->click (widgets_test::TestWindow::screenPointOf (c, local)); };
+
+    clickOn (navigator.getNextButton(), navigator.getNextButton().getLocalBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getFactoryPresetPosition() == 2; }));
+    EXPECT_EQ (navigator.getCounterText(), "02 / 100");
+    const auto* second = flattenPresetManifest (processor().getFactoryManifest())[1];
+    EXPECT_EQ (processor().getPresetSource(), "factory:" + second->xml);
+    EXPECT_EQ (shownName(), second->displayName);
+    clickOn (navigator.getPreviousButton(), navigator.getPreviousButton().getLocalBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getFactoryPresetPosition() == 1; }));
+    // Previous on the first preset reloads it: there is no wrap-around.
+    clickOn (navigator.getPreviousButton(), navigator.getPreviousButton().getLocalBounds().getCentre());
+    widgets_test::pumpMessages (100);
+    EXPECT_EQ (editor->getFactoryPresetPosition(), 1);
+    EXPECT_EQ (shownName(), "init clean");
+
+    // A click on the name opens the quick picker under it.
+    clickOn (navigator, navigator.getNameArea().getCentre());
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getQuickPicker().isOpen(); }));
+}
+
+TEST_F (PresetOperations, RenameStartsFromTheStoredNameAndKeepsTheMarkOutOfIt)
+{
+    makeDirty();
+    auto& navigator = editor->getHeader().getPresetNavigator();
+
+    // Cancelled: the mark comes back once the editor has closed.
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Rename preset"));
+    ASSERT_NE (navigator.getNameEditor(), nullptr);
+    EXPECT_EQ (navigator.getNameEditor()->getText(), "init clean");
+    navigator.cancelPresetNameEdit();
+    ticks (1);
+    EXPECT_EQ (shownName(), "init clean *");
+
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Rename preset"));
+    navigator.getNameEditor()->setText ("Night bass");
+    navigator.commitPresetNameEdit();
+    EXPECT_EQ (processor().getPresetName(), "Night bass");
+    ticks (1);
+    EXPECT_EQ (shownName(), "Night bass *");
+}
+
+TEST_F (PresetOperations, UnsavedChangesDialogGuardsEveryReplacement)
+{
+    makeDirty();
+
+    // Cancel: nothing changes.
+    editor->getHeader().onNextPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Unsaved changes"); }));
+    auto* dialog = findTitled (content(), "Unsaved changes");
+    ASSERT_NE (dialog->getAccessibilityHandler(), nullptr);
+    EXPECT_EQ (dialog->getAccessibilityHandler()->getDescription(), "Unsaved changes to \"init clean\" will be lost.");
+    click ("Cancel");
+    ASSERT_TRUE (pumpUntil ([&] { return ! dialogOpen ("Unsaved changes"); }));
+    EXPECT_EQ (editor->getFactoryPresetPosition(), 1);
+    EXPECT_NEAR (cutoffProportion(), 0.3f, 1.0e-6f);
+    EXPECT_TRUE (processor().stateDirty.load());
+
+    // Save As, then Cancel in the name prompt: nothing saved, nothing loaded.
+    editor->getHeader().onNextPreset();
+    click ("Save As");
+    ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Save preset"); }));
+    click ("Cancel");
+    ASSERT_TRUE (pumpUntil ([&] { return ! dialogOpen ("Save preset"); }));
+    widgets_test::pumpMessages (30);
+    EXPECT_FALSE (userFolder().getChildFile ("init clean.xml").exists());
+    EXPECT_EQ (editor->getFactoryPresetPosition(), 1);
+    EXPECT_TRUE (processor().stateDirty.load());
+
+    // Save As with a name: saved, said so, then the next preset loads.
+    editor->getHeader().onNextPreset();
+    click ("Save As");
+    saveAs ("Night bass");
+    EXPECT_TRUE (userFolder().getChildFile ("Night bass.xml").existsAsFile());
+    EXPECT_TRUE (toastTexts (content()).contains ("Preset saved: Night bass"));
+    EXPECT_EQ (editor->getFactoryPresetPosition(), 2);
+    EXPECT_TRUE (isFactoryPresetKey (processor().getPresetSource()));
+    EXPECT_FALSE (processor().stateDirty.load());
+
+    // Discard with the box ticked: stored, and later replacements do not ask.
+    makeDirty (0.4f);
+    editor->getHeader().onPreviousPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return findButton (content(), "Don't show again") != nullptr; }));
+    findButton (content(), "Don't show again")->setToggleState (true, juce::sendNotification);
+    click ("Discard");
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getFactoryPresetPosition() == 1; }));
+    EXPECT_EQ (storedSetting ("suppressUnsavedChangesWarning"), "1");
+    makeDirty (0.5f);
+    editor->getHeader().onNextPreset();
+    EXPECT_EQ (editor->getFactoryPresetPosition(), 2);
+    EXPECT_FALSE (dialogOpen ("Unsaved changes"));
+}
+
+TEST_F (PresetOperations, SavesGoToTheUserFolderWithoutReplacingOtherNames)
+{
+    makeDirty();
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset as..."));
+    saveAs ("Wob?");
+
+    const auto first = userFolder().getChildFile ("Wob_.xml");
+    ASSERT_TRUE (first.existsAsFile());
+    EXPECT_EQ (processor().getPresetSource(), "user:" + first.getFullPathName());
+    EXPECT_EQ (shownName(), "Wob?");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (first.loadFileAsData (bytes));
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.startsWith ("<?xml")) << "no byte-order mark";
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMS");
+    EXPECT_EQ (xml->getStringAttribute ("displayName"), "Wob?");
+    EXPECT_EQ (xml->getStringAttribute ("vantrelStateVersion"), "7");
+
+    // A name that sanitises alike goes beside it; the same name again replaces the file by rename.
+    auto& session = editor->getEditorSession();
+    ASSERT_TRUE (session.saveUserPreset ("Wob*"));
+    EXPECT_TRUE (userFolder().getChildFile ("Wob_ 2.xml").existsAsFile());
+    juce::MemoryBlock after;
+    ASSERT_TRUE (first.loadFileAsData (after));
+    EXPECT_EQ (after, bytes);
+
+    const auto inode = inodeOf (first);
+    ASSERT_TRUE (session.saveUserPreset ("Wob?"));
+    EXPECT_NE (inodeOf (first), inode);
+    const auto files = userFolder().findChildFiles (juce::File::findFilesAndDirectories, false);
+    EXPECT_EQ (files.size(), 2) << "a temporary file was left";
+}
+
+TEST_F (PresetOperations, FailedSavesSayWhereAndChangeNothing)
+{
+    // A plain file where the user preset folder belongs (permissions mean nothing to root).
+    ASSERT_TRUE (userFolder().getParentDirectory().createDirectory());
+    ASSERT_TRUE (userFolder().replaceWithText ("not a folder"));
+    makeDirty();
+    const auto source = processor().getPresetSource();
+
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset"));
+    EXPECT_TRUE (toastTexts (content()).contains ("Could not save preset: " + userFolder().getFullPathName()))
+        << toastTexts (content()).joinIntoString ("|");
+    EXPECT_TRUE (processor().stateDirty.load());
+    EXPECT_EQ (processor().getPresetSource(), source);
+    EXPECT_EQ (userFolder().loadFileAsString(), "not a folder");
+
+    // From the unsaved-changes dialog the replacement is dropped.
+    editor->getHeader().onNextPreset();
+    click ("Save As");
+    saveAs ("Night bass");
+    EXPECT_TRUE (toastTexts (content()).contains ("Could not save preset"));
+    EXPECT_EQ (editor->getFactoryPresetPosition(), 1);
+    EXPECT_NEAR (cutoffProportion(), 0.3f, 1.0e-6f);
+}
+
+TEST_F (PresetOperations, FilesLoadByAbsolutePathOnlyAndBadFilesChangeNothing)
+{
+    // A bare factory name never resolves against the working directory.
+    juce::TemporaryFile elsewhere;
+    ASSERT_TRUE (elsewhere.getFile().createDirectory());
+    const auto previousDirectory = juce::File::getCurrentWorkingDirectory();
+    elsewhere.getFile().setAsCurrentWorkingDirectory();
+    ASSERT_TRUE (juce::File ("init_clean.xml").replaceWithText (R"(<PARAMS displayName="impostor"/>)"));
+    editor->loadPresetByXmlFile ("init_clean.xml");
+    EXPECT_EQ (processor().getPresetSource(), "factory:init_clean.xml");
+    EXPECT_EQ (shownName(), "init clean");
+    // The same for a preset the browser reports as loaded.
+    editor->getBrowseView().onPresetLoaded ("init_clean.xml");
+    EXPECT_EQ (processor().getPresetSource(), "factory:init_clean.xml");
+    EXPECT_EQ (shownName(), "init clean");
+    previousDirectory.setAsCurrentWorkingDirectory();
+
+    // A user file without a display name shows its file name.
+    ASSERT_TRUE (userFolder().createDirectory());
+    const auto plain = userFolder().getChildFile ("Plain pad.xml");
+    auto preset = processor().createPresetXml();
+    ASSERT_TRUE (preset->writeTo (plain));
+    editor->loadPresetByXmlFile (plain.getFullPathName());
+    EXPECT_EQ (processor().getPresetSource(), "user:" + plain.getFullPathName());
+    EXPECT_EQ (shownName(), "Plain pad");
+
+    // Files that are no preset: a clear message, the sound and its identity kept.
+    makeDirty();
+    const auto fifo = userFolder().getChildFile ("pipe.xml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto help = userFolder().getChildFile ("help.xml");
+    ASSERT_TRUE (help.replaceWithText ("<help><topic/></help>"));
+    const auto text = userFolder().getChildFile ("notes.xml");
+    ASSERT_TRUE (text.replaceWithText ("just words"));
+    const auto huge = userFolder().getChildFile ("huge.xml");
+    ASSERT_TRUE (huge.replaceWithText ("<PARAMS>" + juce::String::repeatedString ("<PARAM id=\"drive\" value=\"1\"/>", 60000) + "</PARAMS>"));
+    for (const auto& bad : { fifo, help, text, huge })
+    {
+        editor->loadPresetByXmlFile (bad.getFullPathName());
+        EXPECT_TRUE (toastTexts (content()).contains ("Could not read preset file")) << bad.getFileName();
+        EXPECT_EQ (processor().getPresetSource(), "user:" + plain.getFullPathName()) << bad.getFileName();
+        EXPECT_NEAR (cutoffProportion(), 0.3f, 1.0e-6f) << bad.getFileName();
+    }
+}
+
+TEST_F (PresetOperations, FileChooserLoadsTheChosenPreset)
+{
+    ASSERT_TRUE (userFolder().createDirectory());
+    const auto chosen = userFolder().getChildFile ("Chosen.xml");
+    auto preset = processor().createPresetXml();
+    preset->setAttribute ("displayName", "Chosen one");
+    ASSERT_TRUE (preset->writeTo (chosen));
+
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Load preset from file..."));
+    juce::FileChooserDialogBox* box = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && box == nullptr; ++i)
+            box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i));
+        return box != nullptr;
+    }));
+    auto* browser = overlays_test::findFirst<juce::FileBrowserComponent> (*box);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), userFolder());
+    browser->setFileName (chosen.getFileName());
+    auto* open = findButton (*box, "Open");
+    ASSERT_NE (open, nullptr);
+    open->triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return processor().getPresetSource() == "user:" + chosen.getFullPathName(); }));
+    EXPECT_EQ (shownName(), "Chosen one");
+}
+
+TEST_F (PresetOperations, PatternLockKeepsThePatternThroughTheInitPreset)
+{
+    const auto initPattern = processor().getPatternRecord();
+    auto pattern = initPattern;
+    pattern.stepCount = 7;
+    pattern.steps[3].note = 41;
+    const auto set = [&] (const char* id, float plain)
+    {
+        auto* parameter = processor().apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+    const auto plain = [&] (const char* id) { return processor().apvts.getRawParameterValue (id)->load(); };
+    const auto initRoot = plain ("patternRoot"), initDivision = plain ("patternSyncDiv");
+
+    for (const bool locked : { true, false })
+    {
+        processor().setPatternRecord (pattern);
+        set ("patternRoot", 50.0f);
+        set ("patternSyncDiv", 2.0f);
+        processor().patternLock = locked;
+        editor->loadInitPreset();
+        EXPECT_EQ (processor().getPatternRecord() == pattern, locked);
+        EXPECT_EQ (plain ("patternRoot"), locked ? 50.0f : initRoot);
+        EXPECT_EQ (plain ("patternSyncDiv"), locked ? 2.0f : initDivision);
+        EXPECT_EQ (processor().getPresetSource(), "factory:init_clean.xml");
+        EXPECT_FALSE (processor().stateDirty.load());
+    }
+
+    // A host's program change keeps it too.
+    processor().setPatternRecord (pattern);
+    processor().patternLock = true;
+    processor().setCurrentProgram (1);
+    EXPECT_TRUE (processor().getPatternRecord() == pattern);
+}
+} // namespace vantrel::test
+
+namespace vantrel::test
+{
+TEST_F (EditorRig, ClosingTheEditorWithADialogOpenRunsNothingLater)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (ui::Editor&)> open;
+    };
+    const Row rows[] = {
+        { "unsaved changes", [] (ui::Editor& e) { e.stepPreset (2); } },
+        { "name prompt", [] (ui::Editor& e) { e.savePresetAsThen ([] { FAIL() << "ran after the editor went"; }); } },
+        { "init question", [] (ui::Editor& e) { e.confirmLoadInitPreset(); } },
+        { "file chooser", [] (ui::Editor& e) { e.loadPresetFromFile(); } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto editor = openEditor();
+        auto window = std::make_unique<EditorWindow> (*editor);
+        processor().apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.3f);
+        row.open (*editor);
+        widgets_test::pumpMessages (60);
+        // As a host closes it: off the screen, then deleted.
+        window.reset();
+        editor.reset();
+        widgets_test::pumpMessages (60);
+        EXPECT_EQ (processor().getPresetSource(), "factory:init_clean.xml");
+        EXPECT_NEAR (processor().apvts.getParameter ("filterCutoff")->getValue(), 0.3f, 1.0e-6f);
+        EXPECT_FALSE (configHome.getChildFile ("Vantrel").getChildFile ("User").getChildFile ("init clean.xml").exists());
+    }
+}
+} // namespace vantrel::test
