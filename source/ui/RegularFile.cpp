@@ -26,7 +26,7 @@ FileRead readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryB
     if (stream.readIntoMemoryBlock (bytes, (ssize_t) maxBytes + 1) > maxBytes)
     {
         problem = "is larger than " + juce::String ((juce::int64) maxBytes) + " bytes";
-        return FileRead::refused;
+        return FileRead::tooLarge;
     }
     return FileRead::done;
 }

@@ -8,7 +8,8 @@ enum class FileRead
 {
     done,
     missing,
-    refused // with the reason in the problem text
+    refused, // with the reason in the problem text
+    tooLarge // with the reason in the problem text
 };
 
 /** Bytes of a regular file of at most maxBytes. A pipe or device is refused (reading it could

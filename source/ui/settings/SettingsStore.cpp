@@ -38,7 +38,8 @@ FileContents readSettingsFile (const juce::File& file)
     switch (readRegularFile (file, static_cast<size_t> (maxSettingsFileBytes), bytes, problem))
     {
         case FileRead::missing: return {};
-        case FileRead::refused: return { {}, problem };
+        case FileRead::refused:
+        case FileRead::tooLarge: return { {}, problem };
         case FileRead::done: break;
     }
 

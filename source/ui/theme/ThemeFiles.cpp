@@ -1,13 +1,12 @@
 #include "ui/theme/ThemeFiles.h"
 
+#include "ui/RegularFile.h"
 #include "ui/theme/BuiltInThemes.h"
 #include "ui/theme/PaletteGenerator.h"
 #include "ui/theme/PaletteValidation.h"
 #include "ui/theme/WidgetTheme.h"
 
 #include "corvel/widgets/ThemeJson.h"
-
-#include <filesystem>
 
 namespace vantrel::ui::theme
 {
@@ -94,24 +93,15 @@ juce::String themeTextProblem (const juce::String& text)
 
 ThemeFileText readThemeFile (const juce::File& file)
 {
-    std::error_code failure;
-    const auto path = file.getFullPathName().toStdString();
-    const auto status = std::filesystem::status (path, failure);
-    if (failure || status.type() != std::filesystem::file_type::regular)
-        return { {}, unreadable };
-    const auto size = std::filesystem::file_size (path, failure);
-    if (failure)
-        return { {}, unreadable };
-    if (static_cast<juce::int64> (size) > maxThemeFileBytes)
-        return { {}, tooLarge };
-
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return { {}, unreadable };
     juce::MemoryBlock bytes;
-    // The file may have grown since its size was read.
-    if (static_cast<juce::int64> (stream.readIntoMemoryBlock (bytes, maxThemeFileBytes + 1)) > maxThemeFileBytes)
-        return { {}, tooLarge };
+    juce::String ignored;
+    switch (readRegularFile (file, static_cast<size_t> (maxThemeFileBytes), bytes, ignored))
+    {
+        case FileRead::done: break;
+        case FileRead::tooLarge: return { {}, tooLarge };
+        case FileRead::missing:
+        case FileRead::refused: return { {}, unreadable };
+    }
     if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize())))
         return { {}, unreadable };
 
