@@ -1,11 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include "processor/ModulationRouting.h"
+#include "processor/ModulationTables.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Editor.h"
+#include "ui/pages/cards/ModulationWiring.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 // The editor's costs on the message thread, painted in software at scale 1: building it up to its
 // first full paint, repainting each page in full, and one tick of its 20 Hz timer. Targets: under
@@ -59,9 +64,39 @@ void timerTick (benchmark::State& state)
     state.SetLabel (vantrel::ui::pageTitle (static_cast<MainPage> (state.range (0))).toStdString());
 }
 
+// The tick once the pages are built: sixty wired knobs, and all eight slots routed, so each tick
+// works out every knob's modulation flag and marker.
+void timerTickWithWiredKnobs (benchmark::State& state)
+{
+    VantrelAudioProcessor processor;
+    Editor editor (processor);
+    editor.stopTimer();
+
+    const auto destinations = vantrel::modDestinationParameterTable();
+    std::vector<std::unique_ptr<corvel::widgets::Knob>> knobs;
+    for (int i = 0; i < 60; ++i)
+    {
+        const auto& row = destinations[i % destinations.count];
+        knobs.push_back (std::make_unique<corvel::widgets::Knob>());
+        editor.getWorkspace().addChildComponent (*knobs.back());
+        vantrel::ui::matrix::wireKnob (*knobs.back(), processor, row.paramId, row.destinationIndex);
+    }
+    for (int slot = 1; slot <= 8; ++slot)
+    {
+        vantrel::setChoiceParameterIndex (processor.apvts, "mod" + juce::String (slot) + "Source", slot);
+        vantrel::setChoiceParameterIndex (processor.apvts, vantrel::modTargetDestParameterId (slot, 1),
+                                          destinations[slot].destinationIndex);
+        vantrel::setParameterPlainValue (processor.apvts, vantrel::modTargetDepthParameterId (slot, 1), 0.5f);
+    }
+
+    for (auto _ : state)
+        editor.timerCallback();
+}
+
 BENCHMARK (constructionToFirstPaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (fullRepaint)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (timerTick)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (timerTickWithWiredKnobs)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 } // namespace
 
 int main (int argc, char** argv)
