@@ -877,7 +877,13 @@ TEST (KnobRefresh, SettersRepaintOnlyOnARealChange)
     knob.setModulatedValue (0.4);
     knob.setLabel ("CUTOFF");
     knob.setDropHighlight (false, juce::Colours::red);
-    pumpMessages (100);
+    // Let the window's first paints (late on a loaded machine) finish before counting.
+    pumpUntil ([&] { return knob.paints > 0; }, 2000);
+    for (int seen = -1; seen != knob.paints;)
+    {
+        seen = knob.paints;
+        pumpMessages (100);
+    }
 
     // What the editor's refresh does 20 times a second, with nothing changing.
     knob.paints = 0;
