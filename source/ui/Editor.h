@@ -160,6 +160,9 @@ public:
     void darkModeSettingChanged() override;
     void timerCallback() override;
 
+    /** A toast over the scaled content (so it scales with the editor). */
+    void showToast (const juce::String& text, corvel::widgets::Toast::Tone tone);
+
 private:
     void wireCallbacks();
     void readSettings();
@@ -169,7 +172,6 @@ private:
     void layoutChildren();
     void storeThemeSelection (const juce::String& themeId, const juce::String& themeJson);
     void finishThemeChange (bool syncWidgetTheme);
-    void showToast (const juce::String& text, corvel::widgets::Toast::Tone tone);
 
     VantrelAudioProcessor& processor;
     KnobRegistry knobRegistry;

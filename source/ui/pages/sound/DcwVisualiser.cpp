@@ -137,6 +137,9 @@ void DcwVisualiser::paint (juce::Graphics& g)
 
 void DcwVisualiser::mouseDown (const juce::MouseEvent& event)
 {
+    // A disabled preview (the cloned oscillator's) shows the wave but edits nothing.
+    if (! isEnabled())
+        return;
     refreshPreview();
     dragGesture.begin (event.getPosition());
 }
