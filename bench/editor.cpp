@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/Editor.h"
 #include "ui/pages/cards/ModulationWiring.h"
+#include "ui/pages/sound/SingleCanvasView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -93,8 +94,21 @@ void timerTickWithWiredKnobs (benchmark::State& state)
         editor.timerCallback();
 }
 
+/** The framed Sound page with the cards built so far, ahead of its place in the workspace. */
+void soundCanvasRepaint (benchmark::State& state)
+{
+    VantrelAudioProcessor processor;
+    vantrel::ui::views::SingleCanvasView canvas (processor);
+    canvas.setBounds (0, 0, 1336, 776);
+    juce::Image image (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true, juce::SoftwareImageType());
+    paintFully (canvas, image);
+    for (auto _ : state)
+        paintFully (canvas, image);
+}
+
 BENCHMARK (constructionToFirstPaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (fullRepaint)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (soundCanvasRepaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (timerTick)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (timerTickWithWiredKnobs)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 } // namespace

@@ -194,6 +194,9 @@ public:
     void darkModeSettingChanged() override;
     void timerCallback() override;
 
+    /** A toast over the scaled content (so it scales with the editor). */
+    void showToast (const juce::String& text, corvel::widgets::Toast::Tone tone);
+
 private:
     void wireCallbacks();
     void readSettings();
@@ -203,7 +206,6 @@ private:
     void layoutChildren();
     void storeThemeSelection (const juce::String& themeId, const juce::String& themeJson);
     void finishThemeChange (bool syncWidgetTheme);
-    void showToast (const juce::String& text, corvel::widgets::Toast::Tone tone);
     void promptForPresetName (const juce::String& initialName, std::function<void (juce::String)> commit);
     /** Loads a user preset file; a file that is no preset shows why and changes nothing. */
     bool loadUserPresetFile (const juce::File& file);

@@ -2,6 +2,7 @@
 
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/CardLayout.h"
+#include "ui/pages/sound/OscCard.h"
 #include "ui/theme/HierarchyTier.h"
 #include "ui/theme/Typography.h"
 
@@ -46,7 +47,7 @@ public:
 };
 } // namespace
 
-SingleCanvasView::SingleCanvasView (VantrelAudioProcessor&)
+SingleCanvasView::SingleCanvasView (VantrelAudioProcessor& processor)
 {
     applyHierarchyTier (*this, HierarchyTier::secondary);
     setPadding (0);
@@ -54,7 +55,10 @@ SingleCanvasView::SingleCanvasView (VantrelAudioProcessor&)
 
     for (size_t i = 0; i < cards.size(); ++i)
     {
-        cards[i] = std::make_unique<CardPlaceholder> (placements[i].title);
+        if (i == oscillatorA || i == oscillatorB)
+            cards[i] = std::make_unique<widgets::OscCard> (processor, i == oscillatorA ? 1 : 2);
+        else
+            cards[i] = std::make_unique<CardPlaceholder> (placements[i].title);
         addAndMakeVisible (*cards[i]);
     }
 }
