@@ -258,7 +258,11 @@ TEST_F (FxPageTest, SyncSwitchesSwapTheKnobToTheDivisionThatPlays)
         EXPECT_EQ (division->getBounds(), freeKnob->getBounds());
         EXPECT_EQ (division->getLabel(), c.caption);
 
-        xinput->click (syncSwitch->localPointToGlobal (syncSwitch->getLocalBounds().getCentre()));
+        xinput->moveTo (syncSwitch->localPointToGlobal (syncSwitch->getLocalBounds().getCentre()));
+        widgets_test::pumpMessages (40);
+        xinput->pressButton();
+        widgets_test::pumpMessages (40);
+        xinput->releaseButton();
         EXPECT_TRUE (widgets_test::pumpUntil ([&] { return plain (c.syncParameter) > 0.5f; })) << c.syncParameter;
         EXPECT_TRUE (widgets_test::pumpUntil ([&] { return division->isVisible() && ! freeKnob->isVisible(); }));
         EXPECT_EQ (text (*division), "1/4");

@@ -77,6 +77,7 @@ EffectCard::EffectCard (const EffectCardSpec& spec, juce::AudioProcessorValueTre
         // While synced the knob's place shows the division that really plays, under the same
         // caption; the free-running knob keeps its binding (and its modulation wiring) meanwhile.
         syncedKnobIndex = spec.sync.knobIndex;
+        syncParameter = state.getRawParameterValue (spec.sync.switchParameterId);
         const auto& k = spec.knobs[(size_t) syncedKnobIndex];
         divisionKnob = makeKnob (k.caption, choiceFormatter (state, spec.sync.divisionParameterId));
         divisionKnob->setTooltip (juce::String (k.tooltip) + " (tempo division)");
@@ -89,10 +90,7 @@ EffectCard::EffectCard (const EffectCardSpec& spec, juce::AudioProcessorValueTre
     resized();
 }
 
-EffectCard::~EffectCard()
-{
-    syncListener.reset();
-}
+EffectCard::~EffectCard() = default;
 
 corvel::widgets::Knob* EffectCard::findKnob (const juce::String& caption) const
 {
@@ -104,9 +102,10 @@ corvel::widgets::Knob* EffectCard::findKnob (const juce::String& caption) const
 
 void EffectCard::updateSyncedKnob()
 {
-    if (divisionKnob == nullptr || syncSwitch == nullptr)
+    if (divisionKnob == nullptr || syncParameter == nullptr)
         return;
-    const bool synced = syncSwitch->getToggleState();
+    // The parameter itself, not the switch: the switch follows it through a posted update of its own.
+    const bool synced = syncParameter->load() > 0.5f;
     knobs[(size_t) syncedKnobIndex]->setVisible (! synced);
     divisionKnob->setVisible (synced);
 }

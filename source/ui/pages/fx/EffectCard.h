@@ -75,12 +75,11 @@ public:
 
     int getNumKnobs() const noexcept { return (int) knobs.size(); }
     corvel::widgets::Knob& getKnob (int index) { return *knobs[(size_t) index]; }
-    /** The knob at a position in the row, by caption; null when there is none. */
+    /** The knob with this caption; null when there is none. */
     corvel::widgets::Knob* findKnob (const juce::String& caption) const;
     /** The knob showing the sync division (null when the card has no sync switch). */
     corvel::widgets::Knob* getDivisionKnob() const noexcept { return divisionKnob.get(); }
     corvel::widgets::Toggle* getSyncSwitch() const noexcept { return syncSwitch.get(); }
-    corvel::widgets::ChoiceDropdown& getDropdown (int index) { return *dropdowns[(size_t) index]; }
     corvel::widgets::FieldBox& getFieldBox (int index) { return *fieldBoxes[(size_t) index]; }
 
 private:
@@ -97,6 +96,7 @@ private:
     bool fieldZone = false;
     int fieldRowWidth = 0;
     int syncedKnobIndex = -1;
+    std::atomic<float>* syncParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectCard)
 };
