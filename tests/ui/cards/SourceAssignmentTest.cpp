@@ -284,11 +284,14 @@ TEST_F (EditorRig, EachEditorReachesOnlyItsOwnControls)
     clearMatrix (p2);
     auto editor1 = openEditor();
     auto editor2 = std::make_unique<ui::Editor> (p2);
+    // Each editor's own pages have wired their controls already; the new knob joins only its own.
+    const auto own1 = editor1->getKnobRegistry().knobs.size();
+    const auto own2 = editor2->getKnobRegistry().knobs.size();
     Knob knob1, knob2;
     ui::matrix::wireKnob (knob1, p1, "filterCutoff", cutoff);
     ui::matrix::wireKnob (knob2, p2, "filterCutoff", cutoff);
-    EXPECT_EQ (editor1->getKnobRegistry().knobs.size(), 1u);
-    EXPECT_EQ (editor2->getKnobRegistry().knobs.size(), 1u);
+    EXPECT_EQ (editor1->getKnobRegistry().knobs.size(), own1 + 1);
+    EXPECT_EQ (editor2->getKnobRegistry().knobs.size(), own2 + 1);
 
     ui::matrix::enterRoutingMode (p1, lfo);
     EXPECT_TRUE (knob1.isRoutingModeActive());
