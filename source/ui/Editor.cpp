@@ -168,6 +168,7 @@ Editor::Editor (VantrelAudioProcessor& p)
       footer (p.apvts),
       helpPanel (catalogue)
 {
+    learning::loadLearningCatalogue (catalogue);
     setLookAndFeel (&lookAndFeel);
 
     // Without a framebuffer configuration the framework's render thread would crash; such a
