@@ -6,6 +6,7 @@
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/ModulationIndicators.h"
 #include "ui/settings/SettingsStore.h"
+#include "ui/theme/ThemeFiles.h"
 #include "ui/theme/Typography.h"
 
 #include "corvel/widgets/ConfirmDialog.h"
@@ -167,6 +168,7 @@ Editor::Editor (VantrelAudioProcessor& p)
       footer (p.apvts),
       helpPanel (catalogue)
 {
+    learning::loadLearningCatalogue (catalogue);
     setLookAndFeel (&lookAndFeel);
 
     // Without a framebuffer configuration the framework's render thread would crash; such a
@@ -307,7 +309,18 @@ void Editor::wireCallbacks()
         storeAppearanceAdjust();
         applyTheme();
     };
-    settingsPanel.onResetDialogWarnings = [this] { setSuppressUnsavedChangesWarning (false); };
+    settingsPanel.onResetDialogWarnings = [this]
+    {
+        setSuppressUnsavedChangesWarning (false);
+        showToast ("Dialog warnings reset", corvel::widgets::Toast::info);
+    };
+    settingsPanel.onOpenPresetFolder = [this] { editorSession.revealUserPresetFolder(); };
+    settingsPanel.onAccentHueChanged = [this] (float hue) { setCustomAccentHue (hue); };
+    settingsPanel.onImportTheme = [this] { chooseThemeJson(); };
+    settingsPanel.onOpenThemesFolder = [this]
+    {
+        EditorSession::revealToUser (editorSession.writeThemeTemplate (theme::writeTemplateJson()));
+    };
 
     helpPanel.onClose = [this] { closeOverlays(); };
     helpPanel.onStartTutorial = [this] (const juce::String& id) { startTutorial (id); };
@@ -451,6 +464,7 @@ void Editor::setOverlay (OverlayKind kind)
             settingsPanel.setScale (displayScale);
             settingsPanel.setTooltipsEnabled (showTooltips);
             settingsPanel.setThemeId (themeName);
+            settingsPanel.setCustomAccent (customAccentColour());
             settingsPanel.setAppearanceMode (appearanceMode);
             settingsPanel.setAppearanceAdjust (appearanceBrightness, appearanceContrast);
             settingsPanel.grabKeyboardFocus();

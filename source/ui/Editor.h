@@ -152,6 +152,12 @@ public:
     void applyImportedThemeJson (const juce::String& json, const juce::String& displayName);
     /** applyImportedThemeJson of a theme file's text under its name (nothing for a missing file). */
     void importThemeFile (const juce::File& file);
+    /** The settings panel's import button: a file chooser in the themes folder (made with its
+        template when missing); the chosen file goes through importThemeFile. */
+    void chooseThemeJson();
+    /** The custom theme of the default accent turned to that OKLCH hue (degrees). Follows a
+        slider, so the settings file gets it once the value has been still. */
+    void setCustomAccentHue (float hue);
     /** The accent of the stored custom theme (C8F500 when there is none). */
     juce::Colour customAccentColour() const;
     void applyThemeToSubtree (juce::Component& component);

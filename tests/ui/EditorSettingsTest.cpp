@@ -17,8 +17,8 @@ TEST_F (EditorRig, AFirstRunOpensWithDefaultsAndWritesTheFile)
         auto editor = openEditor();
         EXPECT_FLOAT_EQ (editor->getDisplayScale(), 1.0f);
         EXPECT_TRUE (editor->hasTooltipLayer());
-        EXPECT_FLOAT_EQ (editor->getSettingsPanel().getShownBrightness(), 0.0f);
-        EXPECT_FLOAT_EQ (editor->getSettingsPanel().getShownContrast(), 1.0f);
+        EXPECT_FLOAT_EQ ((float) editor->getSettingsPanel().getBrightnessSlider().getValue(), 0.0f);
+        EXPECT_FLOAT_EQ ((float) editor->getSettingsPanel().getContrastSlider().getValue(), 1.0f);
         EXPECT_EQ (editor->getActivePage(), MainPage::pattern); // the page of the processor's state
     }
     EXPECT_TRUE (settingsFile().existsAsFile());
@@ -50,8 +50,8 @@ TEST_F (EditorRig, StoredValuesOutsideTheirRangesAreClampedOrMeanTheSoundPage)
         writeSettings ({ { "appearanceContrast", row.contrast }, { "appearanceBrightness", row.brightness },
                          { "activePage", row.page } });
         auto editor = openEditor();
-        EXPECT_FLOAT_EQ (editor->getSettingsPanel().getShownContrast(), row.expectedContrast);
-        EXPECT_FLOAT_EQ (editor->getSettingsPanel().getShownBrightness(), row.expectedBrightness);
+        EXPECT_FLOAT_EQ ((float) editor->getSettingsPanel().getContrastSlider().getValue(), row.expectedContrast);
+        EXPECT_FLOAT_EQ ((float) editor->getSettingsPanel().getBrightnessSlider().getValue(), row.expectedBrightness);
         EXPECT_EQ (editor->getActivePage(), row.expectedPage);
     }
 }
