@@ -195,6 +195,7 @@ Editor::Editor (VantrelAudioProcessor& p)
     content.addChildComponent (*coachOverlay);
 
     settingsFile = openSettingsFile ("Vantrel", "settings");
+    presenter.setSettingsStore (settingsFile);
     readSettings();
 
     juce::Desktop::getInstance().addDarkModeSettingListener (this);
