@@ -364,6 +364,7 @@ void Editor::wireCallbacks()
                 safe->loadPresetByXmlFile (id);
         });
     };
+    presenter.onCatalogueChanged = [this] { if (quickPicker != nullptr) quickPicker->catalogueChanged(); };
     quickPicker->onOpenFullBrowser = [this]
     {
         if (quickPicker->isOpen())
