@@ -197,6 +197,7 @@ Editor::Editor (VantrelAudioProcessor& p)
     content.addChildComponent (*coachOverlay);
 
     settingsFile = openSettingsFile ("Vantrel", "settings");
+    presenter.setSettingsStore (settingsFile);
     readSettings();
 
     juce::Desktop::getInstance().addDarkModeSettingListener (this);
@@ -376,6 +377,7 @@ void Editor::wireCallbacks()
                 safe->loadPresetByXmlFile (id);
         });
     };
+    presenter.onCatalogueChanged = [this] { if (quickPicker != nullptr) quickPicker->catalogueChanged(); };
     quickPicker->onOpenFullBrowser = [this]
     {
         if (quickPicker->isOpen())

@@ -15,4 +15,14 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
 /** The name a preset file shows: its root's "displayName", else the file name without ".xml". */
 juce::String presetFileDisplayName (const juce::File& file, const juce::XmlElement* root);
+
+/** readPresetFile that also says why a file cannot be used as a preset: the root (a PARAMS tree),
+    or a reason for the list ("Damaged preset file", "Not a preset", "File too large",
+    "File cannot be read") and no root. */
+struct PresetFileCheck
+{
+    std::unique_ptr<juce::XmlElement> root;
+    juce::String problem;
+};
+PresetFileCheck checkPresetFile (const juce::File& file);
 } // namespace vantrel::ui

@@ -28,6 +28,7 @@ enum class Extra
     compareMenu,
     manageMenu,
     longPresetName,
+    quickPicker,
     unsavedChangesDialog // last: the dialog stays until the editor goes
 };
 
@@ -52,6 +53,7 @@ const Shot shots[] = {
     { "menu-compare", MainPage::sound, OverlayKind::none, Extra::compareMenu },
     { "menu-manage", MainPage::sound, OverlayKind::none, Extra::manageMenu },
     { "header-long-name", MainPage::sound, OverlayKind::none, Extra::longPresetName },
+    { "picker-quick", MainPage::sound, OverlayKind::none, Extra::quickPicker },
     { "dialog-unsaved-changes", MainPage::sound, OverlayKind::none, Extra::unsavedChangesDialog },
 };
 
@@ -84,6 +86,9 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
         case Extra::longPresetName:
             processor.setPresetName ("Sub-harmonic growl with a long descriptive name that runs on and on, and on past the counter");
             editor.refreshPresetDisplay();
+            break;
+        case Extra::quickPicker:
+            editor.getHeader().onBrowsePresets();
             break;
         case Extra::unsavedChangesDialog:
             processor.apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.4f);

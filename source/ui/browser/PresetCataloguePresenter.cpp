@@ -1,11 +1,430 @@
 #include "ui/browser/PresetCataloguePresenter.h"
 
+#include "processor/PresetIdentity.h"
+#include "ui/PresetFile.h"
+#include "ui/settings/SettingsStore.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+
 namespace vantrel::ui::presenters
 {
-PresetCataloguePresenter::PresetCataloguePresenter (const vantrel::PresetManifest& m) : manifest (m)
+namespace
 {
-    juce::ignoreUnused (manifest);
+const juce::String allId { "__all__" }, favouritesId { "__favourites__" }, userId { "__user__" };
+const juce::String userLabel { "USER" };
+constexpr int maxTextLength = 256;
+
+juce::String favouriteKey (juce::StringRef id) { return "fav_" + juce::String (id); }
+
+/** Text from a file: no control characters (a newline in a name would break a row), bounded. */
+juce::String cleanText (const juce::String& text)
+{
+    juce::String clean;
+    clean.preallocateBytes ((size_t) juce::jmin (text.length(), maxTextLength) + 1);
+    int length = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && length < maxTextLength;)
+    {
+        const auto c = p.getAndAdvance();
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            continue;
+        clean += c;
+        ++length;
+    }
+    return clean.trim();
 }
 
-PresetCataloguePresenter::~PresetCataloguePresenter() = default;
+void appendTags (std::vector<juce::String>& tags, const juce::String& text)
+{
+    for (const auto& piece : juce::StringArray::fromTokens (text.replace (";", ","), ",", {}))
+        tags.push_back (cleanText (piece));
+}
+
+struct FileStamp
+{
+    bool regular = false;
+    juce::int64 size = 0, modified = 0;
+};
+
+/** Follows links; anything but a regular file (a folder, pipe, device, dangling link) is not a
+    preset and is skipped without being opened. */
+FileStamp stampOf (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return {};
+    return { true, (juce::int64) info.st_size,
+             (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec };
+}
+
+/** The folder's *.xml names (one listing, no look at the files themselves). */
+std::vector<juce::File> listPresetFiles (const juce::File& folder)
+{
+    std::vector<juce::File> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end; ! error && it != end; it.increment (error))
+        if (const auto name = it->path().filename().string(); name.size() > 4 && name.compare (name.size() - 4, 4, ".xml") == 0)
+            files.push_back (folder.getChildFile (juce::String::fromUTF8 (name.c_str())));
+    return files;
+}
+
+UserPresetRecord placeholderFor (const juce::File& file, const FileStamp& stamp)
+{
+    UserPresetRecord record;
+    record.entry.xml = file.getFullPathName();
+    record.entry.displayName = cleanText (file.getFileNameWithoutExtension());
+    record.entry.available = false;
+    record.pending = true;
+    record.size = stamp.size;
+    record.modified = stamp.modified;
+    record.searchText = presetSearchText (record.entry);
+    return record;
+}
+} // namespace
+
+juce::String presetSearchText (const PresetEntry& entry)
+{
+    auto text = entry.displayName + " " + entry.description + " " + entry.xml;
+    for (const auto& [label, value] : entry.signature)
+        text << " " << label << " " << value;
+    for (const auto& action : entry.tryThis)
+        text << " " << action;
+    for (const auto& tag : entry.tags)
+        text << " " << tag;
+    return text.toLowerCase();
+}
+
+UserPresetRecord readUserPresetEntry (const juce::File& file)
+{
+    const auto stamp = stampOf (file);
+    auto record = placeholderFor (file, stamp);
+    record.pending = false;
+    auto& entry = record.entry;
+
+    auto check = checkPresetFile (file);
+    if (check.root == nullptr)
+    {
+        record.problem = check.problem;
+        record.searchText = presetSearchText (entry);
+        return record;
+    }
+
+    const auto& root = *check.root;
+    entry.available = true;
+    if (root.hasAttribute ("displayName"))
+        entry.displayName = cleanText (root.getStringAttribute ("displayName"));
+    if (const auto* description = root.getChildByName ("description"))
+        entry.description = cleanText (description->getAllSubText());
+    if (const auto tags = root.getStringAttribute ("tags"); tags.isNotEmpty())
+        appendTags (entry.tags, tags);
+    if (const auto* tags = root.getChildByName ("tags"))
+    {
+        if (tags->getChildByName ("tag") == nullptr)
+            appendTags (entry.tags, tags->getAllSubText());
+        for (const auto* tag : tags->getChildWithTagNameIterator ("tag"))
+            entry.tags.push_back (cleanText (tag->getStringAttribute ("name", tag->getAllSubText())));
+    }
+    if (const auto* preview = root.getChildByName ("preview"))
+        entry.previewSrc = cleanText (preview->getStringAttribute ("src"));
+    record.searchText = presetSearchText (entry);
+    return record;
+}
+
+//==============================================================================
+PresetCataloguePresenter::PresetCataloguePresenter (const PresetManifest& m, juce::File folder)
+    : manifest (m), userFolder (std::move (folder))
+{
+    for (const auto& category : manifest.categories)
+        for (const auto& entry : category.presets)
+        {
+            factoryRecords.push_back ({ &entry, &category, presetSearchText (entry) });
+            factoryCategoryByEntry.emplace (&entry, &category);
+        }
+    rescanUserPresets();
+}
+
+PresetCataloguePresenter::~PresetCataloguePresenter()
+{
+    stopWorker();
+    cancelPendingUpdate();
+}
+
+juce::File PresetCataloguePresenter::defaultUserFolder() { return defaultUserPresetFolder(); }
+
+void PresetCataloguePresenter::setSettingsStore (std::weak_ptr<SettingsStore> store)
+{
+    settings = std::move (store);
+    refreshFavourites();
+    if (onCatalogueChanged)
+        onCatalogueChanged();
+}
+
+void PresetCataloguePresenter::rescanUserPresets()
+{
+    // Records still being read keep their place in the next listing; what the worker has read so
+    // far is taken first so that it is not read twice.
+    stopWorker();
+    takeWorkerResults();
+
+    std::map<juce::String, std::unique_ptr<UserPresetRecord>> known;
+    for (auto& record : userPresets)
+        known[record->entry.xml] = std::move (record);
+    userPresets.clear();
+
+    std::vector<juce::File> toRead;
+    if (userFolder.isDirectory())
+    {
+        for (const auto& file : listPresetFiles (userFolder))
+        {
+            const auto stamp = stampOf (file);
+            if (! stamp.regular)
+                continue;
+            const auto found = known.find (file.getFullPathName());
+            if (found != known.end() && ! found->second->pending
+                && found->second->size == stamp.size && found->second->modified == stamp.modified)
+            {
+                userPresets.push_back (std::move (found->second));
+                continue;
+            }
+            userPresets.push_back (std::make_unique<UserPresetRecord> (placeholderFor (file, stamp)));
+            toRead.push_back (file);
+        }
+    }
+
+    if ((int) toRead.size() <= filesReadInline)
+    {
+        for (auto& record : userPresets)
+            if (record->pending)
+                *record = readUserPresetEntry (juce::File (record->entry.xml));
+    }
+    else
+    {
+        startWorker (std::move (toRead));
+    }
+
+    sortUserPresets();
+    refreshFavourites();
+    ++generation;
+}
+
+void PresetCataloguePresenter::startWorker (std::vector<juce::File> files)
+{
+    workerCancelled = false;
+    workerRunning = true;
+    worker = std::thread ([this, files = std::move (files)]
+    {
+        for (const auto& file : files)
+        {
+            if (workerCancelled.load())
+                break;
+            auto record = readUserPresetEntry (file);
+            const std::lock_guard<std::mutex> lock (workerLock);
+            workerResults.push_back (std::move (record));
+        }
+        workerRunning = false;
+        triggerAsyncUpdate();
+    });
+}
+
+void PresetCataloguePresenter::stopWorker()
+{
+    workerCancelled = true;
+    if (worker.joinable())
+        worker.join();
+    workerRunning = false;
+}
+
+void PresetCataloguePresenter::finishIndexingNow()
+{
+    if (worker.joinable())
+        worker.join();
+    handleUpdateNowIfNeeded();
+}
+
+void PresetCataloguePresenter::handleAsyncUpdate()
+{
+    if (worker.joinable() && ! workerRunning.load())
+        worker.join();
+    takeWorkerResults();
+    if (onCatalogueChanged)
+        onCatalogueChanged();
+}
+
+void PresetCataloguePresenter::takeWorkerResults()
+{
+    std::vector<UserPresetRecord> results;
+    {
+        const std::lock_guard<std::mutex> lock (workerLock);
+        results.swap (workerResults);
+    }
+    if (results.empty())
+        return;
+
+    std::map<juce::String, UserPresetRecord*> pending;
+    for (auto& record : userPresets)
+        if (record->pending)
+            pending[record->entry.xml] = record.get();
+    for (auto& result : results)
+        if (const auto found = pending.find (result.entry.xml); found != pending.end())
+            *found->second = std::move (result);
+
+    sortUserPresets();
+    refreshFavourites();
+    ++generation;
+}
+
+void PresetCataloguePresenter::sortUserPresets()
+{
+    std::sort (userPresets.begin(), userPresets.end(), [] (const auto& a, const auto& b)
+    {
+        return a->entry.displayName.compareNatural (b->entry.displayName, false) < 0;
+    });
+    userByEntry.clear();
+    for (const auto& record : userPresets)
+        userByEntry.emplace (&record->entry, record.get());
+}
+
+void PresetCataloguePresenter::refreshFavourites()
+{
+    favourites.clear();
+    const auto store = settings.lock();
+    if (store == nullptr)
+        return;
+    for (const auto& record : factoryRecords)
+        if (store->getBool (favouriteKey (record.entry->xml), false))
+            favourites.insert (record.entry->xml);
+    for (const auto& record : userPresets)
+        if (store->getBool (favouriteKey (record->entry.xml), false))
+            favourites.insert (record->entry.xml);
+}
+
+//==============================================================================
+template <typename Visit>
+void PresetCataloguePresenter::visitCategory (juce::StringRef categoryId, Visit&& visit) const
+{
+    const juce::String id (categoryId);
+    const bool all = id == allId, favouritesOnly = id == favouritesId, userOnly = id == userId;
+    const ManifestCategory* category = nullptr;
+    if (! (all || favouritesOnly || userOnly))
+    {
+        for (const auto& c : manifest.categories)
+            if (c.id == id)
+            {
+                category = &c;
+                break;
+            }
+        if (category == nullptr)
+            return;
+    }
+
+    if (! userOnly)
+        for (const auto& record : factoryRecords)
+            if ((all || (favouritesOnly && favourites.count (record.entry->xml) > 0) || record.category == category))
+                visit (*record.entry, record.searchText);
+    if (all || userOnly || favouritesOnly)
+        for (const auto& record : userPresets)
+            if (! favouritesOnly || favourites.count (record->entry.xml) > 0)
+                visit (record->entry, record->searchText);
+}
+
+std::vector<const PresetEntry*> PresetCataloguePresenter::allEntries() const { return entriesForCategory (allId); }
+
+std::vector<const PresetEntry*> PresetCataloguePresenter::entriesForCategory (juce::StringRef categoryId) const
+{
+    std::vector<const PresetEntry*> entries;
+    visitCategory (categoryId, [&] (const PresetEntry& entry, const juce::String&) { entries.push_back (&entry); });
+    return entries;
+}
+
+std::vector<const PresetEntry*> PresetCataloguePresenter::search (juce::StringRef categoryId, const juce::String& query) const
+{
+    const auto needle = query.trim().toLowerCase();
+    std::vector<const PresetEntry*> entries;
+    visitCategory (categoryId, [&] (const PresetEntry& entry, const juce::String& text)
+    {
+        if (needle.isEmpty() || text.contains (needle))
+            entries.push_back (&entry);
+    });
+    return entries;
+}
+
+std::vector<PresetCategoryRow> PresetCataloguePresenter::categories() const
+{
+    const auto userCount = (int) userPresets.size();
+    std::vector<PresetCategoryRow> rows;
+    rows.push_back ({ allId, "ALL", (int) factoryRecords.size() + userCount });
+    rows.push_back ({ favouritesId, "FAVOURITES", (int) entriesForCategory (favouritesId).size() });
+    rows.push_back ({ userId, userLabel, userCount });
+    for (const auto& category : manifest.categories)
+        rows.push_back ({ category.id, category.name, (int) category.presets.size() });
+    return rows;
+}
+
+std::vector<PresetRow> PresetCataloguePresenter::rowsForCategory (juce::StringRef categoryId) const
+{
+    const auto current = currentPresetId();
+    std::vector<PresetRow> rows;
+    for (const auto* entry : entriesForCategory (categoryId))
+    {
+        PresetRow row;
+        row.entry = entry;
+        row.categoryLabel = categoryLabelFor (entry);
+        row.favourite = isFavourite (entry->xml);
+        row.current = current.isNotEmpty() && current == entry->xml;
+        row.isUser = row.categoryLabel == userLabel;
+        row.problem = problemFor (entry);
+        rows.push_back (std::move (row));
+    }
+    return rows;
+}
+
+const UserPresetRecord* PresetCataloguePresenter::userRecordFor (const PresetEntry* entry) const
+{
+    const auto found = userByEntry.find (entry);
+    return found != userByEntry.end() ? found->second : nullptr;
+}
+
+bool PresetCataloguePresenter::isUserEntry (const PresetEntry* entry) const { return entry != nullptr && userRecordFor (entry) != nullptr; }
+
+juce::String PresetCataloguePresenter::problemFor (const PresetEntry* entry) const
+{
+    if (const auto* record = userRecordFor (entry))
+        return record->problem;
+    return {};
+}
+
+juce::String PresetCataloguePresenter::categoryLabelFor (const PresetEntry* entry) const
+{
+    if (entry == nullptr)
+        return {};
+    if (isUserEntry (entry))
+        return userLabel;
+    const auto found = factoryCategoryByEntry.find (entry);
+    return found != factoryCategoryByEntry.end() ? found->second->name : juce::String();
+}
+
+bool PresetCataloguePresenter::isFavourite (juce::StringRef id) const { return favourites.count (juce::String (id)) > 0; }
+
+void PresetCataloguePresenter::setFavourite (juce::StringRef id, bool favourite)
+{
+    const auto store = settings.lock();
+    if (store == nullptr)
+        return;
+    const juce::String key (id);
+    if (store->getBool (favouriteKey (key), false) != favourite || ! store->containsKey (favouriteKey (key)))
+        store->setValue (favouriteKey (key), favourite);
+    if (favourite)
+        favourites.insert (key);
+    else
+        favourites.erase (key);
+}
+
+juce::String PresetCataloguePresenter::currentPresetId() const
+{
+    if (currentKey.startsWith ("factory:") || currentKey.startsWith ("user:"))
+        return presetIdFromKey (currentKey);
+    return {};
+}
 } // namespace vantrel::ui::presenters

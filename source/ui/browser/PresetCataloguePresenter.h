@@ -1,31 +1,154 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "processor/PresetManifest.h"
 
-namespace vantrel
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace vantrel::ui
 {
-class PresetManifest;
+class SettingsStore;
 }
 
 namespace vantrel::ui::presenters
 {
-/** The preset catalogue shared by the browse view and the quick picker: factory and user entries
-    and which of them is current. */
-class PresetCataloguePresenter
+struct PresetCategoryRow
+{
+    juce::String id;
+    juce::String label;
+    int count = 0;
+};
+
+struct PresetRow
+{
+    const PresetEntry* entry = nullptr;
+    juce::String categoryLabel;
+    bool favourite = false;
+    bool current = false;
+    bool isUser = false;
+    /** Why an unusable user file cannot be loaded; empty for a usable entry. */
+    juce::String problem;
+};
+
+/** What the index holds of one user preset file. */
+struct UserPresetRecord
+{
+    PresetEntry entry;
+    /** "Damaged preset file", "Not a preset", "File too large", "File cannot be read"; empty when
+        the file is usable (or not read yet). */
+    juce::String problem;
+    bool pending = false; // listed, not read yet: shows its file name, cannot be loaded
+    juce::int64 size = 0;
+    juce::int64 modified = 0;
+    juce::String searchText;
+};
+
+/** Reads one user preset file into a record: names, description and tags from its root, or the
+    file's name and the reason it cannot be used. Texts lose control characters and end at 256. */
+UserPresetRecord readUserPresetEntry (const juce::File& file);
+
+/** The lower-case text a search query is looked for in. */
+juce::String presetSearchText (const PresetEntry& entry);
+
+/** The preset catalogue shared by the browse view and the quick picker: factory entries of the
+    manifest and the user preset files, the categories with their counts, favourites (kept in the
+    settings store) and which preset is current.
+
+    User files are indexed once and re-read only when their size or modification time changes.
+    A folder with many new files is read on a worker thread; until then those files show their
+    names and cannot be loaded. Entry pointers of user presets stay valid until the next update of
+    the index (a rescan or a finished background read); `onCatalogueChanged` tells the views to
+    fetch their entries again. Message thread only, apart from the worker's file reads. */
+class PresetCataloguePresenter : private juce::AsyncUpdater
 {
 public:
-    explicit PresetCataloguePresenter (const vantrel::PresetManifest& manifest);
-    ~PresetCataloguePresenter();
+    explicit PresetCataloguePresenter (const PresetManifest& manifest, juce::File userFolder = defaultUserFolder());
+    ~PresetCataloguePresenter() override;
+
+    static juce::File defaultUserFolder();
+
+    /** The store that keeps the favourites; the editor opens it after building the presenter.
+        Only a weak reference is kept, so a store already destroyed is never reached. */
+    void setSettingsStore (std::weak_ptr<SettingsStore> store);
+
+    /** Lists the user folder again: unchanged files keep their records, the rest are read. */
+    void rescanUserPresets();
+    bool isIndexing() const noexcept { return workerRunning.load(); }
+    /** Waits for the worker and takes over what it read (tests and benchmarks). */
+    void finishIndexingNow();
+    /** Goes up whenever user entry pointers change. */
+    int getGeneration() const noexcept { return generation; }
+    std::function<void()> onCatalogueChanged;
+
+    std::vector<const PresetEntry*> allEntries() const;
+    std::vector<PresetCategoryRow> categories() const;
+    std::vector<const PresetEntry*> entriesForCategory (juce::StringRef categoryId) const;
+    std::vector<PresetRow> rowsForCategory (juce::StringRef categoryId) const;
+    /** The members of a category whose search text holds the query (trimmed, any case); all of
+        them for an empty query. Reads only the index. */
+    std::vector<const PresetEntry*> search (juce::StringRef categoryId, const juce::String& query) const;
+
+    juce::String categoryLabelFor (const PresetEntry* entry) const;
+    /** Why a user entry cannot be loaded ("" when it can, or for factory entries). */
+    juce::String problemFor (const PresetEntry* entry) const;
+    bool isUserEntry (const PresetEntry* entry) const;
+
+    bool isFavourite (juce::StringRef id) const;
+    /** Returns once the settings file on disk holds the key (unless the store is unavailable). */
+    void setFavourite (juce::StringRef id, bool favourite);
 
     /** The current preset's key ("factory:" or "user:" and its id). */
-    void setCurrentPresetKey (const juce::String& key) { currentKey = key; }
+    void setCurrentPresetKey (juce::String key) { currentKey = std::move (key); }
     const juce::String& getCurrentPresetKey() const noexcept { return currentKey; }
+    juce::String currentPresetId() const;
 
-    void rescanUserPresets() {}
+    const juce::File& getUserPresetFolder() const noexcept { return userFolder; }
+
+    /** At most this many changed files are read at once on the message thread. */
+    static constexpr int filesReadInline = 16;
 
 private:
-    const vantrel::PresetManifest& manifest;
+    struct FactoryRecord
+    {
+        const PresetEntry* entry = nullptr;
+        const ManifestCategory* category = nullptr;
+        juce::String searchText;
+    };
+
+    void handleAsyncUpdate() override;
+    void stopWorker();
+    void startWorker (std::vector<juce::File> files);
+    void takeWorkerResults();
+    /** Sorts the user records by name and indexes them by entry address. */
+    void sortUserPresets();
+    void refreshFavourites();
+    const UserPresetRecord* userRecordFor (const PresetEntry* entry) const;
+    template <typename Visit>
+    void visitCategory (juce::StringRef categoryId, Visit&& visit) const;
+
+    const PresetManifest& manifest;
+    const juce::File userFolder;
+    std::vector<FactoryRecord> factoryRecords;
+    std::vector<std::unique_ptr<UserPresetRecord>> userPresets;
+    std::unordered_map<const PresetEntry*, const UserPresetRecord*> userByEntry;
+    std::unordered_map<const PresetEntry*, const ManifestCategory*> factoryCategoryByEntry;
+    std::weak_ptr<SettingsStore> settings;
+    std::set<juce::String> favourites;
     juce::String currentKey;
+    int generation = 0;
+
+    std::thread worker;
+    std::atomic<bool> workerRunning { false }, workerCancelled { false };
+    std::mutex workerLock;
+    std::vector<UserPresetRecord> workerResults; // guarded by workerLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCataloguePresenter)
 };

@@ -1,0 +1,116 @@
+// The quick preset picker in a real editor: where its card hangs, opening on the loaded preset,
+// and real clicks and keys for favourites, choosing and closing.
+
+#include "ui/rig/EditorRig.h"
+#include "widgets/harness/Input.h"
+
+namespace vantrel::test
+{
+namespace
+{
+using widgets_test::pumpUntil;
+using widgets_test::XInput;
+constexpr int inputTimeout = 10000;
+
+class QuickPicker : public EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        userFolder = configHome.getChildFile ("Vantrel").getChildFile ("User");
+        ASSERT_TRUE (userFolder.createDirectory());
+        editor = openEditor();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        editor.reset();
+        EditorRig::TearDown();
+    }
+
+    ui::views::PresetQuickPicker& picker() { return editor->getQuickPicker(); }
+    juce::Point<int> screen (juce::Point<int> p) { return picker().localPointToGlobal (p); }
+
+    juce::File userFolder;
+    std::unique_ptr<ui::Editor> editor;
+    std::unique_ptr<EditorWindow> window;
+};
+
+TEST_F (QuickPicker, CardHangsFromTheAnchorInsideTheContent)
+{
+    struct Case { juce::Rectangle<int> anchor; juce::Rectangle<int> card; };
+    for (const auto& [anchor, card] : { Case { { 10, 16, 300, 32 }, { 24, 56, 496, 384 } },
+                                        Case { { 600, 16, 300, 32 }, { 600, 56, 496, 384 } },
+                                        Case { { 1200, 16, 160, 32 }, { 1368 - 496 - 24, 56, 496, 384 } },
+                                        Case { { 600, 800, 300, 32 }, { 600, 800 - 384 - 8, 496, 384 } } })
+    {
+        picker().setAnchorBounds (anchor);
+        EXPECT_EQ (picker().getCardBounds(), card) << anchor.toString();
+    }
+}
+
+TEST_F (QuickPicker, OpensOnTheLoadedUserPresetAndTakesRealClicksAndKeys)
+{
+    auto* xinput = XInput::get();
+    if (xinput == nullptr)
+        VANTREL_SKIP_OR_FAIL ("no X display with XTest");
+
+    std::vector<juce::File> files;
+    for (int i = 1; i <= 30; ++i)
+    {
+        auto preset = processor().createPresetXml();
+        preset->setAttribute ("displayName", "Bass " + juce::String (i));
+        files.push_back (userFolder.getChildFile ("b" + juce::String (i) + ".xml"));
+        ASSERT_TRUE (preset->writeTo (files.back()));
+    }
+    editor->loadPresetByXmlFile (files[19].getFullPathName());
+    ASSERT_EQ (processor().getPresetSource(), "user:" + files[19].getFullPathName());
+    window = std::make_unique<EditorWindow> (*editor);
+
+    editor->getHeader().onBrowsePresets();
+    ASSERT_TRUE (picker().isOpen());
+    // USER, the loaded row, centred among the five rows the card shows.
+    ASSERT_EQ (picker().getRows().size(), 30u);
+    EXPECT_EQ (picker().getSelectedRow(), 19);
+    EXPECT_TRUE (picker().getRows()[19].current);
+    EXPECT_EQ (picker().getRowScroll(), (19 - 2) * 46);
+
+    // Return on the current preset does nothing; Down moves; Up stays on the first row.
+    xinput->tapKey (XInput::returnKey);
+    widgets_test::pumpMessages (50);
+    EXPECT_TRUE (picker().isOpen());
+    xinput->tapKey (0xff54); // Down
+    EXPECT_TRUE (pumpUntil ([&] { return picker().getSelectedRow() == 20; }, inputTimeout));
+
+    // A real click on a star keeps the favourite in the settings file.
+    const auto row = picker().getRowBounds (18);
+    const auto card = picker().getCardBounds();
+    const auto star = juce::Point<int> (card.getX() + 208 + (card.getWidth() - 240) - 16, row.getY() + 20);
+    xinput->click (screen (star));
+    const auto key = "fav_" + files[18].getFullPathName();
+    EXPECT_TRUE (pumpUntil ([&] { return storedSetting (key) == "1"; }, inputTimeout));
+    EXPECT_TRUE (picker().getRows()[18].favourite);
+    EXPECT_TRUE (picker().isOpen());
+
+    // A double click on a row loads it and closes the picker.
+    const auto name = picker().getRowBounds (18).getCentre().withX (row.getX() + 40);
+    xinput->click (screen (name));
+    xinput->click (screen (name));
+    EXPECT_TRUE (pumpUntil ([&] { return processor().getPresetSource() == "user:" + files[18].getFullPathName(); }, inputTimeout));
+    EXPECT_FALSE (picker().isOpen());
+
+    // Opened again, a click outside the card (on the preset name that opens it) only closes it.
+    editor->getHeader().onBrowsePresets();
+    ASSERT_TRUE (picker().isOpen());
+    const auto navigator = editor->getHeader().getNavigatorBounds() + editor->getHeader().getPosition();
+    xinput->click (screen (navigator.getCentre()));
+    EXPECT_TRUE (pumpUntil ([&] { return ! picker().isOpen(); }, inputTimeout));
+    widgets_test::pumpMessages (100);
+    EXPECT_FALSE (picker().isOpen());
+    EXPECT_EQ (editor->getOverlay(), ui::OverlayKind::none);
+    EXPECT_EQ (processor().getPresetSource(), "user:" + files[18].getFullPathName());
+}
+} // namespace
+} // namespace vantrel::test
