@@ -65,6 +65,7 @@ void skipGap (juce::Rectangle<int>& row, int gap)
 PhraseStrip::PhraseStrip (VantrelAudioProcessor& p) : processor (p)
 {
     setTitle ("Phrase controls");
+    setWantsKeyboardFocus (true); // a stop of its own in the page's keyboard order
     configureControls();
 
     cachedMode = readPerformMode();
