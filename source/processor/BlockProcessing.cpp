@@ -248,6 +248,9 @@ void VantrelAudioProcessor::handlePerformEvent (const vantrel::PerformEvent& eve
         case PerformEventType::noteOff:
             engineReleaseAll();
             break;
+        case PerformEventType::noteRelease:
+            releaseUnheldNote (event.note);
+            break;
         case PerformEventType::pitchBend:
         {
             const auto bend = juce::jlimit (-1.0f, 1.0f, event.value);
@@ -304,6 +307,30 @@ void VantrelAudioProcessor::setHeldMaskBit (int note, bool isHeld) noexcept
     word.store (isHeld ? (current | bit) : (current & ~bit), relaxed);
 }
 
+void VantrelAudioProcessor::releaseUnheldNote (int note)
+{
+    if (note < 0 || note > 127 || isNoteHeld (note))
+        return;
+
+    const bool hadTheVoice = engine.currentVoiceNote() == note;
+    engineReleaseNote (note);
+
+    // One voice: the released note had taken it from the held keys, which get it back with a new
+    // attack (the voice has just been released).
+    if (hadTheVoice && heldCount > 0 && ! isPhraseEngineActive() && ! isPolyStacking())
+    {
+        const auto newest = heldNotes[static_cast<size_t> (heldCount - 1)];
+        engineNoteOn (newest.note, newest.velocity, false);
+    }
+}
+
+bool VantrelAudioProcessor::isNoteHeld (int note) const noexcept
+{
+    if (note < 0 || note > 127)
+        return false;
+    return (heldMask[static_cast<size_t> (note / 64)].load (relaxed) >> (note % 64)) & 1u;
+}
+
 void VantrelAudioProcessor::heldNoteOn (int note, float velocity)
 {
     if (note < 0 || note > 127)
@@ -322,6 +349,7 @@ void VantrelAudioProcessor::heldNoteOn (int note, float velocity)
 
     heldNotes[static_cast<size_t> (heldCount++)] = { note, velocity };
     setHeldMaskBit (note, true);
+    lastNote.store (note, relaxed);
 
     if (isPhraseEngineActive())
         return; // the phrase engine plays the held keys
@@ -341,6 +369,7 @@ void VantrelAudioProcessor::heldNoteOff (int note)
             heldNotes[static_cast<size_t> (kept++)] = heldNotes[static_cast<size_t> (i)];
     heldCount = kept;
     setHeldMaskBit (note, false);
+    lastNote.store (heldCount > 0 ? heldNotes[static_cast<size_t> (heldCount - 1)].note : -1, relaxed);
 
     if (isPolyStacking())
     {
@@ -370,6 +399,7 @@ void VantrelAudioProcessor::resetPerformanceState (bool clearHoldLatch)
     heldCount = 0;
     heldMask[0].store (0, relaxed);
     heldMask[1].store (0, relaxed);
+    lastNote.store (-1, relaxed);
     if (clearHoldLatch)
         hold.store (false);
     phrase.setPreviewLoop (false);

@@ -16,6 +16,7 @@ enum class PerformEventType : std::uint8_t
     modWheel = 5,
     pressure = 6,
     reset = 7,
+    noteRelease = 8,
 };
 
 struct PerformEvent

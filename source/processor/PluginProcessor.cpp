@@ -121,6 +121,11 @@ void VantrelAudioProcessor::queueNoteOff (int note)
     events.push ({ vantrel::PerformEventType::noteOff, juce::jlimit (0, 127, note), 0.0f });
 }
 
+void VantrelAudioProcessor::queueNoteRelease (int note)
+{
+    events.push ({ vantrel::PerformEventType::noteRelease, juce::jlimit (0, 127, note), 0.0f });
+}
+
 void VantrelAudioProcessor::queuePitchBend (float bend)
 {
     events.push ({ vantrel::PerformEventType::pitchBend, 0, juce::jlimit (-1.0f, 1.0f, bend) });

@@ -64,6 +64,9 @@ public:
     void queueHeldNoteOff (int note);
     void queueNoteOn (int note, float velocity);
     void queueNoteOff (int note);
+    /** Releases the voices of this note only, unless the note is held (MIDI, keys, latch): ending
+        an audition must not stop what is being played. */
+    void queueNoteRelease (int note);
     void queuePitchBend (float bend);
     void queueModWheel (float value);
     void queuePressure (float value);
@@ -229,6 +232,8 @@ public:
         the saved state: it is the player's choice for this session. */
     std::atomic<bool> patternLock { false };
     std::array<std::atomic<std::uint64_t>, 2> heldMask {};
+    /** The newest note of the held list, -1 when none is held; written on the audio thread. */
+    std::atomic<int> lastNote { -1 };
 
     std::atomic<float> cpuLoad { 0.0f };
     std::atomic<bool> stateDirty { false };
@@ -259,6 +264,8 @@ private:
     void heldNoteOn (int note, float velocity);
     void heldNoteOff (int note);
     void setHeldMaskBit (int note, bool isHeld) noexcept;
+    bool isNoteHeld (int note) const noexcept;
+    void releaseUnheldNote (int note);
     void updateLoadEstimate (juce::int64 startTicks, int numSamples);
 
     // Every call into the engine from block processing goes through these, so an observer sees it.
