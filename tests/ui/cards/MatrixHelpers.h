@@ -37,9 +37,11 @@ inline void route (VantrelAudioProcessor& p, int slot, int source, int target, i
 inline bool closeMenuOnceOpen()
 {
     const auto open = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; };
-    const bool opened = widgets_test::pumpUntil (open, 2000);
+    // Generous limits: a menu window can take seconds to appear under the sanitizers on a loaded
+    // machine, and the waits end as soon as the menu shows or goes.
+    const bool opened = widgets_test::pumpUntil (open, 10000);
     juce::PopupMenu::dismissAllActiveMenus();
-    widgets_test::pumpUntil ([&] { return ! open(); }, 2000);
+    widgets_test::pumpUntil ([&] { return ! open(); }, 10000);
     return opened;
 }
 } // namespace vantrel::test
