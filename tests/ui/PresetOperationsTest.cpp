@@ -27,20 +27,12 @@ juce::Component* findTitled (juce::Component& root, const juce::String& title)
     return nullptr;
 }
 
-/** The toasts' clock: their fade and removal wait here until the test lets them run. */
-std::vector<std::function<void()>>& pendingToastSteps()
-{
-    static std::vector<std::function<void()>> steps;
-    return steps;
-}
-
 class PresetOperations : public EditorRig
 {
 protected:
     void SetUp() override
     {
         EditorRig::SetUp();
-        corvel::widgets::Toast::setDelayedCall ([] (int, std::function<void()> step) { pendingToastSteps().push_back (std::move (step)); });
         editor = openEditor();
         window = std::make_unique<EditorWindow> (*editor);
     }
@@ -49,12 +41,6 @@ protected:
     {
         window.reset();
         editor.reset();
-        // Every toast shown fades and goes.
-        while (! pendingToastSteps().empty())
-            for (auto& step : std::exchange (pendingToastSteps(), {}))
-                step();
-        widgets_test::pumpMessages (20);
-        corvel::widgets::Toast::setDelayedCall (nullptr);
         EditorRig::TearDown();
     }
 

@@ -11,6 +11,7 @@
 
 #include "widgets/harness/Input.h"
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace vantrel::test
@@ -252,8 +253,9 @@ TEST_F (EditorRig, ARealBrightnessDragLeavesTheSettingsFileAloneUntilItIsStill)
         ASSERT_NE (store, nullptr);
         double nowMs = 0.0;
         store->setClockForTesting ([&nowMs] { return nowMs; });
-        EditorWindow window (*editor);
-        ASSERT_TRUE (window.isFocused());
+        // Optional: the window must go before the editor it shows.
+        std::optional<EditorWindow> window (std::in_place, *editor);
+        ASSERT_TRUE (window->isFocused());
         editor->openSettingsPanel();
         auto& slider = editor->getSettingsPanel().getBrightnessSlider();
         editor->getSettingsPanel().getViewport().setViewPosition (0, slider.getY() - 100);
@@ -283,6 +285,7 @@ TEST_F (EditorRig, ARealBrightnessDragLeavesTheSettingsFileAloneUntilItIsStill)
             nowMs += 100.0;
             store->writeCoalescedIfStill();
             EXPECT_EQ (inodeOf (settingsFile()), inode);
+            window.reset();
             editor.reset();
         }
         else
@@ -292,6 +295,7 @@ TEST_F (EditorRig, ARealBrightnessDragLeavesTheSettingsFileAloneUntilItIsStill)
         }
         EXPECT_NEAR (storedSetting ("appearanceBrightness").getDoubleValue(), dragged, 1e-6);
         store.reset();
+        window.reset();
         editor.reset();
     }
 }

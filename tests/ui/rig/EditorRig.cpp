@@ -4,13 +4,26 @@
 #include "ui/settings/SettingsStore.h"
 #include "widgets/harness/Input.h"
 
+#include "corvel/widgets/Toast.h"
+
 #include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace vantrel::test
 {
 namespace
 {
 const char* const isolatedVariables[] = { "HOME", "XDG_CONFIG_HOME", "CORVEL_SETTINGS_HOME", "VANTREL_DEBUG_GRID" };
+
+/** The toasts' fade and removal wait here instead of on the framework's timer, which would let a
+    toast outlive the test that showed it; the rig runs them when the test ends. */
+std::vector<std::function<void()>>& pendingToastSteps()
+{
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
 }
 
 ScopedEnvironment::ScopedEnvironment (const char* n, const char* value) : name (n)
@@ -53,11 +66,20 @@ void EditorRig::SetUp()
     savedPalette = ui::tokens();
     savedTheme = corvel::Theme::current();
     savedLight = corvel::paint::lightSource();
+    corvel::widgets::Toast::setDelayedCall ([] (int, std::function<void()> step)
+                                            { pendingToastSteps().push_back (std::move (step)); });
 }
 
 void EditorRig::TearDown()
 {
     ownProcessor.reset();
+
+    // Every toast shown fades and goes (a fade schedules the removal, hence the loop).
+    while (! pendingToastSteps().empty())
+        for (auto& step : std::exchange (pendingToastSteps(), {}))
+            step();
+    widgets_test::pumpMessages (20);
+    corvel::widgets::Toast::setDelayedCall (nullptr);
 
     // Anything still alive now would carry this test's state into the next one.
     EXPECT_EQ (ui::KnobRegistry::installedCount(), 0) << "an editor outlived the test";

@@ -51,22 +51,8 @@ juce::String parsedText (const juce::String& json) { return juce::JSON::toString
 const char* const blueAccent = R"({"schema":"vantrel.customTheme.v1","name":"Blue","accent":"#3A9AFF"})";
 } // namespace
 
-// The toasts are taken off the editor by each test, so their timed steps are never needed (left
-// to the framework's timer, they would outlive the test).
 class ThemeImport : public EditorRig
 {
-protected:
-    void SetUp() override
-    {
-        EditorRig::SetUp();
-        Toast::setDelayedCall ([] (int, std::function<void()>) {});
-    }
-
-    void TearDown() override
-    {
-        Toast::setDelayedCall (nullptr);
-        EditorRig::TearDown();
-    }
 };
 
 TEST_F (ThemeImport, AFailedImportTellsWhyAndChangesNothing)
