@@ -34,10 +34,11 @@ install_packages() {
     fi
 }
 
+# Parallel jobs for building and testing: every core, unless VANTREL_JOBS says otherwise.
 njobs() {
     local n
     n=$(nproc 2>/dev/null || echo 2)
-    echo "$n"
+    echo "${VANTREL_JOBS:-$n}"
 }
 
 configure_and_build() {

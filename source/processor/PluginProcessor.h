@@ -243,6 +243,12 @@ public:
     std::atomic<bool> resetRequested { false };
     int currentProgram = 0;
 
+    /** Counts replacements of the whole sound (restore, preset load, A/B recall, a preview's swap
+        and its undoing), so that views keeping parameters in step can tell a replaced state, which
+        they must take as it is, from an edit they should follow. Message thread. */
+    std::uint32_t getStateReplacementCount() const noexcept { return stateReplacements.load(); }
+    void noteStateReplaced() noexcept { stateReplacements.fetch_add (1); }
+
 private:
     /** The host program that a preset key names: its factory entry, else the init entry. */
     int programOfIdentity (const juce::String& presetKey) const;
@@ -307,6 +313,7 @@ private:
     // Counts hold switches, so a queued reset only clears the latch when the user has not switched
     // it again since the reset was queued.
     std::atomic<std::uint32_t> holdChanges { 0 };
+    std::atomic<std::uint32_t> stateReplacements { 0 };
     std::atomic<vantrel::EngineCallObserver*> engineObserver { nullptr };
 
     DirtyTracker dirtyTracker { *this };

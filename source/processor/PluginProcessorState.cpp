@@ -121,6 +121,7 @@ void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
     syncParametersFromRawValues();
     loading.store (false);
     undoManager.clearUndoHistory();
+    noteStateReplaced();
 }
 
 void VantrelAudioProcessor::syncParametersFromRawValues()

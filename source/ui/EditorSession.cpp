@@ -71,6 +71,7 @@ bool EditorSession::recall (bool slotA)
         return false;
     processor.apvts.replaceState (slot.createCopy());
     processor.syncParametersFromRawValues();
+    processor.noteStateReplaced();
     return true;
 }
 

@@ -383,15 +383,26 @@ TEST_F (ProcessorState, EditsMakeTheStateDirtyUntilTheyAreUndoneOrReplaced)
     processor.recheckDirtyState();
     EXPECT_TRUE (processor.stateDirty.load());
 
-    // Loading, naming and restoring are clean points.
+    // Loading, naming and restoring are clean points; loads and restores count as replacements
+    // of the sound, edits and naming do not.
+    const auto replacements = processor.getStateReplacementCount();
     ASSERT_TRUE (processor.loadInitPreset());
     EXPECT_FALSE (processor.stateDirty.load());
+    EXPECT_EQ (processor.getStateReplacementCount(), replacements + 1);
     edit (processor, "drive", 3.0f);
     processor.setPresetIdentity ("mine", "user:/tmp/mine.xml");
     EXPECT_FALSE (processor.stateDirty.load());
     processor.recheckDirty.store (true);
     processor.recheckDirtyState();
     EXPECT_FALSE (processor.stateDirty.load());
+    EXPECT_EQ (processor.getStateReplacementCount(), replacements + 1);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    ASSERT_TRUE (processor.restoreStateInformation (state.getData(), (int) state.getSize()));
+    EXPECT_EQ (processor.getStateReplacementCount(), replacements + 2);
+    EXPECT_FALSE (processor.restoreStateInformation ("junk", 4));
+    EXPECT_EQ (processor.getStateReplacementCount(), replacements + 2);
 }
 
 TEST_F (ProcessorState, APreviewPutsTheUnsavedChangesBackAsTheyWere)

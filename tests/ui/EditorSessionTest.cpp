@@ -68,8 +68,10 @@ TEST_F (EditorRig, CompareSnapshotsRecallAndMorphInEachParametersUnits)
 
     ASSERT_TRUE (runMenuItem (editor->buildCompareMenu(), "Recall A"));
     EXPECT_NEAR (plain (processor(), "filterCutoff"), 1000.0f, 0.5f);
+    const auto replacements = processor().getStateReplacementCount();
     ASSERT_TRUE (session.recall (false));
     EXPECT_NEAR (plain (processor(), "filterCutoff"), 5000.0f, 0.5f);
+    EXPECT_EQ (processor().getStateReplacementCount(), replacements + 1);
 }
 
 TEST_F (EditorRig, RandomiseChangesOnlyItsParametersEachInOneGesture)
