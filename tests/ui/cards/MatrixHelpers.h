@@ -7,6 +7,9 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/harness/Input.h"
 
+#include <functional>
+#include <memory>
+
 namespace vantrel::test
 {
 /** No slot source, no matrix or macro target: the default sound's own routes are gone. */
@@ -37,11 +40,35 @@ inline void route (VantrelAudioProcessor& p, int slot, int source, int target, i
 inline bool closeMenuOnceOpen()
 {
     const auto open = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; };
-    // Generous limits: a menu window can take seconds to appear under the sanitizers on a loaded
-    // machine, and the waits end as soon as the menu shows or goes.
-    const bool opened = widgets_test::pumpUntil (open, 10000);
+
+    // A menu in a process without a focused window closes itself at its first timer tick, and on a
+    // loaded machine that tick can run within the same pump as the menu's opening. So the menu is
+    // looked for by a chain of posted checks: the queue is first in, first out, and the tick is
+    // posted only after the menu opened, so the check posted before the opening ran sees the menu.
+    struct Watch
+    {
+        bool seen = false, stopped = false;
+        std::function<void()> check;
+    };
+    auto watch = std::make_shared<Watch>();
+    watch->check = [weak = std::weak_ptr<Watch> (watch), open]
+    {
+        if (auto w = weak.lock(); w != nullptr && ! w->stopped)
+        {
+            w->seen = w->seen || open();
+            if (! w->seen)
+                juce::MessageManager::callAsync (w->check);
+        }
+    };
+    juce::MessageManager::callAsync (watch->check);
+
+    // Generous limit: a menu can take seconds to appear under the sanitizers on a loaded machine,
+    // and the waits end as soon as the menu shows or goes.
+    const bool opened = widgets_test::pumpUntil ([&] { return watch->seen; }, 10000);
+    watch->stopped = true;
     juce::PopupMenu::dismissAllActiveMenus();
     widgets_test::pumpUntil ([&] { return ! open(); }, 10000);
+    widgets_test::runPostedMessages();
     return opened;
 }
 } // namespace vantrel::test
