@@ -27,14 +27,14 @@ constexpr int rowGap = 6;
 constexpr int captionWidth = 112;
 constexpr int controlWidth = 136;
 
-/** The parameter's own text for a plain value (its unit included). */
+/** The parameter's own text for a plain value, with its unit when the text leaves it out. */
 std::function<juce::String (double)> parameterText (juce::RangedAudioParameter& parameter)
 {
     return [&parameter] (double value)
     {
         const auto text = parameter.getText (parameter.convertTo0to1 ((float) value), 16);
         const auto unit = parameter.getLabel();
-        return unit.isEmpty() ? text : text + " " + unit;
+        return unit.isEmpty() || text.endsWithIgnoreCase (unit) ? text : text + " " + unit;
     };
 }
 } // namespace
@@ -65,7 +65,7 @@ CardSettingsPanel::CardSettingsPanel (VantrelAudioProcessor& processor, const ju
         }
         else
         {
-            auto knob = makeKnob (e.caption, parameterText (*parameter));
+            auto knob = makeKnob (e.caption, e.format ? e.format : parameterText (*parameter));
             knob->setSnapPoints (defaultSnapPointsFor (e.parameterId));
             knob->setTooltip (parameter->getName (64));
             knob->attachToParameter (state, e.parameterId);

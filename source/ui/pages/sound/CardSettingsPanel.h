@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     {
         const char* parameterId;
         const char* caption;
+        std::function<juce::String (double)> format = {}; // a knob's value text; the parameter's own without
     };
 
     CardSettingsPanel (VantrelAudioProcessor& processor, const juce::String& heading, const std::vector<Entry>& entries);

@@ -60,9 +60,11 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& state, VantrelAudioPro
     {
         return std::make_unique<CardSettingsPanel> (
             processor, "DRIVE",
-            std::vector<CardSettingsPanel::Entry> { { "driveGain", "MAKEUP" },     { "velToDrive", "VEL" },
-                                                    { "feedbackTone", "FB TONE" }, { "character", "CHARACTER" },
-                                                    { "preDriveHpf", "PRE HPF" },  { "driveAutoMakeup", "AUTO MAKEUP" },
+            std::vector<CardSettingsPanel::Entry> { { "driveGain", "MAKEUP", formatDecibels },
+                                                    { "velToDrive", "VEL", formatPercent },
+                                                    { "feedbackTone", "FB TONE", formatFrequency },
+                                                    { "character", "CHARACTER", formatPercent },
+                                                    { "preDriveHpf", "PRE HPF", formatFrequency },  { "driveAutoMakeup", "AUTO MAKEUP" },
                                                     { "drivePosition", "POSITION" }, { "feedbackPosition", "FEEDBACK" } });
     });
     addAndMakeVisible (settings->getButton());

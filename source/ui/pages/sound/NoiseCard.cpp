@@ -38,7 +38,7 @@ NoiseCard::NoiseCard (VantrelAudioProcessor& p)
     auto settings = std::make_unique<CardSettingsLauncher> ("Noise", [&p]
     {
         return std::make_unique<CardSettingsPanel> (p, "NOISE",
-                                                    std::vector<CardSettingsPanel::Entry> { { "noiseRouting", "ROUTING" } });
+                                                    std::vector<CardSettingsPanel::Entry> { { "noiseRouting", "ROUTING", formatPercent } });
     });
     finishConstruction (std::move (box), std::move (level), std::move (hpf), std::move (settings));
 }

@@ -54,10 +54,12 @@ SubCard::SubCard (VantrelAudioProcessor& p)
 
     auto settings = std::make_unique<CardSettingsLauncher> ("Sub", [&p]
     {
+        const auto semitones = [] (double v) { return formatSignedValue (v, 0, true, false, false) + " st"; };
+        const auto cents = [] (double v) { return formatSignedValue (v, 0, true, true, false) + " ct"; };
         return std::make_unique<CardSettingsPanel> (p, "SUB",
-                                                    std::vector<CardSettingsPanel::Entry> { { "subSemitone", "SEMI" },
-                                                                                            { "subFine", "FINE" },
-                                                                                            { "subDcwDepth", "DCW" },
+                                                    std::vector<CardSettingsPanel::Entry> { { "subSemitone", "SEMI", semitones },
+                                                                                            { "subFine", "FINE", cents },
+                                                                                            { "subDcwDepth", "DCW", formatPercent },
                                                                                             { "subOctave", "OCTAVE" },
                                                                                             { "subRouting", "ROUTING" } });
     });
