@@ -25,7 +25,6 @@ public:
     void toggle (juce::RangedAudioParameter* parameter);
 
     bool isOff() const noexcept { return off; }
-    float getRemembered() const noexcept { return remembered; }
 
 private:
     const float offValue, fullValue;

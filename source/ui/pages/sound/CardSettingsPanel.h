@@ -37,7 +37,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    const std::vector<std::unique_ptr<corvel::widgets::Knob>>& getKnobs() const noexcept { return knobs; }
 
 private:
     juce::String heading;

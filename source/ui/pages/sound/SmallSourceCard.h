@@ -33,7 +33,6 @@ public:
 
     void togglePower();
     bool isOff() const noexcept { return level.isOff(); }
-    float getRememberedLevel() const noexcept { return level.getRemembered(); }
 
     juce::Label& getHeaderLabel() noexcept { return headerLabel; }
     juce::Button& getPowerButton();
