@@ -7,8 +7,11 @@
 // --verify checks what it wrote: every file at the design size times the scale, no two alike.
 // --theme and --light show a built-in theme or the light appearance (the file names say which).
 
+#include "processor/ModulationRouting.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Editor.h"
+#include "ui/pages/sound/CardSettingsPanel.h"
+#include "ui/pages/sound/DriveCard.h"
 #include "ui/pages/sound/SingleCanvasView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,6 +28,7 @@ enum class Extra
 {
     none,
     soundFrame, // the Sound page's card canvas over the workspace
+    soundFrameVoicing, // the same with sub, noise and LFO on and the drive settings open
     compareMenu,
     manageMenu,
     longPresetName,
@@ -43,6 +47,7 @@ struct Shot
 const Shot shots[] = {
     { "page-sound", MainPage::sound, OverlayKind::none },
     { "page-sound-frame", MainPage::sound, OverlayKind::none, Extra::soundFrame },
+    { "page-sound-frame-voicing", MainPage::sound, OverlayKind::none, Extra::soundFrameVoicing },
     { "page-perform", MainPage::perform, OverlayKind::none },
     { "page-pattern", MainPage::pattern, OverlayKind::none },
     { "page-effects", MainPage::effects, OverlayKind::none },
@@ -58,6 +63,11 @@ const Shot shots[] = {
 };
 
 void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
+
+// Sources switched on for the voicing shot (and back to their defaults after it).
+const std::pair<const char*, float> voicingValues[] = {
+    { "subLevel", -6.0f }, { "noiseLevel", -24.0f }, { "lfo1Depth", 0.6f }, { "lfo1Sync", 1.0f }, { "drive", 9.0f },
+};
 
 /** A menu inside the editor rather than in a window of its own, so that it is drawn with it. The
     editor is not on the desktop: its own coordinates stand for the screen's. */
@@ -76,6 +86,15 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
         case Extra::none:
         case Extra::soundFrame:
             return;
+        case Extra::soundFrameVoicing:
+            for (const auto& [id, value] : voicingValues)
+                vantrel::setParameterPlainValue (processor.apvts, id, value);
+            settle();
+            if (auto* frame = editor.getWorkspace().findChildWithID ("soundFrame"))
+                if (auto* drive = dynamic_cast<vantrel::ui::widgets::DriveCard*> (
+                        static_cast<vantrel::ui::views::SingleCanvasView*> (frame)->getCard (vantrel::ui::views::SingleCanvasView::drive)))
+                    drive->getSettings().open();
+            break;
         // Drawn at once: with no window of the process focused, a menu's own timer closes it.
         case Extra::compareMenu:
             showInside (editor, editor.buildCompareMenu(), editor.getHeader().getCompareButton());
@@ -155,15 +174,20 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
             editor.setActivePage (shot.page);
             editor.setOverlay (shot.overlay);
             std::unique_ptr<vantrel::ui::views::SingleCanvasView> frame;
-            if (shot.extra == Extra::soundFrame)
+            if (shot.extra == Extra::soundFrame || shot.extra == Extra::soundFrameVoicing)
             {
                 frame = std::make_unique<vantrel::ui::views::SingleCanvasView> (processor);
+                frame->setComponentID ("soundFrame");
                 editor.getWorkspace().addAndMakeVisible (*frame);
                 frame->setBounds (editor.getWorkspace().getLocalBounds());
             }
             openExtra (editor, processor, shot.extra);
             const auto image = render (editor);
             juce::PopupMenu::dismissAllActiveMenus();
+            if (shot.extra == Extra::soundFrameVoicing)
+                for (const auto& voicing : voicingValues)
+                    if (auto* parameter = processor.apvts.getParameter (voicing.first))
+                        parameter->setValueNotifyingHost (parameter->getDefaultValue());
             frame.reset();
             const auto file = folder.getChildFile (shot.name + suffix + ".png");
             file.deleteFile();

@@ -19,10 +19,10 @@ TEST (SoundPageCanvas, CardsSitOnTheFixedGridWhateverTheCanvasSize)
     // In creation order, which is also the order of the children.
     const std::pair<const char*, Rectangle<int>> expected[] = {
         { "Oscillator A panel", { 0, 0, 440, 328 } }, { "Oscillator B panel", { 672, 0, 440, 328 } },
-        { "CENTRE", { 448, 0, 216, 328 } },      { "SUB", { 1120, 0, 104, 328 } },
-        { "NOISE", { 1232, 0, 104, 328 } },      { "FILTER", { 0, 336, 328, 216 } },
-        { "DRIVE", { 336, 336, 328, 216 } },     { "ENVELOPES", { 0, 560, 1336, 216 } },
-        { "LFO", { 672, 336, 440, 216 } },       { "MACROS", { 1120, 336, 216, 216 } },
+        { "CENTRE", { 448, 0, 216, 328 } },      { "Sub oscillator", { 1120, 0, 104, 328 } },
+        { "Noise generator", { 1232, 0, 104, 328 } },      { "FILTER", { 0, 336, 328, 216 } },
+        { "Drive", { 336, 336, 328, 216 } },     { "ENVELOPES", { 0, 560, 1336, 216 } },
+        { "LFO 1 panel", { 672, 336, 440, 216 } },       { "MACROS", { 1120, 336, 216, 216 } },
     };
     ASSERT_EQ (canvas.getNumChildComponents(), Canvas::numCards);
 

@@ -2,7 +2,12 @@
 
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/CardLayout.h"
+#include "processor/PluginProcessor.h"
+#include "ui/pages/sound/DriveCard.h"
+#include "ui/pages/sound/LfoCard.h"
+#include "ui/pages/sound/NoiseCard.h"
 #include "ui/pages/sound/OscCard.h"
+#include "ui/pages/sound/SubCard.h"
 #include "ui/theme/HierarchyTier.h"
 #include "ui/theme/Typography.h"
 
@@ -57,6 +62,14 @@ SingleCanvasView::SingleCanvasView (VantrelAudioProcessor& processor)
     {
         if (i == oscillatorA || i == oscillatorB)
             cards[i] = std::make_unique<widgets::OscCard> (processor, i == oscillatorA ? 1 : 2);
+        else if (i == sub)
+            cards[i] = std::make_unique<widgets::SubCard> (processor);
+        else if (i == noise)
+            cards[i] = std::make_unique<widgets::NoiseCard> (processor);
+        else if (i == lfo)
+            cards[i] = std::make_unique<widgets::LfoCard> (processor.apvts, processor);
+        else if (i == drive)
+            cards[i] = std::make_unique<widgets::DriveCard> (processor.apvts, processor);
         else
             cards[i] = std::make_unique<CardPlaceholder> (placements[i].title);
         addAndMakeVisible (*cards[i]);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "corvel/widgets/ParamDragGesture.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace corvel::widgets
+{
+class AsyncParamListener;
+}
+
+namespace vantrel::ui::widgets
+{
+/** The drive stage's transfer curve for its mode and amount, with a faint ghost 12 dB hotter. A
+    vertical drag sets the drive; a double-click opens a field to type it. */
+class DriveThumbnail : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    explicit DriveThumbnail (juce::AudioProcessorValueTreeState& state);
+    ~DriveThumbnail() override;
+
+    /** The display model of the drive modes (0 soft, 1 diode, 2 fold) for an input x in -1..1 and a
+        linear drive gain. */
+    static float driveShape (int mode, float x, float drive);
+
+    /** Opens the inline editor (replacing an open one); nothing without a drive parameter. */
+    void openInlineEditor();
+    /** Sets the drive from typed text (unchanged when it does not parse), then closes the editor. */
+    void commitInlineEdit (const juce::String& text);
+    juce::TextEditor* getInlineEditor() const noexcept { return editor.get(); }
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+private:
+    void closeInlineEditor();
+
+    juce::RangedAudioParameter* drive = nullptr;
+    juce::RangedAudioParameter* driveMode = nullptr;
+    std::unique_ptr<corvel::widgets::AsyncParamListener> listener;
+    corvel::widgets::ParamDragGesture dragGesture;
+    std::unique_ptr<juce::TextEditor> editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DriveThumbnail)
+};
+} // namespace vantrel::ui::widgets

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "corvel/widgets/ParamDragGesture.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vantrel::ui::widgets
+{
+/** Two cycles of LFO 1's shape scrolling at its rate (free or tempo-synced), scaled by its depth.
+    A drag edits rate (horizontally) and depth (vertically) at once, one host gesture on each per
+    press. It reads parameters only, and animates only while it is on screen. */
+class LfoPreviewStrip : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+{
+public:
+    static constexpr int ticksPerSecond = 30;
+
+    explicit LfoPreviewStrip (juce::AudioProcessorValueTreeState& state);
+    ~LfoPreviewStrip() override;
+
+    /** One animation step: advances the phase by the LFO's cycles per tick and repaints. */
+    void tick();
+
+    /** The LFO's cycles per second as the parameters say now. */
+    float cyclesPerSecond() const;
+
+    float getPreviewPhase() const noexcept { return previewPhase; }
+    bool isAnimating() const { return isTimerRunning(); }
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
+private:
+    void timerCallback() override { tick(); }
+    void updateTimer();
+
+    juce::RangedAudioParameter* rate = nullptr;
+    juce::RangedAudioParameter* depth = nullptr;
+    juce::RangedAudioParameter* shape = nullptr;
+    juce::RangedAudioParameter* sync = nullptr;
+    juce::RangedAudioParameter* tempo = nullptr;
+    float previewPhase = 0.0f;
+    corvel::widgets::ParamDragGesture rateGesture, depthGesture;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPreviewStrip)
+};
+} // namespace vantrel::ui::widgets
