@@ -29,7 +29,7 @@ enum class Extra
 {
     none,
     soundFrame, // the Sound page's card canvas over the workspace
-    soundVoiceCards, // the canvas with a shaped filter and envelopes, DCW B and the filter call-out
+    soundVoiceCards, // the canvas with a shaped filter and envelopes and DCW B
     compareMenu,
     manageMenu,
     longPresetName,
@@ -124,7 +124,6 @@ void prepareVoiceCards (VantrelAudioProcessor& processor, vantrel::ui::views::Si
         for (const auto& [id, value] : values)
             processor.apvts.getParameter (id)->setValueNotifyingHost (value);
         envelopes->showDcwCard (2);
-        filter->openSettingsCallOut();
     }
     settle();
     filter->getResponseStrip().refreshResponse();

@@ -196,17 +196,24 @@ void FilterResponseStrip::paint (juce::Graphics& g)
 
     g.setFont (regularFont (12.0f));
     g.setColour (t.textTertiary);
-    const std::pair<float, const char*> frequencyLabels[] = { { 20.0f, "20" }, { 100.0f, "100" }, { 1000.0f, "1k" },
-                                                              { 10000.0f, "10k" }, { 20000.0f, "20k" } };
+    // The ends first; on a narrow plot a label whose text would touch one already drawn is left out.
+    const std::pair<float, const char*> frequencyLabels[] = { { 20.0f, "20" }, { 20000.0f, "20k" }, { 100.0f, "100" },
+                                                              { 1000.0f, "1k" }, { 10000.0f, "10k" } };
+    juce::Array<juce::Rectangle<float>> drawn;
     for (const auto& [f, text] : frequencyLabels)
     {
         const int x = (int) xOfFrequency (plot, f);
         const bool first = f == 20.0f, last = f == 20000.0f;
-        const int left = first ? x : (last ? x - 32 : x - 16);
-        g.drawText (text, juce::Rectangle<int> (left, plot.getBottom(), 32, 12),
-                    first ? juce::Justification::centredLeft
-                          : (last ? juce::Justification::centredRight : juce::Justification::centred),
-                    true);
+        const juce::Rectangle<int> box (first ? x : (last ? x - 32 : x - 16), plot.getBottom(), 32, 12);
+        const auto justification = first ? juce::Justification::centredLeft
+                                         : (last ? juce::Justification::centredRight : juce::Justification::centred);
+        const float textWidth = corvel::widgets::measureTextWidth (g.getCurrentFont(), text);
+        const auto textBox = box.toFloat().withSizeKeepingCentre (textWidth + 4.0f, 12.0f).withX (
+            first ? (float) box.getX() : (last ? (float) box.getRight() - textWidth - 4.0f : box.getCentreX() - textWidth / 2.0f - 2.0f));
+        if (std::any_of (drawn.begin(), drawn.end(), [&] (const auto& r) { return r.intersects (textBox); }))
+            continue;
+        drawn.add (textBox);
+        g.drawText (text, box, justification, true);
     }
     g.setFont (regularFont (11.0f));
     const std::pair<float, const char*> levelLabels[] = { { 12.0f, "+12" }, { 0.0f, "0" }, { -24.0f, "-24" } };
