@@ -10,6 +10,7 @@
 #include "ui/pages/cards/KnobRegistry.h"
 #include "ui/pages/sound/EnvelopeCard.h"
 #include "ui/pages/sound/EnvelopesPanel.h"
+#include "ui/sound/HostWrite.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 
@@ -22,14 +23,6 @@ namespace
 using ui::widgets::AdsrRow;
 using ui::widgets::EnvelopesPanel;
 using R = juce::Rectangle<int>;
-
-void hostWrite (VantrelAudioProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    parameter->endChangeGesture();
-}
 
 class Envelopes : public ::testing::Test
 {

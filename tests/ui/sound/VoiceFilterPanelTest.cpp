@@ -15,6 +15,7 @@
 #include "ui/pages/sound/SingleCanvasView.h"
 #include "ui/pages/sound/VoiceFilterPanel.h"
 #include "ui/theme/HierarchyTier.h"
+#include "ui/sound/HostWrite.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 
@@ -27,14 +28,6 @@ namespace
 using ui::widgets::FilterResponseStrip;
 using ui::widgets::VoiceFilterPanel;
 using R = juce::Rectangle<int>;
-
-void hostWrite (VantrelAudioProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    parameter->endChangeGesture();
-}
 
 float plain (VantrelAudioProcessor& p, const juce::String& id) { return getParameterPlainValue (p.apvts, id); }
 

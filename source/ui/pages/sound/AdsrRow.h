@@ -34,7 +34,6 @@ public:
     /** 1..4 a corner point, 5..8 a segment, 0 nothing. */
     int handleAt (juce::Point<float> position) const;
 
-    int getHoverHandle() const noexcept { return hoverHandle; }
     int getDragHandle() const noexcept { return dragHandle; }
 
     void paint (juce::Graphics& g) override;

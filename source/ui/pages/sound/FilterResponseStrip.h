@@ -28,7 +28,6 @@ public:
     ~FilterResponseStrip() override;
 
     void setShowEnvelopeCurve (bool show);
-    bool isShowingEnvelopeCurve() const noexcept { return showEnvelopeCurve; }
 
     /** Rebuilds the paths when a parameter moved or after a resize, then repaints. */
     void refreshResponse();

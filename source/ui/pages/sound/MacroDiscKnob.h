@@ -19,7 +19,6 @@ public:
 
     /** The knob's compact label, which also gives the disc's label rows their height (15, else 24). */
     void setCompactCaption (bool compact);
-    bool hasCompactCaption() const noexcept { return compactCaption; }
 
     /** Where the disc is drawn in the given bounds (the label rows taken from the bottom). */
     juce::Rectangle<float> discArea (juce::Rectangle<int> bounds) const;
