@@ -12,7 +12,11 @@
 #include "ui/Editor.h"
 #include "ui/pages/sound/CardSettingsPanel.h"
 #include "ui/pages/sound/DriveCard.h"
+#include "ui/pages/sound/EnvelopeCard.h"
+#include "ui/pages/sound/EnvelopesPanel.h"
+#include "ui/pages/sound/FilterResponseStrip.h"
 #include "ui/pages/sound/SingleCanvasView.h"
+#include "ui/pages/sound/VoiceFilterPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,6 +33,7 @@ enum class Extra
     none,
     soundFrame, // the Sound page's card canvas over the workspace
     soundFrameVoicing, // the same with sub, noise and LFO on and the drive settings open
+    soundVoiceCards, // the canvas with a shaped filter and envelopes and DCW B
     compareMenu,
     manageMenu,
     longPresetName,
@@ -59,6 +64,7 @@ const Shot shots[] = {
     { "menu-manage", MainPage::sound, OverlayKind::none, Extra::manageMenu },
     { "header-long-name", MainPage::sound, OverlayKind::none, Extra::longPresetName },
     { "picker-quick", MainPage::sound, OverlayKind::none, Extra::quickPicker },
+    { "page-sound-voice", MainPage::sound, OverlayKind::none, Extra::soundVoiceCards }, // shapes the sound
     { "dialog-unsaved-changes", MainPage::sound, OverlayKind::none, Extra::unsavedChangesDialog },
 };
 
@@ -85,6 +91,7 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
     {
         case Extra::none:
         case Extra::soundFrame:
+        case Extra::soundVoiceCards:
             return;
         case Extra::soundFrameVoicing:
             for (const auto& [id, value] : voicingValues)
@@ -118,6 +125,32 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
     settle();
 }
 
+
+/** The canvas's previews read their parameters on timers that run only while they show on screen;
+    the editor here is not on the desktop, so they read once before the picture. */
+void prepareVoiceCards (VantrelAudioProcessor& processor, vantrel::ui::views::SingleCanvasView& frame, bool shaped)
+{
+    using vantrel::ui::views::SingleCanvasView;
+    auto* filter = dynamic_cast<vantrel::ui::widgets::VoiceFilterPanel*> (frame.getCard (SingleCanvasView::voiceFilter));
+    auto* envelopes = dynamic_cast<vantrel::ui::widgets::EnvelopesPanel*> (frame.getCard (SingleCanvasView::envelopes));
+    if (filter == nullptr || envelopes == nullptr)
+        return;
+    if (shaped)
+    {
+        const std::pair<const char*, float> values[] = { { "filterCutoff", 0.45f }, { "filterReso", 0.6f },
+                                                         { "filterEnvAmount", 0.75f }, { "filterModel", 0.34f },
+                                                         { "ampAttack", 0.3f }, { "ampSustain", 0.6f } };
+        for (const auto& [id, value] : values)
+            processor.apvts.getParameter (id)->setValueNotifyingHost (value);
+        envelopes->showDcwCard (2);
+    }
+    settle();
+    filter->getResponseStrip().refreshResponse();
+    for (int oscillator : { 1, 2 })
+        envelopes->getDcwCard (oscillator).getRow().readParameters();
+    envelopes->getAmpCard().getRow().readParameters();
+    envelopes->getFilterCard().getRow().readParameters();
+}
 
 juce::Image render (juce::Component& component)
 {
@@ -174,12 +207,14 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
             editor.setActivePage (shot.page);
             editor.setOverlay (shot.overlay);
             std::unique_ptr<vantrel::ui::views::SingleCanvasView> frame;
-            if (shot.extra == Extra::soundFrame || shot.extra == Extra::soundFrameVoicing)
+            if (shot.extra == Extra::soundFrame || shot.extra == Extra::soundFrameVoicing
+                || shot.extra == Extra::soundVoiceCards)
             {
                 frame = std::make_unique<vantrel::ui::views::SingleCanvasView> (processor);
                 frame->setComponentID ("soundFrame");
                 editor.getWorkspace().addAndMakeVisible (*frame);
                 frame->setBounds (editor.getWorkspace().getLocalBounds());
+                prepareVoiceCards (processor, *frame, shot.extra == Extra::soundVoiceCards);
             }
             openExtra (editor, processor, shot.extra);
             const auto image = render (editor);

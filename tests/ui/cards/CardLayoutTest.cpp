@@ -20,9 +20,9 @@ TEST (SoundPageCanvas, CardsSitOnTheFixedGridWhateverTheCanvasSize)
     const std::pair<const char*, Rectangle<int>> expected[] = {
         { "Oscillator A panel", { 0, 0, 440, 328 } }, { "Oscillator B panel", { 672, 0, 440, 328 } },
         { "CENTRE", { 448, 0, 216, 328 } },      { "Sub oscillator", { 1120, 0, 104, 328 } },
-        { "Noise generator", { 1232, 0, 104, 328 } },      { "FILTER", { 0, 336, 328, 216 } },
-        { "Drive", { 336, 336, 328, 216 } },     { "ENVELOPES", { 0, 560, 1336, 216 } },
-        { "LFO 1 panel", { 672, 336, 440, 216 } },       { "MACROS", { 1120, 336, 216, 216 } },
+        { "Noise generator", { 1232, 0, 104, 328 } },      { "Voice filter panel", { 0, 336, 328, 216 } },
+        { "Drive", { 336, 336, 328, 216 } },     { "Envelopes \xe2\x80\x94 amplifier, filter and phase-distortion ADSR", { 0, 560, 1336, 216 } },
+        { "LFO 1 panel", { 672, 336, 440, 216 } },       { "Macros", { 1120, 336, 216, 216 } },
     };
     ASSERT_EQ (canvas.getNumChildComponents(), Canvas::numCards);
 
@@ -33,7 +33,7 @@ TEST (SoundPageCanvas, CardsSitOnTheFixedGridWhateverTheCanvasSize)
         {
             auto* child = canvas.getChildComponent (i);
             EXPECT_EQ (child, canvas.getCard ((Canvas::Card) i));
-            EXPECT_EQ (child->getTitle(), expected[i].first);
+            EXPECT_EQ (child->getTitle(), juce::String::fromUTF8 (expected[i].first));
             EXPECT_EQ (child->getBounds(), expected[i].second) << expected[i].first << " at " << size.toString();
         }
     }
@@ -43,7 +43,7 @@ TEST (SoundPageCanvas, CardsSitOnTheFixedGridWhateverTheCanvasSize)
     canvas.setBounds (0, 0, 0, 776);
     EXPECT_EQ (canvas.getCard (Canvas::sub)->getBounds(), Rectangle<int> (1, 2, 3, 4));
 
-    EXPECT_TRUE (canvas.cutoffTargetBounds().isEmpty());
+    EXPECT_EQ (canvas.cutoffTargetBounds(), Rectangle<int> (204, 390, 104, 108));
     EXPECT_EQ (canvas.getProperties()["vantrelHierarchyTier"].toString(), "secondary");
     EXPECT_EQ (canvas.getPadding(), 0);
 }

@@ -1,13 +1,16 @@
 #include "ui/pages/sound/SingleCanvasView.h"
 
+#include "processor/PluginProcessor.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/CardLayout.h"
-#include "processor/PluginProcessor.h"
 #include "ui/pages/sound/DriveCard.h"
+#include "ui/pages/sound/EnvelopesPanel.h"
 #include "ui/pages/sound/LfoCard.h"
+#include "ui/pages/sound/MacroInlineStrip.h"
 #include "ui/pages/sound/NoiseCard.h"
 #include "ui/pages/sound/OscCard.h"
 #include "ui/pages/sound/SubCard.h"
+#include "ui/pages/sound/VoiceFilterPanel.h"
 #include "ui/theme/HierarchyTier.h"
 #include "ui/theme/Typography.h"
 
@@ -70,6 +73,12 @@ SingleCanvasView::SingleCanvasView (VantrelAudioProcessor& processor)
             cards[i] = std::make_unique<widgets::LfoCard> (processor.apvts, processor);
         else if (i == drive)
             cards[i] = std::make_unique<widgets::DriveCard> (processor.apvts, processor);
+        else if (i == voiceFilter)
+            cards[i] = std::make_unique<widgets::VoiceFilterPanel> (processor.apvts, processor);
+        else if (i == envelopes)
+            cards[i] = std::make_unique<widgets::EnvelopesPanel> (processor.apvts, processor);
+        else if (i == macroStrip)
+            cards[i] = std::make_unique<widgets::MacroInlineStrip> (processor);
         else
             cards[i] = std::make_unique<CardPlaceholder> (placements[i].title);
         addAndMakeVisible (*cards[i]);
@@ -87,6 +96,14 @@ juce::Rectangle<int> SingleCanvasView::gridBounds (Card card)
 {
     const auto& p = placements[(size_t) card];
     return { columnPitch * p.column, p.top, columnPitch * p.span - gutter, p.height };
+}
+
+juce::Rectangle<int> SingleCanvasView::cutoffTargetBounds() const
+{
+    if (auto* filter = dynamic_cast<widgets::VoiceFilterPanel*> (getCard (voiceFilter)))
+        if (const auto knob = filter->cutoffKnobBounds(); ! knob.isEmpty())
+            return knob + filter->getPosition();
+    return {};
 }
 
 void SingleCanvasView::resized()

@@ -41,7 +41,7 @@ public:
 
     /** The filter cutoff control in this canvas's coordinates (the guided tutorial points at it);
         empty while there is no filter panel with such a control. */
-    juce::Rectangle<int> cutoffTargetBounds() const { return {}; }
+    juce::Rectangle<int> cutoffTargetBounds() const;
 
     void resized() override;
 
