@@ -22,6 +22,7 @@ VoiceScope::VoiceScope (VantrelAudioProcessor& p) : processor (p)
     setOpaque (false);
     setSize (580, 216);
     setTitle (juce::CharPointer_UTF8 ("Voice scope \xe2\x80\x94 waveform and spectrum display"));
+    buildModel(); // the page shows the oscillators from its first paint
     startTimerHz (30);
 }
 

@@ -29,6 +29,7 @@ TEST (VoiceScope, ShowsTheModelUntilANoteIsHeld)
     REQUIRE_X_INPUT();
     Harness h;
     h.setParameter ("osc2Level", -60.0f);
+    EXPECT_GT (peakOf (VoiceScope (h.processor).getSamples()), 0.1f); // the model from the first paint
     VoiceScopeFrame frame (h.processor, true);
     frame.setBounds (0, 0, 600, 260);
     widgets_test::TestWindow window (620, 280);
