@@ -1,6 +1,7 @@
 #include "ui/pages/MacroRow.h"
 
 #include "processor/PluginProcessor.h"
+#include "ui/pages/LayoutSteps.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/MacroPerformanceCard.h"
 #include "ui/theme/IconSet.h"
@@ -12,10 +13,7 @@ namespace
 {
 const juce::String unassigned { "(unassigned)" };
 
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& row, int width)
-{
-    return row.removeFromLeft (juce::jlimit (0, row.getWidth(), width));
-}
+using layout::takeLeft;
 
 /** One host gesture around one write. */
 void writeInGesture (juce::RangedAudioParameter& parameter, float normalised)

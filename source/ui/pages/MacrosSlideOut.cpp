@@ -4,6 +4,7 @@
 #include "ui/pages/MacroPerformanceCard.h"
 #include "ui/pages/PerformControls.h"
 #include "ui/pages/VoiceScopeFrame.h"
+#include "ui/pages/LayoutSteps.h"
 
 #include "processor/PluginProcessor.h"
 #include "ui/TokenPalette.h"
@@ -151,12 +152,7 @@ void MacrosSlideOut::resized()
     header.setBounds (primitives::PageHeader::boundsInPage (area));
     area.removeFromTop (juce::jmin (primitives::PageHeader::height, area.getHeight()));
 
-    const auto takeTop = [&area] (int height, int gap)
-    {
-        const auto row = area.removeFromTop (juce::jlimit (0, area.getHeight(), height));
-        area.removeFromTop (juce::jlimit (0, area.getHeight(), gap));
-        return row;
-    };
+    const auto takeTop = [&area] (int height, int gap) { return layout::takeTop (area, height, gap); };
 
     juce::Rectangle<int> controlRow, cardRow;
     if (showTargets)

@@ -1,6 +1,7 @@
 #include "ui/pages/PerformControls.h"
 
 #include "processor/PluginProcessor.h"
+#include "ui/pages/LayoutSteps.h"
 #include "corvel/widgets/Theme.h"
 #include "corvel/widgets/Typography.h"
 #include "corvel/widgets/ValueParsing.h"
@@ -12,18 +13,8 @@ namespace
 constexpr int captionHeight = 24;
 constexpr int controlHeight = 48;
 
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& row, int width)
-{
-    return row.removeFromLeft (juce::jlimit (0, row.getWidth(), width));
-}
-
-juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height, int gap)
-{
-    const auto row = area.removeFromTop (juce::jlimit (0, area.getHeight(), height));
-    if (area.getHeight() > gap)
-        area.removeFromTop (gap);
-    return row;
-}
+using layout::takeLeft;
+using layout::takeTop;
 
 /** Splits a block into n equal parts with gaps of 8, the last taking the rest. */
 void splitRow (juce::Rectangle<int> block, std::initializer_list<juce::Component*> parts)

@@ -1,6 +1,7 @@
 #include "ui/pages/PlayOverlay.h"
 
 #include "processor/PluginProcessor.h"
+#include "ui/pages/LayoutSteps.h"
 #include "ui/theme/HierarchyTier.h"
 #include "corvel/widgets/ConfirmDialog.h"
 #include "corvel/widgets/Theme.h"
@@ -12,6 +13,9 @@ namespace vantrel::ui::widgets
 {
 namespace
 {
+using layout::takeLeft;
+using layout::takeTop;
+
 constexpr int keyboardLowest = 36;
 constexpr int keyboardNotes = 24;
 constexpr int gridRows = 13;
@@ -25,11 +29,6 @@ constexpr int clusterWidth = 272;
 
 const char* const buttonTexts[] = { "NOTE PREVIEW", "PREVIEW LOOP", "PATTERN LOCK", "NOTE", "TIE",
                                     "ACCENT", "ERASE", "CLEAR", "RANDOM", "ALL OFF" };
-
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& row, int width)
-{
-    return row.removeFromLeft (juce::jlimit (0, row.getWidth(), width));
-}
 
 /** A gap that is taken only when more than it remains. */
 void skipGap (juce::Rectangle<int>& row, int gap)
@@ -629,14 +628,8 @@ void PlayOverlay::resized()
     header.setBounds (primitives::PageHeader::boundsInPage (area));
     area.removeFromTop (juce::jmin (primitives::PageHeader::height, area.getHeight()));
 
-    const auto takeTop = [&area] (int height, int gap)
-    {
-        const auto row = area.removeFromTop (juce::jlimit (0, area.getHeight(), height));
-        area.removeFromTop (juce::jlimit (0, area.getHeight(), gap));
-        return row;
-    };
-    auto captions = takeTop (captionHeight, 4);
-    auto buttonRow = takeTop (buttonRowHeight, 16);
+    auto captions = takeTop (area, captionHeight, 4);
+    auto buttonRow = takeTop (area, buttonRowHeight, 16);
     auto performance = area.removeFromBottom (juce::jmin (area.getHeight(), performanceHeight));
     area.removeFromBottom (juce::jmin (area.getHeight(), 16));
     auto gridArea = area;
