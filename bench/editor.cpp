@@ -4,6 +4,8 @@
 #include "processor/ModulationTables.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Editor.h"
+#include "ui/pages/MacrosSlideOut.h"
+#include "ui/pages/VoiceScope.h"
 #include "ui/pages/cards/ModulationWiring.h"
 #include "ui/pages/sound/SingleCanvasView.h"
 
@@ -106,8 +108,33 @@ void soundCanvasRepaint (benchmark::State& state)
         paintFully (canvas, image);
 }
 
+/** The Perform page with its target editing open (the other pages are in fullRepaint). */
+void performTargetsRepaint (benchmark::State& state)
+{
+    VantrelAudioProcessor processor;
+    Editor editor (processor);
+    editor.setActivePage (MainPage::perform);
+    if (auto* page = dynamic_cast<vantrel::ui::widgets::MacrosSlideOut*> (editor.getWorkspace().getPageComponent (1)))
+        page->setShowsTargets (true);
+    auto image = makeCanvas();
+    paintFully (editor, image);
+    for (auto _ : state)
+        paintFully (editor, image);
+}
+
+/** One tick of the voice scope: the capture read, the model or the live level, the spectrum. */
+void voiceScopeTick (benchmark::State& state)
+{
+    VantrelAudioProcessor processor;
+    vantrel::ui::widgets::VoiceScope scope (processor);
+    for (auto _ : state)
+        scope.timerCallback();
+}
+
 BENCHMARK (constructionToFirstPaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (fullRepaint)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (performTargetsRepaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (voiceScopeTick)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (soundCanvasRepaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (timerTick)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (timerTickWithWiredKnobs)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();

@@ -38,6 +38,8 @@ enum class Extra
     manageMenu,
     longPresetName,
     quickPicker,
+    performTargets, // the Perform page in target-edit mode
+    patternNotes,   // the Pattern page with a random phrase written
     unsavedChangesDialog // last: the dialog stays until the editor goes
 };
 
@@ -55,6 +57,8 @@ const Shot shots[] = {
     { "page-sound-frame-voicing", MainPage::sound, OverlayKind::none, Extra::soundFrameVoicing },
     { "page-perform", MainPage::perform, OverlayKind::none },
     { "page-pattern", MainPage::pattern, OverlayKind::none },
+    { "page-perform-targets", MainPage::perform, OverlayKind::none, Extra::performTargets },
+    { "page-pattern-notes", MainPage::pattern, OverlayKind::none, Extra::patternNotes },
     { "page-effects", MainPage::effects, OverlayKind::none },
     { "page-matrix", MainPage::matrix, OverlayKind::none },
     { "overlay-browse", MainPage::sound, OverlayKind::browse },
@@ -115,6 +119,17 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
             break;
         case Extra::quickPicker:
             editor.getHeader().onBrowsePresets();
+            break;
+        case Extra::performTargets:
+            if (auto* page = dynamic_cast<vantrel::ui::widgets::MacrosSlideOut*> (editor.getWorkspace().getPageComponent (1)))
+                page->setShowsTargets (true);
+            break;
+        case Extra::patternNotes:
+            if (auto* page = dynamic_cast<vantrel::ui::widgets::PlayOverlay*> (editor.getWorkspace().getPageComponent (2)))
+            {
+                juce::Random random (27);
+                page->randomisePattern (random);
+            }
             break;
         case Extra::unsavedChangesDialog:
             processor.apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.4f);
