@@ -1,5 +1,7 @@
 #include "ui/MacroRing.h"
 
+#include "ui/TokenPalette.h"
+
 namespace vantrel::ui::widgets
 {
 namespace
@@ -33,6 +35,17 @@ void drawMacroRing (juce::Graphics& g, juce::Rectangle<float> area, float value,
     {
         g.setColour (style.valueColour);
         strokeArc (g, centre, radius, -arcEnd, -arcEnd + juce::jlimit (0.0f, 1.0f, value) * 2.0f * arcEnd, style.valueWidth);
+    }
+}
+juce::Colour macroAccentColour (int macroIndex)
+{
+    const auto& palette = tokens();
+    switch (juce::jlimit (0, 3, macroIndex))
+    {
+        case 0: return palette.accentEmber;
+        case 1: return palette.accentModRing;
+        case 2: return palette.accentDisplay;
+        default: return palette.accentLive;
     }
 }
 } // namespace vantrel::ui::widgets

@@ -19,4 +19,7 @@ struct MacroRingStyle
 /** A macro's value as a disc with a 280.8-degree track around it and, above the threshold, the
     value's arc along the track from its left end. */
 void drawMacroRing (juce::Graphics& g, juce::Rectangle<float> area, float value, const MacroRingStyle& style);
+
+/** The accent colour of macro 0..3 (an index outside is clamped), from the current palette. */
+juce::Colour macroAccentColour (int macroIndex);
 } // namespace vantrel::ui::widgets

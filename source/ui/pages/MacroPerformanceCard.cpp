@@ -24,18 +24,6 @@ juce::String formatDepth (float depth)
 }
 } // namespace
 
-juce::Colour macroAccentColour (int macroIndex)
-{
-    const auto& palette = tokens();
-    switch (juce::jlimit (0, 3, macroIndex))
-    {
-        case 0: return palette.accentEmber;
-        case 1: return palette.accentModRing;
-        case 2: return palette.accentDisplay;
-        default: return palette.accentLive;
-    }
-}
-
 MacroPerformanceCard::MacroPerformanceCard (VantrelAudioProcessor& p, int index)
     : processor (p),
       macroIndex (juce::jlimit (0, 3, index)),

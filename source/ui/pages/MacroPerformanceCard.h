@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/MacroRing.h"
+
 #include "processor/MacroBank.h"
 #include "corvel/widgets/IconButton.h"
 
@@ -9,9 +11,6 @@ class VantrelAudioProcessor;
 
 namespace vantrel::ui::widgets
 {
-/** The accent colour of a macro (index clamped to 0..3). */
-juce::Colour macroAccentColour (int macroIndex);
-
 /** One macro's card on the Perform page: an editable name, a dice button, a value disc dragged up
     and down, and up to four target rows whose depth bars are dragged sideways. Every drag is one
     host gesture on the parameter it moves. */

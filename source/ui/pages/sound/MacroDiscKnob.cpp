@@ -10,18 +10,6 @@
 
 namespace vantrel::ui::widgets
 {
-juce::Colour macroAccentColour (int macroIndex)
-{
-    const auto& t = tokens();
-    switch (juce::jlimit (0, 3, macroIndex))
-    {
-        case 0: return t.accentEmber;
-        case 1: return t.accentModRing;
-        case 2: return t.accentDisplay;
-        default: return t.accentLive;
-    }
-}
-
 MacroDiscKnob::MacroDiscKnob (int index, bool isBipolar) : corvel::widgets::Knob (small, isBipolar, false), macroIndex (index)
 {
 }

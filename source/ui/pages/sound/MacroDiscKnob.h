@@ -1,12 +1,11 @@
 #pragma once
 
+#include "ui/MacroRing.h"
+
 #include "corvel/widgets/Knob.h"
 
 namespace vantrel::ui::widgets
 {
-/** The accent colour of macro 0..3 (an index outside is clamped). */
-juce::Colour macroAccentColour (int macroIndex);
-
 /** A compact macro knob: the library's knob, drawn as a macro disc in its macro's accent, with the
     knob's own dragging, typing and menus. */
 class MacroDiscKnob : public corvel::widgets::Knob
