@@ -170,12 +170,7 @@ void MatrixSlotInspector::rebindControls()
     addAndMakeVisible (*sourceChooser);
     rebindDestination();
 
-    modeControl = makeModeControl (parameters, slot);
-    if (modeControl != nullptr)
-        addAndMakeVisible (*modeControl);
-    curveControl = makeCurveControl (parameters, slot);
-    if (curveControl != nullptr)
-        addAndMakeVisible (*curveControl);
+    addModeAndCurveControls (*this, parameters, slot, modeControl, curveControl);
 
     updateFromParameters();
 }

@@ -35,17 +35,17 @@ juce::Rectangle<int> centred (juce::Rectangle<int> cell, int w, int h)
 }
 } // namespace
 
-std::unique_ptr<corvel::widgets::SegmentedControl> makeModeControl (juce::AudioProcessorValueTreeState& state, int slot)
+void addModeAndCurveControls (juce::Component& parent, juce::AudioProcessorValueTreeState& state, int slot,
+                              std::unique_ptr<corvel::widgets::SegmentedControl>& mode,
+                              std::unique_ptr<corvel::widgets::SegmentedControl>& curve)
 {
-    return makeSegments (state, matrix::slotModeId (slot),
+    mode = makeSegments (state, matrix::slotModeId (slot),
                          { "+", "-", juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")), "ABS" },
                          { "Increase only", "Decrease only", "Bidirectional", "Absolute value" });
-}
-
-std::unique_ptr<corvel::widgets::SegmentedControl> makeCurveControl (juce::AudioProcessorValueTreeState& state, int slot)
-{
-    return makeSegments (state, matrix::slotCurveId (slot), { "LIN", "EXP" },
-                         { "Linear response", "Exponential response" });
+    curve = makeSegments (state, matrix::slotCurveId (slot), { "LIN", "EXP" }, { "Linear response", "Exponential response" });
+    for (auto* control : { mode.get(), curve.get() })
+        if (control != nullptr)
+            parent.addAndMakeVisible (*control);
 }
 
 //==============================================================================
@@ -112,12 +112,7 @@ RoutingRow::RoutingRow (juce::AudioProcessorValueTreeState& s, int n)
     depthBar.onGestureEnd = [this] { depthDrag.end(); };
     addChildComponent (depthBar);
 
-    modeControl = makeModeControl (parameters, slot);
-    if (modeControl != nullptr)
-        addAndMakeVisible (*modeControl);
-    curveControl = makeCurveControl (parameters, slot);
-    if (curveControl != nullptr)
-        addAndMakeVisible (*curveControl);
+    addModeAndCurveControls (*this, parameters, slot, modeControl, curveControl);
 
     clearButton.setTitle ("Clear modulation slot");
     clearButton.setTooltip ("Clear modulation slot");

@@ -85,8 +85,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoutingRow)
 };
 
-/** Segmented controls for a slot's mode ("+", "-", "±", "ABS") and curve ("LIN", "EXP"); null
-    when the parameter is missing. */
-std::unique_ptr<corvel::widgets::SegmentedControl> makeModeControl (juce::AudioProcessorValueTreeState& state, int slot);
-std::unique_ptr<corvel::widgets::SegmentedControl> makeCurveControl (juce::AudioProcessorValueTreeState& state, int slot);
+/** Makes and shows in the parent the segmented controls of a slot's mode ("+", "-", "±", "ABS")
+    and curve ("LIN", "EXP"); a missing parameter leaves its control null. */
+void addModeAndCurveControls (juce::Component& parent, juce::AudioProcessorValueTreeState& state, int slot,
+                              std::unique_ptr<corvel::widgets::SegmentedControl>& mode,
+                              std::unique_ptr<corvel::widgets::SegmentedControl>& curve);
 } // namespace vantrel::ui::widgets
