@@ -6,6 +6,7 @@
 #include "ui/Editor.h"
 #include "ui/pages/MacrosSlideOut.h"
 #include "ui/pages/VoiceScope.h"
+#include "ui/pages/MatrixPage.h"
 #include "ui/pages/cards/ModulationWiring.h"
 #include "ui/pages/sound/SingleCanvasView.h"
 
@@ -96,6 +97,30 @@ void timerTickWithWiredKnobs (benchmark::State& state)
         editor.timerCallback();
 }
 
+/** What one change of a matrix parameter costs the open Matrix page: its refresh reads all eight
+    slots and updates the count, the rows and the inspector. */
+void matrixChangeRefresh (benchmark::State& state)
+{
+    VantrelAudioProcessor processor;
+    Editor editor (processor);
+    editor.stopTimer();
+    editor.setActivePage (MainPage::matrix);
+    auto* page = dynamic_cast<vantrel::ui::widgets::MatrixPage*> (editor.getWorkspace().getPageComponent (4));
+    auto* depth = processor.apvts.getParameter (vantrel::modTargetDepthParameterId (1, 1));
+    if (page == nullptr || depth == nullptr)
+    {
+        state.SkipWithError ("no Matrix page");
+        return;
+    }
+    bool high = false;
+    for (auto _ : state)
+    {
+        high = ! high;
+        depth->setValueNotifyingHost (high ? 0.9f : 0.6f);
+        page->refresh();
+    }
+}
+
 /** The framed Sound page with the cards built so far, ahead of its place in the workspace. */
 void soundCanvasRepaint (benchmark::State& state)
 {
@@ -135,6 +160,7 @@ BENCHMARK (constructionToFirstPaint)->Unit (benchmark::kMillisecond)->Repetition
 BENCHMARK (fullRepaint)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (performTargetsRepaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (voiceScopeTick)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (matrixChangeRefresh)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (soundCanvasRepaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (timerTick)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (timerTickWithWiredKnobs)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();

@@ -15,6 +15,7 @@
 #include "ui/pages/sound/EnvelopeCard.h"
 #include "ui/pages/sound/EnvelopesPanel.h"
 #include "ui/pages/sound/FilterResponseStrip.h"
+#include "ui/pages/matrix/SlotModel.h"
 #include "ui/pages/sound/SingleCanvasView.h"
 #include "ui/pages/sound/VoiceFilterPanel.h"
 
@@ -40,6 +41,8 @@ enum class Extra
     quickPicker,
     performTargets, // the Perform page in target-edit mode
     patternNotes,   // the Pattern page with a random phrase written
+    matrixRoutes, // the Matrix page with a slot in every state, slot 3 selected
+    matrixEmpty,  // the Matrix page with every slot cleared
     unsavedChangesDialog // last: the dialog stays until the editor goes
 };
 
@@ -61,6 +64,8 @@ const Shot shots[] = {
     { "page-pattern-notes", MainPage::pattern, OverlayKind::none, Extra::patternNotes },
     { "page-effects", MainPage::effects, OverlayKind::none },
     { "page-matrix", MainPage::matrix, OverlayKind::none },
+    { "page-matrix-routes", MainPage::matrix, OverlayKind::none, Extra::matrixRoutes },
+    { "page-matrix-empty", MainPage::matrix, OverlayKind::none, Extra::matrixEmpty },
     { "overlay-browse", MainPage::sound, OverlayKind::browse },
     { "overlay-settings", MainPage::sound, OverlayKind::settings },
     { "overlay-help", MainPage::sound, OverlayKind::help },
@@ -131,6 +136,27 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
                 page->randomisePattern (random);
             }
             break;
+        case Extra::matrixRoutes:
+        case Extra::matrixEmpty:
+        {
+            auto& tree = processor.apvts;
+            const auto set = [&] (const juce::String& id, float value) { vantrel::setParameterPlainValue (tree, id, value); };
+            if (extra == Extra::matrixEmpty)
+            {
+                for (int slot = 1; slot <= 8; ++slot)
+                    for (const auto& id : vantrel::ui::matrix::slotParameterIds (slot))
+                        set (id, 0.0f);
+                break;
+            }
+            // LFO 1 down on cutoff; a draft; a source without a route; exp curve alone; two on targets 2 and 3.
+            set ("mod2Source", 5), set ("mod2Target1Dest", 1), set ("mod2Target1Depth", 0.42f), set ("matrix2Mode", 1);
+            set ("mod3Source", 13), set ("mod3Target1Dest", 4);
+            set ("mod4Source", 8);
+            set ("matrix5Curve", 1);
+            set ("mod6Source", 11), set ("mod6Target2Dest", 7), set ("mod6Target2Depth", 0.2f), set ("matrix6Mode", 2);
+            editor.getKnobRegistry().setSelectedSlot (3);
+            break;
+        }
         case Extra::unsavedChangesDialog:
             processor.apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.4f);
             editor.timerCallback();
@@ -206,6 +232,8 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
     setenv ("XDG_CONFIG_HOME", settingsHome.getFile().getFullPathName().toRawUTF8(), 1);
 
     VantrelAudioProcessor processor;
+    juce::MemoryBlock freshState;
+    processor.getStateInformation (freshState);
     juce::Array<juce::Image> images;
     {
         vantrel::ui::Editor editor (processor);
@@ -239,6 +267,12 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
                     if (auto* parameter = processor.apvts.getParameter (voicing.first))
                         parameter->setValueNotifyingHost (parameter->getDefaultValue());
             frame.reset();
+            if (shot.extra == Extra::matrixRoutes || shot.extra == Extra::matrixEmpty)
+            {
+                processor.setStateInformation (freshState.getData(), (int) freshState.getSize());
+                editor.getKnobRegistry().setSelectedSlot (1);
+                settle();
+            }
             const auto file = folder.getChildFile (shot.name + suffix + ".png");
             file.deleteFile();
             juce::FileOutputStream out (file);

@@ -3,7 +3,10 @@
 #include "ui/TokenPalette.h"
 #include "ui/theme/Typography.h"
 
+#include "corvel/widgets/Typography.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace vantrel::ui::primitives
 {
@@ -96,8 +99,13 @@ void PageHeader::paint (juce::Graphics& g)
 
     using typography::TextRole;
     if (status.isNotEmpty())
-        typography::drawText (g, TextRole::caption, status, text.removeFromRight (juce::jmin ((float) statusSlot, text.getWidth())),
+    {
+        // A longer status (the Matrix page's route count) widens its slot rather than being cut.
+        const auto slot = juce::jmax ((float) statusSlot,
+                                      std::ceil (corvel::widgets::measureTextWidth (typography::font (TextRole::caption), status)) + 16.0f);
+        typography::drawText (g, TextRole::caption, status, text.removeFromRight (juce::jmin (slot, text.getWidth())),
                               palette.textTertiary, juce::Justification::centredRight);
+    }
     if (subtitle.isNotEmpty())
         typography::drawText (g, TextRole::label, subtitle,
                               text.removeFromRight (juce::jmin ((float) subtitleSlot, text.getWidth())), palette.textSecondary,
