@@ -7,8 +7,11 @@
 // --verify checks what it wrote: every file at the design size times the scale, no two alike.
 // --theme and --light show a built-in theme or the light appearance (the file names say which).
 
+#include "processor/ModulationRouting.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Editor.h"
+#include "ui/pages/sound/CentrePanel.h"
+#include "ui/pages/sound/OscRelationHub.h"
 #include "ui/pages/sound/SingleCanvasView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,6 +28,7 @@ enum class Extra
 {
     none,
     soundFrame, // the Sound page's card canvas over the workspace
+    soundFrameVoicing, // the same in LINKED, with the relation hub's voicing pop-out open
     compareMenu,
     manageMenu,
     longPresetName,
@@ -43,6 +47,7 @@ struct Shot
 const Shot shots[] = {
     { "page-sound", MainPage::sound, OverlayKind::none },
     { "page-sound-frame", MainPage::sound, OverlayKind::none, Extra::soundFrame },
+    { "page-sound-frame-voicing", MainPage::sound, OverlayKind::none, Extra::soundFrameVoicing },
     { "page-perform", MainPage::perform, OverlayKind::none },
     { "page-pattern", MainPage::pattern, OverlayKind::none },
     { "page-effects", MainPage::effects, OverlayKind::none },
@@ -75,6 +80,7 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
     {
         case Extra::none:
         case Extra::soundFrame:
+        case Extra::soundFrameVoicing:
             return;
         // Drawn at once: with no window of the process focused, a menu's own timer closes it.
         case Extra::compareMenu:
@@ -155,15 +161,33 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
             editor.setActivePage (shot.page);
             editor.setOverlay (shot.overlay);
             std::unique_ptr<vantrel::ui::views::SingleCanvasView> frame;
-            if (shot.extra == Extra::soundFrame)
+            const bool voicing = shot.extra == Extra::soundFrameVoicing;
+            if (voicing)
+                vantrel::setParameterPlainValue (processor.apvts, "oscRelation", 1.0f);
+            if (shot.extra == Extra::soundFrame || voicing)
             {
                 frame = std::make_unique<vantrel::ui::views::SingleCanvasView> (processor);
                 editor.getWorkspace().addAndMakeVisible (*frame);
                 frame->setBounds (editor.getWorkspace().getLocalBounds());
             }
+            if (voicing)
+            {
+                settle();
+                if (auto* centre = dynamic_cast<vantrel::ui::widgets::CentrePanel*> (frame->getCard (vantrel::ui::views::SingleCanvasView::centre)))
+                    centre->getHub().showVoicingPanel();
+                settle();
+            }
             openExtra (editor, processor, shot.extra);
             const auto image = render (editor);
             juce::PopupMenu::dismissAllActiveMenus();
+            if (voicing)
+            {
+                for (auto* child : editor.getContent().getChildren())
+                    if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+                        box->dismiss();
+                vantrel::setParameterPlainValue (processor.apvts, "oscRelation", 0.0f);
+                settle();
+            }
             frame.reset();
             const auto file = folder.getChildFile (shot.name + suffix + ".png");
             file.deleteFile();

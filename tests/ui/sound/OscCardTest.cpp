@@ -248,13 +248,17 @@ TEST_F (Cards, ClonedPreviewTakesNoDragAndAShapeDragKeepsItsParameterUntilReleas
     EXPECT_TRUE (widgets_test::pumpUntil ([&] { return plain (processor, "osc1DcwDepth") > 0.0f; }, 1000));
     hostWrite (processor, "osc1Wave", 8.0f);
     pump();
-    EXPECT_EQ (cardA.getShapeParameterId(), "osc1DcwDepth");
+    const float depthBefore = plain (processor, "osc1DcwDepth");
     xinput->moveTo (centre.translated (0, -40));
-    pump();
+    EXPECT_TRUE (widgets_test::pumpUntil ([&] { return plain (processor, "osc1DcwDepth") > depthBefore; }, 1000));
     xinput->releaseButton();
-    EXPECT_TRUE (widgets_test::pumpUntil ([&] { return cardA.getShapeParameterId() == "osc1PulseWidth"; }, 1000));
+    pump();
     EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
     EXPECT_EQ (plain (processor, "osc1PulseWidth"), 0.5f);
+    // Released, the knob follows pulse width.
+    hostWrite (processor, "osc1PulseWidth", 0.3f);
+    pump();
+    EXPECT_NEAR (knob.getValue(), 0.3, 1.0e-6);
     xinput->moveTo ({ 0, 0 });
 }
 

@@ -98,12 +98,6 @@ OscCard::OscCard (VantrelAudioProcessor& p, int index)
 
     shapeKnob = makeKnob ("SHAPE", formatPercent, corvel::widgets::Knob::large);
     shapeKnob->setCompactLabel (true);
-    // A rebinding asked for mid-drag waits for the release, so the drag's gesture closes where it opened.
-    shapeKnob->onDragEnd = [this]
-    {
-        if (std::exchange (shapeRebindPending, false))
-            refreshWaveBinding();
-    };
     addAndMakeVisible (*shapeKnob);
 
     auto makeField = [this, &state] (const char* label, bool bipolar, std::function<juce::String (double)> formatter,
@@ -181,11 +175,7 @@ void OscCard::rebindShapeKnob (int wave)
     const auto wanted = id (wave == pwmWave ? "PulseWidth" : "DcwDepth");
     if (wanted == shapeParameter)
         return;
-    if (shapeKnob->isMouseButtonDown())
-    {
-        shapeRebindPending = true;
-        return;
-    }
+    // Mid-drag, the knob itself keeps the old binding until the release.
     shapeParameter = wanted;
     shapeKnob->attachToParameter (processor.apvts, wanted);
     matrix::wireKnob (*shapeKnob, processor, wanted, modDestinationIndexForParameter (wanted.toRawUTF8()));

@@ -2,6 +2,7 @@
 
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/CardLayout.h"
+#include "ui/pages/sound/CentrePanel.h"
 #include "ui/pages/sound/OscCard.h"
 #include "ui/theme/HierarchyTier.h"
 #include "ui/theme/Typography.h"
@@ -57,6 +58,8 @@ SingleCanvasView::SingleCanvasView (VantrelAudioProcessor& processor)
     {
         if (i == oscillatorA || i == oscillatorB)
             cards[i] = std::make_unique<widgets::OscCard> (processor, i == oscillatorA ? 1 : 2);
+        else if (i == centre)
+            cards[i] = std::make_unique<widgets::CentrePanel> (processor);
         else
             cards[i] = std::make_unique<CardPlaceholder> (placements[i].title);
         addAndMakeVisible (*cards[i]);
