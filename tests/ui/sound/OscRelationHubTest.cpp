@@ -224,11 +224,12 @@ TEST_F (Hub, OnlyTheUsersUnitPickConvertsTheDetune)
     EXPECT_NEAR (plain (processor, "osc2Detune"), -80.54f, 0.05f);
     EXPECT_EQ (hub.getDetuneKnob().formatValue (hub.getDetuneKnob().getValue()), "-81 ct");
 
-    // The host (or a load) switching the unit only rebinds.
+    // The host (or a load) switching the unit only rebinds: both values stay as they are.
+    hostWrite (processor, "osc2DetuneHz", 1.5f);
     hostWrite (processor, "detuneMode", 1.0f);
     pump();
     EXPECT_EQ (hub.getBoundDetuneId(), "osc2DetuneHz");
-    EXPECT_EQ (plain (processor, "osc2DetuneHz"), -20.0f);
+    EXPECT_EQ (plain (processor, "osc2DetuneHz"), 1.5f);
     EXPECT_NEAR (plain (processor, "osc2Detune"), -80.54f, 0.05f);
 }
 
