@@ -174,8 +174,7 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
             {
                 settle();
                 if (auto* centre = dynamic_cast<vantrel::ui::widgets::CentrePanel*> (frame->getCard (vantrel::ui::views::SingleCanvasView::centre)))
-                    centre->getHub().showVoicingPanel();
-                settle();
+                    centre->getHub().showVoicingPanel(); // drawn at once, as the menus are
             }
             openExtra (editor, processor, shot.extra);
             const auto image = render (editor);

@@ -252,8 +252,7 @@ TEST_F (Hub, VoicingPopOutEditsTheVoicingParameters)
         if (auto* knob = dynamic_cast<corvel::widgets::Knob*> (c.component))
         {
             const int expected = c.parameterId == "pdMorphAmount" ? 23 : c.parameterId == "reeseBeat" ? 24 : c.parameterId == "reeseSpread" ? 25 : -1;
-            if (expected > 0)
-                EXPECT_EQ (destinationOf (registry, *knob), expected) << c.parameterId;
+            EXPECT_EQ (destinationOf (registry, *knob), expected) << c.parameterId;
         }
 }
 

@@ -3,6 +3,7 @@
 #include "corvel/widgets/ChoiceDropdown.h"
 #include "corvel/widgets/Knob.h"
 #include "corvel/widgets/Toggle.h"
+#include "processor/ModulationTables.h"
 #include "processor/PluginProcessor.h"
 #include "ui/FormatSignedValue.h"
 #include "ui/TokenPalette.h"
@@ -43,7 +44,7 @@ const KnobSpec knobSpecs[] = {
     { "reeseSpread", "SPREAD", formatPercent, "Reese spread: how far the detuned voices fan out" },
     { "pdMorphAmount", "MORPH", formatPercent, "Phase-distortion morph between the two oscillators' shapes" },
     { "stereoWidth", "WIDTH", formatPercent, "Stereo width of the voices" },
-    { "monoLowFreq", "MONO LOW", formatFrequency, "Below this frequency the sound stays mono" },
+    { "monoLowFreq", "LOW FREQ", formatFrequency, "Below this frequency the sound stays mono" },
 };
 
 struct ToggleSpec
@@ -82,7 +83,9 @@ OscVoicingPanel::OscVoicingPanel (VantrelAudioProcessor& processor)
         knob->setCompactLabel (true);
         knob->setTooltip (spec.tooltip);
         knob->attachToParameter (state, spec.parameterId);
-        matrix::wireKnobByParameter (*knob, processor, spec.parameterId);
+        // Only modulation destinations are wired: the others would show routes that are not theirs.
+        if (const int destination = modDestinationIndexForParameter (spec.parameterId); destination > 0)
+            matrix::wireKnob (*knob, processor, spec.parameterId, destination);
         addAndMakeVisible (*knob);
         controls.push_back ({ knob.get(), spec.parameterId });
         knobs.push_back (std::move (knob));
@@ -132,7 +135,7 @@ void OscVoicingPanel::resized()
     row.clear();
     for (auto& k : knobs)
         row.push_back (k.get());
-    views::layoutRowCentred (area, (int) row.size(), 8, row, 56, 104);
+    views::layoutRowCentred (area, (int) row.size(), 8, row, 60, 104);
 
     row.clear();
     for (auto& t : toggles)

@@ -25,8 +25,8 @@ public:
     explicit OscVoicingPanel (VantrelAudioProcessor& processor);
     ~OscVoicingPanel() override;
 
-    static constexpr int panelWidth = 328;
-    static constexpr int panelHeight = 212;
+    static constexpr int panelWidth = 360;
+    static constexpr int panelHeight = 200;
 
     /** Every control, with the parameter it edits, for tests. */
     struct Control
