@@ -12,6 +12,7 @@
 #include "ui/pages/sound/OscRelationHub.h"
 #include "ui/pages/sound/OscVoicingPanel.h"
 #include "ui/rig/EditorRig.h"
+#include "ui/sound/SoundTestSupport.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 #include "widgets/harness/Render.h"
@@ -25,31 +26,12 @@ namespace
 using ui::widgets::OscRelationHub;
 using R = juce::Rectangle<int>;
 
-const char* const bodySuffixes[] = { "Wave",       "DcwDepth", "DcwAttack", "DcwDecay", "DcwSustain",
-                                     "DcwRelease", "Level",    "PulseWidth", "Semitone", "Fine" };
-
-void hostWrite (VantrelAudioProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    parameter->endChangeGesture();
-}
-
-float plain (VantrelAudioProcessor& p, const juce::String& id) { return getParameterPlainValue (p.apvts, id); }
-
-// OSC 1 body values unlike OSC 2's defaults.
-const float osc1Values[] = { 5.0f, 0.42f, 12.0f, 340.0f, 0.3f, 800.0f, -4.0f, 0.31f, 7.0f, -20.0f };
-
-void writeOsc1Body (VantrelAudioProcessor& p)
-{
-    for (size_t i = 0; i < std::size (bodySuffixes); ++i)
-        hostWrite (p, juce::String ("osc1") + bodySuffixes[i], osc1Values[i]);
-}
+using namespace sound;
+using ui::widgets::oscBodySuffixes;
 
 bool bodiesEqual (VantrelAudioProcessor& p)
 {
-    for (auto* s : bodySuffixes)
+    for (auto* s : oscBodySuffixes)
         if (plain (p, juce::String ("osc1") + s) != plain (p, juce::String ("osc2") + s))
             return false;
     return true;

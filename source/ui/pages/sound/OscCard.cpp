@@ -18,6 +18,7 @@
 #include "ui/pages/cards/ModulationWiring.h"
 #include "ui/pages/cards/PowerToggleButton.h"
 #include "ui/pages/sound/DcwVisualiser.h"
+#include "ui/pages/sound/OscBody.h"
 #include "ui/pages/sound/WaveStrip.h"
 #include "ui/theme/HierarchyTier.h"
 #include "ui/theme/IconSet.h"
@@ -31,10 +32,6 @@ constexpr float offLevel = -90.0f;
 constexpr float offChildAlpha = 0.85f;
 constexpr float clonedControlAlpha = 0.3f;
 constexpr int pwmWave = 8;
-
-// The oscillator's settings "Copy from" carries over, in the order they are written.
-constexpr const char* copiedSuffixes[] = { "Wave",       "DcwDepth", "DcwAttack", "DcwDecay", "DcwSustain",
-                                           "DcwRelease", "Level",    "PulseWidth", "Semitone", "Fine" };
 
 juce::String formatPulseWidth (double v)
 {
@@ -275,7 +272,7 @@ void OscCard::copyFromOtherOscillator()
     // transaction keeps an earlier edit its own step, flushing after puts the copy in this one.
     state.copyState();
     processor.undoManager.beginNewTransaction ("Copy OSC " + otherLetter + " to OSC " + letter);
-    for (const char* suffix : copiedSuffixes)
+    for (const char* suffix : oscBodySuffixes)
     {
         auto* from = state.getParameter (source + suffix);
         auto* to = state.getParameter (id (suffix));

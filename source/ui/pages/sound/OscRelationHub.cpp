@@ -12,6 +12,7 @@
 #include "ui/pages/cards/CardKnobs.h"
 #include "ui/pages/cards/CardLayout.h"
 #include "ui/pages/cards/ModulationWiring.h"
+#include "ui/pages/sound/OscBody.h"
 #include "ui/pages/sound/OscVoicingPanel.h"
 #include "ui/theme/IconSet.h"
 
@@ -21,8 +22,6 @@ namespace vantrel::ui::widgets
 {
 namespace
 {
-constexpr const char* bodySuffixes[] = { "Wave",       "DcwDepth", "DcwAttack", "DcwDecay", "DcwSustain",
-                                         "DcwRelease", "Level",    "PulseWidth", "Semitone", "Fine" };
 constexpr float sameValue = 1.0e-6f;
 constexpr double referenceHz = 440.0;
 
@@ -130,7 +129,7 @@ OscRelationHub::OscRelationHub (VantrelAudioProcessor& p) : processor (p), state
 
     juce::StringArray ids;
     for (int osc = 1; osc <= 2; ++osc)
-        for (const char* suffix : bodySuffixes)
+        for (const char* suffix : oscBodySuffixes)
             ids.add ("osc" + juce::String (osc) + suffix);
     for (int i = 0; i < ids.size(); ++i)
     {
