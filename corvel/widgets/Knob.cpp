@@ -7,6 +7,7 @@
 #include "corvel/widgets/ValueParsing.h"
 
 #include <cmath>
+#include <utility>
 
 namespace corvel::widgets
 {
@@ -127,6 +128,14 @@ Knob::~Knob()
 //==================================================================================================
 void Knob::attachToParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
 {
+    // Swapping the attachment mid-drag would leave the old parameter's gesture open and end one on
+    // the new parameter that never began: the new binding waits for the release.
+    if (valueGestureOpen)
+    {
+        pendingAttachment = { &state, parameterId };
+        return;
+    }
+    pendingAttachment = {};
     attachment.reset();
     if (state.getParameter (parameterId) != nullptr)
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
@@ -843,6 +852,9 @@ void Knob::mouseUp (const juce::MouseEvent& e)
 
     if (wasPress == Press::value)
         juce::Slider::mouseUp (e);
+
+    if (auto pending = std::exchange (pendingAttachment, {}); pending.state != nullptr && ! valueGestureOpen)
+        attachToParameter (*pending.state, pending.parameterId);
 }
 
 void Knob::mouseDoubleClick (const juce::MouseEvent& e)

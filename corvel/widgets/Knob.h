@@ -90,7 +90,8 @@ public:
 
     //==============================================================================================
     /** Binds to a parameter of the tree, replacing any previous binding. An identifier the tree
-        does not hold leaves the knob unbound. */
+        does not hold leaves the knob unbound. Asked for during a value drag, the binding changes
+        when the drag is released, so its gesture closes on the parameter it opened on. */
     void attachToParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
 
     void setLabel (const juce::String& caption);
@@ -300,6 +301,12 @@ private:
     std::function<void()> routingEnd;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    struct PendingAttachment
+    {
+        juce::AudioProcessorValueTreeState* state = nullptr;
+        juce::String parameterId;
+    };
+    PendingAttachment pendingAttachment; // asked for while a value drag held the old one
     std::unique_ptr<juce::TextEditor> inlineEditor;
     juce::Rectangle<int> valueTextBounds;
 

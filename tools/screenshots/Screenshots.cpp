@@ -11,10 +11,12 @@
 #include "processor/PluginProcessor.h"
 #include "ui/Editor.h"
 #include "ui/pages/sound/CardSettingsPanel.h"
+#include "ui/pages/sound/CentrePanel.h"
 #include "ui/pages/sound/DriveCard.h"
 #include "ui/pages/sound/EnvelopeCard.h"
 #include "ui/pages/sound/EnvelopesPanel.h"
 #include "ui/pages/sound/FilterResponseStrip.h"
+#include "ui/pages/sound/OscRelationHub.h"
 #include "ui/pages/matrix/SlotModel.h"
 #include "ui/pages/sound/SingleCanvasView.h"
 #include "ui/pages/sound/VoiceFilterPanel.h"
@@ -35,6 +37,7 @@ enum class Extra
     soundFrame, // the Sound page's card canvas over the workspace
     soundFrameVoicing, // the same with sub, noise and LFO on and the drive settings open
     soundVoiceCards, // the canvas with a shaped filter and envelopes and DCW B
+    soundFrameHub, // the canvas in LINKED, with the relation hub's voicing pop-out open
     compareMenu,
     manageMenu,
     longPresetName,
@@ -58,6 +61,7 @@ const Shot shots[] = {
     { "page-sound", MainPage::sound, OverlayKind::none },
     { "page-sound-frame", MainPage::sound, OverlayKind::none, Extra::soundFrame },
     { "page-sound-frame-voicing", MainPage::sound, OverlayKind::none, Extra::soundFrameVoicing },
+    { "page-sound-frame-hub", MainPage::sound, OverlayKind::none, Extra::soundFrameHub },
     { "page-perform", MainPage::perform, OverlayKind::none },
     { "page-pattern", MainPage::pattern, OverlayKind::none },
     { "page-perform-targets", MainPage::perform, OverlayKind::none, Extra::performTargets },
@@ -101,6 +105,7 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
         case Extra::none:
         case Extra::soundFrame:
         case Extra::soundVoiceCards:
+        case Extra::soundFrameHub:
             return;
         case Extra::soundFrameVoicing:
             for (const auto& [id, value] : voicingValues)
@@ -250,8 +255,11 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
             editor.setActivePage (shot.page);
             editor.setOverlay (shot.overlay);
             std::unique_ptr<vantrel::ui::views::SingleCanvasView> frame;
+            const bool hub = shot.extra == Extra::soundFrameHub;
+            if (hub)
+                vantrel::setParameterPlainValue (processor.apvts, "oscRelation", 1.0f);
             if (shot.extra == Extra::soundFrame || shot.extra == Extra::soundFrameVoicing
-                || shot.extra == Extra::soundVoiceCards)
+                || shot.extra == Extra::soundVoiceCards || hub)
             {
                 frame = std::make_unique<vantrel::ui::views::SingleCanvasView> (processor);
                 frame->setComponentID ("soundFrame");
@@ -259,9 +267,23 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
                 frame->setBounds (editor.getWorkspace().getLocalBounds());
                 prepareVoiceCards (processor, *frame, shot.extra == Extra::soundVoiceCards);
             }
+            if (hub)
+            {
+                settle();
+                if (auto* centre = dynamic_cast<vantrel::ui::widgets::CentrePanel*> (frame->getCard (vantrel::ui::views::SingleCanvasView::centre)))
+                    centre->getHub().showVoicingPanel(); // drawn at once, as the menus are
+            }
             openExtra (editor, processor, shot.extra);
             const auto image = render (editor);
             juce::PopupMenu::dismissAllActiveMenus();
+            if (hub)
+            {
+                for (auto* child : editor.getContent().getChildren())
+                    if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+                        box->dismiss();
+                vantrel::setParameterPlainValue (processor.apvts, "oscRelation", 0.0f);
+                settle();
+            }
             if (shot.extra == Extra::soundFrameVoicing)
                 for (const auto& voicing : voicingValues)
                     if (auto* parameter = processor.apvts.getParameter (voicing.first))

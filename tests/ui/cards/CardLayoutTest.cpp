@@ -19,7 +19,7 @@ TEST (SoundPageCanvas, CardsSitOnTheFixedGridWhateverTheCanvasSize)
     // In creation order, which is also the order of the children.
     const std::pair<const char*, Rectangle<int>> expected[] = {
         { "Oscillator A panel", { 0, 0, 440, 328 } }, { "Oscillator B panel", { 672, 0, 440, 328 } },
-        { "CENTRE", { 448, 0, 216, 328 } },      { "Sub oscillator", { 1120, 0, 104, 328 } },
+        { "Oscillator relationship \xe2\x80\x94 detune, drift, phase and voicing", { 448, 0, 216, 328 } },      { "Sub oscillator", { 1120, 0, 104, 328 } },
         { "Noise generator", { 1232, 0, 104, 328 } },      { "Voice filter panel", { 0, 336, 328, 216 } },
         { "Drive", { 336, 336, 328, 216 } },     { "Envelopes \xe2\x80\x94 amplifier, filter and phase-distortion ADSR", { 0, 560, 1336, 216 } },
         { "LFO 1 panel", { 672, 336, 440, 216 } },       { "Macros", { 1120, 336, 216, 216 } },
@@ -33,7 +33,7 @@ TEST (SoundPageCanvas, CardsSitOnTheFixedGridWhateverTheCanvasSize)
         {
             auto* child = canvas.getChildComponent (i);
             EXPECT_EQ (child, canvas.getCard ((Canvas::Card) i));
-            EXPECT_EQ (child->getTitle(), juce::String::fromUTF8 (expected[i].first));
+            EXPECT_EQ (child->getTitle(), juce::String (juce::CharPointer_UTF8 (expected[i].first)));
             EXPECT_EQ (child->getBounds(), expected[i].second) << expected[i].first << " at " << size.toString();
         }
     }

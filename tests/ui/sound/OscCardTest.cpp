@@ -16,6 +16,7 @@
 #include "ui/pages/sound/OscCard.h"
 #include "ui/pages/sound/WaveStrip.h"
 #include "ui/rig/EditorRig.h"
+#include "ui/sound/SoundTestSupport.h"
 #include "ui/theme/HierarchyTier.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
@@ -30,18 +31,8 @@ namespace
 using ui::widgets::OscCard;
 using R = juce::Rectangle<int>;
 
-const char* const tenSuffixes[] = { "Wave", "DcwDepth", "DcwAttack", "DcwDecay", "DcwSustain",
-                                    "DcwRelease", "Level", "PulseWidth", "Semitone", "Fine" };
-
-void hostWrite (VantrelAudioProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    parameter->endChangeGesture();
-}
-
-float plain (VantrelAudioProcessor& p, const juce::String& id) { return getParameterPlainValue (p.apvts, id); }
+using namespace sound;
+const auto& tenSuffixes = ui::widgets::oscBodySuffixes;
 
 class Cards : public ::testing::Test
 {
@@ -248,13 +239,17 @@ TEST_F (Cards, ClonedPreviewTakesNoDragAndAShapeDragKeepsItsParameterUntilReleas
     EXPECT_TRUE (widgets_test::pumpUntil ([&] { return plain (processor, "osc1DcwDepth") > 0.0f; }, 1000));
     hostWrite (processor, "osc1Wave", 8.0f);
     pump();
-    EXPECT_EQ (cardA.getShapeParameterId(), "osc1DcwDepth");
+    const float depthBefore = plain (processor, "osc1DcwDepth");
     xinput->moveTo (centre.translated (0, -40));
-    pump();
+    EXPECT_TRUE (widgets_test::pumpUntil ([&] { return plain (processor, "osc1DcwDepth") > depthBefore; }, 1000));
     xinput->releaseButton();
-    EXPECT_TRUE (widgets_test::pumpUntil ([&] { return cardA.getShapeParameterId() == "osc1PulseWidth"; }, 1000));
+    pump();
     EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
     EXPECT_EQ (plain (processor, "osc1PulseWidth"), 0.5f);
+    // Released, the knob follows pulse width.
+    hostWrite (processor, "osc1PulseWidth", 0.3f);
+    pump();
+    EXPECT_NEAR (knob.getValue(), 0.3, 1.0e-6);
     xinput->moveTo ({ 0, 0 });
 }
 
@@ -268,9 +263,7 @@ TEST_F (CardCopy, CopyFromAIsOneUndoStepAndToasts)
     auto editor = openEditor();
     OscCard cardB (p, 2);
     editor->addAndMakeVisible (cardB);
-    const float sourceValues[] = { 5.0f, 0.42f, 12.0f, 340.0f, 0.3f, 800.0f, -4.0f, 0.31f, 7.0f, -20.0f };
-    for (size_t i = 0; i < std::size (tenSuffixes); ++i)
-        hostWrite (p, juce::String ("osc1") + tenSuffixes[i], sourceValues[i]);
+    writeOsc1Body (p);
     widgets_test::pumpMessages (50);
     p.apvts.copyState();
     p.undoManager.beginNewTransaction();

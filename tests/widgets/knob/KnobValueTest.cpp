@@ -154,6 +154,32 @@ TEST_F (KnobInput, DragIsAbsoluteOver250PixelsInOneGesture)
     EXPECT_TRUE (recorder->balanced()) << (recorder->faults.empty() ? "open" : recorder->faults.front());
 }
 
+TEST_F (KnobInput, RebindingMidDragWaitsForTheRelease)
+{
+    setAlpha (0.2f);
+    auto* beta = processor.getState().getParameter ("beta");
+    const float betaBefore = beta->getValue();
+    knob_test::GestureRecorder betaRecorder (*beta);
+    const auto start = dialCentre();
+    xinput->moveTo (start);
+    xinput->pressButton();
+    xinput->moveTo (start + juce::Point<int> (0, -25));
+    EXPECT_TRUE (alphaIs (0.3f)) << alpha->getValue();
+    knob->attachToParameter (processor.getState(), "beta");
+    xinput->moveTo (start + juce::Point<int> (0, -50));
+    EXPECT_TRUE (alphaIs (0.4f)) << "the drag goes on on the parameter it began on";
+    xinput->releaseButton();
+    widgets_test::pumpMessages (20);
+
+    EXPECT_EQ (beta->getValue(), betaBefore);
+    EXPECT_TRUE (recorder->balanced()) << (recorder->faults.empty() ? "open" : recorder->faults.front());
+    EXPECT_TRUE (betaRecorder.balanced()) << (betaRecorder.faults.empty() ? "open" : betaRecorder.faults.front());
+    EXPECT_EQ (betaRecorder.begins, 0);
+    // Released, the knob follows its new parameter.
+    beta->setValueNotifyingHost (0.9f);
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (knob->getValue() - (double) beta->convertFrom0to1 (0.9f)) < 1.0e-4; }, 1000));
+}
+
 TEST_F (KnobInput, DetentsCatchTheDragAndShiftNarrowsThem)
 {
     knob->setSnapPoints ({ { 0.5, 0.1, 1.0 } });

@@ -18,6 +18,7 @@
 #include "ui/pages/cards/ModulationWiring.h"
 #include "ui/pages/cards/PowerToggleButton.h"
 #include "ui/pages/sound/DcwVisualiser.h"
+#include "ui/pages/sound/OscBody.h"
 #include "ui/pages/sound/WaveStrip.h"
 #include "ui/theme/HierarchyTier.h"
 #include "ui/theme/IconSet.h"
@@ -31,10 +32,6 @@ constexpr float offLevel = -90.0f;
 constexpr float offChildAlpha = 0.85f;
 constexpr float clonedControlAlpha = 0.3f;
 constexpr int pwmWave = 8;
-
-// The oscillator's settings "Copy from" carries over, in the order they are written.
-constexpr const char* copiedSuffixes[] = { "Wave",       "DcwDepth", "DcwAttack", "DcwDecay", "DcwSustain",
-                                           "DcwRelease", "Level",    "PulseWidth", "Semitone", "Fine" };
 
 juce::String formatPulseWidth (double v)
 {
@@ -98,12 +95,6 @@ OscCard::OscCard (VantrelAudioProcessor& p, int index)
 
     shapeKnob = makeKnob ("SHAPE", formatPercent, corvel::widgets::Knob::large);
     shapeKnob->setCompactLabel (true);
-    // A rebinding asked for mid-drag waits for the release, so the drag's gesture closes where it opened.
-    shapeKnob->onDragEnd = [this]
-    {
-        if (std::exchange (shapeRebindPending, false))
-            refreshWaveBinding();
-    };
     addAndMakeVisible (*shapeKnob);
 
     auto makeField = [this, &state] (const char* label, bool bipolar, std::function<juce::String (double)> formatter,
@@ -181,11 +172,7 @@ void OscCard::rebindShapeKnob (int wave)
     const auto wanted = id (wave == pwmWave ? "PulseWidth" : "DcwDepth");
     if (wanted == shapeParameter)
         return;
-    if (shapeKnob->isMouseButtonDown())
-    {
-        shapeRebindPending = true;
-        return;
-    }
+    // Mid-drag, the knob itself keeps the old binding until the release.
     shapeParameter = wanted;
     shapeKnob->attachToParameter (processor.apvts, wanted);
     matrix::wireKnob (*shapeKnob, processor, wanted, modDestinationIndexForParameter (wanted.toRawUTF8()));
@@ -285,7 +272,7 @@ void OscCard::copyFromOtherOscillator()
     // transaction keeps an earlier edit its own step, flushing after puts the copy in this one.
     state.copyState();
     processor.undoManager.beginNewTransaction ("Copy OSC " + otherLetter + " to OSC " + letter);
-    for (const char* suffix : copiedSuffixes)
+    for (const char* suffix : oscBodySuffixes)
     {
         auto* from = state.getParameter (source + suffix);
         auto* to = state.getParameter (id (suffix));

@@ -81,7 +81,6 @@ private:
     float rememberedLevel = 0.0f;
     int relation = 0;
     juce::String shapeParameter;
-    bool shapeRebindPending = false;
 
     std::unique_ptr<corvel::widgets::SectionTitle> title;
     std::unique_ptr<primitives::PowerToggleButton> powerButton;

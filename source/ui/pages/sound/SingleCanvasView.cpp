@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/CardLayout.h"
+#include "ui/pages/sound/CentrePanel.h"
 #include "ui/pages/sound/DriveCard.h"
 #include "ui/pages/sound/EnvelopesPanel.h"
 #include "ui/pages/sound/LfoCard.h"
@@ -79,6 +80,8 @@ SingleCanvasView::SingleCanvasView (VantrelAudioProcessor& processor)
             cards[i] = std::make_unique<widgets::EnvelopesPanel> (processor.apvts, processor);
         else if (i == macroStrip)
             cards[i] = std::make_unique<widgets::MacroInlineStrip> (processor);
+        else if (i == centre)
+            cards[i] = std::make_unique<widgets::CentrePanel> (processor);
         else
             cards[i] = std::make_unique<CardPlaceholder> (placements[i].title);
         addAndMakeVisible (*cards[i]);
