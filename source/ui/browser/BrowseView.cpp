@@ -367,9 +367,9 @@ struct BrowseView::Impl : public juce::Component
         detailPanel.onFavouriteToggled = [this] { toggleFavourite(); };
         detailPanel.onDescriptorClicked = [this] (const juce::String& text) { filterByDescriptor (text); };
 
-        presenter.rescanUserPresets();
+        // The presenter has just read the user folder, and showing the overlay refreshes the
+        // catalogue: building the editor reads no preset file here.
         refreshCategories();
-        refreshResults();
     }
 
     void resized() override
