@@ -22,7 +22,7 @@ protected:
         EditorRig::SetUp();
         userFolder = configHome.getChildFile ("Vantrel").getChildFile ("User");
         ASSERT_TRUE (userFolder.createDirectory());
-        write ("growl", "Growl", "dark and wide", "");
+        write ("growl", "Growl", "dark and wide", "", "delayEnable");
         write ("wobble", "Wobble", "moves", "reese");
         write ("other", "Other", "A Reese bass", "");
         write ("plain", "Plain", "", "");
@@ -38,9 +38,13 @@ protected:
         EditorRig::TearDown();
     }
 
-    void write (const juce::String& file, const juce::String& name, const juce::String& description, const juce::String& tags)
+    void write (const juce::String& file, const juce::String& name, const juce::String& description, const juce::String& tags,
+                const juce::String& switchedOn = {})
     {
         auto preset = processor().createPresetXml();
+        for (auto* param : preset->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == switchedOn)
+                param->setAttribute ("value", 1.0);
         preset->setAttribute ("displayName", name);
         if (tags.isNotEmpty())
             preset->setAttribute ("tags", tags);
@@ -84,11 +88,14 @@ TEST_F (Browse, SearchFindsTextsAndSummariesAndCountsOnlyWhileFiltering)
     EXPECT_EQ (view().getResultsHeader(), "USER" + dot + "4");
 
     search (" REESE ");
-    EXPECT_EQ (names(), (std::vector<juce::String> { "Other", "Wobble" })) << "a tag through the summary, a description's word";
+    EXPECT_EQ (names(), (std::vector<juce::String> { "Other", "Wobble" })) << "a tag, a description's word";
     EXPECT_EQ (view().getResultsHeader(), "USER" + dot + "2 MATCHES OF 4");
 
     search ("growl dark");
     EXPECT_EQ (names(), (std::vector<juce::String> { "Growl" }));
+
+    search ("fx");
+    EXPECT_EQ (names(), (std::vector<juce::String> { "Growl" })) << "what the preset does: its delay is on";
 
     search ("");
     EXPECT_EQ (view().getResultsHeader(), "USER" + dot + "4");
