@@ -345,6 +345,8 @@ struct BrowseView::Impl : public juce::Component
             refreshResults();
         };
         searchEditor.onReturnKey = [this] { loadSelected(); };
+        // The field takes Escape for itself; in the browser it closes the overlay as elsewhere.
+        searchEditor.onEscapeKey = [this] { if (view.onClose) view.onClose(); };
         searchEditor.onFocusChanged = [this] (bool focused)
         {
             searchIcon.highlighted = focused;

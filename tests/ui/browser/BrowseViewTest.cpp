@@ -137,6 +137,12 @@ TEST_F (Browse, ChipClickFiltersAndTheLoadedPresetIsNeverLoadedAgain)
     widgets_test::pumpMessages (200);
     EXPECT_EQ (processor().getStateReplacementCount(), replacements);
     EXPECT_EQ (editor->getOverlay(), ui::OverlayKind::browse);
+
+    // Escape typed into the search field closes the browser, as it does elsewhere.
+    xinput->click (screen (view().getSearchEditor().getBounds().getCentre()));
+    ASSERT_TRUE (pumpUntil ([&] { return view().getSearchEditor().hasKeyboardFocus (true); }, inputTimeout));
+    xinput->tapKey (XInput::escapeKey);
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getOverlay() == ui::OverlayKind::none; }, inputTimeout));
 }
 
 TEST_F (Browse, ALateContinuationDoesNothing)
