@@ -167,6 +167,8 @@ public:
     juce::String currentId, headerText { "RESULTS" };
     std::function<void (int)> onSelectionChanged, onActivate;
     std::function<bool (const juce::String&)> isFavourite;
+    /** Why an unusable user file cannot be loaded, shown on its second line. */
+    std::function<juce::String (const PresetEntry*)> problemFor;
     corvel::widgets::EmptyState emptyState;
 
     ResultsList() : RowColumn (BrowseView::resultRowHeight)
@@ -251,7 +253,8 @@ public:
 
         const auto text = entry.available ? palette.textPrimary : palette.textDisabled;
         typography::drawText (g, TextRole::body, entry.displayName, column.withHeight (28).toFloat(), text, juce::Justification::centredLeft);
-        typography::drawText (g, TextRole::bodySmall, entry.description.isNotEmpty() ? entry.description : entry.xml,
+        const auto problem = problemFor != nullptr ? problemFor (&entry) : juce::String();
+        typography::drawText (g, TextRole::bodySmall, problem.isNotEmpty() ? problem : entry.description.isNotEmpty() ? entry.description : entry.xml,
                               column.withY (column.getY() + 28).withHeight (32).toFloat(), entry.available ? palette.textSecondary : palette.textDisabled,
                               juce::Justification::centredLeft);
     }
@@ -359,6 +362,7 @@ struct BrowseView::Impl : public juce::Component
         };
         resultsList.onActivate = [this] (int index) { loadPresetAt (index); };
         resultsList.isFavourite = [this] (const juce::String& id) { return presenter.isFavourite (id); };
+        resultsList.problemFor = [this] (const PresetEntry* entry) { return presenter.problemFor (entry); };
         categoryRail.onCategorySelected = [this] (int index)
         {
             selectedCategory = index;
