@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "processor/PluginProcessor.h"
+#include "ui/browser/BrowseView.h"
 #include "ui/browser/PresetCataloguePresenter.h"
 
 #include <juce_events/juce_events.h>
@@ -8,7 +10,9 @@
 
 // The preset catalogue with the factory presets and 10,000 user presets: a ten-character query
 // typed key by key (target under 20 ms per keystroke, also within one category), and the cold
-// index of the user folder (every file read once, in the background).
+// index of the user folder (every file read once, in the background). Through the browse view: a
+// keystroke refreshing the results and the detail panel, and showing the browser (the catalogue
+// refreshed, files unchanged, to the end of its first paint at scale 1; target under 300 ms).
 namespace
 {
 using vantrel::ui::presenters::PresetCataloguePresenter;
@@ -85,8 +89,44 @@ void coldIndex (benchmark::State& state)
         benchmark::DoNotOptimize (presenter.allEntries().size());
     }
 }
+/** The browse view over the indexed catalogue, as the editor shows it (1336 x 776). */
+struct BrowseFixture
+{
+    BrowseFixture() : view (processor, indexedCatalogue()) { view.setBounds (0, 0, 1336, 776); }
+    VantrelAudioProcessor processor;
+    vantrel::ui::views::BrowseView view;
+};
+
+void browseKeystroke (benchmark::State& state)
+{
+    BrowseFixture browse;
+    const juce::String query ("wobble war");
+    int length = 0;
+    for (auto _ : state)
+    {
+        length = length % query.length() + 1;
+        auto& field = browse.view.getSearchEditor();
+        field.setText (query.substring (0, length), juce::dontSendNotification);
+        field.onTextChange();
+        benchmark::DoNotOptimize (browse.view.getResults().size());
+    }
+}
+
+void showBrowser (benchmark::State& state)
+{
+    BrowseFixture browse;
+    juce::Image image (juce::Image::ARGB, 1336, 776, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        browse.view.refreshCatalogue();
+        juce::Graphics g (image);
+        browse.view.paintEntireComponent (g, true);
+    }
+}
 } // namespace
 
+BENCHMARK (browseKeystroke)->Unit (benchmark::kMillisecond);
+BENCHMARK (showBrowser)->Unit (benchmark::kMillisecond);
 BENCHMARK (searchKeystroke)->Unit (benchmark::kMillisecond);
 BENCHMARK (searchKeystrokeInUserCategory)->Unit (benchmark::kMillisecond);
 BENCHMARK (rescanUnchanged)->Unit (benchmark::kMillisecond);

@@ -183,6 +183,23 @@ public:
     UnsavedChangesState saveUnsavedChangesState();
     void restoreUnsavedChangesState (const UnsavedChangesState& saved);
 
+    /** The sound a live preview swaps out and back: every parameter's value in layout order,
+        the macro slots and the pattern. */
+    struct SoundValues
+    {
+        std::vector<float> parameters;
+        vantrel::state::MacroSlotRecords macroSlots;
+        vantrel::state::PatternRecord pattern;
+    };
+    SoundValues getSoundValues();
+    /** The sound a preset (root PARAMS) holds, as a load applies it (macro values at 0, its own
+        pattern); false for any other document. */
+    bool getPresetSoundValues (const juce::XmlElement& preset, SoundValues& values) const;
+    /** Writes the values into the existing parameter tree without the undo manager and with the
+        dirty tracker quiet: the undo history, the preset identity, MIDI learn and the
+        unsaved-changes state stay as they are. Counts as a replacement of the whole sound. */
+    void writeSoundValuesQuietly (const SoundValues& values);
+
     /** Every parameter takes its raw value again, without host notification. */
     void syncParametersFromRawValues();
 

@@ -22,6 +22,17 @@ constexpr const char* initPresetFallbackName = "init clean";
 constexpr int numEditorPages = 5;
 
 juce::String macroValueId (int macro) { return "macro" + juce::String (macro + 1) + "Value"; }
+
+/** A preset document (root PARAMS) as a sanitised tree; an invalid tree for any other document. */
+juce::ValueTree sanitisedPresetTree (const VantrelAudioProcessor& processor, const juce::XmlElement& preset)
+{
+    if (preset.getTagName() != ids::params().toString())
+        return {};
+    auto tree = juce::ValueTree::fromXml (preset);
+    if (tree.isValid())
+        processor.sanitiseState (tree);
+    return tree;
+}
 } // namespace
 
 //==============================================================================
@@ -193,14 +204,10 @@ std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
 
 bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, bool keepPattern)
 {
-    if (preset.getTagName() != ids::params().toString())
-        return false;
-
-    auto tree = juce::ValueTree::fromXml (preset);
+    auto tree = sanitisedPresetTree (*this, preset);
     if (! tree.isValid())
         return false;
 
-    sanitiseState (tree);
     programPutInPlaceByRestore = -1;
     const auto slots = vantrel::state::readMacros (tree);
     const auto pattern = keepPattern ? getPatternRecord() : vantrel::state::readPattern (tree);
@@ -436,6 +443,73 @@ void VantrelAudioProcessor::restoreUnsavedChangesState (const UnsavedChangesStat
     stateDirty.store (saved.dirty);
     // The next check judges the state as it is now against the snapshot put back.
     recheckDirty.store (true);
+}
+
+//==============================================================================
+VantrelAudioProcessor::SoundValues VantrelAudioProcessor::getSoundValues()
+{
+    // Pending edits reach the tree, and the undo history, before the sound is taken.
+    apvts.copyState();
+
+    SoundValues values;
+    values.parameters.reserve (rawValues.size());
+    for (const auto* raw : rawValues)
+        values.parameters.push_back (raw != nullptr ? raw->load() : 0.0f);
+    values.macroSlots = getMacroSlotRecords();
+    values.pattern = getPatternRecord();
+    return values;
+}
+
+bool VantrelAudioProcessor::getPresetSoundValues (const juce::XmlElement& preset, SoundValues& values) const
+{
+    auto tree = sanitisedPresetTree (*this, preset);
+    if (! tree.isValid())
+        return false;
+
+    for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
+        vantrel::state::setParamValue (tree, macroValueId (m), 0.0f);
+    vantrel::state::completeParameters (tree, stateParameters);
+
+    values.parameters.assign (parameterList.size(), 0.0f);
+    for (const auto& child : tree)
+        if (child.hasType (ids::param()))
+            if (const auto index = parameterIndexOf (child[ids::id()].toString()); index >= 0)
+                values.parameters[static_cast<size_t> (index)] = static_cast<float> (child[ids::value()]);
+    values.macroSlots = vantrel::state::readMacros (tree);
+    values.pattern = vantrel::state::readPattern (tree);
+    return true;
+}
+
+void VantrelAudioProcessor::writeSoundValuesQuietly (const SoundValues& values)
+{
+    // replaceState would empty the undo history: each value goes into the parameter's own tree
+    // node instead, without the undo manager. The raw value and the node both take the exact
+    // value, so the tree's next flush finds nothing to record.
+    apvts.copyState();
+    loading.store (true);
+    for (size_t i = 0; i < parameterList.size() && i < values.parameters.size(); ++i)
+    {
+        auto* raw = rawValues[i];
+        if (raw == nullptr)
+            continue;
+        auto* parameter = parameterList[i];
+        const auto value = values.parameters[i];
+        auto node = apvts.state.getChildWithProperty (ids::id(), parameter->getParameterID());
+        if (raw->load() == value && (! node.isValid() || static_cast<float> (node[ids::value()]) == value))
+            continue;
+
+        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value)));
+        raw->store (value);
+        if (node.isValid())
+            node.setProperty (ids::value(), value, nullptr);
+    }
+    loading.store (false);
+
+    setMacroSlotRecords (values.macroSlots);
+    macros.restoreValuesFromParameters();
+    setPatternRecord (values.pattern);
+    patternChanges.sendChangeMessage();
+    noteStateReplaced();
 }
 
 //==============================================================================

@@ -358,8 +358,9 @@ void Editor::wireCallbacks()
     browseView->confirmPresetReplacement = [this] (std::function<void()> action) { requestPresetReplacement (std::move (action)); };
     browseView->onPresetLoaded = [this] (const juce::String& id)
     {
-        // The browser has applied the preset; only the identity is recorded here.
-        const bool isFile = juce::File::isAbsolutePath (id) && juce::File (id).existsAsFile();
+        // The browser has applied the preset; only the identity is recorded here. User entries
+        // are absolute paths; any other id names an embedded preset, never a file.
+        const bool isFile = juce::File::isAbsolutePath (id);
         if (! isFile)
             selectFactoryPreset (id);
         processor.setPresetIdentity (presetDisplayNameFor (id), isFile ? userPresetKey (juce::File (id)) : factoryPresetKey (id));
@@ -377,7 +378,14 @@ void Editor::wireCallbacks()
                 safe->loadPresetByXmlFile (id);
         });
     };
-    presenter.onCatalogueChanged = [this] { if (quickPicker != nullptr) quickPicker->catalogueChanged(); };
+    browseView->onPresetUnreadable = [this] { showToast ("Could not read preset file", corvel::widgets::Toast::warning); };
+    presenter.onCatalogueChanged = [this]
+    {
+        if (quickPicker != nullptr)
+            quickPicker->catalogueChanged();
+        if (browseView != nullptr)
+            browseView->catalogueChanged();
+    };
     quickPicker->onOpenFullBrowser = [this]
     {
         if (quickPicker->isOpen())

@@ -7,6 +7,7 @@
 #include "ui/SettingsPanel.h"
 #include "ui/StatusFooter.h"
 #include "ui/WorkspaceHost.h"
+#include "ui/StandInPanel.h"
 #include "ui/browser/BrowseView.h"
 #include "ui/browser/PresetCataloguePresenter.h"
 #include "ui/browser/PresetQuickPicker.h"

@@ -2,11 +2,13 @@
 
 #include "processor/PresetIdentity.h"
 #include "ui/PresetFile.h"
+#include "ui/browser/PresetSummary.h"
 #include "ui/settings/SettingsStore.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <sys/stat.h>
 
 namespace vantrel::ui::presenters
@@ -19,27 +21,10 @@ constexpr int maxTextLength = 256;
 
 juce::String favouriteKey (juce::StringRef id) { return "fav_" + juce::String (id); }
 
-/** Text from a file: no control characters (a newline in a name would break a row), bounded. */
-juce::String cleanText (const juce::String& text)
-{
-    juce::String clean;
-    clean.preallocateBytes ((size_t) juce::jmin (text.length(), maxTextLength) + 1);
-    int length = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty() && length < maxTextLength;)
-    {
-        const auto c = p.getAndAdvance();
-        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
-            continue;
-        clean += c;
-        ++length;
-    }
-    return clean.trim();
-}
-
 void appendTags (std::vector<juce::String>& tags, const juce::String& text)
 {
     for (const auto& piece : juce::StringArray::fromTokens (text.replace (";", ","), ",", {}))
-        tags.push_back (cleanText (piece));
+        tags.push_back (cleanPresetText (piece));
 }
 
 struct FileStamp
@@ -74,7 +59,7 @@ UserPresetRecord placeholderFor (const juce::File& file, const FileStamp& stamp)
 {
     UserPresetRecord record;
     record.entry.xml = file.getFullPathName();
-    record.entry.displayName = cleanText (file.getFileNameWithoutExtension());
+    record.entry.displayName = cleanPresetText (file.getFileNameWithoutExtension());
     record.entry.available = false;
     record.pending = true;
     record.size = stamp.size;
@@ -83,6 +68,22 @@ UserPresetRecord placeholderFor (const juce::File& file, const FileStamp& stamp)
     return record;
 }
 } // namespace
+
+juce::String cleanPresetText (const juce::String& text)
+{
+    juce::String clean;
+    clean.preallocateBytes ((size_t) juce::jmin (text.length(), maxTextLength) + 1);
+    int length = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && length < maxTextLength;)
+    {
+        const auto c = p.getAndAdvance();
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            continue;
+        clean += c;
+        ++length;
+    }
+    return clean.trim();
+}
 
 juce::String presetSearchText (const PresetEntry& entry)
 {
@@ -107,16 +108,18 @@ UserPresetRecord readUserPresetEntry (const juce::File& file)
     if (check.root == nullptr)
     {
         record.problem = check.problem;
-        record.searchText = presetSearchText (entry);
+        const auto summary = analysePreset (&entry, nullptr);
+        record.terms = summary.terms;
+        record.searchText = presetSearchText (entry) + presetAnalysisText (summary);
         return record;
     }
 
     const auto& root = *check.root;
     entry.available = true;
     if (root.hasAttribute ("displayName"))
-        entry.displayName = cleanText (root.getStringAttribute ("displayName"));
+        entry.displayName = cleanPresetText (root.getStringAttribute ("displayName"));
     if (const auto* description = root.getChildByName ("description"))
-        entry.description = cleanText (description->getAllSubText());
+        entry.description = cleanPresetText (description->getAllSubText());
     if (const auto tags = root.getStringAttribute ("tags"); tags.isNotEmpty())
         appendTags (entry.tags, tags);
     if (const auto* tags = root.getChildByName ("tags"))
@@ -124,11 +127,13 @@ UserPresetRecord readUserPresetEntry (const juce::File& file)
         if (tags->getChildByName ("tag") == nullptr)
             appendTags (entry.tags, tags->getAllSubText());
         for (const auto* tag : tags->getChildWithTagNameIterator ("tag"))
-            entry.tags.push_back (cleanText (tag->getStringAttribute ("name", tag->getAllSubText())));
+            entry.tags.push_back (cleanPresetText (tag->getStringAttribute ("name", tag->getAllSubText())));
     }
     if (const auto* preview = root.getChildByName ("preview"))
-        entry.previewSrc = cleanText (preview->getStringAttribute ("src"));
-    record.searchText = presetSearchText (entry);
+        entry.previewSrc = cleanPresetText (preview->getStringAttribute ("src"));
+    const auto summary = analysePreset (&entry, &root);
+    record.terms = summary.terms;
+    record.searchText = presetSearchText (entry) + presetAnalysisText (summary);
     return record;
 }
 
@@ -139,7 +144,7 @@ PresetCataloguePresenter::PresetCataloguePresenter (const PresetManifest& m, juc
     for (const auto& category : manifest.categories)
         for (const auto& entry : category.presets)
         {
-            factoryRecords.push_back ({ &entry, &category, presetSearchText (entry) });
+            factoryRecords.push_back ({ &entry, &category, presetSearchText (entry), {} });
             factoryCategoryByEntry.emplace (&entry, &category);
         }
     rescanUserPresets();
@@ -338,8 +343,32 @@ std::vector<const PresetEntry*> PresetCataloguePresenter::entriesForCategory (ju
     return entries;
 }
 
+void PresetCataloguePresenter::analyseFactoryPresets() const
+{
+    if (std::exchange (factoryAnalysed, true))
+        return;
+    for (auto& record : factoryRecords)
+    {
+        const auto summary = analysePreset (record.entry);
+        record.terms = summary.terms;
+        record.searchText << presetAnalysisText (summary);
+    }
+}
+
+std::vector<juce::String> PresetCataloguePresenter::termsFor (const PresetEntry* entry) const
+{
+    if (const auto* record = userRecordFor (entry))
+        return record->terms;
+    analyseFactoryPresets();
+    for (const auto& record : factoryRecords)
+        if (record.entry == entry)
+            return record.terms;
+    return {};
+}
+
 std::vector<const PresetEntry*> PresetCataloguePresenter::search (juce::StringRef categoryId, const juce::String& query) const
 {
+    analyseFactoryPresets();
     const auto needle = query.trim().toLowerCase();
     std::vector<const PresetEntry*> entries;
     visitCategory (categoryId, [&] (const PresetEntry& entry, const juce::String& text)

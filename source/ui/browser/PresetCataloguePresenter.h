@@ -49,11 +49,17 @@ struct UserPresetRecord
     juce::int64 size = 0;
     juce::int64 modified = 0;
     juce::String searchText;
+    /** The summary's descriptor terms (upper case), for the descriptor filter. */
+    std::vector<juce::String> terms;
 };
 
 /** Reads one user preset file into a record: names, description and tags from its root, or the
     file's name and the reason it cannot be used. Texts lose control characters and end at 256. */
 UserPresetRecord readUserPresetEntry (const juce::File& file);
+
+/** Text from a preset file: no control characters (a newline in a name would break a row),
+    at most 256 characters. */
+juce::String cleanPresetText (const juce::String& text);
 
 /** The lower-case text a search query is looked for in. */
 juce::String presetSearchText (const PresetEntry& entry);
@@ -93,8 +99,11 @@ public:
     std::vector<const PresetEntry*> entriesForCategory (juce::StringRef categoryId) const;
     std::vector<PresetRow> rowsForCategory (juce::StringRef categoryId) const;
     /** The members of a category whose search text holds the query (trimmed, any case); all of
-        them for an empty query. Reads only the index. */
+        them for an empty query. The search text holds the entry's texts and what its summary says
+        it does (terms, blocks, routes). Reads only the index. */
     std::vector<const PresetEntry*> search (juce::StringRef categoryId, const juce::String& query) const;
+    /** The entry's descriptor terms as its summary has them (indexed once). */
+    std::vector<juce::String> termsFor (const PresetEntry* entry) const;
 
     juce::String categoryLabelFor (const PresetEntry* entry) const;
     /** Why a user entry cannot be loaded ("" when it can, or for factory entries). */
@@ -121,7 +130,11 @@ private:
         const PresetEntry* entry = nullptr;
         const ManifestCategory* category = nullptr;
         juce::String searchText;
+        std::vector<juce::String> terms;
     };
+    /** Factory summaries need every embedded preset parsed: done once, at the first search. */
+    void analyseFactoryPresets() const;
+    mutable bool factoryAnalysed = false;
 
     void handleAsyncUpdate() override;
     void stopWorker();
@@ -136,7 +149,7 @@ private:
 
     const PresetManifest& manifest;
     const juce::File userFolder;
-    std::vector<FactoryRecord> factoryRecords;
+    mutable std::vector<FactoryRecord> factoryRecords;
     std::vector<std::unique_ptr<UserPresetRecord>> userPresets;
     std::unordered_map<const PresetEntry*, const UserPresetRecord*> userByEntry;
     std::unordered_map<const PresetEntry*, const ManifestCategory*> factoryCategoryByEntry;

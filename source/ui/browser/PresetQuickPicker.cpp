@@ -1,6 +1,7 @@
 #include "ui/browser/PresetQuickPicker.h"
 
 #include "ui/TokenPalette.h"
+#include "ui/browser/FavouriteButton.h"
 #include "ui/theme/Typography.h"
 
 #include "corvel/widgets/SurfacePainter.h"
@@ -37,27 +38,6 @@ void drawScrollBar (juce::Graphics& g, juce::Rectangle<int> area, int content, i
     const auto top = track.getY() + (float) scroll / (float) juce::jmax (1, content - area.getHeight()) * (track.getHeight() - thumb);
     g.setColour (palette.textTertiary.withAlpha (0.42f));
     g.fillRoundedRectangle (track.withY (top).withHeight (thumb), 1.5f);
-}
-
-void drawStar (juce::Graphics& g, juce::Point<float> centre, juce::Colour colour, bool filled)
-{
-    juce::Path star;
-    for (int k = 0; k < 10; ++k)
-    {
-        const auto angle = ((float) k * 0.2f - 0.5f) * juce::MathConstants<float>::pi;
-        const auto radius = k % 2 == 0 ? 5.76f : 2.4192f;
-        const auto point = centre + juce::Point<float> (std::cos (angle), std::sin (angle)) * radius;
-        if (k == 0)
-            star.startNewSubPath (point);
-        else
-            star.lineTo (point);
-    }
-    star.closeSubPath();
-    g.setColour (colour);
-    if (filled)
-        g.fillPath (star);
-    else
-        g.strokePath (star, juce::PathStrokeType (1.2f));
 }
 } // namespace
 
@@ -464,7 +444,7 @@ void PresetQuickPicker::paintRow (juce::Graphics& g, int index)
                           : row.favourite                                 ? palette.accentPrimary
                           : starHovered                                   ? palette.textSecondary
                                                                           : palette.textDisabled.withAlpha (0.64f);
-    drawStar (g, square.getCentre(), starColour, row.favourite);
+    drawFavouriteStar (g, square, starColour, row.favourite, 1.2f);
     text.removeFromRight (starWidth + 8.0f);
 
     if (row.current)

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ui/browser/FavouriteButton.h"
+#include "ui/browser/PresetPreviewController.h"
+#include "ui/browser/PresetSummary.h"
+#include "ui/browser/PreviewPlayButton.h"
+
+#include "corvel/widgets/CommandButton.h"
+#include "corvel/widgets/EmptyState.h"
+#include "corvel/widgets/IconButton.h"
+
+#include <functional>
+#include <vector>
+
+namespace vantrel::ui::views
+{
+/** The browser's right-hand column: the selected preset as a candidate, with its descriptor chips,
+    the live preview, its description and suggestions, and a summary of what it does, worked out
+    from its own document. Its buttons close the browser, mark a favourite and load the preset. */
+class DetailPanel : public juce::Component
+{
+public:
+    explicit DetailPanel (VantrelAudioProcessor& processor);
+    ~DetailPanel() override;
+
+    /** After every selection change and results refresh; the entry is read at once. */
+    void setEntry (const PresetEntry* entry, const juce::String& categoryLabel, bool favourite, bool current);
+
+    std::function<void()> onClose, onLoad, onFavouriteToggled;
+    std::function<void (const juce::String&)> onDescriptorClicked;
+
+    const presenters::PresetSummary& getSummary() const noexcept { return summary; }
+    presenters::PresetPreviewController& getPreviewController() noexcept { return previewController; }
+    PreviewPlayButton& getPreviewButton() noexcept { return previewButton; }
+    FavouriteButton& getFavouriteButton() noexcept { return favouriteButton; }
+    corvel::widgets::CommandButton& getLoadButton() noexcept { return loadButton; }
+    corvel::widgets::IconButton& getCloseButton() noexcept { return closeButton; }
+    /** The descriptor chips of the last paint, with their texts. */
+    struct Chip
+    {
+        juce::Rectangle<int> area;
+        juce::String text;
+    };
+    const std::vector<Chip>& getDescriptorChips() const noexcept { return descriptorChips; }
+
+    /** The preview strip's section, where the play button sits over its left end. */
+    juce::Rectangle<int> previewSectionBounds() const;
+    /** The preview ended or started: the button and the strip follow. */
+    void previewStateChanged();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseMove (const juce::MouseEvent& event) override;
+
+    static constexpr int headerHeight = 90, bottomBand = 56;
+
+private:
+    int chipAt (juce::Point<int> p) const;
+    void paintHeader (juce::Graphics& g, juce::Rectangle<int> area);
+    void paintPreviewStrip (juce::Graphics& g, juce::Rectangle<int> area);
+
+    const PresetEntry* entry = nullptr;
+    juce::String categoryLabel;
+    bool favourite = false, current = false;
+    presenters::PresetSummary summary;
+    presenters::PresetPreviewController previewController;
+    corvel::widgets::CommandButton loadButton { "LOAD SELECTED", corvel::widgets::ButtonVariant::primary };
+    corvel::widgets::IconButton closeButton;
+    FavouriteButton favouriteButton;
+    PreviewPlayButton previewButton;
+    corvel::widgets::EmptyState emptyState;
+    std::vector<Chip> descriptorChips;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetailPanel)
+};
+} // namespace vantrel::ui::views

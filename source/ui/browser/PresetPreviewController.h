@@ -1,0 +1,76 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <optional>
+
+namespace vantrel::ui::presenters
+{
+/** Plays a candidate preset for 1.7 seconds: its sound is swapped into the processor, one held
+    note sounds until 0.9 seconds, and then everything the user had comes back as it was:
+    parameters, macros, pattern, MIDI learn, identity, the unsaved-changes state, the undo
+    history, the hold latch and the pattern loop. A preset loaded while the preview runs (from
+    anywhere: header, picker, file, host) is left alone, and the preview ends unrestored.
+    Message thread only. */
+class PresetPreviewController : private juce::Timer
+{
+public:
+    enum State
+    {
+        unavailable = 0,
+        ready = 1,
+        playing = 2
+    };
+
+    explicit PresetPreviewController (VantrelAudioProcessor& processor);
+    ~PresetPreviewController() override;
+
+    /** The entry to preview, copied (a rescan may replace the catalogue's entries). A different
+        entry ends a running preview first; the same one again leaves it playing. */
+    void setEntry (const PresetEntry* entry);
+
+    void start();
+    void stop();
+    State getState() const noexcept { return state; }
+    int getNote() const noexcept { return note; }
+
+    /** Called at the end of every stop. */
+    std::function<void()> onStateChanged;
+
+    /** The clock in milliseconds (tests step it; the default is the high-resolution counter). */
+    void setClock (std::function<double()> clock);
+    /** The timed note-off and end; the timer calls it 30 times a second. */
+    void tick();
+
+    /** The note a preview plays for these tags: the first tag naming a kind of sound decides. */
+    static int noteForTags (const std::vector<juce::String>& tags);
+
+    static constexpr double noteOffMs = 900.0, endMs = 1700.0;
+    static constexpr float velocity = 0.86f;
+
+private:
+    void timerCallback() override { tick(); }
+    bool entryAvailable() const noexcept { return entry.has_value() && entry->available; }
+
+    VantrelAudioProcessor& processor;
+    std::optional<PresetEntry> entry;
+    State state = unavailable;
+
+    // What the preview swapped out, valid while `swapped`.
+    bool swapped = false;
+    VantrelAudioProcessor::SoundValues savedSound;
+    VantrelAudioProcessor::UnsavedChangesState savedUnsaved;
+    bool savedHold = false, savedLoop = false;
+    std::uint32_t replacementsAfterSwap = 0;
+
+    std::function<double()> clock;
+    double startTimeMs = 0.0;
+    int note = -1;
+    bool noteReleased = false, noteStarted = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPreviewController)
+};
+} // namespace vantrel::ui::presenters

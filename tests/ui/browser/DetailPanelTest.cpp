@@ -1,0 +1,118 @@
+// The detail panel's summary of what a preset does, read from its own document, and the buttons
+// that follow the shown entry.
+
+#include "processor/ModulationTables.h"
+#include "ui/browser/DetailPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::test
+{
+namespace
+{
+using ui::presenters::analysePreset;
+
+/** A user preset file in a scratch folder, named by its absolute path as user entries are. */
+struct PresetFileFixture
+{
+    PresetEntry write (const juce::String& body, std::vector<juce::String> tags = {})
+    {
+        const auto file = folder.getFile().getChildFile ("p" + juce::String (count++) + ".xml");
+        EXPECT_TRUE (file.replaceWithText (body));
+        PresetEntry entry;
+        entry.xml = file.getFullPathName();
+        entry.tags = std::move (tags);
+        return entry;
+    }
+
+    PresetFileFixture() { folder.getFile().createDirectory(); }
+    juce::TemporaryFile folder;
+    int count = 0;
+};
+
+juce::String param (const juce::String& id, double value)
+{
+    return "<PARAM id=\"" + id + "\" value=\"" + juce::String (value) + "\"/>";
+}
+
+TEST (PresetSummary, ReadsTermsBlocksRoutesMacrosAndMetadata)
+{
+    PresetFileFixture files;
+
+    const auto tagged = files.write ("<PARAMS author=\"Ann\" created=\"2026-01-02\"><pack> Night </pack></PARAMS>", { "Reese", "reese", "  ", "dark" });
+    const auto summary = analysePreset (&tagged);
+    EXPECT_EQ (summary.terms, (std::vector<juce::String> { "REESE", "DARK" }));
+    EXPECT_EQ (summary.blocks, (std::vector<juce::String> { "OSC 1", "FILTER" })) << "the defaults pass these two tests only";
+    EXPECT_TRUE (summary.routes.empty());
+    EXPECT_EQ (summary.author, "Ann");
+    EXPECT_EQ (summary.date, "2026-01-02");
+    EXPECT_EQ (summary.pack, "Night");
+
+    // A depth under 0.001 is no route; six active routes give five; a negative depth stays.
+    juce::String routes = param ("mod1Source", 5) + param ("mod1Target1Dest", 1) + param ("mod1Target1Depth", 0.0005);
+    for (int t = 2; t <= 7; ++t)
+        routes << param ("mod1Target" + juce::String (t) + "Dest", t) << param ("mod1Target" + juce::String (t) + "Depth", t == 2 ? -0.5 : 0.25);
+    const auto routed = files.write ("<PARAMS>" + routes + param ("osc2Level", -12) + param ("filterEnabled", 0) + param ("delayEnable", 1) + "</PARAMS>");
+    const auto r = analysePreset (&routed);
+    ASSERT_EQ (r.routes.size(), 5u);
+    EXPECT_FLOAT_EQ (r.routes[0].depth, -0.5f);
+    EXPECT_EQ (r.routes[0].destination, modDestinationShortLabel (2));
+    EXPECT_EQ (r.blocks, (std::vector<juce::String> { "OSC 1", "OSC 2", "FX" }));
+
+    // A MACRO with index 7 is skipped yet counted; "unassigned" in any spelling is no destination.
+    const auto macros = files.write ("<PARAMS><MACROS>"
+                                     "<MACRO name=\"bite\" dest=\"filterCutoff\" value=\"1.5\"/>"
+                                     "<MACRO index=\"7\" name=\"lost\"/>"
+                                     "<MACRO name=\"air\" dest=\"Unassigned\" value=\"0.25\"/>"
+                                     "</MACROS></PARAMS>");
+    const auto m = analysePreset (&macros);
+    EXPECT_EQ (m.macros[0].name, "BITE");
+    EXPECT_TRUE (m.macros[0].assigned);
+    EXPECT_FLOAT_EQ (m.macros[0].value, 1.0f);
+    EXPECT_EQ (m.macros[1].name, "MOTION");
+    EXPECT_EQ (m.macros[2].name, "AIR");
+    EXPECT_FALSE (m.macros[2].assigned);
+    EXPECT_FLOAT_EQ (m.macros[2].value, 0.25f);
+
+    const auto damaged = files.write ("<PARAMS><PARAM", { "pad" });
+    EXPECT_EQ (analysePreset (&damaged).terms, (std::vector<juce::String> { "PAD", "UNAVAILABLE" }));
+}
+
+TEST (PresetSummary, FactoryIdsNeverReadTheWorkingDirectory)
+{
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    ASSERT_TRUE (folder.getFile().getChildFile ("init_clean.xml").replaceWithText ("<PARAMS author=\"Planted\"/>"));
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    folder.getFile().setAsCurrentWorkingDirectory();
+    PresetEntry factory;
+    factory.xml = "init_clean.xml";
+    const auto summary = analysePreset (&factory);
+    previous.setAsCurrentWorkingDirectory();
+    EXPECT_NE (summary.author, "Planted");
+    EXPECT_EQ (std::count (summary.terms.begin(), summary.terms.end(), "UNAVAILABLE"), 0);
+}
+
+TEST (DetailPanel, LoadButtonFollowsTheEntry)
+{
+    VantrelAudioProcessor processor;
+    ui::views::DetailPanel panel (processor);
+    panel.setBounds (0, 0, 432, 776);
+
+    PresetEntry available, missing;
+    available.xml = missing.xml = "init_clean.xml";
+    missing.available = false;
+    struct Case { const PresetEntry* entry; bool current; const char* text; const char* tooltip; bool enabled; };
+    for (const auto& c : { Case { &available, false, "LOAD CANDIDATE", "Commit the selected browser candidate.", true },
+                           Case { &available, true, "CURRENTLY LOADED", "This preset is already loaded.", false },
+                           Case { &missing, false, "LOAD CANDIDATE", "This preset file is unavailable.", false },
+                           Case { nullptr, false, "LOAD CANDIDATE", "Select a preset to load it.", false } })
+    {
+        panel.setEntry (c.entry, "BASS", false, c.current);
+        EXPECT_EQ (panel.getLoadButton().getButtonText(), c.text) << c.tooltip;
+        EXPECT_EQ (panel.getLoadButton().getTooltip(), c.tooltip);
+        EXPECT_EQ (panel.getLoadButton().isEnabled(), c.enabled) << c.tooltip;
+    }
+}
+} // namespace
+} // namespace vantrel::test

@@ -1,0 +1,229 @@
+// The preset preview played through processBlock: which note, when it starts and ends, and that
+// everything the user had is back afterwards, unless another load took over meanwhile.
+
+#include "processor/PerformTestSupport.h"
+#include "ui/browser/PresetPreviewController.h"
+#include "ui/browser/PreviewPlayButton.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel::test
+{
+namespace
+{
+using perform_test::Kind;
+using Controller = ui::presenters::PresetPreviewController;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 480; // 10 ms
+
+/** A processor played in 10 ms blocks, the preview's clock and timer following them. */
+struct PreviewRig
+{
+    PreviewRig()
+    {
+        preview = std::make_unique<Controller> (h.processor);
+        preview->setClock ([this] { return nowMs; });
+    }
+
+    /** Plays blocks until the clock reaches the time, ticking the preview after each block. */
+    void playUntil (double ms)
+    {
+        while (nowMs < ms)
+        {
+            h.block (blockSize);
+            nowMs += 10.0;
+            if (preview != nullptr)
+                preview->tick();
+        }
+    }
+
+    juce::MemoryBlock state()
+    {
+        juce::MemoryBlock block;
+        h.processor.getStateInformation (block);
+        return block;
+    }
+
+    /** One undoable edit, as a control makes it. */
+    void edit (const juce::String& id, float plain)
+    {
+        h.processor.undoManager.beginNewTransaction();
+        h.setParameter (id, plain);
+        h.processor.apvts.copyState(); // the tree takes the value, and the undo history its step
+    }
+
+    /** A factory preset whose cutoff differs from the current sound's. */
+    const PresetEntry& otherFactoryPreset()
+    {
+        for (const auto* entry : flattenPresetManifest (h.processor.getFactoryManifest()))
+            if (entry->available)
+                if (const auto xml = loadFactoryPresetXml (entry->xml))
+                {
+                    VantrelAudioProcessor::SoundValues values;
+                    const auto cutoff = h.processor.parameterIndexOf ("filterCutoff");
+                    if (h.processor.getPresetSoundValues (*xml, values)
+                        && values.parameters[(size_t) cutoff] != h.raw ("filterCutoff"))
+                        return *entry;
+                }
+        ADD_FAILURE() << "no factory preset with another cutoff";
+        static PresetEntry none;
+        return none;
+    }
+
+    perform_test::Harness h { sampleRate, blockSize };
+    std::unique_ptr<Controller> preview;
+    double nowMs = 0.0;
+};
+
+TEST (PresetPreview, TagsChooseTheNote)
+{
+    struct Case { std::vector<juce::String> tags; int note; };
+    for (const auto& [tags, note] : { Case { { "dark", "pad", "bass" }, 48 }, Case { { "Sub Bass" }, 36 },
+                                      Case { { "subtle" }, 36 }, Case { { "lead" }, 60 }, Case { {}, 48 },
+                                      Case { { "warm", "PLUCK" }, 60 } })
+        EXPECT_EQ (Controller::noteForTags (tags), note) << juce::StringArray (tags.data(), (int) tags.size()).joinIntoString (",");
+}
+
+TEST (PresetPreview, PlaysOneNoteThenPutsTheSoundBackAsItWas)
+{
+    PreviewRig rig;
+    auto& p = rig.h.processor;
+    rig.edit ("filterCutoff", 300.0f);
+    rig.edit ("filterReso", 0.61f);
+    p.setHoldEnabled (true);
+    p.setPreviewLoopRunning (true);
+    rig.playUntil (50.0);
+    p.recheckDirtyState();
+    ASSERT_TRUE (p.stateDirty.load());
+    const auto before = rig.state();
+    const auto cutoffBefore = rig.h.raw ("filterCutoff");
+
+    auto entry = rig.otherFactoryPreset();
+    entry.tags = { "Sub Bass" };
+    rig.preview->setEntry (&entry);
+    ASSERT_EQ (rig.preview->getState(), Controller::ready);
+    rig.h.recorder.calls.clear();
+    const auto start = rig.h.now;
+    rig.preview->start();
+    EXPECT_NE (rig.h.raw ("filterCutoff"), cutoffBefore) << "the preset's sound is swapped in";
+
+    rig.playUntil (50.0 + 1690.0);
+    EXPECT_EQ (rig.preview->getState(), Controller::playing);
+    rig.playUntil (50.0 + 1700.0);
+    EXPECT_EQ (rig.preview->getState(), Controller::ready);
+
+    // reset, the note at 0.86, and one release at the first tick at or after 900 ms.
+    const auto calls = rig.h.recorder.playing();
+    ASSERT_GE (calls.size(), 3u);
+    EXPECT_EQ (calls[0].kind, Kind::reset);
+    EXPECT_EQ (calls[1].kind, Kind::noteOn);
+    EXPECT_EQ (calls[1].note, 36);
+    EXPECT_FLOAT_EQ (calls[1].value, 0.86f);
+    std::vector<perform_test::TimedCall> releases;
+    std::copy_if (calls.begin(), calls.end(), std::back_inserter (releases),
+                  [] (const auto& c) { return c.kind == Kind::releaseNote || c.kind == Kind::releaseAll; });
+    ASSERT_EQ (releases.size(), 1u);
+    EXPECT_EQ (releases[0].time - start, (long long) (0.9 * sampleRate)) << "released in the block after the 900 ms tick";
+
+    EXPECT_EQ (rig.state(), before);
+    EXPECT_TRUE (p.stateDirty.load());
+    p.recheckDirtyState();
+    EXPECT_TRUE (p.stateDirty.load());
+    EXPECT_TRUE (p.hold.load());
+    EXPECT_TRUE (p.isPreviewLoopRunning());
+    ASSERT_TRUE (p.undoManager.undo());
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_NE (rig.h.raw ("filterCutoff"), 300.0f);
+    EXPECT_NE (rig.h.raw ("filterReso"), 0.61f);
+}
+
+TEST (PresetPreview, ClosingTheEditorMidwayRestoresAndALoadMidwayStays)
+{
+    {
+        PreviewRig rig;
+        rig.edit ("filterCutoff", 300.0f);
+        rig.playUntil (20.0);
+        const auto before = rig.state();
+        const auto& entry = rig.otherFactoryPreset();
+        rig.preview->setEntry (&entry);
+        rig.preview->start();
+        rig.playUntil (1000.0);
+        rig.preview.reset();
+        rig.playUntil (1100.0);
+        EXPECT_EQ (rig.state(), before);
+        EXPECT_TRUE (rig.h.processor.undoManager.canUndo());
+    }
+    {
+        PreviewRig rig;
+        rig.edit ("filterCutoff", 300.0f);
+        const auto& entry = rig.otherFactoryPreset();
+        rig.preview->setEntry (&entry);
+        rig.preview->start();
+        rig.playUntil (500.0);
+        const auto init = loadFactoryPresetXml ("init_clean.xml");
+        ASSERT_NE (init, nullptr);
+        ASSERT_TRUE (rig.h.processor.loadPresetFromXml (*init, false));
+        const auto loaded = rig.state();
+        rig.playUntil (2000.0);
+        EXPECT_EQ (rig.preview->getState(), Controller::ready);
+        EXPECT_EQ (rig.state(), loaded);
+        EXPECT_NE (rig.h.raw ("filterCutoff"), 300.0f);
+    }
+}
+
+TEST (PresetPreview, FactoryIdsNeverReadTheWorkingDirectoryAndBadFilesChangeNothing)
+{
+    PreviewRig rig;
+    auto& p = rig.h.processor;
+    const auto embedded = loadFactoryPresetXml ("init_clean.xml");
+    ASSERT_NE (embedded, nullptr);
+    VantrelAudioProcessor::SoundValues expected;
+    ASSERT_TRUE (p.getPresetSoundValues (*embedded, expected));
+    const auto cutoff = (size_t) p.parameterIndexOf ("filterCutoff");
+
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    auto planted = std::make_unique<juce::XmlElement> (*embedded);
+    for (auto* child : planted->getChildIterator())
+        if (child->getStringAttribute ("id") == "filterCutoff")
+            child->setAttribute ("value", expected.parameters[cutoff] > 1000.0f ? 200.0 : 5000.0);
+    ASSERT_TRUE (planted->writeTo (folder.getFile().getChildFile ("init_clean.xml")));
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    folder.getFile().setAsCurrentWorkingDirectory();
+
+    PresetEntry factory;
+    factory.xml = "init_clean.xml";
+    rig.preview->setEntry (&factory);
+    rig.preview->start();
+    EXPECT_EQ (rig.h.raw ("filterCutoff"), expected.parameters[cutoff]);
+    rig.preview->stop();
+
+    // A user file that is not a preset: nothing starts, nothing is swapped.
+    const auto before = rig.state();
+    const auto theme = folder.getFile().getChildFile ("theme.xml");
+    ASSERT_TRUE (theme.replaceWithText ("<THEME/>"));
+    PresetEntry user;
+    user.xml = theme.getFullPathName();
+    rig.preview->setEntry (&user);
+    rig.preview->start();
+    EXPECT_EQ (rig.preview->getState(), Controller::unavailable);
+    EXPECT_EQ (rig.state(), before);
+    previous.setAsCurrentWorkingDirectory();
+}
+
+TEST (PresetPreview, PlayButtonFollowsThePreviewState)
+{
+    ui::views::PreviewPlayButton button;
+    EXPECT_FALSE (button.isEnabled());
+    struct Case { int state; bool enabled; const char* tooltip; };
+    for (const auto& [state, enabled, tooltip] : { Case { 1, true, "Preview this preset" }, Case { 2, true, "Stop preview" },
+                                                   Case { 0, false, "No audio preview included with this preset" } })
+    {
+        button.setPreviewState (state);
+        EXPECT_EQ (button.isEnabled(), enabled);
+        EXPECT_EQ (button.getTooltip(), tooltip);
+    }
+}
+} // namespace
+} // namespace vantrel::test
