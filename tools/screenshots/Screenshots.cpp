@@ -29,6 +29,8 @@ enum class Extra
     manageMenu,
     longPresetName,
     quickPicker,
+    tutorialFirstStep, // the tutorial's card over the Sound page's card canvas
+    tutorialSecondStep,
     unsavedChangesDialog // last: the dialog stays until the editor goes
 };
 
@@ -54,6 +56,8 @@ const Shot shots[] = {
     { "menu-manage", MainPage::sound, OverlayKind::none, Extra::manageMenu },
     { "header-long-name", MainPage::sound, OverlayKind::none, Extra::longPresetName },
     { "picker-quick", MainPage::sound, OverlayKind::none, Extra::quickPicker },
+    { "tutorial-step-1", MainPage::sound, OverlayKind::none, Extra::tutorialFirstStep },
+    { "tutorial-step-2", MainPage::sound, OverlayKind::none, Extra::tutorialSecondStep },
     { "dialog-unsaved-changes", MainPage::sound, OverlayKind::none, Extra::unsavedChangesDialog },
 };
 
@@ -89,6 +93,13 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
             break;
         case Extra::quickPicker:
             editor.getHeader().onBrowsePresets();
+            break;
+        case Extra::tutorialFirstStep:
+            editor.startTutorial ("modulate-filter-cutoff");
+            break;
+        case Extra::tutorialSecondStep:
+            editor.startTutorial ("modulate-filter-cutoff");
+            editor.refreshTutorialCoachBounds(); // any refresh after the first step shows the second
             break;
         case Extra::unsavedChangesDialog:
             processor.apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.4f);
@@ -155,15 +166,21 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
             editor.setActivePage (shot.page);
             editor.setOverlay (shot.overlay);
             std::unique_ptr<vantrel::ui::views::SingleCanvasView> frame;
-            if (shot.extra == Extra::soundFrame)
+            const bool tutorial = shot.extra == Extra::tutorialFirstStep || shot.extra == Extra::tutorialSecondStep;
+            if (shot.extra == Extra::soundFrame || tutorial)
             {
                 frame = std::make_unique<vantrel::ui::views::SingleCanvasView> (processor);
                 editor.getWorkspace().addAndMakeVisible (*frame);
                 frame->setBounds (editor.getWorkspace().getLocalBounds());
+                // The tutorial asks the card canvas where the cutoff knob is, not the stand-in page.
+                auto* canvas = frame.get();
+                editor.getWorkspace().setCutoffTargetForTesting ([canvas] { return canvas->cutoffTargetBounds(); });
             }
             openExtra (editor, processor, shot.extra);
             const auto image = render (editor);
             juce::PopupMenu::dismissAllActiveMenus();
+            editor.endTutorial (false);
+            editor.getWorkspace().setCutoffTargetForTesting ({});
             frame.reset();
             const auto file = folder.getChildFile (shot.name + suffix + ".png");
             file.deleteFile();
