@@ -449,17 +449,9 @@ void Editor::setOverlay (OverlayKind kind)
             break;
         case OverlayKind::none:
             if (wasOpen)
-            {
-                if (auto* previous = focusBeforeOverlay.getComponent(); previous != nullptr && previous->isShowing())
-                    previous->grabKeyboardFocus();
-                else
-                    workspace->focusActivePage();
-                focusBeforeOverlay = nullptr;
-            }
+                giveFocusBack (focusBeforeOverlay);
             else
-            {
                 workspace->focusActivePage();
-            }
             break;
     }
 
@@ -471,6 +463,15 @@ void Editor::setOverlay (OverlayKind kind)
 }
 
 void Editor::closeOverlays() { setOverlay (OverlayKind::none); }
+
+void Editor::giveFocusBack (juce::Component::SafePointer<juce::Component>& remembered)
+{
+    if (auto* previous = remembered.getComponent(); previous != nullptr && previous->isShowing())
+        previous->grabKeyboardFocus();
+    else
+        workspace->focusActivePage();
+    remembered = nullptr;
+}
 
 void Editor::openSettingsPanel() { setOverlay (OverlayKind::settings); }
 

@@ -192,7 +192,7 @@ public:
     int getTutorialStep() const noexcept { return tutorialStep; }
     /** Puts the current step on the card, with the control it is about. */
     void refreshTutorialCoachBounds();
-    /** How the tutorial waits before its second step: juce::Timer::callAfterDelay unless a test
+    /** How the tutorial waits before its second step: a timer the editor owns unless a test
         steps its own clock (an empty function restores the timer). */
     using DelayedCall = std::function<void (int milliseconds, std::function<void()> call)>;
     void setTutorialDelayedCall (DelayedCall call) { tutorialDelayedCall = std::move (call); }
@@ -233,6 +233,8 @@ public:
 private:
     void wireCallbacks();
     void assignTutorialRoute();
+    /** Focus to the remembered component while it still shows, else to the active page; forgets it. */
+    void giveFocusBack (juce::Component::SafePointer<juce::Component>& remembered);
     void finishTutorialOnRoute();
     void readSettings();
     void storeDisplayScale (bool coalesce);

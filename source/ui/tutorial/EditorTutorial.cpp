@@ -18,6 +18,27 @@ const char* const routeMadeMessage = "LFO 1 now modulates Filter Cutoff";
 
 int cutoffDestination() { return modDestinationIndexForParameter ("filterCutoff"); }
 
+/** One delayed call; the editor owns it, so it cannot run after the editor has gone. */
+class DelayedStep : public juce::Timer
+{
+public:
+    void start (int ms, std::function<void()> c)
+    {
+        call = std::move (c);
+        startTimer (ms);
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        if (call)
+            call();
+    }
+
+private:
+    std::function<void()> call;
+};
+
 /** A slot that can take the route: an empty one, or one of LFO 1's with a free target. */
 bool hasSlotForRoute (const matrix::MatrixParameters& matrix)
 {
@@ -72,12 +93,7 @@ void Editor::endTutorial (bool restoreFocus)
     knobRegistry.clearDropHighlights();
 
     if (restoreFocus)
-    {
-        if (auto* previous = focusBeforeTutorial.getComponent(); previous != nullptr && previous->isShowing())
-            previous->grabKeyboardFocus();
-        else
-            workspace->focusActivePage();
-    }
+        giveFocusBack (focusBeforeTutorial);
     focusBeforeTutorial = nullptr;
 }
 
@@ -112,10 +128,12 @@ void Editor::refreshTutorialCoachBounds()
         safe->tutorialStep = 2;
         safe->refreshTutorialCoachBounds();
     };
-    if (tutorialDelayedCall)
-        tutorialDelayedCall (firstStepMs, secondStep);
-    else
-        juce::Timer::callAfterDelay (firstStepMs, secondStep);
+    // The editor's own timer by default (it goes with the editor, so no step outlives it); a
+    // newer step replaces the waiting one.
+    if (! tutorialDelayedCall)
+        tutorialDelayedCall = [timer = std::make_shared<DelayedStep>()] (int ms, std::function<void()> call)
+        { timer->start (ms, std::move (call)); };
+    tutorialDelayedCall (firstStepMs, secondStep);
 }
 
 void Editor::assignTutorialRoute()

@@ -59,20 +59,26 @@ protected:
         editor = openEditor();
         editor->setTutorialDelayedCall ([this] (int ms, std::function<void()> call) { pending.push_back ({ now + ms, std::move (call) }); });
         auto& workspace = editor->getWorkspace();
-        workspace.addAndMakeVisible (canvas);
-        canvas.setBounds (workspace.getLocalBounds());
-        canvas.knob.attachToParameter (processor().apvts, "filterCutoff");
-        ui::matrix::wireKnob (canvas.knob, processor(), "filterCutoff", cutoff);
-        workspace.setCutoffTargetForTesting ([this] { return canvas.knob.getBounds(); });
+        canvasOwner = std::make_unique<StandInCanvas>();
+        workspace.addAndMakeVisible (canvas());
+        canvas().setBounds (workspace.getLocalBounds());
+        canvas().knob.attachToParameter (processor().apvts, "filterCutoff");
+        ui::matrix::wireKnob (canvas().knob, processor(), "filterCutoff", cutoff);
+        auto* knob = &canvas().knob;
+        workspace.setCutoffTargetForTesting ([knob] { return knob->getBounds(); });
     }
 
     void TearDown() override
     {
+        // The canvas goes first: its knob is attached to the processor and wired to the editor.
         if (editor != nullptr)
             editor->getWorkspace().setCutoffTargetForTesting ({});
+        canvasOwner.reset();
         editor.reset();
         EditorRig::TearDown();
     }
+
+    StandInCanvas& canvas() { return *canvasOwner; }
 
     /** Runs, in time order, every delayed call due by then (the tutorial's clock stands at ms). */
     void advanceTo (int ms)
@@ -102,7 +108,7 @@ protected:
             route (processor(), slot, 1, 1, 30, 0.2f);
     }
 
-    StandInCanvas canvas;
+    std::unique_ptr<StandInCanvas> canvasOwner;
     std::unique_ptr<ui::Editor> editor;
     std::vector<std::pair<int, std::function<void()>>> pending;
     int now = 0;
@@ -279,6 +285,7 @@ TEST_F (Tutorial, ARestartKeepsItsOwnTimingAndAStaleStepDoesNothing)
     clearMatrix (processor());
     editor->startTutorial (tutorial);
     editor->getWorkspace().setCutoffTargetForTesting ({});
+    canvasOwner.reset();
     editor.reset();
     advanceTo (10000);
 }
@@ -326,12 +333,12 @@ TEST_F (Tutorial, TheCardTakesOnlyItsOwnClicksAndADragPastItFinishesTheTutorial)
     // Inside the card, away from its buttons: nothing happens, and nothing underneath hears it.
     xinput->click (screen ({ card.getX() + 8, card.getY() + 8 }));
     widgets_test::pumpMessages (100);
-    EXPECT_EQ (canvas.presses, 0);
+    EXPECT_EQ (canvas().presses, 0);
     EXPECT_TRUE (editor->isTutorialRunning());
 
     // Outside it the page takes the press.
     xinput->click (screen ({ 60, 200 }));
-    EXPECT_TRUE (pumpUntil ([&] { return canvas.presses == 1; }));
+    EXPECT_TRUE (pumpUntil ([&] { return canvas().presses == 1; }));
     EXPECT_TRUE (editor->isTutorialRunning());
 
     // The footer's LFO 1 chip dragged onto the knob makes the route; the next tick ends the tutorial.
@@ -350,6 +357,6 @@ TEST_F (Tutorial, TheCardTakesOnlyItsOwnClicksAndADragPastItFinishesTheTutorial)
     closeMenuOnceOpen(); // the knob offers its menu after a drop
     EXPECT_TRUE (pumpUntil ([&] { return ! editor->isTutorialRunning(); }, 5000));
     EXPECT_EQ (toasts(), juce::StringArray (routeMade));
-    EXPECT_FALSE (canvas.knob.isDropHighlighted());
+    EXPECT_FALSE (canvas().knob.isDropHighlighted());
 }
 } // namespace vantrel::test
