@@ -108,34 +108,6 @@ void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, co
 }
 
 //==============================================================================
-Editor::CoachOverlay::CoachOverlay()
-{
-    cancelButton.onClick = [this] { if (onCancel) onCancel(); };
-    card.addAndMakeVisible (cancelButton);
-    addAndMakeVisible (card);
-}
-
-Editor::CoachOverlay::~CoachOverlay() = default;
-
-void Editor::CoachOverlay::setTargetBounds (juce::Rectangle<int> newTarget)
-{
-    target = newTarget;
-    resized();
-}
-
-bool Editor::CoachOverlay::hitTest (int x, int y) { return card.getBounds().contains (x, y); }
-
-void Editor::CoachOverlay::resized()
-{
-    constexpr int cardWidth = 328, cardHeight = 160;
-    auto cardBounds = getLocalBounds().withSizeKeepingCentre (cardWidth, cardHeight);
-    if (! target.isEmpty())
-        cardBounds.setPosition (target.getRight() + 16, target.getY());
-    card.setBounds (cardBounds.constrainedWithin (getLocalBounds()));
-    cancelButton.setBounds (card.getBodyArea().removeFromBottom (32).removeFromRight (104));
-}
-
-//==============================================================================
 void Editor::setScreenAreaForTesting (std::function<juce::Rectangle<int>()> area) { screenAreaOverride() = std::move (area); }
 
 float Editor::scaleFittingArea (float wanted, juce::Rectangle<int> area)
@@ -326,6 +298,7 @@ void Editor::wireCallbacks()
     helpPanel.onClose = [this] { closeOverlays(); };
     helpPanel.onStartTutorial = [this] (const juce::String& id) { startTutorial (id); };
     coachOverlay->onCancel = [this] { endTutorial (true); };
+    coachOverlay->onAssign = [this] { assignTutorialRoute(); };
 
     header.onBrowsePresets = [this]
     {
@@ -484,17 +457,9 @@ void Editor::setOverlay (OverlayKind kind)
             break;
         case OverlayKind::none:
             if (wasOpen)
-            {
-                if (auto* previous = focusBeforeOverlay.getComponent(); previous != nullptr && previous->isShowing())
-                    previous->grabKeyboardFocus();
-                else
-                    workspace->focusActivePage();
-                focusBeforeOverlay = nullptr;
-            }
+                giveFocusBack (focusBeforeOverlay);
             else
-            {
                 workspace->focusActivePage();
-            }
             break;
     }
 
@@ -506,6 +471,15 @@ void Editor::setOverlay (OverlayKind kind)
 }
 
 void Editor::closeOverlays() { setOverlay (OverlayKind::none); }
+
+void Editor::giveFocusBack (juce::Component::SafePointer<juce::Component>& remembered)
+{
+    if (auto* previous = remembered.getComponent(); previous != nullptr && previous->isShowing())
+        previous->grabKeyboardFocus();
+    else
+        workspace->focusActivePage();
+    remembered = nullptr;
+}
 
 void Editor::openSettingsPanel() { setOverlay (OverlayKind::settings); }
 
@@ -975,45 +949,6 @@ void Editor::refreshModulationIndicators()
 }
 
 //==============================================================================
-void Editor::startTutorial (const juce::String& id)
-{
-    if (id.isEmpty())
-        return;
-    closeOverlays();
-    if (activePage != MainPage::sound)
-        setActivePage (MainPage::sound);
-    if (! isTutorialRunning())
-        focusBeforeTutorial = juce::Component::getCurrentlyFocusedComponent();
-    tutorialId = id;
-    tutorialStep = 0;
-    coachOverlay->setVisible (true);
-    coachOverlay->toFront (false);
-    refreshTutorialCoachBounds();
-}
-
-void Editor::endTutorial (bool)
-{
-    if (! isTutorialRunning())
-        return;
-    tutorialId.clear();
-    tutorialStep = 0;
-    coachOverlay->setVisible (false);
-    if (auto* previous = focusBeforeTutorial.getComponent(); previous != nullptr && previous->isShowing())
-        previous->grabKeyboardFocus();
-    else
-        workspace->focusActivePage();
-    focusBeforeTutorial = nullptr;
-}
-
-void Editor::refreshTutorialCoachBounds()
-{
-    if (coachOverlay == nullptr || workspace == nullptr)
-        return;
-    const auto target = workspace->cutoffTargetBounds();
-    coachOverlay->setTargetBounds (target.isEmpty() ? target : target + workspace->getPosition());
-}
-
-//==============================================================================
 void Editor::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds();
@@ -1240,6 +1175,7 @@ void Editor::timerCallback()
     header.refreshBpm();
     header.setOutputLevel (processor.engine.outputLevelDb());
     refreshModulationIndicators();
+    finishTutorialOnRoute();
 
     footer.setSampleRate (processor.getSampleRate());
     footer.setCpuLoad (processor.cpuLoad.load (std::memory_order_relaxed));

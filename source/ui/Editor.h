@@ -16,6 +16,7 @@
 #include "ui/pages/cards/MatrixParameters.h"
 #include "ui/theme/LookAndFeel.h"
 
+#include "corvel/widgets/CommandButton.h"
 #include "corvel/widgets/Toast.h"
 
 #include "processor/PresetManifest.h"
@@ -64,25 +65,41 @@ public:
                           bool stretchingBottom, bool stretchingRight) override;
     };
 
-    /** The guided tutorial's card. */
+    /** The guided tutorial's card: it dims the editor, rings the control the step is about and
+        explains the step. Outside the card the mouse reaches the controls underneath, so the user
+        can do what the step asks while the card shows. Covers the whole content. */
     class CoachOverlay : public juce::Component
     {
     public:
+        static constexpr int cardWidth = 300, cardHeight = 128;
+
         CoachOverlay();
         ~CoachOverlay() override;
 
-        /** Puts the card beside the control it explains (content coordinates; empty: centred). */
-        void setTargetBounds (juce::Rectangle<int> target);
-        juce::Rectangle<int> getCardBounds() const { return card.getBounds(); }
+        /** Shows a step: its text, the control to ring (content coordinates; empty: no ring and a
+            centred card) and whether "Assign for me" is offered. */
+        void setStep (const juce::String& text, juce::Rectangle<int> target, bool showAssign);
+        const juce::String& getStepText() const noexcept { return stepText; }
+        juce::Rectangle<int> getTarget() const noexcept { return target; }
+        /** Beside the target (above it while the middle of the editor lies above it), kept 24
+            units inside the overlay; centred without a target. */
+        juce::Rectangle<int> cardBounds() const;
+
+        juce::Button& getCancelButton() noexcept { return cancelButton; }
+        juce::Button& getAssignButton() noexcept { return assignButton; }
+
         bool hitTest (int x, int y) override;
         void resized() override;
+        bool keyPressed (const juce::KeyPress& key) override;
+        void paint (juce::Graphics& g) override;
 
         std::function<void()> onCancel, onAssign;
 
     private:
-        StandInPanel card { "Tutorial" };
-        corvel::widgets::CommandButton cancelButton { "Cancel" };
+        corvel::widgets::CommandButton cancelButton, assignButton;
+        juce::String stepText;
         juce::Rectangle<int> target;
+        bool showAssign = false;
     };
 
     explicit Editor (VantrelAudioProcessor& processor);
@@ -166,10 +183,20 @@ public:
     /** Shows on every wired knob whether it is modulated and where the modulation pushes it. */
     void refreshModulationIndicators();
 
+    /** Starts (or restarts) the guided tutorial of that id on the Sound page; the one tutorial
+        the editor runs routes LFO 1 to the filter cutoff. With no matrix slot to take the route
+        it only says the matrix is full. */
     void startTutorial (const juce::String& tutorialId);
-    void endTutorial (bool cancelled);
+    /** Hides the card; with restoreFocus the keyboard focus goes back to where it was at the start. */
+    void endTutorial (bool restoreFocus);
     bool isTutorialRunning() const noexcept { return tutorialId.isNotEmpty(); }
+    int getTutorialStep() const noexcept { return tutorialStep; }
+    /** Puts the current step on the card, with the control it is about. */
     void refreshTutorialCoachBounds();
+    /** How the tutorial waits before its second step: a timer the editor owns unless a test
+        steps its own clock (an empty function restores the timer). */
+    using DelayedCall = std::function<void (int milliseconds, std::function<void()> call)>;
+    void setTutorialDelayedCall (DelayedCall call) { tutorialDelayedCall = std::move (call); }
 
     // The parts of the window, for the tests and the screenshot tool.
     juce::Component& getContent() noexcept { return content; }
@@ -206,6 +233,10 @@ public:
 
 private:
     void wireCallbacks();
+    void assignTutorialRoute();
+    /** Focus to the remembered component while it still shows, else to the active page; forgets it. */
+    void giveFocusBack (juce::Component::SafePointer<juce::Component>& remembered);
+    void finishTutorialOnRoute();
     void readSettings();
     void storeDisplayScale (bool coalesce);
     void storeAppearanceAdjust();
@@ -245,6 +276,8 @@ private:
     juce::Component::SafePointer<juce::Component> focusBeforeOverlay, focusBeforeTutorial;
     juce::String tutorialId;
     int tutorialStep = 0;
+    int tutorialRun = 0; // each start has its own number: a delayed step of an earlier run does nothing
+    DelayedCall tutorialDelayedCall;
     int factoryPresetPosition = 1;
     bool lastDirtyFlag = false;
     float displayScale = 1.0f;

@@ -7,6 +7,7 @@
 #include "ui/pages/PlayOverlay.h"
 #include "ui/pages/sound/SoundPageStandIn.h"
 
+#include <functional>
 #include <memory>
 
 class VantrelAudioProcessor;
@@ -27,6 +28,9 @@ public:
     void focusActivePage();
     /** The Sound page's filter cutoff control in this component's coordinates. */
     juce::Rectangle<int> cutoffTargetBounds() const;
+    /** For tests while the Sound page has no filter panel: a stand-in canvas at the page's place
+        says where its cutoff knob lies (page coordinates). An empty function asks the page again. */
+    void setCutoffTargetForTesting (std::function<juce::Rectangle<int>()> lookup) { cutoffTargetForTesting = std::move (lookup); }
 
     /** The component of a page, or null (no canvas, or a value outside 0..4). */
     juce::Component* getPageComponent (int page) const;
@@ -48,6 +52,7 @@ public:
 private:
     widgets::PhraseStrip phraseStrip;
     int page = 0;
+    std::function<juce::Rectangle<int>()> cutoffTargetForTesting;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WorkspaceHost)
 };

@@ -46,6 +46,8 @@ enum class Extra
     patternNotes,   // the Pattern page with a random phrase written
     matrixRoutes, // the Matrix page with a slot in every state, slot 3 selected
     matrixEmpty,  // the Matrix page with every slot cleared
+    tutorialFirstStep, // the tutorial's card over the Sound page's card canvas
+    tutorialSecondStep,
     unsavedChangesDialog // last: the dialog stays until the editor goes
 };
 
@@ -77,6 +79,8 @@ const Shot shots[] = {
     { "menu-manage", MainPage::sound, OverlayKind::none, Extra::manageMenu },
     { "header-long-name", MainPage::sound, OverlayKind::none, Extra::longPresetName },
     { "picker-quick", MainPage::sound, OverlayKind::none, Extra::quickPicker },
+    { "tutorial-step-1", MainPage::sound, OverlayKind::none, Extra::tutorialFirstStep },
+    { "tutorial-step-2", MainPage::sound, OverlayKind::none, Extra::tutorialSecondStep },
     { "page-sound-voice", MainPage::sound, OverlayKind::none, Extra::soundVoiceCards }, // shapes the sound
     { "dialog-unsaved-changes", MainPage::sound, OverlayKind::none, Extra::unsavedChangesDialog },
 };
@@ -162,6 +166,13 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
             editor.getKnobRegistry().setSelectedSlot (3);
             break;
         }
+        case Extra::tutorialFirstStep:
+            editor.startTutorial ("modulate-filter-cutoff");
+            break;
+        case Extra::tutorialSecondStep:
+            editor.startTutorial ("modulate-filter-cutoff");
+            editor.refreshTutorialCoachBounds(); // any refresh after the first step shows the second
+            break;
         case Extra::unsavedChangesDialog:
             processor.apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.4f);
             editor.timerCallback();
@@ -258,14 +269,18 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
             const bool hub = shot.extra == Extra::soundFrameHub;
             if (hub)
                 vantrel::setParameterPlainValue (processor.apvts, "oscRelation", 1.0f);
+            const bool tutorial = shot.extra == Extra::tutorialFirstStep || shot.extra == Extra::tutorialSecondStep;
             if (shot.extra == Extra::soundFrame || shot.extra == Extra::soundFrameVoicing
-                || shot.extra == Extra::soundVoiceCards || hub)
+                || shot.extra == Extra::soundVoiceCards || hub || tutorial)
             {
                 frame = std::make_unique<vantrel::ui::views::SingleCanvasView> (processor);
                 frame->setComponentID ("soundFrame");
                 editor.getWorkspace().addAndMakeVisible (*frame);
                 frame->setBounds (editor.getWorkspace().getLocalBounds());
                 prepareVoiceCards (processor, *frame, shot.extra == Extra::soundVoiceCards);
+                // The tutorial asks the card canvas where the cutoff knob is, not the stand-in page.
+                auto* canvas = frame.get();
+                editor.getWorkspace().setCutoffTargetForTesting ([canvas] { return canvas->cutoffTargetBounds(); });
             }
             if (hub)
             {
@@ -288,6 +303,8 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
                 for (const auto& voicing : voicingValues)
                     if (auto* parameter = processor.apvts.getParameter (voicing.first))
                         parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            editor.endTutorial (false);
+            editor.getWorkspace().setCutoffTargetForTesting ({});
             frame.reset();
             if (shot.extra == Extra::matrixRoutes || shot.extra == Extra::matrixEmpty)
             {
