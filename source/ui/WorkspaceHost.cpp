@@ -9,7 +9,7 @@ constexpr int stripGap = 16;
 } // namespace
 
 WorkspaceHost::WorkspaceHost (VantrelAudioProcessor& processor)
-    : canvas (std::make_unique<SoundPageStandIn> (processor)),
+    : canvas (std::make_unique<SingleCanvasView> (processor)),
       macros (processor),
       playOverlay (processor),
       fxPage (processor),

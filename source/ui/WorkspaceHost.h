@@ -5,7 +5,7 @@
 #include "ui/pages/MatrixPage.h"
 #include "ui/pages/PhraseStrip.h"
 #include "ui/pages/PlayOverlay.h"
-#include "ui/pages/sound/SoundPageStandIn.h"
+#include "ui/pages/sound/SingleCanvasView.h"
 
 #include <functional>
 #include <memory>
@@ -28,8 +28,8 @@ public:
     void focusActivePage();
     /** The Sound page's filter cutoff control in this component's coordinates. */
     juce::Rectangle<int> cutoffTargetBounds() const;
-    /** For tests while the Sound page has no filter panel: a stand-in canvas at the page's place
-        says where its cutoff knob lies (page coordinates). An empty function asks the page again. */
+    /** For tests: a canvas of their own at the page's place says where its cutoff knob lies (page
+        coordinates). An empty function asks the page again. */
     void setCutoffTargetForTesting (std::function<juce::Rectangle<int>()> lookup) { cutoffTargetForTesting = std::move (lookup); }
 
     /** The component of a page, or null (no canvas, or a value outside 0..4). */
@@ -41,7 +41,7 @@ public:
 private:
     void updateVisibility();
 
-    std::unique_ptr<SoundPageStandIn> canvas;
+    std::unique_ptr<SingleCanvasView> canvas;
     widgets::MacrosSlideOut macros;
     widgets::PlayOverlay playOverlay;
     widgets::FxPage fxPage;

@@ -34,7 +34,6 @@ using vantrel::ui::OverlayKind;
 enum class Extra
 {
     none,
-    soundFrame, // the Sound page's card canvas over the workspace
     soundFrameVoicing, // the same with sub, noise and LFO on and the drive settings open
     soundVoiceCards, // the canvas with a shaped filter and envelopes and DCW B
     soundFrameHub, // the canvas in LINKED, with the relation hub's voicing pop-out open
@@ -61,9 +60,8 @@ struct Shot
 
 const Shot shots[] = {
     { "page-sound", MainPage::sound, OverlayKind::none },
-    { "page-sound-frame", MainPage::sound, OverlayKind::none, Extra::soundFrame },
-    { "page-sound-frame-voicing", MainPage::sound, OverlayKind::none, Extra::soundFrameVoicing },
-    { "page-sound-frame-hub", MainPage::sound, OverlayKind::none, Extra::soundFrameHub },
+    { "page-sound-voicing", MainPage::sound, OverlayKind::none, Extra::soundFrameVoicing },
+    { "page-sound-hub", MainPage::sound, OverlayKind::none, Extra::soundFrameHub },
     { "page-perform", MainPage::perform, OverlayKind::none },
     { "page-pattern", MainPage::pattern, OverlayKind::none },
     { "page-perform-targets", MainPage::perform, OverlayKind::none, Extra::performTargets },
@@ -107,7 +105,6 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
     switch (extra)
     {
         case Extra::none:
-        case Extra::soundFrame:
         case Extra::soundVoiceCards:
         case Extra::soundFrameHub:
             return;
@@ -115,9 +112,8 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
             for (const auto& [id, value] : voicingValues)
                 vantrel::setParameterPlainValue (processor.apvts, id, value);
             settle();
-            if (auto* frame = editor.getWorkspace().findChildWithID ("soundFrame"))
-                if (auto* drive = dynamic_cast<vantrel::ui::widgets::DriveCard*> (
-                        static_cast<vantrel::ui::views::SingleCanvasView*> (frame)->getCard (vantrel::ui::views::SingleCanvasView::drive)))
+            if (auto* canvas = dynamic_cast<vantrel::ui::views::SingleCanvasView*> (editor.getWorkspace().getPageComponent (0)))
+                if (auto* drive = dynamic_cast<vantrel::ui::widgets::DriveCard*> (canvas->getCard (vantrel::ui::views::SingleCanvasView::drive)))
                     drive->getSettings().open();
             break;
         // Drawn at once: with no window of the process focused, a menu's own timer closes it.
@@ -265,27 +261,16 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
         {
             editor.setActivePage (shot.page);
             editor.setOverlay (shot.overlay);
-            std::unique_ptr<vantrel::ui::views::SingleCanvasView> frame;
+            auto* canvas = dynamic_cast<vantrel::ui::views::SingleCanvasView*> (editor.getWorkspace().getPageComponent (0));
             const bool hub = shot.extra == Extra::soundFrameHub;
             if (hub)
                 vantrel::setParameterPlainValue (processor.apvts, "oscRelation", 1.0f);
-            const bool tutorial = shot.extra == Extra::tutorialFirstStep || shot.extra == Extra::tutorialSecondStep;
-            if (shot.extra == Extra::soundFrame || shot.extra == Extra::soundFrameVoicing
-                || shot.extra == Extra::soundVoiceCards || hub || tutorial)
-            {
-                frame = std::make_unique<vantrel::ui::views::SingleCanvasView> (processor);
-                frame->setComponentID ("soundFrame");
-                editor.getWorkspace().addAndMakeVisible (*frame);
-                frame->setBounds (editor.getWorkspace().getLocalBounds());
-                prepareVoiceCards (processor, *frame, shot.extra == Extra::soundVoiceCards);
-                // The tutorial asks the card canvas where the cutoff knob is, not the stand-in page.
-                auto* canvas = frame.get();
-                editor.getWorkspace().setCutoffTargetForTesting ([canvas] { return canvas->cutoffTargetBounds(); });
-            }
-            if (hub)
+            if (shot.page == MainPage::sound && canvas != nullptr)
+                prepareVoiceCards (processor, *canvas, shot.extra == Extra::soundVoiceCards);
+            if (hub && canvas != nullptr)
             {
                 settle();
-                if (auto* centre = dynamic_cast<vantrel::ui::widgets::CentrePanel*> (frame->getCard (vantrel::ui::views::SingleCanvasView::centre)))
+                if (auto* centre = dynamic_cast<vantrel::ui::widgets::CentrePanel*> (canvas->getCard (vantrel::ui::views::SingleCanvasView::centre)))
                     centre->getHub().showVoicingPanel(); // drawn at once, as the menus are
             }
             openExtra (editor, processor, shot.extra);
@@ -304,8 +289,6 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
                     if (auto* parameter = processor.apvts.getParameter (voicing.first))
                         parameter->setValueNotifyingHost (parameter->getDefaultValue());
             editor.endTutorial (false);
-            editor.getWorkspace().setCutoffTargetForTesting ({});
-            frame.reset();
             if (shot.extra == Extra::matrixRoutes || shot.extra == Extra::matrixEmpty)
             {
                 processor.setStateInformation (freshState.getData(), (int) freshState.getSize());
