@@ -67,7 +67,7 @@ juce::Rectangle<int> WorkspaceHost::cutoffTargetBounds() const
 {
     if (canvas == nullptr)
         return {};
-    const auto target = cutoffTargetForTesting ? cutoffTargetForTesting() : canvas->cutoffTargetBounds();
+    const auto target = canvas->cutoffTargetBounds();
     return target.isEmpty() ? juce::Rectangle<int>() : target + canvas->getPosition();
 }
 

@@ -28,9 +28,6 @@ public:
     void focusActivePage();
     /** The Sound page's filter cutoff control in this component's coordinates. */
     juce::Rectangle<int> cutoffTargetBounds() const;
-    /** For tests: a canvas of their own at the page's place says where its cutoff knob lies (page
-        coordinates). An empty function asks the page again. */
-    void setCutoffTargetForTesting (std::function<juce::Rectangle<int>()> lookup) { cutoffTargetForTesting = std::move (lookup); }
 
     /** The component of a page, or null (no canvas, or a value outside 0..4). */
     juce::Component* getPageComponent (int page) const;
@@ -52,7 +49,6 @@ public:
 private:
     widgets::PhraseStrip phraseStrip;
     int page = 0;
-    std::function<juce::Rectangle<int>()> cutoffTargetForTesting;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WorkspaceHost)
 };

@@ -1,13 +1,14 @@
 // The guided tutorial that routes LFO 1 to the filter cutoff: its two steps on the card, the ring
 // and the dimming, "Assign for me", completion by the user's own route, and every way it ends.
-// The Sound page has no filter panel yet, so a stand-in canvas holds a wired cutoff knob where the
-// page puts it and tells the workspace where it is.
+// It points at the Sound page's own cutoff knob.
 
 #include "processor/ModulationRouting.h"
 #include "ui/cards/MatrixHelpers.h"
 #include "ui/pages/cards/ModulationWiring.h"
 #include "ui/rig/EditorRig.h"
 #include "ui/rig/Lookup.h"
+#include "ui/pages/sound/SingleCanvasView.h"
+#include "ui/pages/sound/VoiceFilterPanel.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 #include "widgets/harness/Render.h"
@@ -31,25 +32,16 @@ const juce::String tutorial { "modulate-filter-cutoff" };
 const juce::String firstStep { "Start with LFO 1." }, secondStep { "Drag LFO 1 onto Filter Cutoff." };
 const juce::String routeMade { "LFO 1 now modulates Filter Cutoff" };
 const juce::String matrixFull { "Matrix is full. Clear a route before adding another." };
-const Rectangle<int> knobInCanvas { 204, 390, 104, 108 };
 const Rectangle<int> knobInContent { 220, 454, 104, 108 };
 
-/** The Sound page as it will be: a cutoff knob wired as a modulation destination, at its place. It
-    counts the presses that reach it. */
-struct StandInCanvas : juce::Component
+/** Counts the presses that reach the Sound page or anything on it. */
+struct PressCounter : juce::MouseListener
 {
-    corvel::widgets::Knob knob;
     int presses = 0;
-
-    StandInCanvas()
-    {
-        addAndMakeVisible (knob);
-        knob.setBounds (knobInCanvas);
-    }
     void mouseDown (const juce::MouseEvent&) override { ++presses; }
 };
 
-/** The editor over a stand-in canvas, with a clock the test steps for the tutorial's first step. */
+/** The editor on its Sound page, with a clock the test steps for the tutorial's first step. */
 class Tutorial : public EditorRig
 {
 protected:
@@ -58,27 +50,24 @@ protected:
         EditorRig::SetUp();
         editor = openEditor();
         editor->setTutorialDelayedCall ([this] (int ms, std::function<void()> call) { pending.push_back ({ now + ms, std::move (call) }); });
-        auto& workspace = editor->getWorkspace();
-        canvasOwner = std::make_unique<StandInCanvas>();
-        workspace.addAndMakeVisible (canvas());
-        canvas().setBounds (workspace.getLocalBounds());
-        canvas().knob.attachToParameter (processor().apvts, "filterCutoff");
-        ui::matrix::wireKnob (canvas().knob, processor(), "filterCutoff", cutoff);
-        auto* knob = &canvas().knob;
-        workspace.setCutoffTargetForTesting ([knob] { return knob->getBounds(); });
+        soundPage = dynamic_cast<ui::views::SingleCanvasView*> (editor->getWorkspace().getPageComponent (0));
+        ASSERT_NE (soundPage, nullptr);
+        soundPage->addMouseListener (&pressCounter, true);
     }
 
     void TearDown() override
     {
-        // The canvas goes first: its knob is attached to the processor and wired to the editor.
-        if (editor != nullptr)
-            editor->getWorkspace().setCutoffTargetForTesting ({});
-        canvasOwner.reset();
+        if (soundPage != nullptr)
+            soundPage->removeMouseListener (&pressCounter);
         editor.reset();
         EditorRig::TearDown();
     }
 
-    StandInCanvas& canvas() { return *canvasOwner; }
+    corvel::widgets::Knob& cutoffKnob()
+    {
+        auto* filter = dynamic_cast<ui::widgets::VoiceFilterPanel*> (soundPage->getCard (ui::views::SingleCanvasView::voiceFilter));
+        return filter->getCutoffKnob();
+    }
 
     /** Runs, in time order, every delayed call due by then (the tutorial's clock stands at ms). */
     void advanceTo (int ms)
@@ -108,7 +97,8 @@ protected:
             route (processor(), slot, 1, 1, 30, 0.2f);
     }
 
-    std::unique_ptr<StandInCanvas> canvasOwner;
+    ui::views::SingleCanvasView* soundPage = nullptr;
+    PressCounter pressCounter;
     std::unique_ptr<ui::Editor> editor;
     std::vector<std::pair<int, std::function<void()>>> pending;
     int now = 0;
@@ -284,8 +274,8 @@ TEST_F (Tutorial, ARestartKeepsItsOwnTimingAndAStaleStepDoesNothing)
     // The editor may go before the step is due.
     clearMatrix (processor());
     editor->startTutorial (tutorial);
-    editor->getWorkspace().setCutoffTargetForTesting ({});
-    canvasOwner.reset();
+    soundPage->removeMouseListener (&pressCounter);
+    soundPage = nullptr;
     editor.reset();
     advanceTo (10000);
 }
@@ -333,12 +323,12 @@ TEST_F (Tutorial, TheCardTakesOnlyItsOwnClicksAndADragPastItFinishesTheTutorial)
     // Inside the card, away from its buttons: nothing happens, and nothing underneath hears it.
     xinput->click (screen ({ card.getX() + 8, card.getY() + 8 }));
     widgets_test::pumpMessages (100);
-    EXPECT_EQ (canvas().presses, 0);
+    EXPECT_EQ (pressCounter.presses, 0);
     EXPECT_TRUE (editor->isTutorialRunning());
 
     // Outside it the page takes the press.
     xinput->click (screen ({ 60, 200 }));
-    EXPECT_TRUE (pumpUntil ([&] { return canvas().presses == 1; }));
+    EXPECT_TRUE (pumpUntil ([&] { return pressCounter.presses == 1; }));
     EXPECT_TRUE (editor->isTutorialRunning());
 
     // The footer's LFO 1 chip dragged onto the knob makes the route; the next tick ends the tutorial.
@@ -357,6 +347,6 @@ TEST_F (Tutorial, TheCardTakesOnlyItsOwnClicksAndADragPastItFinishesTheTutorial)
     closeMenuOnceOpen(); // the knob offers its menu after a drop
     EXPECT_TRUE (pumpUntil ([&] { return ! editor->isTutorialRunning(); }, 5000));
     EXPECT_EQ (toasts(), juce::StringArray (routeMade));
-    EXPECT_FALSE (canvas().knob.isDropHighlighted());
+    EXPECT_FALSE (cutoffKnob().isDropHighlighted());
 }
 } // namespace vantrel::test
