@@ -291,6 +291,8 @@ TEST_F (HubLoads, ReplacedStatesAreKeptAsStored)
         EXPECT_EQ (plain (p, "osc1Level"), -4.0f) << relation;
         EXPECT_EQ (plain (p, "osc2Wave"), 0.0f) << relation;
         EXPECT_TRUE (hub.getChip (relation).isSelected());
+        p.recheckDirtyState();
+        EXPECT_FALSE (p.stateDirty.load()) << relation;
     }
 
     // The editor opening on the CLONE state writes nothing.
