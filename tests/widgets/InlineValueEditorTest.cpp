@@ -270,8 +270,7 @@ TEST_F (InlineValueEditor, RealKeyboardTypesAndCommits)
     const auto centre = widgets_test::TestWindow::screenPointOf (control, { 50, 16 });
 
     // A real double-click opens the editor; typed text replaces the selection; Return commits.
-    xinput->click (centre);
-    xinput->click (centre);
+    xinput->doubleClick (centre);
     ASSERT_TRUE (pumpUntil ([this] { return control.editor != nullptr && control.editor->hasKeyboardFocus (false); }));
     xinput->typeText ("-12.5");
     EXPECT_EQ (control.editor->getText(), "-12.5");
@@ -280,8 +279,7 @@ TEST_F (InlineValueEditor, RealKeyboardTypesAndCommits)
     EXPECT_EQ (control.events, juce::StringArray ("commit:-12.5"));
 
     // Escape leaves the value as it was.
-    xinput->click (centre);
-    xinput->click (centre);
+    xinput->doubleClick (centre);
     ASSERT_TRUE (pumpUntil ([this] { return control.editor != nullptr && control.editor->hasKeyboardFocus (false); }));
     xinput->typeText ("99");
     xinput->tapKey (widgets_test::XInput::escapeKey);
@@ -289,8 +287,7 @@ TEST_F (InlineValueEditor, RealKeyboardTypesAndCommits)
     EXPECT_EQ (control.value, "-12.5");
 
     // Clicking elsewhere commits through the focus loss.
-    xinput->click (centre);
-    xinput->click (centre);
+    xinput->doubleClick (centre);
     ASSERT_TRUE (pumpUntil ([this] { return control.editor != nullptr && control.editor->hasKeyboardFocus (false); }));
     xinput->typeText ("7");
     xinput->click (widgets_test::TestWindow::screenPointOf (elsewhere, { 50, 16 }));

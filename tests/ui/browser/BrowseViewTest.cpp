@@ -132,8 +132,7 @@ TEST_F (Browse, ChipClickFiltersAndTheLoadedPresetIsNeverLoadedAgain)
     EXPECT_FALSE (panel.getLoadButton().isEnabled());
     view().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     const auto first = screen (view().getResultRowBounds (0).getCentre());
-    xinput->click (first);
-    xinput->click (first);
+    xinput->doubleClick (first);
     widgets_test::pumpMessages (200);
     EXPECT_EQ (processor().getStateReplacementCount(), replacements);
     EXPECT_EQ (editor->getOverlay(), ui::OverlayKind::browse);

@@ -96,8 +96,7 @@ TEST_F (QuickPicker, OpensOnTheLoadedUserPresetAndTakesRealClicksAndKeys)
 
     // A double click on a row loads it and closes the picker.
     const auto name = picker().getRowBounds (18).getCentre().withX (row.getX() + 40);
-    xinput->click (screen (name));
-    xinput->click (screen (name));
+    xinput->doubleClick (screen (name));
     EXPECT_TRUE (pumpUntil ([&] { return processor().getPresetSource() == "user:" + files[18].getFullPathName(); }, inputTimeout));
     EXPECT_FALSE (picker().isOpen());
 

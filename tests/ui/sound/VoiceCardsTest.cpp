@@ -269,8 +269,7 @@ TEST_F (VoiceCards, InlineDriveEditorEndsOnceWhicheverWay)
     {
         // A double-click on the curve opens the field; a second one replaces it.
         const auto centre = widgets_test::TestWindow::screenPointOf (thumbnail, thumbnail.getLocalBounds().getCentre());
-        xinput->click (centre);
-        xinput->click (centre);
+        xinput->doubleClick (centre);
         ASSERT_TRUE (widgets_test::pumpUntil ([&] { return thumbnail.getInlineEditor() != nullptr; }, 2000)) << c.typed;
         thumbnail.openInlineEditor();
         auto* editor = thumbnail.getInlineEditor();

@@ -125,8 +125,7 @@ TEST_F (Filter, TypedEnvelopeDepthsAreWrittenAsPercentOfFullSwing)
     for (const auto& c : cases)
     {
         const auto at = widgets_test::TestWindow::screenPointOf (field, field.getValueTextBounds().getCentre());
-        xinput->click (at);
-        xinput->click (at);
+        xinput->doubleClick (at);
         ASSERT_TRUE (widgets_test::pumpUntil ([&] { return field.getInlineEditor() != nullptr; }));
         ASSERT_TRUE (widgets_test::pumpUntil ([&] { return field.getInlineEditor()->hasKeyboardFocus (false); }));
         field.getInlineEditor()->selectAll();

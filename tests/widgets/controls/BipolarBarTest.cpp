@@ -188,8 +188,7 @@ TEST_F (BipolarBarInput, DoubleClicksResetTheTrackAndTypeIntoTheReadout)
     bar.setValue (0.2f);
 
     // On the track: the presses move the amount, the double-click returns it to 0.
-    xinput->click (at (68));
-    xinput->click (at (68));
+    xinput->doubleClick (at (68));
     ASSERT_TRUE (pumpUntil ([&] { return rec.events.size() >= 6; }));
     pumpMessages (50);
     EXPECT_EQ (rec.joined(), "[ -0.50 ] [ ] [ 0.00 ]");
@@ -200,8 +199,7 @@ TEST_F (BipolarBarInput, DoubleClicksResetTheTrackAndTypeIntoTheReadout)
     rec.events.clear();
     pumpMessages (400);
     const auto readout = controls_test::screenPoint (bar, bar.getReadoutBounds().getCentre());
-    xinput->click (readout);
-    xinput->click (readout);
+    xinput->doubleClick (readout);
     ASSERT_TRUE (pumpUntil ([&] { return bar.getInlineEditor() != nullptr; }));
     EXPECT_EQ (bar.getInlineEditor()->getText(), "+20");
     EXPECT_TRUE (rec.events.isEmpty());
@@ -215,8 +213,7 @@ TEST_F (BipolarBarInput, DoubleClicksResetTheTrackAndTypeIntoTheReadout)
     // Unreadable text: no gesture, no change.
     rec.events.clear();
     pumpMessages (400);
-    xinput->click (readout);
-    xinput->click (readout);
+    xinput->doubleClick (readout);
     ASSERT_TRUE (pumpUntil ([&] { return bar.getInlineEditor() != nullptr; }));
     xinput->typeText ("lots");
     xinput->tapKey (widgets_test::XInput::returnKey);
@@ -226,8 +223,7 @@ TEST_F (BipolarBarInput, DoubleClicksResetTheTrackAndTypeIntoTheReadout)
 
     // Escape cancels.
     pumpMessages (400);
-    xinput->click (readout);
-    xinput->click (readout);
+    xinput->doubleClick (readout);
     ASSERT_TRUE (pumpUntil ([&] { return bar.getInlineEditor() != nullptr; }));
     xinput->typeText ("10");
     xinput->tapKey (widgets_test::XInput::escapeKey);

@@ -216,8 +216,7 @@ protected:
 TEST_F (InlineChipInput, TypedValuesReachTheParameterInOneGesture)
 {
     // Unattached: a double-click opens nothing.
-    xinput->click (controls_test::screenCentre (slider));
-    xinput->click (controls_test::screenCentre (slider));
+    xinput->doubleClick (controls_test::screenCentre (slider));
     pumpMessages (150);
     EXPECT_EQ (slider.getInlineEditor(), nullptr);
 
@@ -227,8 +226,7 @@ TEST_F (InlineChipInput, TypedValuesReachTheParameterInOneGesture)
     GestureCounter gestures (gain);
 
     pumpMessages (400); // no double-click across the two tests
-    xinput->click (controls_test::screenCentre (slider));
-    xinput->click (controls_test::screenCentre (slider));
+    xinput->doubleClick (controls_test::screenCentre (slider));
     ASSERT_TRUE (pumpUntil ([&] { return slider.getInlineEditor() != nullptr; }));
     EXPECT_EQ (slider.getInlineEditor()->getText(), "0.00");
     // Each press of the double-click opened and closed a gesture of its own, without a change.
@@ -245,8 +243,7 @@ TEST_F (InlineChipInput, TypedValuesReachTheParameterInOneGesture)
 
     // Unreadable text closes the editor and leaves the value.
     pumpMessages (400);
-    xinput->click (controls_test::screenCentre (slider));
-    xinput->click (controls_test::screenCentre (slider));
+    xinput->doubleClick (controls_test::screenCentre (slider));
     ASSERT_TRUE (pumpUntil ([&] { return slider.getInlineEditor() != nullptr; }));
     xinput->typeText ("loud");
     xinput->tapKey (widgets_test::XInput::returnKey);
@@ -263,8 +260,7 @@ TEST_F (InlineChipInput, TypedValuesReachTheParameterInOneGesture)
                                return std::nullopt;
                            });
     pumpMessages (400);
-    xinput->click (controls_test::screenCentre (slider));
-    xinput->click (controls_test::screenCentre (slider));
+    xinput->doubleClick (controls_test::screenCentre (slider));
     ASSERT_TRUE (pumpUntil ([&] { return slider.getInlineEditor() != nullptr; }));
     xinput->typeText ("max");
     xinput->tapKey (widgets_test::XInput::returnKey);

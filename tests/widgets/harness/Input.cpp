@@ -143,6 +143,17 @@ void XInput::click (juce::Point<int> p, int button)
     releaseButton (button);
 }
 
+void XInput::doubleClick (juce::Point<int> p, int button)
+{
+    moveTo (p);
+    for (int i = 0; i < 2; ++i)
+    {
+        lib->fakeButton (lib->display, static_cast<unsigned int> (button), 1, 0);
+        lib->fakeButton (lib->display, static_cast<unsigned int> (button), 0, 0);
+    }
+    flush();
+}
+
 void XInput::key (unsigned long keysym, bool down)
 {
     const auto code = lib->keysymToKeycode (lib->display, keysym);

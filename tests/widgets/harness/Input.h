@@ -33,6 +33,10 @@ public:
     void pressButton (int button = 1);
     void releaseButton (int button = 1);
     void click (juce::Point<int> screenPosition, int button = 1);
+    /** Two clicks sent to the server together: the messages pumped between single clicks can take
+        longer than the double-click time on a loaded machine, and the server stamps each event
+        when it takes it. */
+    void doubleClick (juce::Point<int> screenPosition, int button = 1);
 
     /** Presses and releases a key given as an X keysym (printable ASCII is its own keysym). */
     void tapKey (unsigned long keysym, bool withShift = false);

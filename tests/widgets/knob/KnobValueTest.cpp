@@ -209,8 +209,7 @@ TEST_F (KnobInput, DetentsCatchTheDragAndShiftNarrowsThem)
 TEST_F (KnobInput, DoubleClickOnTheDialResetsToTheDefault)
 {
     setAlpha (0.9f);
-    xinput->click (dialCentre());
-    xinput->click (dialCentre());
+    xinput->doubleClick (dialCentre());
     EXPECT_TRUE (alphaIs (0.5f)) << alpha->getValue();
     EXPECT_EQ (knob->getInlineEditor(), nullptr);
     EXPECT_TRUE (recorder->balanced());
@@ -239,8 +238,7 @@ TEST_F (KnobInput, TypedValueCommitsOnReturnAndBadTextChangesNothing)
     ASSERT_FALSE (valueText.isEmpty()) << "the knob has been painted";
     const auto textPoint = screen (valueText.getCentre());
 
-    xinput->click (textPoint);
-    xinput->click (textPoint);
+    xinput->doubleClick (textPoint);
     ASSERT_TRUE (pumpUntil ([&] { return knob->getInlineEditor() != nullptr; }));
     EXPECT_EQ (knob->getInlineEditor()->getText(), "0.50");
     EXPECT_EQ (knob->getInlineEditor()->getBounds(), valueText);
@@ -250,8 +248,7 @@ TEST_F (KnobInput, TypedValueCommitsOnReturnAndBadTextChangesNothing)
     EXPECT_TRUE (alphaIs (0.25f)) << alpha->getValue();
     EXPECT_TRUE (pumpUntil ([&] { return knob->getInlineEditor() == nullptr; }));
 
-    xinput->click (textPoint);
-    xinput->click (textPoint);
+    xinput->doubleClick (textPoint);
     ASSERT_TRUE (pumpUntil ([&] { return knob->getInlineEditor() != nullptr; }));
     ASSERT_TRUE (pumpUntil ([&] { return knob->getInlineEditor()->hasKeyboardFocus (false); }));
     xinput->typeText ("abc");
@@ -259,8 +256,7 @@ TEST_F (KnobInput, TypedValueCommitsOnReturnAndBadTextChangesNothing)
     EXPECT_TRUE (pumpUntil ([&] { return knob->getInlineEditor() == nullptr; }));
     EXPECT_NEAR (alpha->getValue(), 0.25f, 1.0e-6f);
 
-    xinput->click (textPoint);
-    xinput->click (textPoint);
+    xinput->doubleClick (textPoint);
     ASSERT_TRUE (pumpUntil ([&] { return knob->getInlineEditor() != nullptr; }));
     ASSERT_TRUE (pumpUntil ([&] { return knob->getInlineEditor()->hasKeyboardFocus (false); }));
     xinput->typeText ("0.9");

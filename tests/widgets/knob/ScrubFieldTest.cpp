@@ -199,8 +199,7 @@ TEST_F (ScrubInput, DoubleClickOnTheValueTypesElsewhereResets)
     setAlpha (0.9f);
 
     const auto valuePoint = screen (field->getValueTextBounds().getCentre());
-    xinput->click (valuePoint);
-    xinput->click (valuePoint);
+    xinput->doubleClick (valuePoint);
     ASSERT_TRUE (pumpUntil ([&] { return field->getInlineEditor() != nullptr; }));
     EXPECT_TRUE (field->isEditing());
     EXPECT_EQ (field->getInlineEditor()->getText(), "0.90");
