@@ -12,7 +12,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,42 +120,6 @@ void matrixChangeRefresh (benchmark::State& state)
     }
 }
 
-/** The work of every timer on the Sound page (the editor's own and the cards' previews) over one
-    50 ms stretch with nothing moving: each timer runs as often as its interval fits in 50 ms. The
-    editor is put on the desktop, as previews work only while they show; target under 1 ms. */
-void soundPageTimersPer50ms (benchmark::State& state)
-{
-    VantrelAudioProcessor processor;
-    Editor editor (processor);
-    editor.setActivePage (MainPage::sound);
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-    if (! editor.isShowing())
-    {
-        state.SkipWithError ("needs an X display (run under xvfb-run)");
-        return;
-    }
-
-    std::vector<std::pair<juce::Timer*, int>> timers;
-    std::function<void (juce::Component&)> collect = [&] (juce::Component& component)
-    {
-        if (auto* timer = dynamic_cast<juce::Timer*> (&component); timer != nullptr && timer->isTimerRunning())
-            timers.emplace_back (timer, (50 + timer->getTimerInterval() - 1) / timer->getTimerInterval());
-        for (auto* child : component.getChildren())
-            collect (*child);
-    };
-    collect (editor);
-    for (auto& [timer, calls] : timers)
-        timer->stopTimer(); // run here only, not also by the message loop
-
-    for (auto _ : state)
-        for (auto& [timer, calls] : timers)
-            for (int i = 0; i < calls; ++i)
-                timer->timerCallback();
-    state.SetLabel (std::to_string (timers.size()) + " timers");
-    editor.removeFromDesktop();
-}
-
 /** The Perform page with its target editing open (the other pages are in fullRepaint). */
 void performTargetsRepaint (benchmark::State& state)
 {
@@ -185,7 +148,6 @@ BENCHMARK (fullRepaint)->DenseRange (0, 4)->Unit (benchmark::kMillisecond)->Repe
 BENCHMARK (performTargetsRepaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (voiceScopeTick)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (matrixChangeRefresh)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
-BENCHMARK (soundPageTimersPer50ms)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (timerTick)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (timerTickWithWiredKnobs)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 } // namespace
