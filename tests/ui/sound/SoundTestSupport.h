@@ -2,19 +2,14 @@
 
 #include "processor/ModulationRouting.h"
 #include "processor/PluginProcessor.h"
+#include "ui/sound/HostWrite.h"
 #include "ui/pages/sound/OscBody.h"
 
 // What the oscillator tests share: host writes inside a gesture, plain values, OSC 1 body values
 // unlike the defaults.
 namespace vantrel::test::sound
 {
-inline void hostWrite (VantrelAudioProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    parameter->endChangeGesture();
-}
+using vantrel::test::hostWrite;
 
 inline float plain (VantrelAudioProcessor& p, const juce::String& id) { return getParameterPlainValue (p.apvts, id); }
 

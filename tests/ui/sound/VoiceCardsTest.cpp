@@ -1,6 +1,8 @@
 // The sub, noise, LFO and drive cards on a real processor: layout, value texts and parsing, the
 // previews' maths, host gestures, the remembered power levels, and every parameter bound.
 
+#include "ui/sound/HostWrite.h"
+
 #include "corvel/widgets/BypassToggleChip.h"
 #include "corvel/widgets/ChoiceDropdown.h"
 #include "corvel/widgets/Knob.h"
@@ -31,13 +33,6 @@ namespace
 using namespace ui::widgets;
 using R = juce::Rectangle<int>;
 
-void hostWrite (VantrelAudioProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    parameter->endChangeGesture();
-}
 
 float plain (VantrelAudioProcessor& p, const juce::String& id) { return getParameterPlainValue (p.apvts, id); }
 

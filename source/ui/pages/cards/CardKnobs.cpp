@@ -71,4 +71,17 @@ juce::String formatTime (double ms)
         return juce::String (juce::roundToInt (ms)) + " ms";
     return withDecimals (ms / 1000.0, 2) + " s";
 }
+std::unique_ptr<corvel::widgets::ScrubField> makeScrubField (const juce::String& label, bool bipolar,
+                                                             std::function<juce::String (double)> formatter,
+                                                             const juce::String& tooltip,
+                                                             juce::AudioProcessorValueTreeState& state,
+                                                             const juce::String& parameterId)
+{
+    auto field = std::make_unique<corvel::widgets::ScrubField> (corvel::widgets::ScrubField::labelled, bipolar);
+    field->setLabel (label);
+    field->setValueFormatter (std::move (formatter));
+    field->setTooltipText (tooltip);
+    field->attachToParameter (state, parameterId);
+    return field;
+}
 } // namespace vantrel::ui::widgets

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "corvel/widgets/Knob.h"
+#include "corvel/widgets/ScrubField.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <memory>
@@ -15,6 +18,14 @@ namespace vantrel::ui::widgets
 std::unique_ptr<corvel::widgets::Knob> makeKnob (const juce::String& label, std::function<juce::String (double)> formatter,
                                                  int kind = corvel::widgets::Knob::small, bool bipolar = false,
                                                  bool modulated = false);
+
+/** A labelled scrub field bound to a parameter, with its value formatter and tooltip; the card
+    adds it and wires it for modulation where the parameter is a destination. */
+std::unique_ptr<corvel::widgets::ScrubField> makeScrubField (const juce::String& label, bool bipolar,
+                                                             std::function<juce::String (double)> formatter,
+                                                             const juce::String& tooltip,
+                                                             juce::AudioProcessorValueTreeState& state,
+                                                             const juce::String& parameterId);
 
 /** The one detent a knob of this parameter gets (exact, case-sensitive identifier), or none. */
 std::vector<corvel::widgets::Knob::SnapPoint> defaultSnapPointsFor (const char* parameterId);

@@ -10,6 +10,7 @@
 #include "engine/modulation/Lfo.h"
 #include "processor/ModulationTables.h"
 #include "processor/PluginProcessor.h"
+#include "ui/pages/cards/CardKnobs.h"
 #include "ui/pages/cards/CardLayout.h"
 #include "ui/pages/cards/ModulationWiring.h"
 #include "ui/pages/cards/PowerToggleButton.h"
@@ -119,11 +120,7 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& treeState, VantrelAudioPro
     auto makeField = [this] (const char* label, bool bipolar, std::function<juce::String (double)> formatter,
                              const char* tooltip, const char* parameterId)
     {
-        auto field = std::make_unique<corvel::widgets::ScrubField> (corvel::widgets::ScrubField::labelled, bipolar);
-        field->setLabel (label);
-        field->setValueFormatter (std::move (formatter));
-        field->setTooltipText (tooltip);
-        field->attachToParameter (state, parameterId);
+        auto field = makeScrubField (label, bipolar, std::move (formatter), tooltip, state, parameterId);
         addAndMakeVisible (*field);
         return field;
     };

@@ -100,11 +100,7 @@ OscCard::OscCard (VantrelAudioProcessor& p, int index)
     auto makeField = [this, &state] (const char* label, bool bipolar, std::function<juce::String (double)> formatter,
                                      const juce::String& tooltip, const juce::String& parameterId)
     {
-        auto field = std::make_unique<corvel::widgets::ScrubField> (corvel::widgets::ScrubField::labelled, bipolar);
-        field->setLabel (label);
-        field->setValueFormatter (std::move (formatter));
-        field->setTooltipText (tooltip);
-        field->attachToParameter (state, parameterId);
+        auto field = makeScrubField (label, bipolar, std::move (formatter), tooltip, state, parameterId);
         addAndMakeVisible (*field);
         return field;
     };
