@@ -601,9 +601,16 @@ void Knob::paint (juce::Graphics& g)
         body = body.darker (0.1f);
     if (routingActive && ! routingColour.isTransparent())
         body = body.interpolatedWith (routingColour.withAlpha (0.55f), 0.55f);
-    g.setColour (body);
-    g.fillEllipse (bodySquare);
-    paint::drawLightSheen (g, *this, bodySquare, geo.bodyDiameter * 0.5f, body, true, 0.45f);
+    // The sheen paints the body in opaque colours; without one the body is a plain disc.
+    if (const auto sheen = paint::sheenFor (*this, bodySquare, 0.45f); sheen.strength > 0.0f)
+    {
+        paint::drawSheen (g, sheen, bodySquare, geo.bodyDiameter * 0.5f, body, true);
+    }
+    else
+    {
+        g.setColour (body);
+        g.fillEllipse (bodySquare);
+    }
 
     g.setColour (role (ColourRole::borderSubtle).withAlpha (hovered ? 0.85f : 0.62f));
     g.drawEllipse (bodySquare.reduced (0.5f), 1.0f);

@@ -125,20 +125,111 @@ void SectionFrame::paint (juce::Graphics& g)
         return;
 
     const auto effective = getEffectiveFill();
-    g.setColour (effective);
-    g.fillRoundedRectangle (bounds, cornerRadius);
-
     const auto borderColour = getBorderColour();
-    if (borderWidth > 0.0f && ! borderColour.isTransparent())
-    {
-        const juce::Rectangle<float> outline (bounds.getX() + 0.5f, bounds.getY() + 0.5f,
-                                              juce::jmax (0.0f, bounds.getWidth() - 1.0f),
-                                              juce::jmax (0.0f, bounds.getHeight() - 1.0f));
-        g.setColour (borderColour);
-        g.drawRoundedRectangle (outline, cornerRadius, borderWidth);
-    }
+    const bool hasBorder = borderWidth > 0.0f && ! borderColour.isTransparent();
+    const auto sheen = paint::sheenFor (*this, bounds, 1.0f);
 
-    paint::drawLightSheen (g, *this, bounds, cornerRadius, effective, false, 1.0f);
+    paint::SurfaceKey key;
+    key.add (effective).add (hasBorder ? borderColour : juce::Colours::transparentBlack).add (borderWidth)
+        .add (cornerRadius).add (sheen.strength).add (sheen.start).add (sheen.end);
+
+    const auto render = [&] (juce::Graphics& surface)
+    {
+        surface.setColour (effective);
+        surface.fillRoundedRectangle (bounds, cornerRadius);
+
+        if (hasBorder)
+        {
+            const juce::Rectangle<float> outline (bounds.getX() + 0.5f, bounds.getY() + 0.5f,
+                                                  juce::jmax (0.0f, bounds.getWidth() - 1.0f),
+                                                  juce::jmax (0.0f, bounds.getHeight() - 1.0f));
+            surface.setColour (borderColour);
+            surface.drawRoundedRectangle (outline, cornerRadius, borderWidth);
+        }
+
+        paint::drawSheen (surface, sheen, bounds, cornerRadius, effective, false);
+    };
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        excludeOpaqueDescendants (g, *this);
+        if (effective.isOpaque())
+            background.drawRounded (g, getLocalBounds(), cornerRadius, key.value(), render);
+        else
+            background.draw (g, getLocalBounds(), key.value(), render);
+    }
+    paintsOwnBackground = true;
+}
+
+namespace
+{
+// The largest whole-pixel rectangle inside r.
+juce::Rectangle<int> innerPixels (juce::Rectangle<float> r)
+{
+    const auto left = (int) std::ceil (r.getX());
+    const auto top = (int) std::ceil (r.getY());
+    const auto right = (int) std::floor (r.getRight());
+    const auto bottom = (int) std::floor (r.getBottom());
+    return { left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top) };
+}
+
+// The opaque part of a frame (in the owner's coordinates): its bounds less the four corner
+// squares its rounding leaves open. (The renderer itself keeps only whole device pixels of an
+// excluded rectangle.)
+void excludeFrameInterior (juce::Graphics& g, juce::Rectangle<float> frame, float radius, juce::Rectangle<int> visible)
+{
+    const auto across = innerPixels (frame.reduced (0.0f, radius));
+    const auto down = innerPixels (frame.reduced (radius, 0.0f));
+    for (const auto& part : { across, down })
+    {
+        const auto shown = part.getIntersection (visible);
+        if (! shown.isEmpty())
+            g.excludeClipRegion (shown);
+    }
+}
+
+// Scale and translation keep rectangles rectangles; anything else is left alone.
+bool keepsRectangles (const juce::Component& c)
+{
+    if (! c.isTransformed())
+        return true;
+    const auto t = c.getTransform();
+    return juce::approximatelyEqual (t.mat01, 0.0f) && juce::approximatelyEqual (t.mat10, 0.0f);
+}
+
+void excludeWithin (juce::Graphics& g, const juce::Component& owner, const juce::Component& parent,
+                    juce::Rectangle<int> visibleInOwner)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (! child->isVisible() || child->getAlpha() < 1.0f || ! keepsRectangles (*child))
+            continue;
+
+        const auto childInOwner = owner.getLocalArea (child, child->getLocalBounds().toFloat());
+        const auto visible = visibleInOwner.getIntersection (childInOwner.getSmallestIntegerContainer());
+        if (visible.isEmpty())
+            continue;
+
+        if (auto* frame = dynamic_cast<const SectionFrame*> (child); frame != nullptr && frame->coversOpaquely())
+        {
+            const auto scale = childInOwner.getWidth() / (float) juce::jmax (1, child->getWidth());
+            excludeFrameInterior (g, childInOwner, frame->getCornerRadius() * scale, visible);
+            continue;
+        }
+
+        excludeWithin (g, owner, *child, visible);
+    }
+}
+} // namespace
+
+bool SectionFrame::coversOpaquely() const
+{
+    return paintsOwnBackground && getEffectiveFill().isOpaque();
+}
+
+void SectionFrame::excludeOpaqueDescendants (juce::Graphics& g, const juce::Component& owner)
+{
+    excludeWithin (g, owner, owner, owner.getLocalBounds());
 }
 
 void SectionFrame::resized()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "corvel/widgets/SurfaceCache.h"
 #include "corvel/widgets/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,6 +49,15 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Takes out of g's clip (in the owner's coordinates) every part of the owner's visible
+        descendants that a frame is known to cover with an opaque fill, so what the owner paints
+        under them is not rasterised only to be covered. A frame counts once it has painted its own
+        background (a subclass whose paint skips it never does) while its fill is opaque. */
+    /** True when the last paint filled the frame's interior opaquely and the fill still is opaque. */
+    bool coversOpaquely() const;
+
+    static void excludeOpaqueDescendants (juce::Graphics& g, const juce::Component& owner);
+
 private:
     /** A colour given either by a theme role (looked up when used) or explicitly. */
     struct ColourSource
@@ -68,6 +78,8 @@ private:
     float cornerRadius = 8.0f;
     bool active = true;
     juce::Component::SafePointer<juce::Component> content;
+    bool paintsOwnBackground = false;
+    paint::SurfaceCache background; // fill, outline and sheen: static until a colour, the size or the light moves
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SectionFrame)
 };

@@ -1,5 +1,7 @@
 #include "corvel/widgets/SurfacePainter.h"
 
+#include "corvel/widgets/SurfaceCache.h"
+
 #include <cmath>
 
 namespace corvel::paint
@@ -68,15 +70,24 @@ void paintRecessedBody (juce::Graphics& g, juce::Rectangle<float> r, const Surfa
     const auto bottom = r.getBottom();
     const auto h = r.getHeight();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (a1), r.getX(), top,
-                                             juce::Colours::transparentBlack, r.getX(),
-                                             top + juce::jmin (0.28f * h, 18.0f), false));
-    fillRounded (g, r, radius);
+    // Each shading gradient is transparent beyond its band, so only the band is rasterised.
+    const auto topBand = juce::jmin (0.28f * h, 18.0f);
+    const auto bottomBand = juce::jmin (0.22f * h, 16.0f);
+    const auto fillBand = [&] (float from, float to)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (juce::Rectangle<float> (r.getX(), from, r.getWidth(), to - from)
+                                .getSmallestIntegerContainer());
+        fillRounded (g, r, radius);
+    };
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, r.getX(),
-                                             bottom - juce::jmin (0.22f * h, 16.0f),
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (a1), r.getX(), top,
+                                             juce::Colours::transparentBlack, r.getX(), top + topBand, false));
+    fillBand (top, top + topBand);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, r.getX(), bottom - bottomBand,
                                              juce::Colours::black.withAlpha (a2), r.getX(), bottom, false));
-    fillRounded (g, r, radius);
+    fillBand (bottom - bottomBand, bottom);
 
     g.setColour (juce::Colours::black.withAlpha (a3));
     fillRounded (g, { r.getX(), top, r.getWidth(), 2.0f }, radius);
@@ -246,13 +257,75 @@ void drawRoleSurface (juce::Graphics& g, juce::Rectangle<float> r, ColourRole fi
     paintOutline (g, r, border, cornerRadius, stroke);
 }
 
+namespace
+{
+// The area a surface's drawing can touch: its rectangle, its shadow and the sheen's edge stroke,
+// which straddles the outline.
+juce::Rectangle<int> surfaceExtent (juce::Rectangle<float> r, const SurfaceStyle& style)
+{
+    auto extent = r;
+    const auto spec = theme().shadow (style.shadow);
+    if (style.shadow != ShadowLevel::none && spec.opacity > 0.0f && spec.radius > 0)
+    {
+        const auto spread = static_cast<float> (spec.radius / 4);
+        extent = extent.getUnion (r.translated ((float) spec.offset.x, (float) spec.offset.y).expanded (spread));
+    }
+    return extent.expanded (1.0f).getSmallestIntegerContainer();
+}
+
+// Everything a surface's pixels depend on, positions taken relative to its extent.
+std::uint64_t surfaceKey (juce::Rectangle<int> extent, juce::Rectangle<float> r, const SurfaceStyle& style,
+                          float radius, float stroke, const SheenGeometry& sheen, bool recessedSheen)
+{
+    const auto origin = extent.getPosition().toFloat();
+    const auto spec = theme().shadow (style.shadow);
+    SurfaceKey key;
+    key.add (r - origin).add (radius).add (stroke)
+        .add (role (style.fill)).add (role (style.border)).add ((std::uint32_t) style.shadow)
+        .add (spec.colour).add ((std::uint32_t) spec.radius).add ((std::uint32_t) spec.offset.x)
+        .add ((std::uint32_t) spec.offset.y).add (spec.opacity)
+        .add (style.topLift).add (style.bottomShade).add (style.midPoint).add (style.highlightAlpha)
+        .add ((std::uint32_t) (style.recessed ? 1 : 0) | (recessedSheen ? 2u : 0u) | (theme().dark ? 4u : 0u))
+        .add (role (ColourRole::surfaceOverlay)).add (role (ColourRole::surfaceRaised))
+        .add (sheen.strength).add (sheen.start - origin).add (sheen.end - origin);
+    return key.value();
+}
+
+// A sheen paints its body in opaque colours over the whole surface, so a surface that gets one
+// keeps only its shadow from the plain drawing: its body and outline would be covered entirely.
+// Surfaces are drawn from the remembered ones: their gradients cost far more than a copy.
+void drawSurfaceUnderSheen (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind, float cornerRadius,
+                            float stroke, const SheenGeometry& sheen, bool recessedSheen)
+{
+    if (r.isEmpty())
+        return;
+
+    const auto style = theme().surface (kind);
+    const auto radius = cornerRadius >= 0.0f ? cornerRadius : style.radius;
+    const auto width = stroke >= 0.0f ? stroke : style.stroke;
+    const auto extent = surfaceExtent (r, style);
+
+    drawRemembered (g, extent, surfaceKey (extent, r, style, radius, width, sheen, recessedSheen),
+                    [&] (juce::Graphics& surface)
+    {
+        if (sheen.strength <= 0.0f)
+        {
+            drawSurface (surface, r, kind, radius, width);
+            return;
+        }
+
+        if (style.shadow != ShadowLevel::none)
+            drawShadow (surface, r, style.shadow, radius);
+        drawSheen (surface, sheen, r, radius, role (style.fill), recessedSheen);
+    });
+}
+} // namespace
+
 void drawSurfaceWithSheen (juce::Graphics& g, juce::Component& owner, juce::Rectangle<float> r, SurfaceKind kind,
                            float cornerRadius, float stroke)
 {
-    drawSurface (g, r, kind, cornerRadius, stroke);
-    const auto style = theme().surface (kind);
-    drawLightSheen (g, owner, r, cornerRadius >= 0.0f ? cornerRadius : style.radius, role (style.fill),
-                    style.recessed, 1.0f);
+    drawSurfaceUnderSheen (g, r, kind, cornerRadius, stroke, sheenFor (owner, r, 1.0f),
+                           theme().surface (kind).recessed);
 }
 
 void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> r, FocusShape shape, float cornerRadius)
@@ -310,23 +383,26 @@ juce::Colour mixColour (juce::Colour a, juce::Colour b, float t)
                          mix (a.getBlue(), b.getBlue()));
 }
 
-void drawLightSheen (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> r,
-                     float cornerRadius, juce::Colour base, bool recessed, float intensity)
+SheenGeometry sheenFor (const juce::Component& component, juce::Rectangle<float> r, float intensity)
 {
     const auto& light = lightSource();
     if (! light.enabled || light.intensity <= 0.0f || intensity <= 0.0f || r.isEmpty())
-        return;
+        return {};
 
     auto* top = component.getTopLevelComponent();
     if (top == nullptr || top == &component)
-        return;
+        return {};
 
     const juce::Point<float> lightInTop (light.x, light.y);
     const auto centreInTop = top->getLocalPoint (&component, r.getCentre());
     const auto lightInLocal = component.getLocalPoint (top, lightInTop);
     const auto distance = centreInTop.getDistanceFrom (lightInTop);
+    return computeSheen (light, r, lightInLocal, distance, intensity);
+}
 
-    const auto sheen = computeSheen (light, r, lightInLocal, distance, intensity);
+void drawSheen (juce::Graphics& g, const SheenGeometry& sheen, juce::Rectangle<float> r, float cornerRadius,
+                juce::Colour base, bool recessed)
+{
     if (sheen.strength <= 0.0f)
         return;
 
@@ -359,6 +435,12 @@ void drawLightSheen (juce::Graphics& g, const juce::Component& component, juce::
     strokeRounded (g, r, cornerRadius, 1.0f);
 }
 
+void drawLightSheen (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> r,
+                     float cornerRadius, juce::Colour base, bool recessed, float intensity)
+{
+    drawSheen (g, sheenFor (component, r, intensity), r, cornerRadius, base, recessed);
+}
+
 void drawControlSurface (juce::Graphics& g, juce::Rectangle<float> r, const ControlSurfaceState& state)
 {
     const auto vs = variantStyle (state.variant);
@@ -366,25 +448,38 @@ void drawControlSurface (juce::Graphics& g, juce::Rectangle<float> r, const Cont
     const auto kind = active ? vs.activeKind : vs.normalKind;
     const auto radius = vs.cornerRadius;
 
-    drawSurface (g, r, kind, radius, 1.0f);
+    if (! state.enabled || state.inactive)
+    {
+        // A disabled or inactive control shows as a flat shape: the opaque fill would cover its
+        // body, bars and rings, so only the shadow around it is drawn first.
+        const auto style = theme().surface (kind);
+        if (style.shadow != ShadowLevel::none)
+            drawShadow (g, r, style.shadow, radius);
+        g.setColour (role (ColourRole::controlFillInactive).withAlpha (1.0f));
+        fillRounded (g, r, radius);
+        if (state.focused && state.enabled)
+            drawFocusRing (g, r, FocusShape::roundedRectangle, radius);
+        return;
+    }
 
-    if (state.owner != nullptr)
-        drawLightSheen (g, *state.owner, r, radius, role (theme().surface (kind).fill), false, 0.45f);
+    // Control surfaces take the sheen in its raised form even where their kind is recessed.
+    drawSurfaceUnderSheen (g, r, kind, radius, 1.0f,
+                           state.owner != nullptr ? sheenFor (*state.owner, r, 0.45f) : SheenGeometry {}, false);
 
-    if (state.hover && state.enabled && state.code() != 2)
+    if (state.hover && state.code() != 2)
     {
         g.setColour (vs.commandLook ? role (ColourRole::surfaceLifted)
                                     : role (ColourRole::surfaceOverlay).withAlpha (0.07f));
         fillRounded (g, r, radius);
     }
 
-    if (state.pressed && state.enabled)
+    if (state.pressed)
     {
         g.setColour (juce::Colours::black.withAlpha (0.24f));
         fillRounded (g, r, radius);
     }
 
-    if (active && state.enabled)
+    if (active)
     {
         if (vs.commandLook)
         {
@@ -403,34 +498,24 @@ void drawControlSurface (juce::Graphics& g, juce::Rectangle<float> r, const Cont
         }
     }
 
-    if (state.enabled)
+    const auto ring = [&] (bool flag, ColourRole colour, float alpha, float inset, float width)
     {
-        const auto ring = [&] (bool flag, ColourRole colour, float alpha, float inset, float width)
-        {
-            if (! flag)
-                return;
-            g.setColour (role (colour).withAlpha (alpha));
-            strokeRounded (g, shrink (r, inset), radius, width);
-        };
+        if (! flag)
+            return;
+        g.setColour (role (colour).withAlpha (alpha));
+        strokeRounded (g, shrink (r, inset), radius, width);
+    };
 
-        ring (state.modulated, ColourRole::accentModRing, 0.72f, 0.5f, 1.5f);
-        ring (state.dropCandidate && ! state.dropTarget, ColourRole::accentModRing, 0.48f, 1.0f, 1.5f);
-        ring (state.dropTarget, ColourRole::accentModRing, 1.0f, 1.0f, 2.0f);
-        ring (state.error, ColourRole::semanticError, 1.0f, 1.0f, 2.0f);
-        ring (state.caution, ColourRole::semanticWarn, 1.0f, 0.5f, 1.0f);
-        ring (state.warning, ColourRole::semanticWarn, 0.7f, 0.5f, 1.0f);
-        ring (state.live, ColourRole::accentLive, 0.86f, 0.75f, 1.5f);
-        ring (state.invalid, ColourRole::semanticError, 1.0f, 0.5f, 2.0f);
-    }
+    ring (state.modulated, ColourRole::accentModRing, 0.72f, 0.5f, 1.5f);
+    ring (state.dropCandidate && ! state.dropTarget, ColourRole::accentModRing, 0.48f, 1.0f, 1.5f);
+    ring (state.dropTarget, ColourRole::accentModRing, 1.0f, 1.0f, 2.0f);
+    ring (state.error, ColourRole::semanticError, 1.0f, 1.0f, 2.0f);
+    ring (state.caution, ColourRole::semanticWarn, 1.0f, 0.5f, 1.0f);
+    ring (state.warning, ColourRole::semanticWarn, 0.7f, 0.5f, 1.0f);
+    ring (state.live, ColourRole::accentLive, 0.86f, 0.75f, 1.5f);
+    ring (state.invalid, ColourRole::semanticError, 1.0f, 0.5f, 2.0f);
 
-    if (! state.enabled || state.inactive)
-    {
-        // A disabled control shows as a flat shape.
-        g.setColour (role (ColourRole::controlFillInactive).withAlpha (1.0f));
-        fillRounded (g, r, radius);
-    }
-
-    if (state.focused && state.enabled)
+    if (state.focused)
         drawFocusRing (g, r, FocusShape::roundedRectangle, radius);
 }
 

@@ -142,6 +142,13 @@ SheenGeometry computeSheen (const LightSource& light, juce::Rectangle<float> r, 
 /** Channel-wise a + (b - a) * t, fully opaque. */
 juce::Colour mixColour (juce::Colour a, juce::Colour b, float t);
 
+/** The sheen a surface of the component gets from the process-wide light (strength 0: none). */
+SheenGeometry sheenFor (const juce::Component& component, juce::Rectangle<float> r, float intensity);
+
+/** Paints a sheen worked out by sheenFor. */
+void drawSheen (juce::Graphics& g, const SheenGeometry& sheen, juce::Rectangle<float> r, float cornerRadius,
+                juce::Colour base, bool recessed);
+
 /** A gradient over the surface running from the side that faces the light, with a 1-pixel edge. */
 void drawLightSheen (juce::Graphics& g, const juce::Component& component, juce::Rectangle<float> r,
                      float cornerRadius, juce::Colour base, bool recessed, float intensity);

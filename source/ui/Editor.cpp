@@ -11,6 +11,7 @@
 
 #include "corvel/widgets/ConfirmDialog.h"
 #include "corvel/widgets/NamePromptDialog.h"
+#include "corvel/widgets/SectionFrame.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Toast.h"
 
@@ -971,6 +972,7 @@ void Editor::paint (juce::Graphics& g)
         backgroundCache.bounds = bounds;
         backgroundCache.colour = ground.getARGB();
     }
+    corvel::widgets::SectionFrame::excludeOpaqueDescendants (g, *this);
     g.drawImageAt (backgroundCache.image, 0, 0);
 }
 

@@ -477,6 +477,31 @@ TEST (Sheen, GeometryAndMixing)
     EXPECT_EQ (corvel::paint::mixColour (juce::Colour (0x80102030), juce::Colours::black, 0.0f).getAlpha(), 255);
 }
 
+// Control surfaces are drawn from remembered pixels: a theme change or a move by part of a pixel
+// must draw anew.
+TEST_F (SurfacePainter, RememberedSurfacesFollowTheThemeAndTheirPosition)
+{
+    ControlSurfaceState state;
+    state.variant = static_cast<int> (SurfaceVariant::icon);
+    const auto paintAt = [&state] (float x)
+    {
+        return renderPainting (80, 40, [&] (juce::Graphics& g)
+                               { corvel::paint::drawControlSurface (g, { x, 10.0f, 60.0f, 20.0f }, state); });
+    };
+
+    EXPECT_PIXEL (paintAt (10.0f), 40, 20, P (ColourRole::surfaceOverlay), 1);
+    {
+        auto changed = widgets_test::makeProbeTheme();
+        changed.colours[ColourRole::surfaceOverlay] = juce::Colour (0xff2060c0);
+        widgets_test::ScopedTheme other (changed);
+        EXPECT_PIXEL (paintAt (10.0f), 40, 20, juce::Colour (0xff2060c0), 1);
+    }
+    EXPECT_PIXEL (paintAt (10.0f), 40, 20, P (ColourRole::surfaceOverlay), 1);
+
+    // Same extent, a quarter and three quarters of a pixel in: the left edge pixel differs.
+    EXPECT_FALSE (widgets_test::near (paintAt (10.25f).getPixelAt (10, 20), paintAt (10.75f).getPixelAt (10, 20), 8));
+}
+
 TEST_F (SurfacePainter, FocusRingShapes)
 {
     const juce::Rectangle<float> r (10, 10, 40, 20);

@@ -99,6 +99,86 @@ TEST (SectionFrame, RoleFillsFollowTheThemeExplicitColoursStay)
 
 namespace
 {
+/** A frame whose own paint draws nothing: it never covers what lies under it. */
+struct BareFrame : SectionFrame
+{
+    void paint (juce::Graphics&) override {}
+};
+
+int countPixelsOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += widgets_test::near (image.getPixelAt (x, y), colour, 0) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// A parent frame skips painting under the opaque inside of its child frames; everything a child
+// leaves uncovered (rounded corners, translucent fills, faded or bare frames) must still get the
+// parent's fill, at every scale.
+TEST (SectionFrame, ParentsPaintUnderEverythingTheirChildrenLeaveUncovered)
+{
+    widgets_test::ScopedTheme probe (widgets_test::makeProbeTheme());
+    const auto parentFill = probeColour (ColourRole::surfaceRaised);
+    const juce::Colour childFill (0xffb03020);
+
+    SectionFrame parent, child;
+    BareFrame bare;
+    juce::Component holder, scaled; // plain components between the parent and a frame
+    SectionFrame nested, shrunk;
+    parent.setBounds (0, 0, 240, 120);
+    parent.addAndMakeVisible (child);
+    parent.addAndMakeVisible (bare);
+    parent.addAndMakeVisible (holder);
+    holder.addAndMakeVisible (nested);
+    child.setBounds (21, 21, 101, 61); // odd edges: half pixels at 1.5 and 0.75
+    bare.setBounds (131, 21, 40, 60);
+    holder.setBounds (181, 21, 50, 60);
+    nested.setBounds (-10, 9, 40, 40); // partly outside its holder
+    parent.addAndMakeVisible (scaled);
+    scaled.addAndMakeVisible (shrunk);
+    scaled.setBounds (0, 0, 40, 40);
+    scaled.setTransform (juce::AffineTransform::scale (0.75f).translated (13.0f, 89.0f));
+    shrunk.setBounds (3, 1, 33, 31);
+    child.setFillColour (childFill);
+    nested.setFillColour (childFill);
+    shrunk.setFillColour (childFill);
+
+    // The painting the frames learn from comes first; the exclusions apply from the second on.
+    const auto render = [&parent] (float scale)
+    {
+        const auto w = juce::roundToInt (240 * scale), h = juce::roundToInt (120 * scale);
+        widgets_test::renderPainting (w, h, [&] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::scale (scale)); parent.paintEntireComponent (g, true); });
+        return widgets_test::renderPainting (w, h, [&] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::scale (scale)); parent.paintEntireComponent (g, true); });
+    };
+
+    for (const auto scale : { 1.0f, 0.75f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = render (scale);
+        const auto inside = juce::Rectangle<int> (0, 0, 240, 120).reduced (8).toFloat() * scale;
+        EXPECT_EQ (countPixelsOf (image, inside.toNearestInt(), widgets_test::renderBackground), 0)
+            << "no hole inside the parent";
+        EXPECT_PIXEL (image, juce::roundToInt (70 * scale), juce::roundToInt (50 * scale), childFill, 1);
+        EXPECT_PIXEL (image, juce::roundToInt (150 * scale), juce::roundToInt (50 * scale), parentFill, 1);
+    }
+
+    auto image = render (1.0f);
+    EXPECT_PIXEL (image, 22, 22, parentFill, 8) << "the child's rounded corner shows the parent";
+    EXPECT_PIXEL (image, 185, 50, childFill, 1) << "the nested frame's visible part";
+
+    child.setFillColour (childFill.withAlpha (0.5f));
+    EXPECT_PIXEL (render (1.0f), 70, 50, widgets_test::blend (parentFill, childFill, 0.5f), 2) << "translucent fill";
+
+    child.setFillColour (childFill);
+    child.setAlpha (0.5f);
+    EXPECT_PIXEL (render (1.0f), 70, 50, widgets_test::blend (parentFill, childFill, 0.5f), 2) << "faded frame";
+}
+
+namespace
+{
 /** A card as the pages build them: it owns its chip and counts its state changes. */
 struct Card : BypassablePanel
 {
