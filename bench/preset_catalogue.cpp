@@ -32,13 +32,12 @@ const juce::File& userFolder()
     static const juce::File folder = vantrel::defaultUserPresetFolder();
     static const bool written = []
     {
-        const auto root = folder;
-        root.createDirectory();
+        folder.createDirectory();
         const juce::StringArray words { "growl", "dark", "reese", "sub", "wide", "acid", "pluck", "glass", "wobble", "warm" };
         for (int i = 0; i < userPresetCount; ++i)
         {
             const auto name = words[i % words.size()] + " " + words[(i / 10) % words.size()] + " " + juce::String (i);
-            root.getChildFile ("user " + juce::String (i) + ".xml")
+            folder.getChildFile ("user " + juce::String (i) + ".xml")
                 .replaceWithText ("<PARAMS displayName=\"" + name + "\" tags=\"bass, " + words[(i / 7) % words.size()]
                                   + "\"><description>A " + words[(i / 3) % words.size()] + " line for the low end.</description>"
                                   + "<PARAM id=\"filterCutoff\" value=\"0.5\"/></PARAMS>");
@@ -101,6 +100,15 @@ void coldIndex (benchmark::State& state)
 struct BrowseFixture
 {
     BrowseFixture() : view (processor, indexedCatalogue()) { view.setBounds (0, 0, 1336, 776); }
+
+    /** Typing: the field's text changes and it reports the change. */
+    void type (const juce::String& text)
+    {
+        auto& field = view.getSearchEditor();
+        field.setText (text, juce::dontSendNotification);
+        field.onTextChange();
+    }
+
     VantrelAudioProcessor processor;
     vantrel::ui::views::BrowseView view;
 };
@@ -113,9 +121,7 @@ void browseKeystroke (benchmark::State& state)
     for (auto _ : state)
     {
         length = length % query.length() + 1;
-        auto& field = browse.view.getSearchEditor();
-        field.setText (query.substring (0, length), juce::dontSendNotification);
-        field.onTextChange();
+        browse.type (query.substring (0, length));
         benchmark::DoNotOptimize (browse.view.getResults().size());
     }
 }
@@ -146,13 +152,6 @@ struct ChipFixture : BrowseFixture
                 return view.getResults().size() >= (size_t) userPresetCount;
             }
         return false;
-    }
-
-    void type (const juce::String& text)
-    {
-        auto& field = view.getSearchEditor();
-        field.setText (text, juce::dontSendNotification);
-        field.onTextChange();
     }
 
     vantrel::ui::views::DetailPanel& panel { view.getDetailPanel() };
