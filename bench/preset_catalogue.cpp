@@ -1,36 +1,43 @@
 #include <benchmark/benchmark.h>
 
 #include "processor/PluginProcessor.h"
+#include "processor/PresetIdentity.h"
+#include "ui/Editor.h"
 #include "ui/browser/BrowseView.h"
+#include "ui/browser/DetailPanel.h"
 #include "ui/browser/PresetCataloguePresenter.h"
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
 #include <memory>
 
 // The preset catalogue with the factory presets and 10,000 user presets: a ten-character query
-// typed key by key (target under 20 ms per keystroke, also within one category), and the cold
-// index of the user folder (every file read once, in the background). Through the browse view: a
-// keystroke refreshing the results and the detail panel, and showing the browser (the catalogue
-// refreshed, files unchanged, to the end of its first paint at scale 1; target under 300 ms).
+// typed key by key (target under 20 ms per keystroke, also within one category and after a click
+// on a descriptor chip), and the cold index of the user folder (every file read once, in the
+// background). Through the browse view: a keystroke refreshing the results and the detail panel,
+// and showing the browser (the catalogue refreshed, files unchanged, to the end of its first paint
+// at scale 1; target under 300 ms). The editor built and painted with that user folder in place
+// (target under 300 ms). The user folder and the settings live in a scratch folder.
 namespace
 {
 using vantrel::ui::presenters::PresetCataloguePresenter;
 
 constexpr int userPresetCount = 10000;
 
+/** The editor's own user folder, filled once: main() points the configuration home at a scratch
+    folder first. */
 const juce::File& userFolder()
 {
-    static const juce::TemporaryFile folder;
+    static const juce::File folder = vantrel::defaultUserPresetFolder();
     static const bool written = []
     {
-        const auto root = folder.getFile();
-        root.createDirectory();
+        folder.createDirectory();
         const juce::StringArray words { "growl", "dark", "reese", "sub", "wide", "acid", "pluck", "glass", "wobble", "warm" };
         for (int i = 0; i < userPresetCount; ++i)
         {
             const auto name = words[i % words.size()] + " " + words[(i / 10) % words.size()] + " " + juce::String (i);
-            root.getChildFile ("user " + juce::String (i) + ".xml")
+            folder.getChildFile ("user " + juce::String (i) + ".xml")
                 .replaceWithText ("<PARAMS displayName=\"" + name + "\" tags=\"bass, " + words[(i / 7) % words.size()]
                                   + "\"><description>A " + words[(i / 3) % words.size()] + " line for the low end.</description>"
                                   + "<PARAM id=\"filterCutoff\" value=\"0.5\"/></PARAMS>");
@@ -38,7 +45,7 @@ const juce::File& userFolder()
         return true;
     }();
     juce::ignoreUnused (written);
-    return folder.getFile();
+    return folder;
 }
 
 const vantrel::PresetManifest& manifest()
@@ -93,6 +100,15 @@ void coldIndex (benchmark::State& state)
 struct BrowseFixture
 {
     BrowseFixture() : view (processor, indexedCatalogue()) { view.setBounds (0, 0, 1336, 776); }
+
+    /** Typing: the field's text changes and it reports the change. */
+    void type (const juce::String& text)
+    {
+        auto& field = view.getSearchEditor();
+        field.setText (text, juce::dontSendNotification);
+        field.onTextChange();
+    }
+
     VantrelAudioProcessor processor;
     vantrel::ui::views::BrowseView view;
 };
@@ -105,10 +121,88 @@ void browseKeystroke (benchmark::State& state)
     for (auto _ : state)
     {
         length = length % query.length() + 1;
-        auto& field = browse.view.getSearchEditor();
-        field.setText (query.substring (0, length), juce::dontSendNotification);
-        field.onTextChange();
+        browse.type (query.substring (0, length));
         benchmark::DoNotOptimize (browse.view.getResults().size());
+    }
+}
+
+/** The detail panel of the selected user preset as the musician sees it: painted, so its
+    descriptor chips have their places. */
+struct ChipFixture : BrowseFixture
+{
+    ChipFixture() { view.selectCategory ("__user__"); }
+
+    void paintPanel()
+    {
+        juce::Graphics g (image);
+        panel.paintEntireComponent (g, true);
+    }
+
+    /** A real click on the BASS chip (the descriptor all 10,000 user presets share): the field
+        shows "bass" and the results keep the presets with that descriptor. */
+    bool clickBassChip()
+    {
+        for (const auto& chip : panel.getDescriptorChips())
+            if (chip.text == "BASS")
+            {
+                const auto centre = chip.area.getCentre().toFloat();
+                const auto now = juce::Time::getCurrentTime();
+                panel.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                   &panel, &panel, now, centre, now, 1, false));
+                return view.getResults().size() >= (size_t) userPresetCount;
+            }
+        return false;
+    }
+
+    vantrel::ui::views::DetailPanel& panel { view.getDetailPanel() };
+    juce::Image image { juce::Image::ARGB, vantrel::ui::views::BrowseView::detailWidth, 776, true, juce::SoftwareImageType() };
+};
+
+/** The click on a descriptor chip: the refresh that runs with the chip's filter set. */
+void browseChipClick (benchmark::State& state)
+{
+    ChipFixture browse;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        browse.type ({});
+        browse.paintPanel();
+        state.ResumeTiming();
+        if (! browse.clickBassChip())
+        {
+            state.SkipWithError ("no BASS chip that filters");
+            return;
+        }
+    }
+}
+
+/** The ten-character query typed key by key right after a click on a descriptor chip: one step
+    per iteration, the click and then each key (typing clears the chip's filter, as it does for
+    the musician). */
+void browseKeystrokeAfterChipClick (benchmark::State& state)
+{
+    ChipFixture browse;
+    const juce::String query ("wobble war");
+    int step = 0;
+    for (auto _ : state)
+    {
+        if (step == 0)
+        {
+            state.PauseTiming();
+            browse.paintPanel();
+            state.ResumeTiming();
+            if (! browse.clickBassChip())
+            {
+                state.SkipWithError ("no BASS chip that filters");
+                return;
+            }
+        }
+        else
+        {
+            browse.type (query.substring (0, step));
+        }
+        benchmark::DoNotOptimize (browse.view.getResults().size());
+        step = (step + 1) % (query.length() + 1);
     }
 }
 
@@ -123,10 +217,28 @@ void showBrowser (benchmark::State& state)
         browse.view.paintEntireComponent (g, true);
     }
 }
+/** The editor built and painted in full at scale 1, its user folder holding the 10,000 presets
+    (the factory presets come from the binary). */
+void editorConstructionToFirstPaint (benchmark::State& state)
+{
+    userFolder();
+    VantrelAudioProcessor processor;
+    juce::Image image (juce::Image::ARGB, vantrel::ui::Editor::designWidth, vantrel::ui::Editor::designHeight, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        vantrel::ui::Editor editor (processor);
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 100));
+    }
+}
 } // namespace
 
 BENCHMARK (browseKeystroke)->Unit (benchmark::kMillisecond);
+BENCHMARK (browseChipClick)->Unit (benchmark::kMillisecond);
+BENCHMARK (browseKeystrokeAfterChipClick)->Unit (benchmark::kMillisecond);
 BENCHMARK (showBrowser)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorConstructionToFirstPaint)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (searchKeystroke)->Unit (benchmark::kMillisecond);
 BENCHMARK (searchKeystrokeInUserCategory)->Unit (benchmark::kMillisecond);
 BENCHMARK (rescanUnchanged)->Unit (benchmark::kMillisecond);
@@ -134,6 +246,13 @@ BENCHMARK (coldIndex)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 int main (int argc, char** argv)
 {
+    // The user presets and the settings go to a scratch folder, never the user's own.
+    const juce::TemporaryFile scratch;
+    const auto home = scratch.getFile();
+    home.getChildFile ("settings").createDirectory();
+    setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    setenv ("CORVEL_SETTINGS_HOME", home.getChildFile ("settings").getFullPathName().toRawUTF8(), 1);
+
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
