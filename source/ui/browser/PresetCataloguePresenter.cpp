@@ -87,7 +87,10 @@ juce::String cleanPresetText (const juce::String& text)
 
 juce::String presetSearchText (const PresetEntry& entry)
 {
-    auto text = entry.displayName + " " + entry.description + " " + entry.xml;
+    // A user preset's id is its full path: only its file name is the musician's text, or a search
+    // for a folder or account name would find every user preset.
+    const auto id = juce::File::isAbsolutePath (entry.xml) ? juce::File (entry.xml).getFileName() : entry.xml;
+    auto text = entry.displayName + " " + entry.description + " " + id;
     for (const auto& [label, value] : entry.signature)
         text << " " << label << " " << value;
     for (const auto& action : entry.tryThis)

@@ -88,6 +88,9 @@ TEST_F (PresetCatalogue, UserPresetsSortNaturallyWithTheirNamesAndTags)
     EXPECT_EQ (names (presenter.search ("__user__", " SUB ")), std::vector<juce::String> { "Growl" });
     EXPECT_EQ (names (presenter.search ("__user__", "growl dark")), std::vector<juce::String> { "Growl" });
     EXPECT_EQ (presenter.search ("__all__", "").size(), presenter.allEntries().size());
+    EXPECT_EQ (names (presenter.search ("__user__", "zz.xml")), std::vector<juce::String> { "Growl" }) << "file names";
+    EXPECT_EQ (names (presenter.search ("__user__", presetFolder.getParentDirectory().getFileName())),
+               std::vector<juce::String>()) << "the folders on the way to the presets are no preset's text";
 
     struct KeyCase { const char* key; juce::String id; };
     const auto userPath = presetFolder.getChildFile ("Acid.xml").getFullPathName();
