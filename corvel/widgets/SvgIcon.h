@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,6 +23,33 @@ using IconPainter = corvel::widgets::IconPainter;
 
 /** A copy of the drawable in which every use of opaque white is replaced by the colour. */
 std::unique_ptr<juce::Drawable> tintedCopy (const juce::Drawable& drawable, juce::Colour colour);
+
+/** Tinted copies of one drawable for the last few colours it was drawn in, so painting an icon
+    does not copy it every time. Its owner keeps the drawable alive. Safe to draw from the message
+    thread and the OpenGL render thread. */
+class TintedCopies
+{
+public:
+    explicit TintedCopies (const juce::Drawable& source);
+    ~TintedCopies();
+
+    /** The drawable in the colour, centred within the area, proportions kept. */
+    void drawWithin (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+
+private:
+    struct Copy
+    {
+        juce::Colour colour;
+        std::unique_ptr<juce::Drawable> drawable;
+    };
+
+    const juce::Drawable& source;
+    std::mutex lock;
+    std::array<Copy, 4> copies; // normal, hover, active, disabled tints cover most controls
+    int next = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (TintedCopies)
+};
 
 /** The tinted copy drawn centred within the rectangle reduced by the inset, proportions kept. */
 void drawTinted (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area, juce::Colour colour,
@@ -55,6 +83,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<juce::Drawable>> slots;
+    std::vector<std::unique_ptr<TintedCopies>> tints; // beside each built slot
     std::unique_ptr<std::atomic<bool>[]> built;
     std::mutex buildMutex;
     Loader loader;
