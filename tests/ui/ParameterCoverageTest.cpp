@@ -19,18 +19,13 @@
 #include "ui/pages/sound/SingleCanvasView.h"
 #include "ui/pages/sound/SmallSourceCard.h"
 #include "ui/pages/sound/VoiceFilterPanel.h"
+#include "ui/rig/ControlBinding.h"
 #include "ui/rig/EditorRig.h"
-
-#include "corvel/widgets/BipolarBar.h"
-#include "corvel/widgets/ChipButton.h"
-#include "corvel/widgets/Knob.h"
-#include "corvel/widgets/ScrubField.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <functional>
 #include <map>
-#include <set>
 #include <vector>
 
 namespace vantrel::test
@@ -56,49 +51,6 @@ void runPostedCalls()
     the header's tempo and master chips included. An entry that gains a control fails the walk, so
     the list stays true. */
 const std::map<juce::String, const char*> hostOnlyParameters = {};
-
-/** What a reachable control shows: a slider's value and text, a button's state and text, a box's
-    choice, a depth bar's value. Empty for anything that is not a control. */
-juce::String readingOf (juce::Component& c)
-{
-    if (auto* knob = dynamic_cast<corvel::widgets::Knob*> (&c))
-        return "knob " + juce::String (knob->getValue(), 6) + " " + knob->formatValue (knob->getValue());
-    if (auto* field = dynamic_cast<corvel::widgets::ScrubField*> (&c))
-        return "field " + juce::String (field->getValue(), 6) + " " + field->formatValue (field->getValue());
-    if (auto* slider = dynamic_cast<juce::Slider*> (&c))
-        return "slider " + juce::String (slider->getValue(), 6);
-    if (auto* chip = dynamic_cast<corvel::widgets::ChipButton*> (&c))
-        return "chip " + juce::String ((int) chip->isSelected()) + " " + chip->getButtonText();
-    if (auto* button = dynamic_cast<juce::Button*> (&c))
-        return "button " + juce::String ((int) button->getToggleState()) + " " + button->getButtonText();
-    if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
-        return "box " + juce::String (box->getSelectedId()) + " " + box->getText();
-    if (auto* bar = dynamic_cast<corvel::widgets::BipolarBar*> (&c))
-        return "bar " + juce::String (bar->getValue(), 6);
-    return {};
-}
-
-/** A musician can use it: shown, enabled, of some size and inside the window. */
-bool isReachable (juce::Component& c, juce::Component& window)
-{
-    for (auto* p = &c; p != &window; p = p->getParentComponent())
-        if (p == nullptr || ! p->isVisible())
-            return false;
-    return c.isEnabled() && ! c.getLocalBounds().isEmpty()
-           && window.getLocalArea (&c, c.getLocalBounds()).intersects (window.getLocalBounds());
-}
-
-using Readings = std::map<juce::Component*, juce::String>;
-
-void collectReadings (juce::Component& c, juce::Component& window, Readings& readings)
-{
-    if (&c != &window && ! c.isVisible())
-        return;
-    if (const auto reading = readingOf (c); reading.isNotEmpty() && isReachable (c, window))
-        readings[&c] = reading;
-    for (auto* child : c.getChildren())
-        collectReadings (*child, window, readings);
-}
 
 juce::String describe (juce::Component& c)
 {
@@ -143,22 +95,8 @@ public:
         }
     }
 
-    Readings read()
-    {
-        Readings readings;
-        collectReadings (editor, editor, readings);
-        return readings;
-    }
-
-    static void hostWrite (juce::RangedAudioParameter& parameter, float normalised)
-    {
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (normalised);
-        parameter.endChangeGesture();
-    }
-
-    /** Moves each parameter not yet found to the other end of its range and back; a control that
-        shows the change and then shows the old value again is bound to it. */
+    /** Moves each parameter not yet found to the other end of its range and back, and notes the
+        first control that follows it. */
     void visit (const juce::String& view)
     {
         settle();
@@ -167,23 +105,8 @@ public:
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
             if (ranged == nullptr || foundIn.count (ranged->getParameterID()) > 0)
                 continue;
-            const auto before = read();
-            const auto base = ranged->getValue();
-            hostWrite (*ranged, base < 0.5f ? 1.0f : 0.0f);
-            settle();
-            const auto moved = read();
-            hostWrite (*ranged, base);
-            settle();
-            const auto back = read();
-            for (const auto& [control, reading] : before)
-            {
-                const auto m = moved.find (control), b = back.find (control);
-                if (m != moved.end() && b != back.end() && m->second != reading && b->second == reading)
-                {
-                    foundIn[ranged->getParameterID()] = view + ": " + describe (*control);
-                    break;
-                }
-            }
+            if (auto* control = controlFollowing (editor, *ranged, [this] { settle(); }))
+                foundIn[ranged->getParameterID()] = view + ": " + describe (*control);
         }
     }
 
@@ -192,7 +115,7 @@ public:
     {
         for (auto& [parameter, value] : startValues)
             if (parameter->getValue() != value)
-                hostWrite (*parameter, value);
+                hostWriteNormalised (*parameter, value);
         settle();
     }
 
@@ -200,7 +123,7 @@ public:
     {
         auto* parameter = processor.apvts.getParameter (id);
         ASSERT_NE (parameter, nullptr) << id;
-        hostWrite (*parameter, parameter->convertTo0to1 (plain));
+        hostWriteNormalised (*parameter, parameter->convertTo0to1 (plain));
         settle();
     }
 
