@@ -205,6 +205,27 @@ void prepareVoiceCards (VantrelAudioProcessor& processor, vantrel::ui::views::Si
     envelopes->getFilterCard().getRow().readParameters();
 }
 
+int visibleCallOuts (vantrel::ui::Editor& editor)
+{
+    int count = 0;
+    for (auto* child : editor.getContent().getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())
+            ++count;
+    return count;
+}
+
+/** Closes what a shot opened in a call-out (a card's settings, the hub's voicing), so that it never
+    shows in the next shot. */
+void closeCallOuts (vantrel::ui::Editor& editor)
+{
+    if (visibleCallOuts (editor) == 0)
+        return;
+    for (auto* child : editor.getContent().getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+            box->dismiss();
+    settle();
+}
+
 juce::Image render (juce::Component& component)
 {
     juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
@@ -247,6 +268,7 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
     juce::MemoryBlock freshState;
     processor.getStateInformation (freshState);
     juce::Array<juce::Image> images;
+    int overlappingShots = 0;
     {
         vantrel::ui::Editor editor (processor);
         editor.setDisplayScale (scale);
@@ -275,12 +297,15 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
             }
             openExtra (editor, processor, shot.extra);
             const auto image = render (editor);
+            if (visibleCallOuts (editor) > 1)
+            {
+                std::cerr << shot.name << " shows call-outs over each other\n";
+                ++overlappingShots;
+            }
             juce::PopupMenu::dismissAllActiveMenus();
+            closeCallOuts (editor);
             if (hub)
             {
-                for (auto* child : editor.getContent().getChildren())
-                    if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
-                        box->dismiss();
                 vantrel::setParameterPlainValue (processor.apvts, "oscRelation", 0.0f);
                 settle();
             }
@@ -315,7 +340,7 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
 
     const auto width = juce::roundToInt (vantrel::ui::Editor::designWidth * scale);
     const auto height = juce::roundToInt (vantrel::ui::Editor::designHeight * scale);
-    int failures = 0;
+    int failures = overlappingShots;
     for (int i = 0; i < images.size(); ++i)
     {
         if (images[i].getWidth() != width || images[i].getHeight() != height)

@@ -13,7 +13,9 @@ namespace vantrel::ui::widgets
 namespace
 {
 constexpr int pad = 16;
-constexpr int rowPitch = 28;
+constexpr int rowPitch = 28; // at most: 24 of row and a gap
+constexpr int rowGap = 4;
+constexpr int trackInset = 5; // above and below a row's track
 constexpr float valueDragRange = 210.0f; // units for the whole value range
 constexpr float depthDragRange = 120.0f; // units for a depth change of 1
 
@@ -108,16 +110,19 @@ MacroPerformanceCard::Geometry MacroPerformanceCard::computeGeometry() const
             geometry.rowTargets.push_back (t);
     const auto shown = (int) geometry.rowTargets.size();
     const auto area = geometry.targetArea;
-    const auto blockHeight = juce::jmin (area.getHeight(), juce::jlimit (1, 4, shown) * rowPitch - 4);
+    // Four rows at the full pitch need more than a card's body: the pitch shrinks so that every
+    // row, the last one too, keeps the same track.
+    const auto pitch = juce::jmin (rowPitch, (area.getHeight() + rowGap) / juce::jlimit (1, 4, shown));
+    const auto rowHeight = juce::jmax (0, pitch - rowGap);
+    const auto blockHeight = juce::jlimit (1, 4, shown) * pitch - rowGap;
     const auto blockTop = area.getY() + (area.getHeight() - blockHeight) / 2;
     for (int r = 0; r < shown; ++r)
     {
-        const auto top = juce::jmin (blockTop + r * rowPitch, blockTop + blockHeight);
-        const juce::Rectangle<int> row (area.getX(), top, area.getWidth(), juce::jmax (0, juce::jmin (blockHeight - rowPitch * r, 24)));
+        const juce::Rectangle<int> row (area.getX(), blockTop + r * pitch, area.getWidth(), rowHeight);
         auto rest = row;
         const auto valueText = rest.removeFromRight (juce::jmin (rest.getWidth(), 48));
         const auto trackWidth = juce::jlimit (0, rest.getWidth(), juce::jmin (row.getWidth() - 48, 48));
-        const auto track = rest.removeFromRight (trackWidth).withY (row.getY() + 5).withHeight (juce::jmax (0, row.getHeight() - 10));
+        const auto track = rest.removeFromRight (trackWidth).reduced (0, trackInset);
         geometry.rows.push_back (row);
         geometry.valueTexts.push_back (valueText);
         geometry.tracks.push_back (track);

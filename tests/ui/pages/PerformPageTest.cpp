@@ -244,6 +244,39 @@ TEST (MacroCard, DragsMoveTheValueAndTheDepthsInOneGestureEach)
     EXPECT_EQ (empty.getNameLabel().getText(), "M1");
 }
 
+TEST (MacroCard, EveryShownTargetRowHasAUsableTrackInsideTheCard)
+{
+    VantrelAudioProcessor processor;
+    for (int shown = 1; shown <= 4; ++shown)
+    {
+        for (int t = 1; t <= 8; ++t)
+            route (processor, 1, t, t <= shown ? t : 0, 0.3f);
+        MacroPerformanceCard card (processor, 0);
+        for (const int height : { 156, 154 }) // the card's height without and with target editing
+        {
+            SCOPED_TRACE (juce::String (shown) + " rows, card height " + juce::String (height));
+            card.setBounds (0, 0, 328, height);
+            card.refresh();
+            const auto geometry = card.computeGeometry();
+            ASSERT_EQ (geometry.tracks.size(), (size_t) shown);
+            for (size_t r = 0; r < geometry.tracks.size(); ++r)
+            {
+                const auto track = geometry.tracks[r];
+                EXPECT_GE (track.getWidth(), 40) << "row " << r + 1;
+                EXPECT_GE (track.getHeight(), 10) << "row " << r + 1;
+                EXPECT_TRUE (geometry.rows[r].contains (track)) << "row " << r + 1;
+                EXPECT_TRUE (card.getLocalBounds().contains (geometry.rows[r])) << "row " << r + 1;
+                EXPECT_GE (geometry.labels[r].getWidth(), 48) << "row " << r + 1;
+                if (r > 0)
+                {
+                    EXPECT_GE (geometry.rows[r].getY(), geometry.rows[r - 1].getBottom()) << "row " << r + 1;
+                }
+            }
+            EXPECT_GE (geometry.rows.front().getY(), card.getNameLabel().getBottom());
+        }
+    }
+}
+
 TEST (MacroRow, MenuAndClearWriteTheTargetsInGestures)
 {
     VantrelAudioProcessor processor;

@@ -4,10 +4,12 @@
 #include "corvel/widgets/Knob.h"
 #include "processor/PluginProcessor.h"
 #include "ui/pages/cards/KnobRegistry.h"
+#include "ui/pages/sound/EnvelopesPanel.h"
 #include "ui/pages/sound/MacroDiscKnob.h"
 #include "ui/pages/sound/MacroInlineStrip.h"
 #include "ui/pages/sound/SingleCanvasView.h"
 #include "ui/pages/sound/VoiceFilterPanel.h"
+#include "ui/rig/ControlBinding.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 
@@ -19,47 +21,6 @@ namespace
 {
 using ui::views::SingleCanvasView;
 using R = juce::Rectangle<int>;
-
-/** What every control under a component shows: slider values, selected items, toggle states. */
-std::vector<double> readings (juce::Component& root)
-{
-    std::vector<double> out;
-    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
-    {
-        if (auto* slider = dynamic_cast<juce::Slider*> (&c))
-            out.push_back (slider->getValue());
-        else if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
-            out.push_back (box->getSelectedId());
-        else if (auto* button = dynamic_cast<juce::Button*> (&c))
-            out.push_back (button->getToggleState() ? 1.0 : 0.0);
-        for (auto* child : c.getChildren())
-            walk (*child);
-    };
-    walk (root);
-    return out;
-}
-
-/** True when some control under the root follows the parameter both ways: a host write moves it,
-    and writing the old value back moves it again. */
-bool isBoundToAControl (juce::Component& root, juce::RangedAudioParameter& parameter)
-{
-    const float original = parameter.getValue();
-    const float other = original > 0.5f ? 0.0f : 1.0f;
-    widgets_test::pumpMessages (5);
-    const auto before = readings (root);
-    parameter.setValueNotifyingHost (other);
-    widgets_test::pumpMessages (20);
-    const auto moved = readings (root);
-    parameter.setValueNotifyingHost (original);
-    widgets_test::pumpMessages (20);
-    const auto back = readings (root);
-    if (before.size() != moved.size() || moved.size() != back.size())
-        return false;
-    for (size_t i = 0; i < before.size(); ++i)
-        if (before[i] != moved[i] && moved[i] != back[i])
-            return true;
-    return false;
-}
 
 class Canvas : public ::testing::Test
 {
@@ -93,6 +54,9 @@ TEST_F (Canvas, EveryFilterEnvelopeAndAllPassParameterIsBoundToAControl)
     ASSERT_NE (filter, nullptr);
     filter->openSettingsCallOut();
     ASSERT_TRUE (widgets_test::pumpUntil ([&] { return filter->getSettingsContent() != nullptr; }));
+    auto* envelopes = dynamic_cast<ui::widgets::EnvelopesPanel*> (canvas.getCard (SingleCanvasView::envelopes));
+    ASSERT_NE (envelopes, nullptr);
+    widgets_test::pumpMessages (20);
 
     int checked = 0;
     for (auto* p : processor.getParameters())
@@ -106,7 +70,13 @@ TEST_F (Canvas, EveryFilterEnvelopeAndAllPassParameterIsBoundToAControl)
         if (! ours)
             continue;
         ++checked;
-        EXPECT_TRUE (isBoundToAControl (window, *ranged)) << id;
+        // Each oscillator's DCW envelope shows on its own card, chosen by its chip.
+        if (id.contains ("Dcw"))
+        {
+            envelopes->showDcwCard (id.startsWith ("osc2") ? 2 : 1);
+            widgets_test::pumpMessages (20);
+        }
+        EXPECT_NE (controlFollowing (window, *ranged, [] { widgets_test::pumpMessages (20); }), nullptr) << id;
     }
     EXPECT_GE (checked, 30);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();

@@ -1,0 +1,271 @@
+// Every parameter that shapes the sound or the playing has a control a musician can reach: the walk
+// opens each page the way a musician does (call-outs from card headers, the hub's voicing pop-out,
+// target editing with its second page of targets, each matrix slot and target, the modes that
+// reveal further controls), and for every parameter moves it as a host would and watches which
+// reachable control follows it there and back. Only the short list of host-only parameters below
+// may be left without one.
+
+#include "processor/ParameterLayout.h"
+#include "ui/pages/FxPage.h"
+#include "ui/pages/MacroAssignmentInspector.h"
+#include "ui/pages/MacrosSlideOut.h"
+#include "ui/pages/MatrixPage.h"
+#include "ui/pages/PerformControls.h"
+#include "ui/pages/sound/CardSettingsPanel.h"
+#include "ui/pages/sound/CentrePanel.h"
+#include "ui/pages/sound/DriveCard.h"
+#include "ui/pages/sound/EnvelopesPanel.h"
+#include "ui/pages/sound/OscRelationHub.h"
+#include "ui/pages/sound/SingleCanvasView.h"
+#include "ui/pages/sound/SmallSourceCard.h"
+#include "ui/pages/sound/VoiceFilterPanel.h"
+#include "ui/rig/ControlBinding.h"
+#include "ui/rig/EditorRig.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace vantrel::test
+{
+namespace
+{
+using ui::views::SingleCanvasView;
+
+/** Runs every call posted so far, and the ones they post in turn, without waiting on a clock. */
+void runPostedCalls()
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        const auto end = juce::Time::getMillisecondCounter() + 3000;
+        while (! *reached && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+}
+
+/** Parameters no control needs to show, each with why. None today: every parameter has a control,
+    the header's tempo and master chips included. An entry that gains a control fails the walk, so
+    the list stays true. */
+const std::map<juce::String, const char*> hostOnlyParameters = {};
+
+juce::String describe (juce::Component& c)
+{
+    juce::StringArray path;
+    for (auto* p = &c; p != nullptr && path.size() < 3; p = p->getParentComponent())
+    {
+        auto name = p->getTitle().isNotEmpty() ? p->getTitle() : p->getName();
+        if (auto* slider = dynamic_cast<juce::Slider*> (p); slider != nullptr && name.isEmpty())
+            name = slider->getTooltip();
+        if (auto* button = dynamic_cast<juce::Button*> (p); button != nullptr && name.isEmpty())
+            name = button->getButtonText();
+        if (name.isNotEmpty())
+            path.insert (0, name);
+    }
+    return path.joinIntoString (" / ");
+}
+
+class ParameterWalk
+{
+public:
+    ParameterWalk (VantrelAudioProcessor& p, ui::Editor& e) : processor (p), editor (e)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                startValues[ranged] = ranged->getValue();
+    }
+
+    /** Everything the editor's and the pages' ticks and posted calls would show by now. */
+    void settle()
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            runPostedCalls();
+            editor.timerCallback();
+            auto& workspace = editor.getWorkspace();
+            if (auto* perform = dynamic_cast<ui::widgets::MacrosSlideOut*> (workspace.getPageComponent (1)))
+            {
+                perform->timerCallback();
+                perform->getPerformControls().timerCallback();
+            }
+            workspace.getPhraseStrip().timerCallback();
+        }
+    }
+
+    /** Moves each parameter not yet found to the other end of its range and back, and notes the
+        first control that follows it. */
+    void visit (const juce::String& view)
+    {
+        settle();
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr || foundIn.count (ranged->getParameterID()) > 0)
+                continue;
+            if (auto* control = controlFollowing (editor, *ranged, [this] { settle(); }))
+                foundIn[ranged->getParameterID()] = view + ": " + describe (*control);
+        }
+    }
+
+    /** Puts every parameter back where the walk found it. */
+    void restoreParameters()
+    {
+        for (auto& [parameter, value] : startValues)
+            if (parameter->getValue() != value)
+                hostWriteNormalised (*parameter, value);
+        settle();
+    }
+
+    void setPlain (const juce::String& id, float plain)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        hostWriteNormalised (*parameter, parameter->convertTo0to1 (plain));
+        settle();
+    }
+
+    std::map<juce::String, juce::String> foundIn;
+
+private:
+    VantrelAudioProcessor& processor;
+    ui::Editor& editor;
+    std::map<juce::RangedAudioParameter*, float> startValues;
+};
+
+template <typename T>
+T& pageAs (ui::Editor& editor, ui::MainPage page)
+{
+    auto* component = dynamic_cast<T*> (editor.getWorkspace().getPageComponent ((int) page));
+    EXPECT_NE (component, nullptr);
+    return *component;
+}
+
+template <typename T>
+T& cardAs (ui::Editor& editor, SingleCanvasView::Card card)
+{
+    auto* component = dynamic_cast<T*> (pageAs<SingleCanvasView> (editor, ui::MainPage::sound).getCard (card));
+    EXPECT_NE (component, nullptr);
+    return *component;
+}
+
+void closeCallOuts (ui::Editor& editor)
+{
+    for (auto* child : editor.getContent().getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+            box->dismiss();
+    runPostedCalls();
+}
+
+class ParameterCoverage : public EditorRig
+{
+};
+
+TEST_F (ParameterCoverage, EveryParameterHasAControlExceptTheHostOnlyOnes)
+{
+    auto editor = openEditor();
+    // On the desktop: the pages refresh only what shows on screen.
+    EditorWindow window (*editor);
+    // The walk reads controls, not pixels: painting in software keeps its thousands of host writes
+    // from each waiting on a rendered frame.
+    if (auto* context = juce::OpenGLContext::getContextAttachedTo (*editor))
+        context->detach();
+    ParameterWalk walk (processor(), *editor);
+    auto& e = *editor;
+    using ui::MainPage;
+
+    struct View
+    {
+        const char* name;
+        MainPage page;
+        std::function<void()> open;
+    };
+
+    const auto click = [] (juce::Button& button) { button.triggerClick(); runPostedCalls(); };
+    const std::vector<View> views = {
+        { "Sound", MainPage::sound, [] {} },
+        { "Sound, sub settings", MainPage::sound,
+          [&] { click (cardAs<ui::widgets::SmallSourceCard> (e, SingleCanvasView::sub).getSettingsButton()); } },
+        { "Sound, noise settings", MainPage::sound,
+          [&] { click (cardAs<ui::widgets::SmallSourceCard> (e, SingleCanvasView::noise).getSettingsButton()); } },
+        { "Sound, drive settings", MainPage::sound,
+          [&] { click (cardAs<ui::widgets::DriveCard> (e, SingleCanvasView::drive).getSettings().getButton()); } },
+        { "Sound, filter settings", MainPage::sound,
+          [&] { click (cardAs<ui::widgets::VoiceFilterPanel> (e, SingleCanvasView::voiceFilter).getSettingsButton()); } },
+        { "Sound, voicing", MainPage::sound,
+          [&] { click (cardAs<ui::widgets::CentrePanel> (e, SingleCanvasView::centre).getHub().getVoicingButton()); } },
+        { "Sound, DCW B envelope", MainPage::sound,
+          [&] { click (cardAs<ui::widgets::EnvelopesPanel> (e, SingleCanvasView::envelopes).getDcwChip (2)); } },
+        { "Sound, PD sub", MainPage::sound, [&] { walk.setPlain ("subMode", 1); } },
+        { "Sound, detune in Hz", MainPage::sound,
+          [&] { cardAs<ui::widgets::CentrePanel> (e, SingleCanvasView::centre).getHub().chooseDetuneUnit (1); } },
+        { "Perform", MainPage::perform, [] {} },
+        { "Perform, unison", MainPage::perform, [&] { walk.setPlain ("unisonCount", 2); } },
+        { "Perform, targets 1-4", MainPage::perform,
+          [&] { click (pageAs<ui::widgets::MacrosSlideOut> (e, MainPage::perform).getEditTargetsButton()); } },
+        { "Perform, targets 5-8", MainPage::perform,
+          [&]
+          {
+              auto& page = pageAs<ui::widgets::MacrosSlideOut> (e, MainPage::perform);
+              click (page.getEditTargetsButton());
+              click (page.getInspector().getPageButton());
+              // A depth takes a drag once its target has a destination.
+              for (int macro = 1; macro <= numMacros; ++macro)
+                  for (int target = 5; target <= numMacroTargets; ++target)
+                      walk.setPlain ("macro" + juce::String (macro) + "Target" + juce::String (target) + "Dest", 1);
+          } },
+        { "Pattern, sequencer", MainPage::pattern, [&] { walk.setPlain ("performMode", 1); } },
+        { "Pattern, arpeggiator", MainPage::pattern, [&] { walk.setPlain ("performMode", 2); } },
+        { "Effects", MainPage::effects, [] {} },
+        { "Effects, synced", MainPage::effects,
+          [&]
+          {
+              for (auto* card : pageAs<ui::widgets::FxPage> (e, MainPage::effects).getCards())
+                  if (auto* sync = card->getSyncSwitch())
+                      click (*sync);
+          } },
+    };
+
+    for (const auto& view : views)
+    {
+        SCOPED_TRACE (view.name);
+        e.setActivePage (view.page);
+        view.open();
+        walk.visit (view.name);
+        closeCallOuts (e);
+        if (auto* perform = dynamic_cast<ui::widgets::MacrosSlideOut*> (e.getWorkspace().getPageComponent (1)))
+            perform->setShowsTargets (false);
+        walk.restoreParameters();
+    }
+
+    e.setActivePage (MainPage::matrix);
+    auto& inspector = pageAs<ui::widgets::MatrixPage> (e, MainPage::matrix).getInspector();
+    for (int slot = 1; slot <= numModSlots; ++slot)
+    {
+        e.getKnobRegistry().setSelectedSlot (slot);
+        for (int target = 1; target <= numSlotTargets; ++target)
+        {
+            inspector.getTargetChooser().setSelectedId (target, juce::sendNotificationSync);
+            // A route's depth takes a drag once the route has a source and a destination.
+            walk.setPlain ("mod" + juce::String (slot) + "Source", 1);
+            walk.setPlain ("mod" + juce::String (slot) + "Target" + juce::String (target) + "Dest", 1);
+            walk.visit ("Matrix slot " + juce::String (slot) + " target " + juce::String (target));
+        }
+    }
+
+    juce::StringArray unbound;
+    for (auto* parameter : processor().getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        const bool found = walk.foundIn.count (id) > 0;
+        if (hostOnlyParameters.count (id) > 0)
+            EXPECT_FALSE (found) << id << " is listed as host-only but has a control: " << walk.foundIn[id];
+        else if (! found)
+            unbound.add (id);
+    }
+    EXPECT_TRUE (unbound.isEmpty()) << unbound.size() << " parameters have no control: " << unbound.joinIntoString (", ");
+}
+} // namespace
+} // namespace vantrel::test
