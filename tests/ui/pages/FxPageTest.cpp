@@ -207,21 +207,31 @@ TEST_F (FxPageTest, DetentsSnapTiltAndCeilingToZeroWhileDragged)
         { page->getPostEqCard().findKnob ("TILT"), "postEqTilt", 0.0f, 1, -6 },
         { page->getLimiterCard().findKnob ("CEIL"), "limiterCeilingDb", -0.3f, 3, 5 },
     };
+    // Each step waits until the editor has taken the X event, not for a fixed time: a loaded
+    // machine can take longer than any wait that is short enough for a test.
+    const auto pointerAt = [] (juce::Point<int> p)
+    {
+        return widgets_test::pumpUntil ([p] { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == p; });
+    };
     for (const auto& c : cases)
     {
         setPlain (c.parameter, c.start);
         widgets_test::pumpMessages (30);
         const auto from = c.knob->localPointToGlobal (juce::Point<int> (22, 24));
         xinput->moveTo (from);
+        ASSERT_TRUE (pointerAt (from));
         xinput->pressButton();
-        widgets_test::pumpMessages (40);
+        ASSERT_TRUE (widgets_test::pumpUntil ([&c] { return c.knob->isMouseButtonDown(); }));
         xinput->moveTo (from.translated (0, -c.pixels));
-        widgets_test::pumpMessages (60);
+        ASSERT_TRUE (pointerAt (from.translated (0, -c.pixels)));
+        widgets_test::pumpMessages (20);
         EXPECT_EQ (plain (c.parameter), 0.0f) << c.parameter << ": inside the capture, exactly on the detent";
         xinput->moveTo (from.translated (0, c.beyond));
-        widgets_test::pumpMessages (60);
+        ASSERT_TRUE (pointerAt (from.translated (0, c.beyond)));
+        widgets_test::pumpMessages (20);
         xinput->releaseButton();
-        widgets_test::pumpMessages (60);
+        ASSERT_TRUE (widgets_test::pumpUntil ([&c] { return ! c.knob->isMouseButtonDown(); }));
+        widgets_test::pumpMessages (20);
         const auto released = plain (c.parameter);
         EXPECT_NE (released, 0.0f) << c.parameter << ": outside the inner 35 % it moves on";
     }
