@@ -1,5 +1,7 @@
 #include "ui/pages/fx/FxRackSection.h"
 
+#include "corvel/widgets/SectionFrame.h"
+
 #include "ui/TokenPalette.h"
 #include "ui/theme/Recolour.h"
 #include "ui/theme/Typography.h"
@@ -72,6 +74,10 @@ void FxRackSection::paint (juce::Graphics& g)
     if (w <= 0.0f || h <= 0.0f)
         return;
     const auto& t = tokens();
+
+    // The cards cover most of the rack: its translucent body is only laid where they leave it.
+    juce::Graphics::ScopedSaveState saved (g);
+    corvel::widgets::SectionFrame::excludeOpaqueDescendants (g, *this);
 
     g.setColour (t.bgSurface.withAlpha (0.46f));
     g.fillRoundedRectangle (0.0f, 1.0f, w, juce::jmax (0.0f, h - 2.0f), cornerRadius);
