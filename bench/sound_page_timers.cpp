@@ -1,21 +1,25 @@
 // The work the Sound page's timers do on the message thread in 50 ms with nothing moving (no
 // audio, no parameter changes, no input): the editor's 20 Hz timer, the cards' previews (DCW
 // visualisers, LFO preview, filter response, the ADSR rows), the header's meter, the tooltip
-// layer and whatever else in the editor ticks, each with the repaint it asks for. Target: under
-// 1 ms per 50 ms. The LFO preview scrolls for as long as it shows, so its repaint is part of the
-// figure; every other preview repaints only when what it shows changes.
+// layer, the hidden pages' timers and whatever else in the editor ticks, each with the paint it
+// asks for. Target: under 1 ms per 50 ms. The LFO preview scrolls for as long as it shows, so
+// its paint is part of the figure; every other display repaints only when what it shows changes.
 //
 // Several previews tick only while they show, so the editor goes on the desktop: this needs an X
-// display painted in software (the editor paints through OpenGL where the display offers it, on
-// another thread), and skips without one. Run it under a virtual display without GLX:
+// display painted in software (where the display offers OpenGL the editor paints through it, on
+// another thread), and skips without one. Benchmarks run on demand; run this one under a virtual
+// display without GLX:
 //
 //   xvfb-run -a -s "-extension GLX -screen 0 1920x1080x24" build/bench/bench_sound_page_timers
 //
-// soundPageTimersPer50ms runs the timers itself, each as often as it fits in 50 ms, in the order
-// their due times fall, and paints what each tick made dirty through the window's own repaint
-// path right after it; the counters give each kind of timer's share in microseconds per 50 ms.
-// soundPageMessageLoopPer50ms cross-checks it with the real message loop for 50 ms (the CPU
-// column is the message thread's time); messageLoopAlonePer50ms is that loop without a window.
+// soundPageTimersPer50ms finds every running timer in the editor, stops it, and runs it itself:
+// each iteration is one 50 ms stretch of a clock of its own, in which every timer ticks when it
+// falls due (a 30 Hz timer once or twice, 1.5 times on average), and what each tick made dirty is
+// painted through the window's own repaint path right after it (no two ticks share a paint, so
+// the figure errs high). The counters give each kind of timer's share, in microseconds of the
+// thread's processor time per 50 ms. soundPageMessageLoopPer50ms cross-checks it with the real
+// message loop for 50 ms (its CPU column is the message thread's time, including what the loop
+// itself costs: messageLoopAlonePer50ms is that loop without a window).
 
 // The framework's X11 declarations (its display connection, its loaded Xlib functions and the
 // count of paints the display has not yet taken); Xlib's macros that clash with names in the
@@ -28,6 +32,7 @@
 
 #include "corvel/widgets/Knob.h"
 #include "corvel/widgets/PeakLevelMeter.h"
+#include "processor/ModulationRouting.h"
 #include "processor/PluginProcessor.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/XErrors.h"
@@ -79,8 +84,9 @@ struct EditorOnDesktop
     std::unique_ptr<Editor> editor;
     std::string error;
 
-    EditorOnDesktop()
+    explicit EditorOnDesktop (float lfoDepth)
     {
+        vantrel::setParameterPlainValue (processor.apvts, "lfo1Depth", lfoDepth);
         if (std::getenv ("DISPLAY") == nullptr || juce::XWindowSystem::getInstance()->getDisplay() == nullptr)
         {
             error = "needs an X display (run under xvfb-run, see the file's comment)";
@@ -202,7 +208,7 @@ Clock::duration paintPending (juce::ComponentPeer& peer, benchmark::State& state
 
 void soundPageTimersPer50ms (benchmark::State& state)
 {
-    EditorOnDesktop page;
+    EditorOnDesktop page ((float) state.range (0));
     if (! page.error.empty())
     {
         state.SkipWithError (page.error.c_str());
@@ -245,7 +251,7 @@ void soundPageTimersPer50ms (benchmark::State& state)
 
 void soundPageMessageLoopPer50ms (benchmark::State& state)
 {
-    EditorOnDesktop page;
+    EditorOnDesktop page ((float) state.range (0));
     if (! page.error.empty())
     {
         state.SkipWithError (page.error.c_str());
@@ -261,8 +267,10 @@ void messageLoopAlonePer50ms (benchmark::State& state)
         juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) periodMs);
 }
 
-BENCHMARK (soundPageTimersPer50ms)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
-BENCHMARK (soundPageMessageLoopPer50ms)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
+// Argument: LFO 1's depth. At 0 (a fresh processor) its preview scrolls the dim wave of a silenced
+// LFO; at 1 the wave spans most of the strip.
+BENCHMARK (soundPageTimersPer50ms)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (soundPageMessageLoopPer50ms)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (messageLoopAlonePer50ms)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 } // namespace
 
