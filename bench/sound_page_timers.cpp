@@ -30,6 +30,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "EditorBenchmarkMain.h"
+
 #include "corvel/widgets/Knob.h"
 #include "corvel/widgets/PeakLevelMeter.h"
 #include "processor/ModulationRouting.h"
@@ -274,16 +276,4 @@ BENCHMARK (soundPageMessageLoopPer50ms)->Arg (0)->Arg (1)->Unit (benchmark::kMic
 BENCHMARK (messageLoopAlonePer50ms)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 } // namespace
 
-int main (int argc, char** argv)
-{
-    const juce::TemporaryFile settingsHome;
-    settingsHome.getFile().createDirectory();
-    setenv ("CORVEL_SETTINGS_HOME", settingsHome.getFile().getFullPathName().toRawUTF8(), 1);
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    settingsHome.getFile().deleteRecursively();
-    return 0;
-}
+int main (int argc, char** argv) { return runEditorBenchmarks (argc, argv); }
