@@ -17,7 +17,10 @@
 // falls due (a 30 Hz timer once or twice, 1.5 times on average), and what each tick made dirty is
 // painted through the window's own repaint path right after it (no two ticks share a paint, so
 // the figure errs high). The counters give each kind of timer's share, in microseconds of the
-// thread's processor time per 50 ms. soundPageMessageLoopPer50ms cross-checks it with the real
+// thread's processor time per 50 ms. Timers that are not components (a scrub field's pulse, the
+// settings file's delayed write, the tutorial's delayed step, the browser's preview) run only
+// after input; the processor's own (learned parameters, the parameter tree's) are the plug-in's,
+// not the page's. soundPageMessageLoopPer50ms cross-checks it with the real
 // message loop for 50 ms (its CPU column is the message thread's time, including what the loop
 // itself costs: messageLoopAlonePer50ms is that loop without a window).
 
