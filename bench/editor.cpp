@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "EditorBenchmarkMain.h"
+
 #include "processor/ModulationRouting.h"
 #include "processor/ModulationTables.h"
 #include "processor/PluginProcessor.h"
@@ -152,16 +154,4 @@ BENCHMARK (timerTick)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->Repeti
 BENCHMARK (timerTickWithWiredKnobs)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 } // namespace
 
-int main (int argc, char** argv)
-{
-    const juce::TemporaryFile settingsHome;
-    settingsHome.getFile().createDirectory();
-    setenv ("CORVEL_SETTINGS_HOME", settingsHome.getFile().getFullPathName().toRawUTF8(), 1);
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    settingsHome.getFile().deleteRecursively();
-    return 0;
-}
+int main (int argc, char** argv) { return runEditorBenchmarks (argc, argv); }

@@ -27,6 +27,8 @@ void PeakLevelMeter::setLevelDb (float levelDb)
 
 void PeakLevelMeter::timerCallback()
 {
+    const auto shownDb = displayDb, shownPeakDb = peakDb;
+
     if (displayDb <= inputDb)
         displayDb = inputDb;
     else
@@ -46,7 +48,10 @@ void PeakLevelMeter::timerCallback()
         peakDb = juce::jmax (peakDb - peakFallPerTick, displayDb);
     }
 
-    repaint();
+    // A meter at rest (silent, or a steady level with the peak line on the bar) would paint the
+    // same pixels again 60 times a second.
+    if (! juce::approximatelyEqual (displayDb, shownDb) || ! juce::approximatelyEqual (peakDb, shownPeakDb))
+        repaint();
 }
 
 juce::Colour PeakLevelMeter::colourForLevel (float levelDb)

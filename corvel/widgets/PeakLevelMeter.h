@@ -6,8 +6,8 @@ namespace corvel::widgets
 {
 /** A small vertical level meter in decibels with a falling bar and a held peak line. The owner
     feeds it a level whenever it likes; the meter animates on its own 60 Hz timer, so the bar falls
-    smoothly (36 dB a second) and the peak line holds for a second before it follows. Ignores the
-    mouse. */
+    smoothly (36 dB a second) and the peak line holds for a second before it follows; at rest it
+    repaints nothing. Ignores the mouse. */
 class PeakLevelMeter : public juce::Component, private juce::Timer
 {
 public:
@@ -27,7 +27,8 @@ public:
         repainted until the next tick. */
     void setLevelDb (float levelDb);
 
-    /** One animation step: the bar rises at once or falls a step, the peak line holds then falls. */
+    /** One animation step: the bar rises at once or falls a step, the peak line holds then falls;
+        repaints when the bar or the line moved. */
     void timerCallback() override;
 
     void paint (juce::Graphics& g) override;

@@ -123,3 +123,31 @@ TEST (PeakLevelMeter, AnimatesOnItsOwnTimer)
     meter.setLevelDb (-40.0f);
     EXPECT_TRUE (widgets_test::pumpUntil ([&] { return meter.getDisplayDb() < -12.0f; }, 2000));
 }
+
+TEST (PeakLevelMeter, RepaintsOnlyWhileTheBarOrThePeakLineMoves)
+{
+    PeakLevelMeter meter;
+    meter.setBounds (0, 0, 16, 32);
+    auto& repaints = widgets_test::RepaintRecorder::install (meter);
+    const auto repaintsOver = [&] (int ticks)
+    {
+        repaints.areas.clear();
+        for (int tick = 0; tick < ticks; ++tick)
+            meter.timerCallback();
+        return (int) repaints.areas.size();
+    };
+
+    EXPECT_EQ (repaintsOver (120), 0); // silent from the start
+    meter.setLevelDb (-20.0f);
+    EXPECT_EQ (repaintsOver (1), 1);   // bar and line jump
+    EXPECT_EQ (repaintsOver (120), 0); // a steady level
+
+    // Silence: the bar falls every tick while the line holds, then the line alone falls.
+    meter.setLevelDb (-120.0f);
+    EXPECT_EQ (repaintsOver (200), 200);
+    EXPECT_FLOAT_EQ (meter.getDisplayDb(), -120.0f);
+    EXPECT_GT (meter.getPeakDb(), -60.0f);
+    EXPECT_EQ (repaintsOver (10), 10);
+    repaintsOver (1000);
+    EXPECT_EQ (repaintsOver (120), 0); // at rest again
+}

@@ -1,5 +1,7 @@
 #include "widgets/harness/Input.h"
 
+#include "tests/common/XErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -11,34 +13,7 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-namespace
-{
-int ignoreXError (void*, void*)
-{
-    return 0;
-}
-
-/** The framework installs its own lenient X error handler only inside a standalone application;
-    in a test program Xlib's default handler would end the process on the first harmless error
-    (an X server without a window manager lacks some of the atoms the framework asks for). */
-void makeXErrorsNonFatal()
-{
-    static const bool done = []
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            return false;
-        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (x11 == nullptr)
-            return false;
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            setHandler (ignoreXError);
-        return true;
-    }();
-    juce::ignoreUnused (done);
-}
-} // namespace
+using vantrel::test::makeXErrorsNonFatal;
 
 // The few Xlib and XTest entry points used, loaded at run time so the tests need no X development
 // headers of the extension and still build where it is missing.

@@ -105,4 +105,35 @@ int countDifferentPixels (const juce::Image& a, const juce::Image& b, int tolera
                 ++count;
     return count;
 }
+
+juce::Rectangle<int> differingBounds (const juce::Image& a, const juce::Image& b)
+{
+    jassert (a.getBounds() == b.getBounds());
+    juce::Rectangle<int> bounds;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                bounds = bounds.getUnion ({ x, y, 1, 1 });
+    return bounds;
+}
+
+RepaintRecorder& RepaintRecorder::install (juce::Component& component)
+{
+    auto* recorder = new RepaintRecorder (component);
+    component.setCachedComponentImage (recorder);
+    component.setVisible (true);
+    return *recorder;
+}
+
+bool RepaintRecorder::invalidateAll()
+{
+    areas.push_back (component.getLocalBounds());
+    return false;
+}
+
+bool RepaintRecorder::invalidate (const juce::Rectangle<int>& area)
+{
+    areas.push_back (area);
+    return false;
+}
 } // namespace widgets_test

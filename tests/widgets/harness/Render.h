@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace widgets_test
 {
@@ -69,6 +70,31 @@ juce::Rectangle<int> paintedBounds (const juce::Image& image, juce::Colour backg
 
 /** Number of pixels that differ between two images of the same size. */
 int countDifferentPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0);
+
+/** The smallest rectangle holding every pixel that differs between two images of the same size
+    (empty when none does). */
+juce::Rectangle<int> differingBounds (const juce::Image& a, const juce::Image& b);
+
+/** Records the areas a component asks to repaint, without a display. Installed as the component's
+    cached image (which the component owns), it hears every repaint request; the component is made
+    visible, as a hidden one requests none, and paints nothing while the recorder is installed. */
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    static RepaintRecorder& install (juce::Component& component);
+
+    /** The areas asked for so far, in the component's coordinates, oldest first. */
+    std::vector<juce::Rectangle<int>> areas;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override;
+    bool invalidate (const juce::Rectangle<int>& area) override;
+    void releaseResources() override {}
+
+private:
+    explicit RepaintRecorder (juce::Component& c) : component (c) {}
+    juce::Component& component;
+};
 } // namespace widgets_test
 
 #define EXPECT_PIXEL(image, x, y, expected, tolerance)                                                      \

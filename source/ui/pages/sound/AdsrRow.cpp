@@ -236,8 +236,23 @@ void AdsrRow::mouseUp (const juce::MouseEvent& e)
 
 void AdsrRow::timerCallback()
 {
-    if (isShowing())
+    // Whether the row shows is asked only once a value moved: in a window on Linux the question
+    // is a round trip to the display server.
+    if (parametersMoved() && isShowing())
         readParameters();
+}
+
+float AdsrRow::parameterValue (size_t stage) const
+{
+    return parameters[stage] != nullptr ? parameters[stage]->getValue() : 0.0f;
+}
+
+bool AdsrRow::parametersMoved() const
+{
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs (parameterValue (i) - shownValues[i]) > 0.00001f)
+            return true;
+    return false;
 }
 
 void AdsrRow::readParameters()
@@ -245,7 +260,7 @@ void AdsrRow::readParameters()
     bool changed = false;
     for (size_t i = 0; i < 4; ++i)
     {
-        const float v = parameters[i] != nullptr ? parameters[i]->getValue() : 0.0f;
+        const float v = parameterValue (i);
         if (std::abs (v - shownValues[i]) > 0.00001f)
         {
             shownValues[i] = v;

@@ -51,6 +51,9 @@ public:
 
 private:
     float shown (int stage) const noexcept;
+    float parameterValue (size_t stage) const;
+    /** Whether a parameter differs from the value the graph shows. */
+    bool parametersMoved() const;
     juce::Path envelopePath() const;
     void updateHover (juce::Point<float> position);
     void repaintGraph();

@@ -71,19 +71,30 @@ juce::Path DcwVisualiser::buildCurvePath (juce::Rectangle<float> area, const flo
     return path;
 }
 
-void DcwVisualiser::refreshPreview()
+std::optional<DcwVisualiser::Reading> DcwVisualiser::read() const
 {
     auto* wave = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (oscParameterId (oscIndex, "Wave")));
     const auto* depthValue = state.getRawParameterValue (oscParameterId (oscIndex, "DcwDepth"));
     const auto* widthValue = state.getRawParameterValue (oscParameterId (oscIndex, "PulseWidth"));
     if (wave == nullptr || depthValue == nullptr || widthValue == nullptr)
+        return std::nullopt;
+    return Reading { wave->getIndex(), depthValue->load(), widthValue->load() };
+}
+
+bool DcwVisualiser::isShown (const Reading& reading) const noexcept
+{
+    return reading.wave == lastWave && std::abs (reading.depth - lastDcw) < 0.005f
+           && std::abs (reading.pulseWidth - lastPulseWidth) < 0.001f;
+}
+
+void DcwVisualiser::refreshPreview()
+{
+    const auto reading = read();
+    if (! reading.has_value() || isShown (*reading))
         return;
 
-    const int waveIndex = wave->getIndex();
-    const float depth = depthValue->load(), pulseWidth = widthValue->load();
-    if (waveIndex == lastWave && std::abs (depth - lastDcw) < 0.005f && std::abs (pulseWidth - lastPulseWidth) < 0.001f)
-        return;
-
+    const int waveIndex = reading->wave;
+    const float depth = reading->depth, pulseWidth = reading->pulseWidth;
     lastWave = waveIndex;
     lastDcw = depth;
     lastPulseWidth = pulseWidth;
@@ -110,7 +121,9 @@ void DcwVisualiser::refreshPreview()
 
 void DcwVisualiser::timerCallback()
 {
-    if (isShowing())
+    // Whether the preview shows is asked only once a value moved: in a window on Linux the
+    // question is a round trip to the display server.
+    if (const auto reading = read(); reading.has_value() && ! isShown (*reading) && isShowing())
         refreshPreview();
 }
 

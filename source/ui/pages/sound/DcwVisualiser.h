@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
 #include <vector>
 
 namespace vantrel::ui::widgets
@@ -44,7 +45,17 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
 
 private:
+    struct Reading
+    {
+        int wave;
+        float depth, pulseWidth;
+    };
+
     void timerCallback() override;
+    /** Wave, DCW depth and pulse width now; nothing when a parameter is missing. */
+    std::optional<Reading> read() const;
+    /** Whether the curves drawn already show these values (within the thresholds). */
+    bool isShown (const Reading& reading) const noexcept;
 
     juce::AudioProcessorValueTreeState& state;
     const int oscIndex;

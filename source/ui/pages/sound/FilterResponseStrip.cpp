@@ -85,8 +85,28 @@ void FilterResponseStrip::setShowEnvelopeCurve (bool show)
 
 void FilterResponseStrip::timerCallback()
 {
-    if (isShowing())
+    // Whether the strip shows is asked only once a value moved: in a window on Linux the question
+    // is a round trip to the display server.
+    if (! responseIsCurrent (readValues()) && isShowing())
         refreshResponse();
+}
+
+std::array<float, 6> FilterResponseStrip::readValues() const
+{
+    std::array<float, 6> values {};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = parameters[i] != nullptr ? parameters[i]->getValue() : 0.0f;
+    return values;
+}
+
+bool FilterResponseStrip::responseIsCurrent (const std::array<float, 6>& values) const
+{
+    if (responsePath.isEmpty() || envelopePath.isEmpty())
+        return false;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (std::abs (values[i] - lastValues[i]) >= 0.00001f)
+            return false;
+    return true;
 }
 
 float FilterResponseStrip::plainOf (int index) const
@@ -112,14 +132,8 @@ bool FilterResponseStrip::drawsEnvelopeCurve() const
 
 void FilterResponseStrip::refreshResponse()
 {
-    std::array<float, 6> values {};
-    bool changed = responsePath.isEmpty() || envelopePath.isEmpty();
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        values[i] = parameters[i] != nullptr ? parameters[i]->getValue() : 0.0f;
-        changed = changed || std::abs (values[i] - lastValues[i]) >= 0.00001f;
-    }
-    if (! changed)
+    const auto values = readValues();
+    if (responseIsCurrent (values))
         return;
     lastValues = values;
 

@@ -48,6 +48,10 @@ public:
 private:
     void timerCallback() override;
     float plainOf (int index) const;
+    /** The six parameters' normalised values now. */
+    std::array<float, 6> readValues() const;
+    /** Whether the paths were built from these values (and are not cleared by a resize). */
+    bool responseIsCurrent (const std::array<float, 6>& values) const;
 
     enum ParameterIndex
     {

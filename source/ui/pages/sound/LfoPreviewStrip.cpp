@@ -13,6 +13,11 @@ namespace
 {
 constexpr int numPoints = 256;
 constexpr float phaseWrap = 16.0f;
+constexpr float inset = 8.0f;
+constexpr float flatBelow = 0.02f;  // a depth below this draws the dim wave
+constexpr float flatAmplitude = 0.22f;
+constexpr float swing = 0.4f;       // of the plot height, at full amplitude, each side of the centre
+constexpr float strokeWidth = 1.5f; // of the wave at depth; the dim wave is thinner
 
 /** One steady pseudo-random level in -1..1 per cycle number. */
 float heldLevel (int cycle)
@@ -91,38 +96,67 @@ float LfoPreviewStrip::cyclesPerSecond() const
     return f;
 }
 
+float LfoPreviewStrip::shownDepth() const { return depth != nullptr ? depth->getValue() : 0.5f; }
+
+juce::Rectangle<float> LfoPreviewStrip::plotArea() const
+{
+    const auto b = getLocalBounds().toFloat();
+    return { b.getX() + inset, b.getY() + inset, std::max (0.0f, b.getWidth() - 2.0f * inset),
+             std::max (0.0f, b.getHeight() - 2.0f * inset) };
+}
+
+juce::Rectangle<int> LfoPreviewStrip::waveBand() const
+{
+    const auto plot = plotArea();
+    if (plot.getWidth() <= 0.0f)
+        return {};
+    const float d = shownDepth();
+    const float reach = (d < flatBelow ? flatAmplitude : d) * swing * plot.getHeight();
+    // Beyond the wave's extremes: the stroke's mitred corners (the framework limits a mitre to
+    // three stroke widths) and a pixel of smoothed edge.
+    return juce::Rectangle<float> (plot.getX(), plot.getCentreY() - reach, plot.getWidth(), 2.0f * reach)
+        .expanded (3.0f * strokeWidth + 1.5f)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
 void LfoPreviewStrip::tick()
 {
     previewPhase += cyclesPerSecond() / (float) ticksPerSecond;
     if (previewPhase > phaseWrap)
         previewPhase -= phaseWrap;
-    repaint();
+
+    // Only the rows the wave crosses change as it scrolls; the rows it crossed at the last tick
+    // are repainted too, so a wave drawn at another depth does not stay behind.
+    const auto band = waveBand();
+    repaint (band.getUnion (lastWaveBand));
+    lastWaveBand = band;
 }
 
 void LfoPreviewStrip::paint (juce::Graphics& g)
 {
-    const auto b = getLocalBounds().toFloat();
-    corvel::paint::drawSurfaceWithSheen (g, *this, b, corvel::SurfaceKind::surfaceDisplayWell, -1.0f, 0.0f);
-    const float x0 = b.getX() + 8.0f, y0 = b.getY() + 8.0f;
-    const float w = std::max (0.0f, b.getWidth() - 16.0f), h = std::max (0.0f, b.getHeight() - 16.0f);
+    corvel::paint::drawSurfaceWithSheen (g, *this, getLocalBounds().toFloat(), corvel::SurfaceKind::surfaceDisplayWell,
+                                         -1.0f, 0.0f);
+    const auto plot = plotArea();
+    const float x0 = plot.getX(), w = plot.getWidth(), h = plot.getHeight();
     if (w <= 0.0f)
         return;
 
     const int shapeIndex = shape != nullptr ? juce::roundToInt (shape->convertFrom0to1 (shape->getValue())) : 0;
-    const float d = depth != nullptr ? depth->getValue() : 0.5f;
-    const bool flat = d < 0.02f;
+    const float d = shownDepth();
+    const bool flat = d < flatBelow;
     const auto& t = tokens();
-    const float cy = y0 + h * 0.5f;
+    const float cy = plot.getCentreY();
     g.setColour (t.borderHair.withAlpha (0.18f));
     g.drawLine (x0, cy, x0 + w, cy, 1.0f);
 
-    const float amplitude = flat ? 0.22f : d;
+    const float amplitude = flat ? flatAmplitude : d;
     juce::Path wave;
     for (int i = 0; i < numPoints; ++i)
     {
         const float along = (float) i / (float) (numPoints - 1);
         const float v = waveAt (shapeIndex, previewPhase + 2.0f * along);
-        const juce::Point<float> p (x0 + w * along, cy - amplitude * v * 0.4f * h);
+        const juce::Point<float> p (x0 + w * along, cy - amplitude * v * swing * h);
         if (i == 0)
             wave.startNewSubPath (p);
         else
@@ -136,7 +170,7 @@ void LfoPreviewStrip::paint (juce::Graphics& g)
     else
     {
         g.setColour (t.sourceLfo);
-        g.strokePath (wave, juce::PathStrokeType (1.5f));
+        g.strokePath (wave, juce::PathStrokeType (strokeWidth));
     }
 }
 

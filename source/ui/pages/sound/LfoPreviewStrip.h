@@ -17,8 +17,12 @@ public:
     explicit LfoPreviewStrip (juce::AudioProcessorValueTreeState& state);
     ~LfoPreviewStrip() override;
 
-    /** One animation step: advances the phase by the LFO's cycles per tick and repaints. */
+    /** One animation step: advances the phase by the LFO's cycles per tick and repaints the rows
+        the wave crosses (now and at the last step). */
     void tick();
+
+    /** The rows the wave and its centre line take at the current depth, across the plot. */
+    juce::Rectangle<int> waveBand() const;
 
     /** The LFO's cycles per second as the parameters say now. */
     float cyclesPerSecond() const;
@@ -36,6 +40,8 @@ public:
 private:
     void timerCallback() override { tick(); }
     void updateTimer();
+    float shownDepth() const;
+    juce::Rectangle<float> plotArea() const;
 
     juce::RangedAudioParameter* rate = nullptr;
     juce::RangedAudioParameter* depth = nullptr;
@@ -43,6 +49,7 @@ private:
     juce::RangedAudioParameter* sync = nullptr;
     juce::RangedAudioParameter* tempo = nullptr;
     float previewPhase = 0.0f;
+    juce::Rectangle<int> lastWaveBand;
     corvel::widgets::ParamDragGesture rateGesture, depthGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPreviewStrip)
