@@ -154,4 +154,8 @@ BENCHMARK (timerTick)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->Repeti
 BENCHMARK (timerTickWithWiredKnobs)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 } // namespace
 
-int main (int argc, char** argv) { return runEditorBenchmarks (argc, argv); }
+int main (int argc, char** argv)
+{
+    stayOffTheDisplay();
+    return runEditorBenchmarks (argc, argv);
+}

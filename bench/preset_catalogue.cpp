@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "EditorBenchmarkMain.h"
+
 #include "processor/PluginProcessor.h"
 #include "processor/PresetIdentity.h"
 #include "ui/Editor.h"
@@ -246,6 +248,8 @@ BENCHMARK (coldIndex)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 int main (int argc, char** argv)
 {
+    stayOffTheDisplay();
+
     // The user presets and the settings go to a scratch folder, never the user's own.
     const juce::TemporaryFile scratch;
     const auto home = scratch.getFile();
