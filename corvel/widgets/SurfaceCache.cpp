@@ -77,10 +77,11 @@ void SurfaceCache::drawRounded (juce::Graphics& g, juce::Rectangle<int> area, fl
     if (area.isEmpty())
         return;
 
-    renderIfNeeded (g, { area.getWidth(), area.getHeight() }, key, render);
+    const auto rendered = renderIfNeeded (g, { area.getWidth(), area.getHeight() }, key, render);
 
-    // Copying opaque pixels is cheaper than blending them; only whole device pixels can be copied.
-    if (! juce::approximatelyEqual (cachedScale, 1.0f))
+    // Copying opaque pixels is cheaper than blending them, but only whole device pixels can be
+    // copied, and the copy pays off only from the second drawing of the same pixels on.
+    if (rendered || ! juce::approximatelyEqual (cachedScale, 1.0f))
     {
         drawImage (g, image, area);
         return;
