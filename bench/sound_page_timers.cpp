@@ -4,6 +4,7 @@
 // layer, the hidden pages' timers and whatever else in the editor ticks, each with the paint it
 // asks for. Target: under 1 ms per 50 ms. The LFO preview scrolls for as long as it shows, so
 // its paint is part of the figure; every other display repaints only when what it shows changes.
+// pageTimersPer50ms measures the same on each of the five pages.
 //
 // Several previews tick only while they show, so the editor goes on the desktop: this needs an X
 // display painted in software (where the display offers OpenGL the editor paints through it, on
@@ -82,14 +83,14 @@ struct Clock
 
 constexpr double periodMs = 50.0;
 
-/** The editor on the Sound page, in a window on the display. */
+/** The editor on one of its pages, in a window on the display. */
 struct EditorOnDesktop
 {
     VantrelAudioProcessor processor;
     std::unique_ptr<Editor> editor;
     std::string error;
 
-    explicit EditorOnDesktop (float lfoDepth)
+    explicit EditorOnDesktop (float lfoDepth, vantrel::ui::MainPage shownPage = vantrel::ui::MainPage::sound)
     {
         vantrel::setParameterPlainValue (processor.apvts, "lfo1Depth", lfoDepth);
         if (std::getenv ("DISPLAY") == nullptr || juce::XWindowSystem::getInstance()->getDisplay() == nullptr)
@@ -99,7 +100,7 @@ struct EditorOnDesktop
         }
         vantrel::test::makeXErrorsNonFatal();
         editor = std::make_unique<Editor> (processor);
-        editor->setActivePage (vantrel::ui::MainPage::sound);
+        editor->setActivePage (shownPage);
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -211,9 +212,9 @@ Clock::duration paintPending (juce::ComponentPeer& peer, benchmark::State& state
     return waited;
 }
 
-void soundPageTimersPer50ms (benchmark::State& state)
+void timersPer50ms (benchmark::State& state, float lfoDepth, vantrel::ui::MainPage shownPage)
 {
-    EditorOnDesktop page ((float) state.range (0));
+    EditorOnDesktop page (lfoDepth, shownPage);
     if (! page.error.empty())
     {
         state.SkipWithError (page.error.c_str());
@@ -254,6 +255,19 @@ void soundPageTimersPer50ms (benchmark::State& state)
     state.counters["timers"] = (double) timers.size();
 }
 
+void soundPageTimersPer50ms (benchmark::State& state)
+{
+    timersPer50ms (state, (float) state.range (0), vantrel::ui::MainPage::sound);
+}
+
+/** The same on each page (argument: the page, 0 Sound to 4 Matrix), LFO 1 silenced. */
+void pageTimersPer50ms (benchmark::State& state)
+{
+    const auto shown = static_cast<vantrel::ui::MainPage> (state.range (0));
+    timersPer50ms (state, 0.0f, shown);
+    state.SetLabel (vantrel::ui::pageTitle (shown).toStdString());
+}
+
 void soundPageMessageLoopPer50ms (benchmark::State& state)
 {
     EditorOnDesktop page ((float) state.range (0));
@@ -275,6 +289,7 @@ void messageLoopAlonePer50ms (benchmark::State& state)
 // Argument: LFO 1's depth. At 0 (a fresh processor) its preview scrolls the dim wave of a silenced
 // LFO; at 1 the wave spans most of the strip.
 BENCHMARK (soundPageTimersPer50ms)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (pageTimersPer50ms)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (soundPageMessageLoopPer50ms)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (messageLoopAlonePer50ms)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 } // namespace
