@@ -60,9 +60,10 @@ public:
                 dup2 (devNull, STDERR_FILENO);
             }
             const auto fd = std::to_string (fds[1]);
-            // PRIVATE_DISPLAY_NO_GLX=1 leaves OpenGL out, so editors paint in software: the
-            // sanitizer run uses it, as the system's OpenGL libraries are not instrumented and
-            // keep allocations of their own threads that it would report.
+            // PRIVATE_DISPLAY_NO_GLX=1 leaves OpenGL out, so editors paint in software: the test
+            // command uses it, as OpenGL through the software rasteriser in many test programs
+            // at once takes every core, and the system's OpenGL libraries are not instrumented
+            // for the sanitizer run (their threads keep allocations it would report).
             const char* noGlx = std::getenv ("PRIVATE_DISPLAY_NO_GLX");
             if (noGlx != nullptr && std::string (noGlx) == "1")
                 execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", PRIVATE_DISPLAY_SCREEN, "-nolisten",
