@@ -205,12 +205,4 @@ void drawRemembered (juce::Graphics& g, juce::Rectangle<int> extent, std::uint64
 
     g.drawImageAt (pixels, extent.getX(), extent.getY());
 }
-
-void SurfaceCache::clear()
-{
-    image = {};
-    opaqueCopy = {};
-    cachedSize = {};
-    cachedScale = 0.0f;
-}
 } // namespace corvel::paint

@@ -42,11 +42,6 @@ public:
     void drawRounded (juce::Graphics& g, juce::Rectangle<int> area, float cornerRadius, std::uint64_t key,
                       const std::function<void (juce::Graphics&)>& render);
 
-    /** Frees the pixels; the next draw renders again. */
-    void clear();
-
-    bool isValid() const noexcept { return image.isValid(); }
-
 private:
     bool renderIfNeeded (juce::Graphics& g, juce::Point<int> size, std::uint64_t key,
                          const std::function<void (juce::Graphics&)>& render);

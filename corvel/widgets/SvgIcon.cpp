@@ -11,16 +11,6 @@ juce::Rectangle<float> insetArea (juce::Rectangle<float> r, float inset)
     return { r.getX() + inset, r.getY() + inset, juce::jmax (0.0f, r.getWidth() - 2.0f * inset),
              juce::jmax (0.0f, r.getHeight() - 2.0f * inset) };
 }
-
-void drawTintedWithin (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area,
-                       juce::Colour colour)
-{
-    if (area.isEmpty())
-        return;
-
-    if (auto copy = tintedCopy (drawable, colour))
-        copy->drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
-}
 } // namespace
 
 TintedCopies::TintedCopies (const juce::Drawable& sourceDrawable) : source (sourceDrawable) {}
@@ -53,12 +43,6 @@ std::unique_ptr<juce::Drawable> tintedCopy (const juce::Drawable& drawable, juce
     if (copy != nullptr)
         copy->replaceColour (juce::Colours::white, colour);
     return copy;
-}
-
-void drawTinted (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area, juce::Colour colour,
-                 float inset)
-{
-    drawTintedWithin (g, drawable, insetArea (area, juce::jmax (inset, 0.0f)), colour);
 }
 
 IconPainter centeredPainter (const juce::Drawable* drawable, int iconSize)

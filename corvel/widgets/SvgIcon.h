@@ -51,10 +51,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TintedCopies)
 };
 
-/** The tinted copy drawn centred within the rectangle reduced by the inset, proportions kept. */
-void drawTinted (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area, juce::Colour colour,
-                 float inset);
-
 /** A painter that draws the drawable tinted at most iconSize wide, centred in the area it is
     given. It keeps a plain pointer: it must not outlive the drawable's owner. */
 IconPainter centeredPainter (const juce::Drawable* drawable, int iconSize);

@@ -129,4 +129,16 @@ TEST (IconTint, DrawingPlacesTheIcon)
     EXPECT_PIXEL (img, 9, 12, bg, 0);
     EXPECT_PIXEL (img, 29, 12, blue, 2);
     EXPECT_PIXEL (img, 30, 12, bg, 0);
+
+    // Tinted copies are kept per colour: more colours than are kept, in turn and again, each
+    // draw in their own colour.
+    for (int round = 0; round < 2; ++round)
+        for (const auto colour : { blue, juce::Colour (0xffd02020), juce::Colour (0xff20c040), juce::Colour (0xffe0c020),
+                                   juce::Colour (0xffa040e0), juce::Colour (0xff40e0e0) })
+        {
+            EXPECT_PIXEL (widgets_test::renderPainting (24, 24, [&] (juce::Graphics& g) { painter (g, { 0, 0, 24, 24 }, colour); }),
+                          4, 5, colour, 0);
+            EXPECT_PIXEL (widgets_test::renderPainting (40, 24, [&] (juce::Graphics& g) { cache.draw (g, 0, { 0, 0, 40, 24 }, colour, 2.0f); }),
+                          20, 2, colour, 0);
+        }
 }

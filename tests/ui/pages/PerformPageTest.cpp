@@ -61,10 +61,6 @@ void drag (juce::Component& target, juce::Point<int> from, juce::Point<int> delt
     target.mouseUp (mouseEvent (target, from + delta, from, shift));
 }
 
-void clickCentre (widgets_test::XInput& input, juce::Component& component)
-{
-    input.click (widgets_test::TestWindow::screenPointOf (component, component.getLocalBounds().getCentre()));
-}
 } // namespace
 
 TEST (PerformPage, LayoutWithAndWithoutTargetEditing)
@@ -106,14 +102,14 @@ TEST_F (EditorRig, PerformPageHeaderActionsAndVariation)
     ASSERT_NE (page, nullptr);
     ASSERT_TRUE (page->isShowing());
 
-    clickCentre (*xinput, page->getEditTargetsButton());
+    xinput->clickCentre (page->getEditTargetsButton());
     ASSERT_TRUE (pumpUntil ([&] { return page->showsTargets(); }));
-    clickCentre (*xinput, page->getEditTargetsButton());
+    xinput->clickCentre (page->getEditTargetsButton());
     ASSERT_TRUE (pumpUntil ([&] { return ! page->showsTargets(); }));
 
     for (int m = 0; m < 4; ++m)
         processor().setMacroValue (m, 0.5f, 0), processor().setMacroValue (m, 0.5f, 2);
-    clickCentre (*xinput, page->getResetButton());
+    xinput->clickCentre (page->getResetButton());
     ASSERT_TRUE (pumpUntil ([&] { return plainOf (processor(), "macro4Value") == 0.0f; }));
     for (int m = 1; m <= 4; ++m)
         EXPECT_EQ (plainOf (processor(), "macro" + juce::String (m) + "Value"), 0.0f);

@@ -27,10 +27,6 @@ juce::MemoryBlock stateOf (VantrelAudioProcessor& processor)
     return block;
 }
 
-void clickCentre (widgets_test::XInput& input, juce::Component& component)
-{
-    input.click (widgets_test::TestWindow::screenPointOf (component, component.getLocalBounds().getCentre()));
-}
 } // namespace
 
 TEST (PhraseStripRoot, ReadsNumbersAndNoteNames)
@@ -105,11 +101,11 @@ TEST_F (EditorRig, PhraseStripModeSwitchesTheViewAndRetrigger)
     EXPECT_EQ (strip.getRetrigButton().getTooltip(), "Restart sequencer on new held note (requires SEQ mode)");
 
     widgets_test::GestureRecorder recorder (processor());
-    clickCentre (*xinput, strip.getModeControl().getCell (1));
+    xinput->clickCentre (strip.getModeControl().getCell (1));
     ASSERT_TRUE (pumpUntil ([&] { return strip.getRetrigButton().isEnabled(); }));
     EXPECT_EQ (strip.getRetrigButton().getTooltip(), "Restart the sequence from step 1 on each new held note");
 
-    clickCentre (*xinput, strip.getRetrigButton());
+    xinput->clickCentre (strip.getRetrigButton());
     ASSERT_TRUE (pumpUntil ([&] { return processor().apvts.getRawParameterValue ("seqRetrigger")->load() > 0.5f; }));
     EXPECT_TRUE (strip.getRetrigButton().getToggleState());
     EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
@@ -119,7 +115,7 @@ TEST_F (EditorRig, PhraseStripModeSwitchesTheViewAndRetrigger)
     const auto lengthBounds = strip.getLengthBox().getBounds();
     const auto rootBounds = strip.getRootField().getBounds();
     const auto retrigBounds = strip.getRetrigButton().getBounds();
-    clickCentre (*xinput, strip.getModeControl().getCell (2));
+    xinput->clickCentre (strip.getModeControl().getCell (2));
     ASSERT_TRUE (pumpUntil ([&] { return ! strip.showsSequencer(); }));
     EXPECT_EQ (processor().apvts.getRawParameterValue ("performMode")->load(), 2.0f);
     for (auto* hidden : { (juce::Component*) &strip.getLengthBox(), (juce::Component*) &strip.getPatternRateBox(),

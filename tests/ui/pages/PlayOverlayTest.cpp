@@ -38,10 +38,6 @@ void setPlain (VantrelAudioProcessor& processor, const char* id, float plain)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-void clickCentre (widgets_test::XInput& input, juce::Component& component)
-{
-    input.click (widgets_test::TestWindow::screenPointOf (component, component.getLocalBounds().getCentre()));
-}
 } // namespace
 
 TEST (PlayOverlay, LaysOutThePageBelowItsHeader)
@@ -244,16 +240,16 @@ TEST_F (EditorRig, PatternPageClearsRandomisesLocksAndFollowsTheLength)
     EXPECT_TRUE (page.getEmptyState().isVisible());
 
     // An empty pattern clears at once; RANDOM, clicked in the header, writes notes.
-    clickCentre (*xinput, *page.getButton ("CLEAR"));
+    xinput->clickCentre (*page.getButton ("CLEAR"));
     widgets_test::pumpMessages (100);
     EXPECT_EQ (findButton (*editor, "Clear"), nullptr);
-    clickCentre (*xinput, *page.getButton ("RANDOM"));
+    xinput->clickCentre (*page.getButton ("RANDOM"));
     ASSERT_TRUE (pumpUntil ([&] { return ! page.getEmptyState().isVisible(); }));
 
     // With notes CLEAR asks first.
-    clickCentre (*xinput, *page.getButton ("CLEAR"));
+    xinput->clickCentre (*page.getButton ("CLEAR"));
     ASSERT_TRUE (pumpUntil ([&] { return findButton (*editor, "Clear") != nullptr; }));
-    clickCentre (*xinput, *findButton (*editor, "Clear"));
+    xinput->clickCentre (*findButton (*editor, "Clear"));
     ASSERT_TRUE (pumpUntil ([&] { return page.getEmptyState().isVisible(); }));
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ (processor().getPatternStepNote (i), -1);

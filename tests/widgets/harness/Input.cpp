@@ -118,6 +118,11 @@ void XInput::click (juce::Point<int> p, int button)
     releaseButton (button);
 }
 
+void XInput::clickCentre (const juce::Component& component, int button)
+{
+    click (TestWindow::screenPointOf (component, component.getLocalBounds().getCentre()), button);
+}
+
 void XInput::doubleClick (juce::Point<int> p, int button)
 {
     moveTo (p);

@@ -33,6 +33,8 @@ public:
     void pressButton (int button = 1);
     void releaseButton (int button = 1);
     void click (juce::Point<int> screenPosition, int button = 1);
+    /** A click at the centre of a component on screen. */
+    void clickCentre (const juce::Component& component, int button = 1);
     /** Two clicks sent to the server together: the messages pumped between single clicks can take
         longer than the double-click time on a loaded machine, and the server stamps each event
         when it takes it. */
