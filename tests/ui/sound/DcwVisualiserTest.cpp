@@ -19,18 +19,6 @@ namespace
 {
 using ui::widgets::DcwVisualiser;
 
-/** Counts its paints, to tell a still preview from one that repaints. */
-struct CountingPreview : DcwVisualiser
-{
-    using DcwVisualiser::DcwVisualiser;
-    void paint (juce::Graphics& g) override
-    {
-        ++paints;
-        DcwVisualiser::paint (g);
-    }
-    int paints = 0;
-};
-
 class DcwPreview : public ::testing::Test
 {
 protected:
@@ -53,7 +41,7 @@ protected:
     float plain (const juce::String& id) const { return getParameterPlainValue (processor.apvts, id); }
 
     VantrelAudioProcessor processor;
-    CountingPreview preview { processor.apvts, 1 };
+    DcwVisualiser preview { processor.apvts, 1 };
 };
 } // namespace
 
@@ -167,25 +155,24 @@ TEST_F (DcwPreview, RealDragOf150UnitsUpReachesTheTopInOneGestureAndAWaveChangeW
     xinput->moveTo ({ 0, 0 });
 }
 
+// Counts repaint requests, not paints: a loaded X server's late exposes paint a window again
+// through no fault of the preview.
 TEST_F (DcwPreview, RepaintsOnlyWhenAValueMovesPastItsStep)
 {
-    widgets_test::TestWindow window (320, 200);
-    window.addAndMakeVisible (preview);
+    auto& requests = widgets_test::RepaintRecorder::install (preview);
     preview.setBounds (10, 10, 296, 176);
-    if (! window.showAndWait())
-        VANTREL_SKIP_OR_FAIL ("no display");
-    ASSERT_TRUE (widgets_test::pumpUntil ([&] { return preview.paints > 0; }, 1000));
-    widgets_test::pumpMessages (50);
+    preview.refreshPreview();
+    widgets_test::pumpMessages (20);
 
-    const int settled = preview.paints;
+    requests.areas.clear();
     hostWrite ("osc1DcwDepth", 0.004f);
     for (int i = 0; i < 5; ++i)
         preview.refreshPreview();
-    widgets_test::pumpMessages (100);
-    EXPECT_EQ (preview.paints, settled);
+    widgets_test::pumpMessages (50);
+    EXPECT_TRUE (requests.areas.empty()) << requests.areas.size() << " repaints asked for";
 
     hostWrite ("osc1DcwDepth", 0.02f);
     preview.refreshPreview();
-    EXPECT_TRUE (widgets_test::pumpUntil ([&] { return preview.paints > settled; }, 1000));
+    EXPECT_TRUE (widgets_test::pumpUntil ([&] { return ! requests.areas.empty(); }, 1000));
 }
 } // namespace vantrel::test

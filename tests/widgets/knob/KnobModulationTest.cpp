@@ -4,6 +4,7 @@
 #include "corvel/widgets/DepthSliderItem.h"
 #include "corvel/widgets/Knob.h"
 #include "widgets/harness/Input.h"
+#include "widgets/harness/Render.h"
 #include "widgets/harness/TestProcessor.h"
 #include "widgets/knob/KnobTestSupport.h"
 
@@ -15,6 +16,7 @@ using knob_test::FakeRouting;
 using knob_test::GestureRecorder;
 using widgets_test::pumpMessages;
 using widgets_test::pumpUntil;
+using widgets_test::RepaintRecorder;
 using widgets_test::TestWindow;
 
 namespace
@@ -851,42 +853,20 @@ TEST (KnobTooltip, ComposesBaseSummaryAndRoutingHint)
     EXPECT_EQ (knob.getTooltip(), "Filter cutoff");
 }
 
-namespace
-{
-struct CountingKnob : Knob
-{
-    using Knob::Knob;
-    int paints = 0;
-    void paint (juce::Graphics& g) override
-    {
-        ++paints;
-        Knob::paint (g);
-    }
-};
-} // namespace
-
+// Counts the knob's repaint requests, not its paints: a loaded X server's late exposes paint a
+// window again through no fault of the knob.
 TEST (KnobRefresh, SettersRepaintOnlyOnARealChange)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        VANTREL_SKIP_OR_FAIL ("needs a display to count repaints");
-
-    TestWindow window (200, 160);
-    CountingKnob knob (Knob::standard, false, true);
-    window.addAndMakeVisible (knob);
-    ASSERT_TRUE (window.showAndWait());
+    Knob knob (Knob::standard, false, true);
+    knob.setBounds (0, 0, 200, 160);
+    auto& requests = RepaintRecorder::install (knob);
     knob.setModulatedValue (0.4);
     knob.setLabel ("CUTOFF");
     knob.setDropHighlight (false, juce::Colours::red);
-    // Let the window's first paints (late on a loaded machine) finish before counting.
-    pumpUntil ([&] { return knob.paints > 0; }, 2000);
-    for (int seen = -1; seen != knob.paints;)
-    {
-        seen = knob.paints;
-        pumpMessages (100);
-    }
+    pumpMessages (20);
 
     // What the editor's refresh does 20 times a second, with nothing changing.
-    knob.paints = 0;
+    requests.areas.clear();
     for (int i = 0; i < 10; ++i)
     {
         knob.setModulated (true);
@@ -899,12 +879,12 @@ TEST (KnobRefresh, SettersRepaintOnlyOnARealChange)
         knob.setCompactLabel (false);
         pumpMessages (20);
     }
-    EXPECT_EQ (knob.paints, 0);
+    EXPECT_TRUE (requests.areas.empty()) << requests.areas.size() << " repaints asked for";
 
-    knob.paints = 0;
+    requests.areas.clear();
     knob.setModulatedValue (0.6);
-    EXPECT_TRUE (pumpUntil ([&] { return knob.paints > 0; }, 500));
-    knob.paints = 0;
+    EXPECT_TRUE (pumpUntil ([&] { return ! requests.areas.empty(); }, 500));
+    requests.areas.clear();
     knob.setModulated (false);
-    EXPECT_TRUE (pumpUntil ([&] { return knob.paints > 0; }, 500));
+    EXPECT_TRUE (pumpUntil ([&] { return ! requests.areas.empty(); }, 500));
 }
