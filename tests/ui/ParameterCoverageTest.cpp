@@ -122,8 +122,9 @@ public:
     }
 
     /** A numeric control that follows its parameter to the ends must also show the values in
-        between in the parameter's own units: a control that converts through the wrong range
-        agrees at the ends and nowhere else. Notes every control that shows another value. */
+        between in the parameter's own units, and a value set on a slider or stepped on a bar must
+        reach the parameter in them: a control that converts through the wrong range agrees at the ends and nowhere
+        else. Notes every control that shows or writes another value. */
     void checkInsideTheRange (juce::RangedAudioParameter& parameter, juce::Component& control)
     {
         const auto shown = [&control]() -> std::optional<double>
@@ -151,6 +152,32 @@ public:
                 misread[parameter.getParameterID()] = describe (control) + " shows " + juce::String (value) + " for "
                                                       + juce::String (plain);
         }
+
+        // And the other way: a value set on the control lands on the parameter in its own units.
+        if (auto* slider = dynamic_cast<juce::Slider*> (&control); slider != nullptr && slider->isEnabled())
+        {
+            const auto wanted = (double) range.snapToLegalValue (range.convertFrom0to1 (0.4f));
+            slider->setValue (wanted, juce::sendNotificationSync);
+            settle();
+            const auto written = (double) range.convertFrom0to1 (parameter.getValue());
+            const auto tolerance = 1.0e-3 * (double) (range.end - range.start) + (double) range.interval;
+            if (std::abs (written - wanted) > tolerance)
+                miswritten[parameter.getParameterID()] = describe (control) + " set to " + juce::String (wanted) + " wrote "
+                                                         + juce::String (written);
+        }
+        // A bar takes its edit from a key (one step right) and must write what it then shows.
+        if (auto* bar = dynamic_cast<corvel::widgets::BipolarBar*> (&control); bar != nullptr && bar->isInteractive())
+        {
+            const auto wanted = juce::jlimit (-1.0, 1.0, (double) bar->getValue() + 0.02);
+            bar->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+            settle();
+            auto written = (double) range.convertFrom0to1 (parameter.getValue());
+            if (showsMagnitudeOnly (parameter.getParameterID()))
+                written = std::abs (written) * (wanted < 0.0 ? -1.0 : 1.0);
+            if (std::abs (written - wanted) > 1.0e-3)
+                miswritten[parameter.getParameterID()] = describe (control) + " stepped to " + juce::String (wanted) + " wrote "
+                                                         + juce::String (written);
+        }
         hostWriteNormalised (parameter, base);
         settle();
     }
@@ -175,6 +202,8 @@ public:
     std::map<juce::String, juce::String> foundIn;
     /** Parameters whose control showed another value inside the range, and what it showed. */
     std::map<juce::String, juce::String> misread;
+    /** Parameters that a value set on their control did not reach in the parameter's units. */
+    std::map<juce::String, juce::String> miswritten;
 
 private:
     VantrelAudioProcessor& processor;
@@ -314,6 +343,8 @@ TEST_F (ParameterCoverage, EveryParameterHasAControlExceptTheHostOnlyOnes)
     }
     EXPECT_TRUE (unbound.isEmpty()) << unbound.size() << " parameters have no control: " << unbound.joinIntoString (", ");
     for (const auto& [id, what] : walk.misread)
+        ADD_FAILURE() << id << ": " << what;
+    for (const auto& [id, what] : walk.miswritten)
         ADD_FAILURE() << id << ": " << what;
 }
 } // namespace
