@@ -6,6 +6,7 @@
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 
+#include <map>
 #include <set>
 
 namespace vantrel::test
@@ -99,6 +100,79 @@ TEST_F (EditorRig, RandomiseChangesOnlyItsParametersEachInOneGesture)
         EXPECT_FALSE (changed.empty()) << item;
         for (const auto& id : changed)
             EXPECT_EQ (randomised.count (id), 1u) << item << ": " << id;
+    }
+}
+
+TEST_F (EditorRig, RandomiseKeepsEveryValueInItsRowsRangeAndReachesBothEnds)
+{
+    // Each group's continuous values, their low and high ends; a choice ranges over all its choices.
+    struct Row
+    {
+        const char* group;
+        const char* id;
+        float low, high;
+    };
+    const Row rows[] = {
+        { "osc", "osc1DcwDepth", 0.0f, 0.9f },        { "osc", "osc2DcwDepth", 0.0f, 0.9f },
+        { "osc", "osc2Detune", -18.0f, 18.0f },       { "osc", "reeseBeat", 0.0f, 8.0f },
+        { "osc", "reeseSpread", 0.0f, 0.65f },        { "osc", "pdMorphAmount", 0.0f, 0.6f },
+        { "filter", "filterCutoff", 120.0f, 12000.0f }, { "filter", "filterReso", 0.0f, 0.72f },
+        { "filter", "filterEnvAmount", -18.0f, 32.0f }, { "drive", "drive", 0.0f, 18.0f },
+        { "drive", "driveMix", 0.45f, 1.0f },         { "drive", "feedbackAmount", 0.0f, 0.35f },
+        { "drive", "feedbackTone", 180.0f, 9000.0f }, { "movement", "lfo1Rate", 0.12f, 12.0f },
+        { "movement", "lfo1Depth", 0.0f, 1.0f },
+    };
+    const std::pair<const char*, const char*> choices[] = { { "osc", "osc1Wave" }, { "osc", "osc2Wave" }, { "filter", "filterModel" },
+                                                            { "drive", "driveMode" }, { "movement", "lfo1Shape" } };
+    ui::EditorSession session (processor());
+    constexpr int rounds = 300;
+
+    for (const auto* group : { "osc", "filter", "drive", "movement" })
+    {
+        std::map<juce::String, juce::Range<float>> seen;
+        std::map<juce::String, std::set<int>> picked;
+        for (int round = 0; round < rounds; ++round)
+        {
+            ASSERT_TRUE (session.randomise (group));
+            const auto note = [&] (const juce::String& id)
+            {
+                const auto value = plain (processor(), id);
+                const auto it = seen.find (id);
+                seen[id] = it == seen.end() ? juce::Range<float> (value, value) : it->second.getUnionWith (value);
+            };
+            for (const auto& row : rows)
+                if (juce::String (row.group) == group)
+                    note (row.id);
+            if (juce::String (group) == "movement")
+                for (int slot = 2; slot <= 8; ++slot)
+                    note ("mod" + juce::String (slot) + "Target1Depth");
+            for (const auto& [choiceGroup, id] : choices)
+                if (juce::String (choiceGroup) == group)
+                    picked[id].insert (juce::roundToInt (plain (processor(), id)));
+        }
+
+        const auto check = [&] (const juce::String& id, float low, float high)
+        {
+            const auto range = seen[id];
+            const auto span = high - low, slack = span * 1.0e-4f;
+            EXPECT_GE (range.getStart(), low - slack) << id;
+            EXPECT_LE (range.getEnd(), high + slack) << id;
+            EXPECT_LE (range.getStart(), low + 0.05f * span) << id << " never came near its low end";
+            EXPECT_GE (range.getEnd(), high - 0.05f * span) << id << " never came near its high end";
+        };
+        for (const auto& row : rows)
+            if (juce::String (row.group) == group)
+                check (row.id, row.low, row.high);
+        if (juce::String (group) == "movement")
+            for (int slot = 2; slot <= 8; ++slot)
+                check ("mod" + juce::String (slot) + "Target1Depth", -0.5f, 0.5f);
+        for (const auto& [choiceGroup, id] : choices)
+            if (juce::String (choiceGroup) == group)
+            {
+                auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor().apvts.getParameter (id));
+                ASSERT_NE (choice, nullptr) << id;
+                EXPECT_EQ ((int) picked[id].size(), choice->choices.size()) << id << ": every choice comes up";
+            }
     }
 }
 

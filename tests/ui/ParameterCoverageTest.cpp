@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace vantrel::test
@@ -51,6 +52,13 @@ void runPostedCalls()
     the header's tempo and master chips included. An entry that gains a control fails the walk, so
     the list stays true. */
 const std::map<juce::String, const char*> hostOnlyParameters = {};
+
+/** A matrix route's depth bars show the depth's size with the sign of the slot's mode (down is
+    negative), not the sign the host wrote. */
+bool showsMagnitudeOnly (const juce::String& id)
+{
+    return id.startsWith ("mod") && id.contains ("Target") && id.endsWith ("Depth");
+}
 
 juce::String describe (juce::Component& c)
 {
@@ -106,8 +114,72 @@ public:
             if (ranged == nullptr || foundIn.count (ranged->getParameterID()) > 0)
                 continue;
             if (auto* control = controlFollowing (editor, *ranged, [this] { settle(); }))
+            {
                 foundIn[ranged->getParameterID()] = view + ": " + describe (*control);
+                checkInsideTheRange (*ranged, *control);
+            }
         }
+    }
+
+    /** A numeric control that follows its parameter to the ends must also show the values in
+        between in the parameter's own units, and a value set on a slider or stepped on a bar must
+        reach the parameter in them: a control that converts through the wrong range agrees at the ends and nowhere
+        else. Notes every control that shows or writes another value. */
+    void checkInsideTheRange (juce::RangedAudioParameter& parameter, juce::Component& control)
+    {
+        const auto shown = [&control]() -> std::optional<double>
+        {
+            if (auto* slider = dynamic_cast<juce::Slider*> (&control))
+                return slider->getValue();
+            if (auto* bar = dynamic_cast<corvel::widgets::BipolarBar*> (&control))
+                return (double) bar->getValue();
+            return std::nullopt;
+        };
+        if (! shown().has_value())
+            return;
+        const auto& range = parameter.getNormalisableRange();
+        const auto base = parameter.getValue();
+        for (const auto normalised : { 0.3f, 0.7f })
+        {
+            hostWriteNormalised (parameter, normalised);
+            settle();
+            const auto plain = (double) range.convertFrom0to1 (parameter.getValue());
+            auto value = shown().value_or (plain);
+            if (showsMagnitudeOnly (parameter.getParameterID()))
+                value = std::abs (value) * (plain < 0.0 ? -1.0 : 1.0);
+            const auto tolerance = 1.0e-3 * (double) (range.end - range.start) + (double) range.interval;
+            if (std::abs (value - plain) > tolerance)
+                misread[parameter.getParameterID()] = describe (control) + " shows " + juce::String (value) + " for "
+                                                      + juce::String (plain);
+        }
+
+        // And the other way: a value set on the control lands on the parameter in its own units.
+        if (auto* slider = dynamic_cast<juce::Slider*> (&control); slider != nullptr && slider->isEnabled())
+        {
+            const auto wanted = (double) range.snapToLegalValue (range.convertFrom0to1 (0.4f));
+            slider->setValue (wanted, juce::sendNotificationSync);
+            settle();
+            const auto written = (double) range.convertFrom0to1 (parameter.getValue());
+            const auto tolerance = 1.0e-3 * (double) (range.end - range.start) + (double) range.interval;
+            if (std::abs (written - wanted) > tolerance)
+                miswritten[parameter.getParameterID()] = describe (control) + " set to " + juce::String (wanted) + " wrote "
+                                                         + juce::String (written);
+        }
+        // A bar takes its edit from a key (one step right) and must write what it then shows.
+        if (auto* bar = dynamic_cast<corvel::widgets::BipolarBar*> (&control); bar != nullptr && bar->isInteractive())
+        {
+            const auto wanted = juce::jlimit (-1.0, 1.0, (double) bar->getValue() + 0.02);
+            bar->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+            settle();
+            auto written = (double) range.convertFrom0to1 (parameter.getValue());
+            if (showsMagnitudeOnly (parameter.getParameterID()))
+                written = std::abs (written) * (wanted < 0.0 ? -1.0 : 1.0);
+            if (std::abs (written - wanted) > 1.0e-3)
+                miswritten[parameter.getParameterID()] = describe (control) + " stepped to " + juce::String (wanted) + " wrote "
+                                                         + juce::String (written);
+        }
+        hostWriteNormalised (parameter, base);
+        settle();
     }
 
     /** Puts every parameter back where the walk found it. */
@@ -128,6 +200,10 @@ public:
     }
 
     std::map<juce::String, juce::String> foundIn;
+    /** Parameters whose control showed another value inside the range, and what it showed. */
+    std::map<juce::String, juce::String> misread;
+    /** Parameters that a value set on their control did not reach in the parameter's units. */
+    std::map<juce::String, juce::String> miswritten;
 
 private:
     VantrelAudioProcessor& processor;
@@ -266,6 +342,10 @@ TEST_F (ParameterCoverage, EveryParameterHasAControlExceptTheHostOnlyOnes)
             unbound.add (id);
     }
     EXPECT_TRUE (unbound.isEmpty()) << unbound.size() << " parameters have no control: " << unbound.joinIntoString (", ");
+    for (const auto& [id, what] : walk.misread)
+        ADD_FAILURE() << id << ": " << what;
+    for (const auto& [id, what] : walk.miswritten)
+        ADD_FAILURE() << id << ": " << what;
 }
 } // namespace
 } // namespace vantrel::test

@@ -91,6 +91,15 @@ public:
         repaint();
     }
 
+    /** A click on a row leaves the keyboard with the browser itself: left to the framework, it
+        goes to the first control that takes it (the close button), and Return would close the
+        browser instead of loading the selected result. */
+    void giveKeyboardToBrowser()
+    {
+        if (auto* view = findParentComponentOfClass<BrowseView>())
+            view->grabKeyboardFocus();
+    }
+
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel) override
     {
         scrollOffset = clampScroll (scrollOffset - (int) (wheel.deltaY * 160.0f), rowCount(), rowHeight, getHeight());
@@ -147,6 +156,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override
     {
+        giveKeyboardToBrowser();
         const auto row = hit (e.getPosition());
         if (row < 0 || row == selected)
             return;
@@ -261,6 +271,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override
     {
+        giveKeyboardToBrowser();
         const auto row = hit (e.getPosition());
         if (row < 0)
             return;

@@ -12,6 +12,13 @@ namespace
 using widgets_test::pumpUntil;
 using widgets_test::XInput;
 constexpr int inputTimeout = 10000;
+
+void hostWriteCutoff (juce::RangedAudioParameter& parameter, float plain)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+    parameter.endChangeGesture();
+}
 const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
 
 class Browse : public EditorRig
@@ -51,6 +58,37 @@ protected:
         if (description.isNotEmpty())
             preset->createNewChildElement ("description")->addTextElement (description);
         ASSERT_TRUE (preset->writeTo (userFolder.getChildFile (file + ".xml")));
+    }
+
+    /** A user preset whose one parameter holds a plain value of its own. */
+    void writeWith (const juce::String& file, const juce::String& name, const juce::String& id, float plain)
+    {
+        auto preset = processor().createPresetXml();
+        auto* parameter = processor().apvts.getParameter (id);
+        ASSERT_NE (parameter, nullptr);
+        for (auto* param : preset->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+                param->setAttribute ("value", plain);
+        preset->setAttribute ("displayName", name);
+        ASSERT_TRUE (preset->writeTo (userFolder.getChildFile (file + ".xml")));
+    }
+
+    /** Shows the editor as a window first and opens the browser over it, as a musician does: the
+        browser takes the keyboard focus. The user folder is read again on opening. */
+    void openBrowserInWindow()
+    {
+        editor->setOverlay (ui::OverlayKind::none);
+        window = std::make_unique<EditorWindow> (*editor);
+        editor->setOverlay (ui::OverlayKind::browse);
+        ASSERT_TRUE (view().selectCategory ("__user__"));
+        ASSERT_TRUE (pumpUntil ([&] { return view().hasKeyboardFocus (true); }, inputTimeout));
+    }
+
+    /** Whether a results row lies wholly in the list's visible band. */
+    bool rowInView (int index)
+    {
+        const auto row = view().getResultRowBounds (index);
+        return row.getY() >= ui::views::BrowseView::bandTop && row.getBottom() <= view().getHeight() - 24;
     }
 
     /** Typing: the field's text changes and it reports the change. */
@@ -142,6 +180,109 @@ TEST_F (Browse, ChipClickFiltersAndTheLoadedPresetIsNeverLoadedAgain)
     ASSERT_TRUE (pumpUntil ([&] { return view().getSearchEditor().hasKeyboardFocus (true); }, inputTimeout));
     xinput->tapKey (XInput::escapeKey);
     EXPECT_TRUE (pumpUntil ([&] { return editor->getOverlay() == ui::OverlayKind::none; }, inputTimeout));
+}
+
+TEST_F (Browse, ArrowKeysWalkTheResultsKeepingTheSelectionInViewAndReturnLoadsIt)
+{
+    auto* xinput = XInput::get();
+    if (xinput == nullptr)
+        VANTREL_SKIP_OR_FAIL ("no X display with XTest");
+    for (int i = 1; i <= 12; ++i)
+        write ("row" + juce::String (i).paddedLeft ('0', 2), "Row " + juce::String (i).paddedLeft ('0', 2), "", "");
+    openBrowserInWindow();
+    const auto count = (int) names().size();
+    ASSERT_EQ (count, 16);
+    ASSERT_FALSE (rowInView (count - 1)) << "the list must be longer than its band";
+
+    constexpr unsigned long up = 0xff52, down = 0xff54;
+    const auto press = [&] (unsigned long key, int expected)
+    {
+        xinput->tapKey (key);
+        return pumpUntil ([&] { return view().getSelectedResult() == expected; }, inputTimeout);
+    };
+
+    // Up on the first row stays there; Down walks to the last row, each scrolled into view.
+    EXPECT_EQ (view().getSelectedResult(), 0);
+    xinput->tapKey (up);
+    widgets_test::pumpMessages (100);
+    EXPECT_EQ (view().getSelectedResult(), 0) << "Up from the first row";
+    for (int i = 1; i < count; ++i)
+    {
+        ASSERT_TRUE (press (down, i)) << "Down to row " << i << ", at " << view().getSelectedResult();
+        EXPECT_TRUE (rowInView (i)) << "row " << i;
+    }
+    EXPECT_FALSE (rowInView (0)) << "the list scrolled";
+    xinput->tapKey (down);
+    widgets_test::pumpMessages (100);
+    EXPECT_EQ (view().getSelectedResult(), count - 1) << "Down from the last row";
+    for (int i = count - 2; i >= 0; --i)
+    {
+        ASSERT_TRUE (press (up, i)) << "Up to row " << i << ", at " << view().getSelectedResult();
+        EXPECT_TRUE (rowInView (i)) << "row " << i;
+    }
+
+    // A row chosen with the mouse: the keys go on from it, and Return loads it (the click must not
+    // hand the keyboard to a button beside the list).
+    xinput->click (screen (view().getResultRowBounds (2).getCentre()));
+    ASSERT_TRUE (pumpUntil ([&] { return view().getSelectedResult() == 2; }, inputTimeout));
+    EXPECT_TRUE (press (down, 3)) << "Down after a click, at " << view().getSelectedResult();
+
+    // Return loads the selected preset and closes the browser.
+    const auto chosen = view().getResults()[(size_t) view().getSelectedResult()]->xml;
+    ASSERT_NE (chosen, processor().getPresetSource());
+    xinput->tapKey (XInput::returnKey);
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getOverlay() == ui::OverlayKind::none; }, inputTimeout));
+    EXPECT_EQ (processor().getPresetSource(), "user:" + chosen) << processor().getPresetName();
+}
+
+TEST_F (Browse, APreviewOutlivesRefreshesOfItsCandidateAndEndsOnAnother)
+{
+    auto* xinput = XInput::get();
+    if (xinput == nullptr)
+        VANTREL_SKIP_OR_FAIL ("no X display with XTest");
+    // Two presets of one name, told apart only by their files and their sound.
+    writeWith ("twin_a", "Twin", "filterCutoff", 300.0f);
+    writeWith ("twin_b", "Twin", "filterCutoff", 9000.0f);
+    auto* cutoff = processor().apvts.getParameter ("filterCutoff");
+    hostWriteCutoff (*cutoff, 2000.0f);
+    openBrowserInWindow();
+    const auto state = [this]
+    {
+        juce::MemoryBlock block;
+        processor().getStateInformation (block);
+        return block;
+    };
+    const auto plainCutoff = [this] { return processor().apvts.getRawParameterValue ("filterCutoff")->load(); };
+
+    search ("twin");
+    ASSERT_EQ (names(), (std::vector<juce::String> { "Twin", "Twin" }));
+    auto& panel = view().getDetailPanel();
+    auto& preview = panel.getPreviewController();
+    preview.setClock ([] { return 0.0; }); // the preview plays until something ends it
+    const auto first = view().getResults()[0]->xml;
+    const auto before = state();
+
+    using Controller = ui::presenters::PresetPreviewController;
+    xinput->clickCentre (panel.getPreviewButton());
+    ASSERT_TRUE (pumpUntil ([&] { return preview.getState() == Controller::playing; }, inputTimeout));
+    const auto candidateCutoff = plainCutoff();
+    ASSERT_NEAR (candidateCutoff, first.contains ("twin_a") ? 300.0f : 9000.0f, 1.0f);
+
+    // A new search that still lists the candidate first, and a star clicked on it: the same candidate.
+    search ("twi");
+    ASSERT_EQ (view().getResults()[(size_t) view().getSelectedResult()]->xml, first);
+    EXPECT_EQ (preview.getState(), Controller::playing) << "after a new search";
+    xinput->clickCentre (panel.getFavouriteButton());
+    widgets_test::pumpMessages (100);
+    EXPECT_EQ (preview.getState(), Controller::playing) << "after the star";
+    EXPECT_EQ (plainCutoff(), candidateCutoff);
+
+    // The other twin is another candidate: the preview ends and the user's sound is back as it was.
+    xinput->click (screen (view().getResultRowBounds (1).getCentre()));
+    ASSERT_TRUE (pumpUntil ([&] { return view().getSelectedResult() == 1; }, inputTimeout));
+    EXPECT_NE (preview.getState(), Controller::playing) << "another candidate";
+    EXPECT_NEAR (plainCutoff(), 2000.0f, 0.5f);
+    EXPECT_TRUE (state() == before) << "the restore put back everything";
 }
 
 TEST_F (Browse, ALateContinuationDoesNothing)

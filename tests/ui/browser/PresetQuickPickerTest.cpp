@@ -83,6 +83,9 @@ TEST_F (QuickPicker, OpensOnTheLoadedUserPresetAndTakesRealClicksAndKeys)
     EXPECT_TRUE (picker().isOpen());
     xinput->tapKey (0xff54); // Down
     EXPECT_TRUE (pumpUntil ([&] { return picker().getSelectedRow() == 20; }, inputTimeout));
+    xinput->tapKey (0xff52); // Up
+    EXPECT_TRUE (pumpUntil ([&] { return picker().getSelectedRow() == 19; }, inputTimeout)) << "Up moves up";
+
 
     // A real click on a star keeps the favourite in the settings file.
     const auto row = picker().getRowBounds (18);
@@ -110,6 +113,16 @@ TEST_F (QuickPicker, OpensOnTheLoadedUserPresetAndTakesRealClicksAndKeys)
     EXPECT_FALSE (picker().isOpen());
     EXPECT_EQ (editor->getOverlay(), ui::OverlayKind::none);
     EXPECT_EQ (processor().getPresetSource(), "user:" + files[18].getFullPathName());
+
+    // Right and Left step through the categories, each opening on its first row.
+    editor->getHeader().onBrowsePresets();
+    ASSERT_TRUE (picker().isOpen());
+    const auto category = picker().getSelectedCategory();
+    xinput->tapKey (0xff53); // Right
+    EXPECT_TRUE (pumpUntil ([&] { return picker().getSelectedCategory() == category + 1; }, inputTimeout));
+    EXPECT_EQ (picker().getSelectedRow(), 0);
+    xinput->tapKey (0xff51); // Left
+    EXPECT_TRUE (pumpUntil ([&] { return picker().getSelectedCategory() == category; }, inputTimeout));
 }
 } // namespace
 } // namespace vantrel::test

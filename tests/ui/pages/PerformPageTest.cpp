@@ -12,6 +12,7 @@
 #include "ui/rig/Lookup.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
+#include "widgets/harness/Render.h"
 
 namespace vantrel::test
 {
@@ -322,5 +323,72 @@ TEST (MacroRow, MenuAndClearWriteTheTargetsInGestures)
     }
     EXPECT_EQ (recorder.begins, 16);
     EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
+}
+} // namespace vantrel::test
+
+namespace vantrel::test
+{
+TEST (MacroInspector, ARealDragOnADepthBarWritesTheDepthItShowsAndTheBarFollowsTheParameter)
+{
+    REQUIRE_X_INPUT();
+    VantrelAudioProcessor processor;
+    for (int t = 1; t <= 8; ++t)
+        route (processor, 2, t, t == 3 ? 4 : 0, 0.0f);
+    ui::widgets::MacroAssignmentInspector inspector (processor);
+    widgets_test::TestWindow window (1000, 320);
+    window.addAndMakeVisible (inspector);
+    inspector.setBounds (0, 0, 1000, 320);
+    inspector.refresh();
+    ASSERT_TRUE (window.showAndWait());
+
+    // Macro 2, its third target: the bar's own track spans -1 .. 1 of the depth's range.
+    auto& bar = inspector.getRow (1).getDepthBar (2);
+    ASSERT_TRUE (bar.isShowing());
+    const auto track = (float) bar.getTrackWidth();
+    const auto depth = [&] { return plainOf (processor, "macro2Target3Depth"); };
+    const auto tolerance = 2.5f / track; // a pixel either side of the point
+    struct Drag
+    {
+        float to, expected;
+    };
+    for (const auto& [to, expected] : { Drag { 0.5f, 0.5f }, Drag { -0.5f, -0.5f }, Drag { 0.25f, 0.25f }, Drag { 1.3f, 1.0f } })
+    {
+        SCOPED_TRACE ("drag to " + juce::String (to));
+        widgets_test::GestureRecorder recorder (processor);
+        const auto y = bar.getHeight() / 2;
+        const auto from = widgets_test::TestWindow::screenPointOf (bar, { (int) (track / 2.0f), y });
+        const auto end = widgets_test::TestWindow::screenPointOf (bar, { juce::roundToInt (track * (1.0f + to) / 2.0f), y });
+        xinput->moveTo (from);
+        xinput->pressButton();
+        widgets_test::pumpMessages (40);
+        for (int step = 1; step <= 4; ++step)
+        {
+            xinput->moveTo (from + (end - from) * step / 4);
+            widgets_test::pumpMessages (30);
+        }
+        xinput->releaseButton();
+        ASSERT_TRUE (pumpUntil ([&] { return recorder.begins == 1 && recorder.balanced(); }));
+        EXPECT_NEAR (depth(), expected, tolerance);
+        EXPECT_NEAR (bar.getValue(), expected, tolerance);
+        EXPECT_EQ (plainOf (processor, "macro2Target2Depth"), 0.0f);
+    }
+    xinput->moveTo ({ 0, 0 });
+
+    // A host's write shows where its value puts it: the fill runs from the centre to that point.
+    widgets_test::ScopedTheme theme (widgets_test::makeProbeTheme());
+    const auto fill = widgets_test::probeColour (corvel::ColourRole::accentDisplay);
+    for (const float value : { -0.5f, 0.75f })
+    {
+        SCOPED_TRACE ("depth " + juce::String (value));
+        setPlain (processor, "macro2Target3Depth", value);
+        inspector.refresh();
+        EXPECT_NEAR (bar.getValue(), value, 1.0e-6f);
+        const auto image = widgets_test::renderComponent (bar);
+        const auto y = bar.getHeight() / 2;
+        const auto x = [&] (float v) { return juce::roundToInt (track * (1.0f + v) / 2.0f); };
+        EXPECT_PIXEL (image, x (value) + (value < 0 ? 4 : -4), y, fill, 8);
+        EXPECT_FALSE (widgets_test::near (image.getPixelAt (x (-value) + (value < 0 ? -4 : 4), y), fill, 8)) << "the other side";
+        EXPECT_FALSE (widgets_test::near (image.getPixelAt (x (value) + (value < 0 ? -6 : 6), y), fill, 8)) << "past the value";
+    }
 }
 } // namespace vantrel::test

@@ -7,6 +7,7 @@
 #include "ui/rig/EditorRig.h"
 #include "ui/rig/Lookup.h"
 #include "widgets/harness/Input.h"
+#include "widgets/harness/Render.h"
 
 namespace vantrel::test
 {
@@ -277,5 +278,99 @@ TEST_F (EditorRig, PatternPageClearsRandomisesLocksAndFollowsTheLength)
     page.timerCallback();
     EXPECT_EQ (page.getGrid().getStepCount(), 64);
     EXPECT_EQ (page.getGrid().getStep (40).note, 60);
+}
+
+TEST_F (EditorRig, AccentsAndTiesShowAsTheyAreAndSurviveEditsOfTheGrid)
+{
+    REQUIRE_X_INPUT();
+    auto editor = openEditor();
+    editor->setActivePage (ui::MainPage::pattern);
+    EditorWindow window (*editor);
+    auto& page = patternPage (*editor);
+    auto& grid = page.getGrid();
+    const auto low = grid.getLowestNote() + 2, high = grid.getLowestNote() + 5;
+
+    // Accented, tied, both and neither; the page reads them when it is opened.
+    struct Flags
+    {
+        int step, note;
+        bool tie, accent;
+    };
+    const Flags pattern[] = { { 0, low, false, true }, { 1, low, true, false }, { 2, low, true, true },
+                              { 4, high, false, true }, { 5, high, false, false }, { 6, high, true, false } };
+    for (const auto& s : pattern)
+        processor().setPatternStep (s.step, s.note, s.tie, s.accent, 0.8f);
+    editor->setActivePage (ui::MainPage::perform);
+    editor->setActivePage (ui::MainPage::pattern);
+    ASSERT_TRUE (page.isShowing());
+
+    const auto stored = [&]
+    {
+        juce::StringArray text;
+        for (const auto& s : pattern)
+            text.add (juce::String (s.step) + ":" + juce::String (processor().getPatternStepNote (s.step)) + "/"
+                      + juce::String (processor().getPatternStepFlags (s.step)));
+        return text.joinIntoString (" ");
+    };
+    const auto expected = stored();
+    const auto rowCentre = [&] (int note)
+    {
+        const auto area = grid.computeLayout().grid;
+        for (auto y = area.getY(); y < area.getBottom(); y += 1.0f)
+            if (grid.noteAt (y) == note)
+                return (int) y + (int) (area.getHeight() / (float) grid.getRowCount() / 2.0f);
+        return -1;
+    };
+
+    {
+        widgets_test::ScopedTheme theme (widgets_test::makeProbeTheme());
+        const auto image = widgets_test::renderComponent (grid);
+        const auto body = widgets_test::probeColour (corvel::ColourRole::accentPrimary);
+        const auto mark = widgets_test::probeColour (corvel::ColourRole::accentLive);
+        for (const auto& s : pattern)
+        {
+            SCOPED_TRACE ("step " + juce::String (s.step));
+            const auto shown = grid.getStep (s.step);
+            EXPECT_EQ (shown.tie, s.tie);
+            EXPECT_EQ (shown.accent, s.accent);
+            // An accent is a mark at the note's left edge; a tie joins the note to the one before.
+            const auto x = grid.columnX (s.step);
+            const auto y = rowCentre (s.note);
+            EXPECT_PIXEL (image, juce::roundToInt (x) + 3, y, s.accent ? mark : body, 8);
+            const auto join = image.getPixelAt (juce::roundToInt (x), y);
+            EXPECT_EQ (widgets_test::near (join, body, 8), s.tie) << "between this step and the one before: " << widgets_test::describe (join);
+        }
+    }
+
+    // A note drawn in another step, then velocity drags on an accented and on a tied step: each
+    // writes its flags back as they were.
+    const auto at = [&] (int step, int note)
+    {
+        const auto x = grid.columnX (step) + (grid.columnX (step + 1) - grid.columnX (step)) / 2.0f;
+        return grid.localPointToGlobal (juce::Point<int> (juce::roundToInt (x), rowCentre (note)));
+    };
+    xinput->click (at (9, high));
+    ASSERT_TRUE (pumpUntil ([&] { return processor().getPatternStepNote (9) == high; }));
+    widgets_test::pumpMessages (100);
+    EXPECT_EQ (stored(), expected) << "after a note in step 9";
+
+    for (const auto step : { 4, 6 })
+    {
+        const auto velocity = processor().getPatternStepVelocity (step);
+        const auto from = at (step, high);
+        xinput->moveTo (from);
+        xinput->pressButton();
+        widgets_test::pumpMessages (40);
+        for (int i = 1; i <= 4; ++i)
+        {
+            xinput->moveTo (from.translated (0, -6 * i));
+            widgets_test::pumpMessages (30);
+        }
+        xinput->releaseButton();
+        ASSERT_TRUE (pumpUntil ([&] { return processor().getPatternStepVelocity (step) > velocity; })) << "step " << step;
+        widgets_test::pumpMessages (50);
+        EXPECT_EQ (stored(), expected) << "after a drag on step " << step;
+    }
+    xinput->moveTo ({ 0, 0 });
 }
 } // namespace vantrel::test

@@ -127,6 +127,53 @@ TEST_F (ThemeImport, ThemeFilesAreReadWithinBounds)
     EXPECT_EQ (themeTextProblem ("['\"', " + juce::String::repeatedString ("[", 100) + "]"), "Theme JSON could not be parsed.");
 }
 
+TEST_F (ThemeImport, TheDepthCheckEndsEveryStringWhereTheParserDoes)
+{
+    // Strings whose quotes and backslashes are escaped; each level of the document is
+    // [string, [string, ... 0]]: a check that ends a string anywhere else hides brackets (or counts
+    // ones inside a string), and a document past the bound reaches the recursive parser.
+    struct Case
+    {
+        const char* literal;
+        const char* value; // what the parser reads
+    };
+    const Case cases[] = {
+        { R"("ab")", "ab" },               // no escape: the reference
+        { R"("a\"b")", "a\"b" },          // an escaped double quote
+        { R"('it\'s')", "it's" },          // an escaped single quote in a single-quoted string
+        { R"("\\")", "\\" },              // only an escaped backslash
+        { R"("x\\")", "x\\" },            // ends in an escaped backslash
+        { R"('\\')", "\\" },
+        { R"("[{\"}]")", "[{\"}]" },      // brackets and an escaped quote inside
+    };
+    const auto document = [] (const juce::String& literal, int depth)
+    {
+        return juce::String::repeatedString ("[" + literal + ",", depth) + "0" + juce::String::repeatedString ("]", depth);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.literal);
+        const auto deep = document (c.literal, maxThemeJsonDepth + 1);
+        EXPECT_EQ (themeTextProblem (deep), "Theme JSON could not be parsed.") << "past the bound";
+        EXPECT_EQ (prepareThemeJson (deep).error, "Theme JSON could not be parsed.");
+
+        const auto inside = document (c.literal, maxThemeJsonDepth);
+        EXPECT_TRUE (themeTextProblem (inside).isEmpty()) << "just inside the bound";
+        // The parser reads the same document: every level holds the string and the next level.
+        auto level = juce::JSON::parse (inside);
+        int depth = 0;
+        while (level.isArray() && level.size() == 2)
+        {
+            ASSERT_EQ (level[0].toString(), juce::String (c.value)) << "level " << depth;
+            const juce::var next = level[1]; // a copy: the assignment frees the array it sits in
+            level = next;
+            ++depth;
+        }
+        EXPECT_EQ (depth, maxThemeJsonDepth);
+    }
+}
+
 TEST_F (ThemeImport, EachShapeAppliesAndIsStored)
 {
     auto editor = openEditor();
