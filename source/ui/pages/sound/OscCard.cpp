@@ -11,12 +11,12 @@
 #include "corvel/widgets/Typography.h"
 #include "processor/ModulationTables.h"
 #include "processor/PluginProcessor.h"
-#include "ui/Editor.h"
 #include "ui/FormatSignedValue.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/CardKnobs.h"
 #include "ui/pages/cards/ModulationWiring.h"
-#include "ui/pages/cards/PowerToggleButton.h"
+#include "corvel/widgets/SurfacePainter.h"
+#include "corvel/widgets/Theme.h"
 #include "ui/pages/sound/DcwVisualiser.h"
 #include "ui/pages/sound/OscBody.h"
 #include "ui/pages/sound/WaveStrip.h"
@@ -32,6 +32,7 @@ constexpr float offLevel = -90.0f;
 constexpr float offChildAlpha = 0.85f;
 constexpr float clonedControlAlpha = 0.3f;
 constexpr int pwmWave = 8;
+constexpr int copyToastMs = 4000;
 
 juce::String formatPulseWidth (double v)
 {
@@ -54,6 +55,64 @@ juce::String formatLevel (double v)
     return formatSignedValue (v, std::abs (v) < 10.0 ? 1 : 0, false, true, false) + " dB";
 }
 
+/** The oscillator's own power button: the round button of the other cards' headers, with an
+    inner glow while on and a muted glyph while off, so the two large cards read at a glance. */
+class OscPowerButton : public juce::Button
+{
+public:
+    OscPowerButton() : juce::Button ({}) {}
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override
+    {
+        using corvel::ColourRole;
+        const auto& theme = corvel::Theme::current();
+        const auto accent = theme.colour (ColourRole::accentPrimary);
+
+        auto r = getLocalBounds().toFloat().reduced (1.0f);
+        r.setSize (juce::jmax (0.0f, r.getWidth()), juce::jmax (0.0f, r.getHeight()));
+        const bool on = getToggleState();
+        const bool focused = hasKeyboardFocus (false);
+
+        const auto ring = focused ? theme.colour (ColourRole::borderFocus)
+                        : on      ? accent.withAlpha (highlighted ? 0.92f : 0.74f)
+                                  : theme.colour (ColourRole::borderSubtle).withAlpha (highlighted ? 0.82f : 0.56f);
+        g.setColour (on ? accent.withAlpha (down ? 0.34f : highlighted ? 0.28f : 0.20f)
+                        : theme.colour (ColourRole::surfaceOverlay).withAlpha (down ? 0.34f : highlighted ? 0.30f : 0.20f));
+        g.fillEllipse (r);
+
+        if (on && (highlighted || focused))
+        {
+            g.setColour (accent.withAlpha (highlighted ? 0.16f : 0.10f));
+            g.drawEllipse (r.expanded (2.0f), 2.0f);
+        }
+
+        g.setColour (ring);
+        g.drawEllipse (r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (0.0f, r.getWidth() - 1.0f),
+                       juce::jmax (0.0f, r.getHeight() - 1.0f), highlighted || down || focused ? 2.0f : 1.0f);
+
+        if (on)
+        {
+            g.setColour (accent.withAlpha (0.18f));
+            g.fillEllipse (r.reduced (5.5f));
+            g.setColour (theme.colour (ColourRole::surfaceRaised).withAlpha (0.32f));
+            g.fillEllipse (r.reduced (8.0f));
+        }
+
+        const auto rx = juce::jmax (0.0f, r.getWidth() - 10.0f) * 0.5f;
+        const auto ry = juce::jmax (0.0f, r.getHeight() - 10.0f) * 0.5f;
+        const auto cx = r.getX() + 5.0f + rx;
+        juce::Path glyph;
+        glyph.addCentredArc (cx, r.getY() + 5.0f + ry + 0.8f, rx, ry, 0.0f, 0.7f, juce::MathConstants<float>::twoPi - 0.7f, true);
+        glyph.startNewSubPath (cx, r.getY() + 4.5f);
+        glyph.lineTo (cx, r.getY() + 5.0f + ry + 1.0f);
+        g.setColour (on ? accent : theme.colour (ColourRole::textMuted).brighter (highlighted ? 0.18f : 0.04f));
+        g.strokePath (glyph, juce::PathStrokeType (on ? 1.8f : 1.45f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+        if (focused)
+            corvel::paint::drawFocusRing (g, r.expanded (2.0f), corvel::paint::FocusShape::ellipse, 0.0f);
+    }
+};
+
 int choiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& id)
 {
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id)))
@@ -62,8 +121,8 @@ int choiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& 
 }
 } // namespace
 
-OscCard::OscCard (VantrelAudioProcessor& p, int index)
-    : processor (p), oscIndex (index), prefix ("osc" + juce::String (index)), letter (index == 1 ? "A" : "B"),
+OscCard::OscCard (VantrelAudioProcessor& p, int index, ToastCallback toast)
+    : processor (p), showToast (std::move (toast)), oscIndex (index), prefix ("osc" + juce::String (index)), letter (index == 1 ? "A" : "B"),
       otherLetter (index == 1 ? "B" : "A")
 {
     auto& state = processor.apvts;
@@ -125,7 +184,14 @@ OscCard::OscCard (VantrelAudioProcessor& p, int index)
 
     const auto powerTitle = "Oscillator " + letter + " enable";
     const auto powerHelp = "Toggle OSC " + letter + ". When off its level is at -inf dB.";
-    powerButton = primitives::makePowerToggle (powerTitle.toRawUTF8(), powerHelp.toRawUTF8());
+    powerButton = std::make_unique<OscPowerButton>();
+    powerButton->setClickingTogglesState (true);
+    powerButton->setTitle (powerTitle);
+    powerButton->setHelpText (powerHelp);
+    powerButton->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    powerButton->setWantsKeyboardFocus (true);
+    powerButton->setSize (24, 24);
+    powerButton->getProperties().set (ignoresParentAlphaProperty(), true);
     powerButton->onClick = [this] { togglePower(); };
     addAndMakeVisible (*powerButton);
 
@@ -280,8 +346,8 @@ void OscCard::copyFromOtherOscillator()
     }
     state.copyState();
 
-    if (auto* editor = findParentComponentOfClass<Editor>())
-        editor->showToast ("OSC " + letter + " copied from OSC " + otherLetter + ". Undo", corvel::widgets::Toast::success);
+    if (showToast)
+        showToast ("OSC " + letter + " copied from OSC " + otherLetter + ". Undo", corvel::widgets::Toast::success, copyToastMs);
 }
 
 OscCard::Layout OscCard::layoutFor (juce::Rectangle<int> bounds)
