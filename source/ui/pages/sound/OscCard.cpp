@@ -15,8 +15,8 @@
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/CardKnobs.h"
 #include "ui/pages/cards/ModulationWiring.h"
-#include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
+#include "ui/pages/cards/PowerToggleButton.h"
 #include "ui/pages/sound/DcwVisualiser.h"
 #include "ui/pages/sound/OscBody.h"
 #include "ui/pages/sound/WaveStrip.h"
@@ -64,52 +64,9 @@ public:
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override
     {
-        using corvel::ColourRole;
-        const auto& theme = corvel::Theme::current();
-        const auto accent = theme.colour (ColourRole::accentPrimary);
-
-        auto r = getLocalBounds().toFloat().reduced (1.0f);
-        r.setSize (juce::jmax (0.0f, r.getWidth()), juce::jmax (0.0f, r.getHeight()));
-        const bool on = getToggleState();
-        const bool focused = hasKeyboardFocus (false);
-
-        const auto ring = focused ? theme.colour (ColourRole::borderFocus)
-                        : on      ? accent.withAlpha (highlighted ? 0.92f : 0.74f)
-                                  : theme.colour (ColourRole::borderSubtle).withAlpha (highlighted ? 0.82f : 0.56f);
-        g.setColour (on ? accent.withAlpha (down ? 0.34f : highlighted ? 0.28f : 0.20f)
-                        : theme.colour (ColourRole::surfaceOverlay).withAlpha (down ? 0.34f : highlighted ? 0.30f : 0.20f));
-        g.fillEllipse (r);
-
-        if (on && (highlighted || focused))
-        {
-            g.setColour (accent.withAlpha (highlighted ? 0.16f : 0.10f));
-            g.drawEllipse (r.expanded (2.0f), 2.0f);
-        }
-
-        g.setColour (ring);
-        g.drawEllipse (r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (0.0f, r.getWidth() - 1.0f),
-                       juce::jmax (0.0f, r.getHeight() - 1.0f), highlighted || down || focused ? 2.0f : 1.0f);
-
-        if (on)
-        {
-            g.setColour (accent.withAlpha (0.18f));
-            g.fillEllipse (r.reduced (5.5f));
-            g.setColour (theme.colour (ColourRole::surfaceRaised).withAlpha (0.32f));
-            g.fillEllipse (r.reduced (8.0f));
-        }
-
-        const auto rx = juce::jmax (0.0f, r.getWidth() - 10.0f) * 0.5f;
-        const auto ry = juce::jmax (0.0f, r.getHeight() - 10.0f) * 0.5f;
-        const auto cx = r.getX() + 5.0f + rx;
-        juce::Path glyph;
-        glyph.addCentredArc (cx, r.getY() + 5.0f + ry + 0.8f, rx, ry, 0.0f, 0.7f, juce::MathConstants<float>::twoPi - 0.7f, true);
-        glyph.startNewSubPath (cx, r.getY() + 4.5f);
-        glyph.lineTo (cx, r.getY() + 5.0f + ry + 1.0f);
-        g.setColour (on ? accent : theme.colour (ColourRole::textMuted).brighter (highlighted ? 0.18f : 0.04f));
-        g.strokePath (glyph, juce::PathStrokeType (on ? 1.8f : 1.45f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-
-        if (focused)
-            corvel::paint::drawFocusRing (g, r.expanded (2.0f), corvel::paint::FocusShape::ellipse, 0.0f);
+        const auto glyphOff = corvel::Theme::current().colour (corvel::ColourRole::textMuted).brighter (highlighted ? 0.18f : 0.04f);
+        primitives::paintPowerButton (g, *this, highlighted, down,
+                                      { 0.74f, 0.92f, 0.56f, 0.82f, 0.20f, 0.28f, 0.34f, 0.16f, 0.10f, 1.8f, true, glyphOff });
     }
 };
 
