@@ -29,7 +29,6 @@ const juce::Rectangle<int> workspaceBounds { 16, 64, 1336, 776 };
 const juce::Rectangle<int> settingsPanelBounds { 912, 64, 440, 776 };
 const juce::Rectangle<int> helpPanelBounds { 932, 64, 420, 776 };
 
-constexpr int toastMs = 1600;
 const juce::String initPresetFile { "init_clean.xml" };
 
 constexpr std::array<float, 4> zoomSteps { 0.75f, 1.0f, 1.25f, 1.5f };
@@ -157,7 +156,12 @@ Editor::Editor (VantrelAudioProcessor& p)
     content.addAndMakeVisible (header);
     content.addAndMakeVisible (footer);
 
-    workspace = std::make_unique<views::WorkspaceHost> (processor);
+    // The pages get what they need from the editor when they are made: they never look it up.
+    PageServices pageServices;
+    pageServices.showToast = [this] (const juce::String& text, corvel::widgets::Toast::Tone tone, int durationMs)
+    { showToast (text, tone, durationMs); };
+    pageServices.overlayParent = &content;
+    workspace = std::make_unique<views::WorkspaceHost> (processor, pageServices);
     browseView = std::make_unique<views::BrowseView> (processor, presenter);
     quickPicker = std::make_unique<views::PresetQuickPicker> (presenter);
     coachOverlay = std::make_unique<CoachOverlay>();
@@ -551,9 +555,9 @@ bool Editor::unsavedChangesWarningSuppressed() const
     return settingsFile != nullptr && settingsFile->getBool ("suppressUnsavedChangesWarning", false);
 }
 
-void Editor::showToast (const juce::String& text, corvel::widgets::Toast::Tone tone)
+void Editor::showToast (const juce::String& text, corvel::widgets::Toast::Tone tone, int durationMs)
 {
-    corvel::widgets::Toast::show (content, text, tone, toastMs);
+    corvel::widgets::Toast::show (content, text, tone, durationMs);
 }
 
 void Editor::refreshPresetDisplay()

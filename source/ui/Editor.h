@@ -7,7 +7,6 @@
 #include "ui/SettingsPanel.h"
 #include "ui/StatusFooter.h"
 #include "ui/WorkspaceHost.h"
-#include "ui/StandInPanel.h"
 #include "ui/browser/BrowseView.h"
 #include "ui/browser/PresetCataloguePresenter.h"
 #include "ui/browser/PresetQuickPicker.h"
@@ -228,8 +227,10 @@ public:
     void darkModeSettingChanged() override;
     void timerCallback() override;
 
+    /** How long a toast stays unless its caller says otherwise. */
+    static constexpr int defaultToastMs = 1600;
     /** A toast over the scaled content (so it scales with the editor). */
-    void showToast (const juce::String& text, corvel::widgets::Toast::Tone tone);
+    void showToast (const juce::String& text, corvel::widgets::Toast::Tone tone, int durationMs = defaultToastMs);
 
 private:
     void wireCallbacks();

@@ -8,10 +8,10 @@ constexpr int phraseStripHeight = 76;
 constexpr int stripGap = 16;
 } // namespace
 
-WorkspaceHost::WorkspaceHost (VantrelAudioProcessor& processor)
-    : canvas (std::make_unique<SingleCanvasView> (processor)),
+WorkspaceHost::WorkspaceHost (VantrelAudioProcessor& processor, const PageServices& services)
+    : canvas (std::make_unique<SingleCanvasView> (processor, services)),
       macros (processor),
-      playOverlay (processor),
+      playOverlay (processor, services.overlayParent),
       fxPage (processor),
       matrixPage (processor),
       phraseStrip (processor)

@@ -3,6 +3,7 @@
 #include "ui/pages/FxPage.h"
 #include "ui/pages/MacrosSlideOut.h"
 #include "ui/pages/MatrixPage.h"
+#include "ui/pages/PageServices.h"
 #include "ui/pages/PhraseStrip.h"
 #include "ui/pages/PlayOverlay.h"
 #include "ui/pages/sound/SingleCanvasView.h"
@@ -19,7 +20,7 @@ namespace vantrel::ui::views
 class WorkspaceHost : public juce::Component
 {
 public:
-    explicit WorkspaceHost (VantrelAudioProcessor& processor);
+    explicit WorkspaceHost (VantrelAudioProcessor& processor, const PageServices& services = {});
     ~WorkspaceHost() override;
 
     /** Shows a page (a MainPage value); nothing happens when it is already showing. */

@@ -4,6 +4,7 @@
 #include "ui/TokenPalette.h"
 #include "ui/browser/DetailPanel.h"
 #include "ui/browser/PresetCataloguePresenter.h"
+#include "ui/browser/ScrollIndicator.h"
 #include "ui/theme/IconSet.h"
 #include "ui/theme/Typography.h"
 
@@ -75,7 +76,12 @@ public:
 
     juce::Rectangle<int> rowBounds (int i) const { return { sideInset, bandTop + rowHeight * i - scrollOffset, getWidth() - 2 * sideInset, rowHeight }; }
     int hit (juce::Point<int> p) const { return rowAt (p, getWidth(), getHeight(), scrollOffset, rowHeight, rowCount()); }
-    void scrollTo (int index) { scrollOffset = scrollIntoView (scrollOffset, index, rowCount(), rowHeight, getHeight()); }
+    void scrollTo (int index)
+    {
+        // Without a band (not laid out yet) there is no view to scroll into; resized does it then.
+        if (bandHeight (getHeight()) > 0)
+            scrollOffset = scrollIntoView (scrollOffset, index, rowCount(), rowHeight, getHeight());
+    }
 
     void mouseMove (const juce::MouseEvent& e) override
     {
@@ -117,6 +123,14 @@ class CategoryRail : public RowColumn
 public:
     CategoryRail() : RowColumn (BrowseView::railRowHeight) {}
 
+    static constexpr int indicatorInset = 10;
+
+    void resized() override
+    {
+        scrollOffset = clampScroll (scrollOffset, rowCount(), rowHeight, getHeight());
+        scrollTo (selected);
+    }
+
     std::vector<presenters::PresetCategoryRow> rows;
     int selected = 0;
     std::function<void (int)> onCategorySelected;
@@ -152,6 +166,9 @@ public:
             typography::drawText (g, TextRole::bodySmall, juce::String (rows[(size_t) i].count), juce::Rectangle<int> (label.getRight(), r.getY(), 42, r.getHeight()).toFloat(),
                                   isSelected ? palette.accentPrimaryText : palette.textTertiary, juce::Justification::centredRight);
         }
+        // The rail holds more rows than its band at every scale: the indicator, in the gutter right
+        // of the rows, shows that the wheel reaches more.
+        drawScrollIndicator (g, band.withWidth (juce::jmax (0, getWidth() - indicatorInset)), rowCount() * rowHeight, scrollOffset);
     }
 
     void mouseDown (const juce::MouseEvent& e) override
@@ -410,6 +427,7 @@ struct BrowseView::Impl : public juce::Component
         categoryRail.rows = presenter.categories();
         selectedCategory = selectedCategory < 0 ? 0 : juce::jmin (selectedCategory, (int) categoryRail.rows.size() - 1);
         categoryRail.selected = selectedCategory;
+        categoryRail.scrollTo (selectedCategory);
         categoryRail.repaint();
     }
 
@@ -428,6 +446,7 @@ struct BrowseView::Impl : public juce::Component
             if (categoryRail.rows[(size_t) i].id == id)
             {
                 selectedCategory = categoryRail.selected = i;
+                categoryRail.scrollTo (i); // a row chosen from elsewhere comes into view
                 categoryRail.repaint();
                 return true;
             }

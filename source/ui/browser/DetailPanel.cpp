@@ -266,7 +266,9 @@ void DetailPanel::paint (juce::Graphics& g)
             const auto& macro = summary.macros[(size_t) k];
             const auto column = k % 2;
             auto cell = juce::Rectangle<int> (body.getX() + column * cellWidth + column * 8, body.getY() + (k / 2) * cellHeight + 1, cellWidth - 8, cellHeight);
-            const auto lineHeight = juce::jmax (0, juce::jmin (24, cellHeight - 2));
+            // The line leaves room below it for a track of 4 units at least: at the section's
+            // height a full 24-unit line would leave the bars no room at all.
+            const auto lineHeight = juce::jmax (0, juce::jmin (24, cellHeight - 2 - 4 - 4));
             auto line = cell.removeFromTop (lineHeight);
             const auto percent = line.removeFromRight (juce::jmin (36, line.getWidth()));
             typography::drawText (g, TextRole::bodySmall, macro.name, line.toFloat(), macro.assigned ? palette.textPrimary : palette.textSecondary, juce::Justification::centredLeft);
@@ -274,7 +276,9 @@ void DetailPanel::paint (juce::Graphics& g)
             const auto trackHeight = juce::jmin (6, cellHeight - 2 - lineHeight - 4);
             if (trackHeight <= 0)
                 continue;
-            const auto track = juce::Rectangle<float> ((float) cell.getX(), (float) (line.getBottom() + 4), (float) (cellWidth - 2), (float) trackHeight);
+            // The track spans its own cell (under the name and the percentage): as wide as the grid
+            // cell, the right column's would run past the panel's content edge.
+            const auto track = juce::Rectangle<float> ((float) cell.getX(), (float) (line.getBottom() + 4), (float) cell.getWidth(), (float) trackHeight);
             g.setColour (palette.borderHair);
             g.fillRoundedRectangle (track, 3.0f);
             if (macro.value > 0.0f)

@@ -2,6 +2,7 @@
 
 #include "ui/TokenPalette.h"
 #include "ui/browser/FavouriteButton.h"
+#include "ui/browser/ScrollIndicator.h"
 #include "ui/theme/Typography.h"
 
 #include "corvel/widgets/SurfacePainter.h"
@@ -22,22 +23,6 @@ int scrollIntoView (int scroll, int top, int height, int band, int limit)
     else if (top + height > scroll + band)
         scroll = top + height - band;
     return juce::jlimit (0, limit, scroll);
-}
-
-void drawScrollBar (juce::Graphics& g, juce::Rectangle<int> area, int content, int scroll)
-{
-    if (content <= area.getHeight())
-        return;
-    const auto& palette = tokens();
-    const auto width = (float) juce::jmin (3, area.getWidth());
-    const auto track = juce::Rectangle<float> ((float) area.getRight() - width, (float) area.getY() + 4.0f, width, (float) area.getHeight() - 8.0f);
-    g.setColour (palette.borderHair.withAlpha (0.18f));
-    g.fillRoundedRectangle (track, 1.5f);
-    const auto thumb = juce::jlimit (juce::jmin (24.0f, track.getHeight()), track.getHeight(),
-                                     track.getHeight() * juce::jmin (1.0f, (float) area.getHeight() / (float) content));
-    const auto top = track.getY() + (float) scroll / (float) juce::jmax (1, content - area.getHeight()) * (track.getHeight() - thumb);
-    g.setColour (palette.textTertiary.withAlpha (0.42f));
-    g.fillRoundedRectangle (track.withY (top).withHeight (thumb), 1.5f);
 }
 } // namespace
 
@@ -383,7 +368,7 @@ void PresetQuickPicker::paint (juce::Graphics& g)
                                   selected ? palette.accentPrimaryText : palette.textTertiary, juce::Justification::centredRight);
         }
     }
-    drawScrollBar (g, categoryBand, categoryPitch * (int) categories.size(), categoryScroll);
+    drawScrollIndicator (g, categoryBand, categoryPitch * (int) categories.size(), categoryScroll);
 
     const auto rowBand = juce::Rectangle<int> (card.getX() + 192, card.getY() + bandTop, juce::jmax (0, card.getWidth() - 208), band);
     if (rows.empty())
@@ -395,7 +380,7 @@ void PresetQuickPicker::paint (juce::Graphics& g)
             if (getRowBounds (i).intersects (rowBand))
                 paintRow (g, i);
     }
-    drawScrollBar (g, rowBand, rows.empty() ? 0 : rowPitch * (int) rows.size() - 4, rowScroll);
+    drawScrollIndicator (g, rowBand, rows.empty() ? 0 : rowPitch * (int) rows.size() - 4, rowScroll);
 }
 
 void PresetQuickPicker::paintRow (juce::Graphics& g, int index)

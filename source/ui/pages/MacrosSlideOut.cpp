@@ -126,9 +126,14 @@ void MacrosSlideOut::applyTargetView()
 {
     editTargetsButton.setButtonText (showTargets ? "HIDE EDIT" : "EDIT TARGETS");
     editTargetsButton.setVariant (showTargets ? corvel::widgets::ButtonVariant::primary : corvel::widgets::ButtonVariant::secondary);
-    // The inspector needs the room of the settings and the scope: both hide while it shows.
-    performControls->setVisible (! showTargets);
-    scopeFrame->setVisible (! showTargets);
+    // The perform controls stay for playing while the targets are edited. The page cannot hold
+    // them, the four cards and the inspector at once: the scope and the cards (with their caption
+    // and variation buttons) give way to the inspector, whose rows stand for the four macros.
+    for (juce::Component* c : { (juce::Component*) scopeFrame.get(), (juce::Component*) &macrosCaption,
+                                (juce::Component*) &variateButton, (juce::Component*) &amountButton })
+        c->setVisible (! showTargets);
+    for (auto& card : cards)
+        card->setVisible (! showTargets);
     targetsCaption.setVisible (showTargets);
     inspector->setVisible (showTargets);
     resized();
@@ -154,19 +159,16 @@ void MacrosSlideOut::resized()
 
     const auto takeTop = [&area] (int height, int gap) { return layout::takeTop (area, height, gap); };
 
+    performControls->setBounds (takeTop (PerformControls::stripHeight, 16));
     juce::Rectangle<int> controlRow, cardRow;
     if (showTargets)
     {
-        performControls->setBounds ({});
         scopeFrame->setBounds ({});
-        controlRow = takeTop (rowButton, 8);
-        cardRow = takeTop (154, 16);
         targetsCaption.setBounds (takeTop (24, 8));
         inspector->setBounds (takeTop (300, 0));
     }
     else
     {
-        performControls->setBounds (takeTop (PerformControls::stripHeight, 16));
         // The scope and the cards share what is left evenly; the scope keeps at least 104.
         const auto flexible = juce::jmax (0, area.getHeight() - 16 - rowButton - 8);
         const auto scopeHeight = juce::jmin (flexible, juce::jmax (104, flexible / 2));
@@ -187,7 +189,7 @@ void MacrosSlideOut::resized()
     row.removeFromRight (juce::jmin (row.getWidth(), 8));
     macrosCaption.setBounds (row);
 
-    const auto cardWidth = (cardRow.getWidth() - 3 * cardGap) / 4;
+    const auto cardWidth = juce::jmax (0, cardRow.getWidth() - 3 * cardGap) / 4;
     for (int m = 0; m < 4; ++m)
     {
         if (m > 0)

@@ -1,4 +1,5 @@
 #include "ui/pages/PlayOverlay.h"
+#include "ui/pages/PageServices.h"
 
 #include "processor/PluginProcessor.h"
 #include "ui/pages/LayoutSteps.h"
@@ -43,7 +44,7 @@ juce::String formatMidiValue (float value)
 }
 } // namespace
 
-PlayOverlay::PlayOverlay (VantrelAudioProcessor& p) : processor (p)
+PlayOverlay::PlayOverlay (VantrelAudioProcessor& p, juce::Component* overlay) : processor (p), overlayParent (overlay)
 {
     applyHierarchyTier (*this, HierarchyTier::secondary);
     setWantsKeyboardFocus (true);
@@ -413,7 +414,8 @@ void PlayOverlay::clearPatternWithConfirmation()
         clearPattern();
         return;
     }
-    auto* parent = getTopLevelComponent();
+    // Like every dialog of the editor it covers the scaled content, not the window around it.
+    auto* parent = overlayParentFor (*this, overlayParent);
     if (parent == nullptr)
         return;
     corvel::widgets::ConfirmDialog::Config config;

@@ -27,7 +27,8 @@ namespace vantrel::ui::widgets
 class PlayOverlay : public corvel::widgets::SectionFrame, private juce::Timer
 {
 public:
-    explicit PlayOverlay (VantrelAudioProcessor& processor);
+    /** The clear confirmation opens on the overlay parent (the page's window without one). */
+    explicit PlayOverlay (VantrelAudioProcessor& processor, juce::Component* overlayParent = nullptr);
     ~PlayOverlay() override;
 
     void paint (juce::Graphics& g) override;
@@ -105,6 +106,7 @@ private:
     int readDivision() const;
 
     VantrelAudioProcessor& processor;
+    juce::Component* const overlayParent;
     primitives::PageHeader header;
     corvel::widgets::StepPhraseGrid grid;
     corvel::widgets::PianoKeyboard keyboard;

@@ -1,7 +1,9 @@
 // The browse overlay in a real editor over a user folder: search over texts and summaries, the
 // header's counts, the descriptor chips, and loads that never replace the loaded preset again.
 
+#include "ui/browser/BrowseView.h"
 #include "ui/browser/DetailPanel.h"
+#include "widgets/harness/Render.h"
 #include "ui/rig/EditorRig.h"
 #include "widgets/harness/Input.h"
 
@@ -283,6 +285,35 @@ TEST_F (Browse, APreviewOutlivesRefreshesOfItsCandidateAndEndsOnAnother)
     EXPECT_NE (preview.getState(), Controller::playing) << "another candidate";
     EXPECT_NEAR (plainCutoff(), 2000.0f, 0.5f);
     EXPECT_TRUE (state() == before) << "the restore put back everything";
+}
+
+TEST_F (Browse, TheCategoryRailShowsThatItScrollsAndKeepsTheChosenRowInView)
+{
+    using ui::views::BrowseView;
+    const auto& categories = processor().getFactoryManifest().categories;
+    ASSERT_FALSE (categories.empty());
+    const int last = 3 + (int) categories.size() - 1; // after ALL, FAVOURITES and the user row
+    const int bandBottom = view().getHeight() - 24;
+    ASSERT_GT (view().getCategoryRowBounds (last).getBottom(), bandBottom) << "every row fits: nothing to show";
+
+    // The thumb, in the gutter right of the rows, stands out from the surface just right of it:
+    // at the top of the band first, at its bottom once the rail has scrolled to its end.
+    const int indicatorX = BrowseView::railWidth - 12, beside = indicatorX + 5;
+    const int topY = BrowseView::bandTop + 12, bottomY = bandBottom - 12;
+    auto thumbAt = [&] (const juce::Image& image, int y) { return ! widgets_test::near (image.getPixelAt (indicatorX, y), image.getPixelAt (beside, y), 6); };
+    const auto first = widgets_test::renderComponent (view());
+    EXPECT_TRUE (thumbAt (first, topY));
+
+    // A category chosen from elsewhere comes into view.
+    ASSERT_TRUE (view().selectCategory (categories.back().id));
+    const auto row = view().getCategoryRowBounds (last);
+    EXPECT_GE (row.getY(), BrowseView::bandTop);
+    EXPECT_LE (row.getBottom(), bandBottom);
+    const auto scrolled = widgets_test::renderComponent (view());
+    EXPECT_TRUE (thumbAt (scrolled, bottomY));
+
+    ASSERT_TRUE (view().selectCategory ("__all__"));
+    EXPECT_EQ (view().getCategoryRowBounds (0).getY(), BrowseView::bandTop);
 }
 
 TEST_F (Browse, ALateContinuationDoesNothing)

@@ -2,7 +2,9 @@
 // that follow the shown entry.
 
 #include "processor/ModulationTables.h"
+#include "ui/TokenPalette.h"
 #include "ui/browser/DetailPanel.h"
+#include "widgets/harness/Render.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,31 @@ TEST (DetailPanel, LoadButtonFollowsTheEntry)
         EXPECT_EQ (panel.getLoadButton().getTooltip(), c.tooltip);
         EXPECT_EQ (panel.getLoadButton().isEnabled(), c.enabled) << c.tooltip;
     }
+}
+
+TEST (DetailPanel, FullMacroBarsEndInsideTheContentEdge)
+{
+    VantrelAudioProcessor processor;
+    PresetFileFixture files;
+    juce::String macros;
+    for (auto* name : { "a", "b", "c", "d" })
+        macros << "<MACRO name=\"" << name << "\" dest=\"filterCutoff\" value=\"1\"/>";
+    const auto entry = files.write ("<PARAMS><MACROS>" + macros + "</MACROS></PARAMS>");
+    ui::views::DetailPanel panel (processor);
+    panel.setBounds (0, 0, 432, 776);
+    panel.setEntry (&entry, "BASS", false, false);
+    ASSERT_TRUE (panel.getSummary().macros[1].assigned);
+
+    const auto image = widgets_test::renderComponent (panel);
+    const auto accent = ui::tokens().accentPrimary;
+    constexpr int contentRight = 432 - 24;
+    int inLastUnits = 0, pastEdge = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = contentRight - 8; x < image.getWidth(); ++x)
+            if (widgets_test::near (image.getPixelAt (x, y), accent, 2))
+                ++(x < contentRight ? inLastUnits : pastEdge);
+    EXPECT_GT (inLastUnits, 0) << "the right column's full bars reach the content edge";
+    EXPECT_EQ (pastEdge, 0);
 }
 } // namespace
 } // namespace vantrel::test

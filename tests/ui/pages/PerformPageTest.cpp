@@ -75,18 +75,29 @@ TEST (PerformPage, LayoutWithAndWithoutTargetEditing)
         SCOPED_TRACE (editing);
         page.setShowsTargets (editing);
         EXPECT_EQ (page.getHeader().getBounds(), R (0, 0, 1336, 48));
-        EXPECT_EQ (page.getPerformControls().getBounds(), editing ? R() : R (0, 48, 1336, 236));
+        // The whole strip stays while the targets are edited; the scope and the cards give way.
+        EXPECT_EQ (page.getPerformControls().getBounds(), R (0, 48, 1336, 236));
+        EXPECT_TRUE (page.getPerformControls().isVisible());
         EXPECT_EQ (page.getScopeFrame().getBounds(), editing ? R() : R (0, 300, 1336, 156));
-        EXPECT_NE (page.getPerformControls().isVisible(), editing);
         EXPECT_NE (page.getScopeFrame().isVisible(), editing);
-        const auto rowY = editing ? 48 : 472;
-        EXPECT_EQ (page.getVariateButton().getBounds(), R (1232, rowY, 48, 48));
-        EXPECT_EQ (page.getAmountButton().getBounds(), R (1288, rowY, 48, 48));
+        EXPECT_NE (page.getVariateButton().isVisible(), editing);
+        if (! editing)
+        {
+            EXPECT_EQ (page.getVariateButton().getBounds(), R (1232, 472, 48, 48));
+            EXPECT_EQ (page.getAmountButton().getBounds(), R (1288, 472, 48, 48));
+        }
         for (int m = 0; m < 4; ++m)
-            EXPECT_EQ (page.getCard (m).getBounds(), editing ? R (336 * m, 104, 328, 154) : R (336 * m, 528, 328, 156)) << m;
-        EXPECT_EQ (page.getTargetsCaption().getBounds(), editing ? R (0, 274, 1336, 24) : R());
-        EXPECT_EQ (page.getInspector().getBounds(), editing ? R (0, 306, 1336, 300) : R());
+        {
+            EXPECT_NE (page.getCard (m).isVisible(), editing) << m;
+            if (! editing)
+            {
+                EXPECT_EQ (page.getCard (m).getBounds(), R (336 * m, 528, 328, 156)) << m;
+            }
+        }
+        EXPECT_EQ (page.getTargetsCaption().getBounds(), editing ? R (0, 300, 1336, 24) : R());
+        EXPECT_EQ (page.getInspector().getBounds(), editing ? R (0, 332, 1336, 300) : R());
         EXPECT_EQ (page.getInspector().isVisible(), editing);
+        EXPECT_TRUE (page.getLocalBounds().contains (page.getInspector().getBounds()));
         EXPECT_EQ (page.getEditTargetsButton().getButtonText(), editing ? "HIDE EDIT" : "EDIT TARGETS");
         for (auto* action : { (juce::Component*) &page.getEditTargetsButton(), (juce::Component*) &page.getResetButton() })
             EXPECT_TRUE (page.getHeader().getBounds().contains (action->getBounds()));

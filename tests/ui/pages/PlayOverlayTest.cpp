@@ -250,6 +250,8 @@ TEST_F (EditorRig, PatternPageClearsRandomisesLocksAndFollowsTheLength)
     // With notes CLEAR asks first.
     xinput->clickCentre (*page.getButton ("CLEAR"));
     ASSERT_TRUE (pumpUntil ([&] { return findButton (*editor, "Clear") != nullptr; }));
+    // Like every dialog, it lies on the scaled content.
+    EXPECT_TRUE (editor->getContent().isParentOf (findButton (*editor, "Clear")));
     xinput->clickCentre (*findButton (*editor, "Clear"));
     ASSERT_TRUE (pumpUntil ([&] { return page.getEmptyState().isVisible(); }));
     for (int i = 0; i < 128; ++i)

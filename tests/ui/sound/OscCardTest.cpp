@@ -14,6 +14,7 @@
 #include "ui/pages/cards/KnobRegistry.h"
 #include "ui/pages/sound/DcwVisualiser.h"
 #include "ui/pages/sound/OscCard.h"
+#include "ui/pages/sound/SingleCanvasView.h"
 #include "ui/pages/sound/WaveStrip.h"
 #include "ui/rig/EditorRig.h"
 #include "ui/sound/SoundTestSupport.h"
@@ -165,6 +166,41 @@ TEST_F (Cards, PowerRemembersTheLevelOnlyWhenItsOwnButtonSwitchedOff)
     EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
 }
 
+TEST_F (Cards, PowerButtonGlowsInsideWhileOnAndMutesItsGlyphWhileOff)
+{
+    widgets_test::ScopedTheme theme (widgets_test::makeProbeTheme());
+    hostWrite (processor, "osc1Level", 0.0f);
+    hostWrite (processor, "osc2Level", -90.0f);
+    pump();
+    for (auto* card : { &cardA, &cardB })
+        card->setBounds (0, 0, 440, 328);
+    // At four times the size the strokes cover whole pixels.
+    auto render = [] (juce::Button& button)
+    {
+        return widgets_test::renderPainting (96, 96, [&] (juce::Graphics& g)
+                                             {
+                                                 g.addTransform (juce::AffineTransform::scale (4.0f));
+                                                 button.paintEntireComponent (g, false);
+                                             });
+    };
+    auto fromAccent = [] (juce::Colour c)
+    {
+        const auto a = corvel::Theme::current().colour (corvel::ColourRole::accentPrimary);
+        return std::abs (c.getRed() - a.getRed()) + std::abs (c.getGreen() - a.getGreen()) + std::abs (c.getBlue() - a.getBlue());
+    };
+
+    // On: inside the glyph's arc (clear of its strokes) the glow lies over the fill.
+    const auto on = render (cardA.getPowerButton());
+    ASSERT_TRUE (cardA.getPowerButton().getToggleState());
+    const auto glow = on.getPixelAt (34, 46), fillOnly = on.getPixelAt (14, 48);
+    EXPECT_LT (fromAccent (glow) + 10, fromAccent (fillOnly)) << widgets_test::describe (glow) << " " << widgets_test::describe (fillOnly);
+
+    // Off: the stem is drawn in the muted text colour, opaque.
+    const auto off = render (cardB.getPowerButton());
+    ASSERT_FALSE (cardB.getPowerButton().getToggleState());
+    EXPECT_PIXEL (off, 47, 36, corvel::Theme::current().colour (corvel::ColourRole::textMuted).brighter (0.04f), 3);
+}
+
 TEST_F (Cards, CloneDimsCardBAndTheRelationBarShowsTheMode)
 {
     cardA.setBounds (0, 0, 440, 328);
@@ -261,8 +297,11 @@ TEST_F (CardCopy, CopyFromAIsOneUndoStepAndToasts)
 {
     auto& p = processor();
     auto editor = openEditor();
-    OscCard cardB (p, 2);
-    editor->addAndMakeVisible (cardB);
+    auto* canvas = dynamic_cast<ui::views::SingleCanvasView*> (editor->getWorkspace().getPageComponent (0));
+    ASSERT_NE (canvas, nullptr);
+    auto* card = dynamic_cast<OscCard*> (canvas->getCard (ui::views::SingleCanvasView::oscillatorB));
+    ASSERT_NE (card, nullptr);
+    auto& cardB = *card;
     writeOsc1Body (p);
     widgets_test::pumpMessages (50);
     p.apvts.copyState();
@@ -288,9 +327,10 @@ TEST_F (CardCopy, CopyFromAIsOneUndoStepAndToasts)
             find (*child);
         }
     };
-    find (*editor);
+    find (editor->getContent());
     ASSERT_NE (toast, nullptr);
     EXPECT_EQ (toast->getText(), "OSC B copied from OSC A. Undo");
+    EXPECT_EQ (toast->getDurationMs(), 4000);
 
     p.undoManager.undo();
     for (auto* s : tenSuffixes)

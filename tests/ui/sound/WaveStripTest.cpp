@@ -96,6 +96,12 @@ TEST_F (WaveStripFixture, RealClicksKeysAndWheelSelectInOneGestureEachAndWrap)
     hostWrite (0);
     EXPECT_TRUE (widgets_test::pumpUntil ([&] { return litCell() == 0; }, 1000)) << litCell();
 
+    // The focused cell shows it: the focus ring along its top edge, which no other cell draws.
+    ASSERT_TRUE (strip.getCell (3).hasKeyboardFocus (false));
+    const auto ring = corvel::Theme::current().colour (corvel::ColourRole::borderFocus);
+    EXPECT_PIXEL (widgets_test::renderComponent (strip.getCell (3)), 26, 1, ring, 3);
+    EXPECT_FALSE (widgets_test::near (widgets_test::renderComponent (strip.getCell (4)).getPixelAt (26, 1), ring, 3));
+
     // Keys reach the strip from the focused cell; both directions wrap.
     xinput->tapKey (leftKey);
     EXPECT_TRUE (widgets_test::pumpUntil ([&] { return wave() == 9; }, 1000)) << wave();

@@ -6,7 +6,7 @@
 #include "corvel/widgets/Toggle.h"
 #include "processor/ModulationTables.h"
 #include "processor/PluginProcessor.h"
-#include "ui/Editor.h"
+#include "ui/pages/PageServices.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/CardKnobs.h"
 #include "ui/pages/cards/ModulationWiring.h"
@@ -127,8 +127,8 @@ void CardSettingsPanel::resized()
     }
 }
 
-CardSettingsLauncher::CardSettingsLauncher (const juce::String& cardName, PanelFactory makePanel)
-    : factory (std::move (makePanel)),
+CardSettingsLauncher::CardSettingsLauncher (const juce::String& cardName, PanelFactory makePanel, juce::Component* overlay)
+    : factory (std::move (makePanel)), overlayParent (overlay),
       button (std::make_unique<corvel::widgets::IconButton> (cardName + " settings", makeIconPainter (IconId::settings, 14)))
 {
     button->setTooltip ("More " + cardName + " settings");
@@ -145,11 +145,9 @@ void CardSettingsLauncher::open()
     panel = factory();
     if (panel == nullptr)
         return;
-    juce::Component* parent = nullptr;
-    if (auto* editor = button->findParentComponentOfClass<Editor>())
-        parent = &editor->getContent();
-    else if (auto* top = button->getTopLevelComponent(); top != button.get())
-        parent = top;
+    auto* parent = overlayParentFor (*button, overlayParent);
+    if (parent == button.get())
+        parent = nullptr; // a button on no window: the box goes on the desktop
     const auto area = parent != nullptr ? parent->getLocalArea (button.get(), button->getLocalBounds())
                                         : button->getScreenBounds();
     callOut = std::make_unique<juce::CallOutBox> (*panel, area, parent);

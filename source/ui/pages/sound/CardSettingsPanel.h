@@ -54,13 +54,13 @@ class CardSettingsLauncher
 public:
     using PanelFactory = std::function<std::unique_ptr<CardSettingsPanel>()>;
 
-    CardSettingsLauncher (const juce::String& cardName, PanelFactory factory);
+    /** The call-out opens on the overlay parent; without one on the button's window. */
+    CardSettingsLauncher (const juce::String& cardName, PanelFactory factory, juce::Component* overlayParent = nullptr);
     ~CardSettingsLauncher();
 
     juce::Button& getButton() noexcept;
 
-    /** Opens the call-out beside the button (inside the editor's scaled content when there is
-        one); the open one is closed first. */
+    /** Opens the call-out beside the button; the open one is closed first. */
     void open();
     void close();
 
@@ -69,6 +69,7 @@ public:
 
 private:
     PanelFactory factory;
+    juce::Component* const overlayParent;
     std::unique_ptr<corvel::widgets::IconButton> button;
     // The launcher owns both, so they go (box first) with their card, never after what they bind to.
     std::unique_ptr<CardSettingsPanel> panel;

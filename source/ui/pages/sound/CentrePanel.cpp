@@ -4,10 +4,10 @@
 
 namespace vantrel::ui::widgets
 {
-CentrePanel::CentrePanel (VantrelAudioProcessor& processor)
+CentrePanel::CentrePanel (VantrelAudioProcessor& processor, juce::Component* overlayParent)
 {
     setTitle (juce::CharPointer_UTF8 ("Oscillator relationship \xe2\x80\x94 detune, drift, phase and voicing"));
-    hub = std::make_unique<OscRelationHub> (processor);
+    hub = std::make_unique<OscRelationHub> (processor, overlayParent);
     addAndMakeVisible (*hub);
 }
 

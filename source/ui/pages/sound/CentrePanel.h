@@ -14,7 +14,8 @@ class OscRelationHub;
 class CentrePanel : public corvel::widgets::SectionFrame
 {
 public:
-    explicit CentrePanel (VantrelAudioProcessor& processor);
+    /** The hub's voicing pop-out opens on the overlay parent (the panel's window without one). */
+    explicit CentrePanel (VantrelAudioProcessor& processor, juce::Component* overlayParent = nullptr);
     ~CentrePanel() override;
 
     OscRelationHub& getHub() { return *hub; }

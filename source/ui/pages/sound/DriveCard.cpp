@@ -21,7 +21,8 @@ constexpr int settingsWidth = 20;
 constexpr int settingsGap = 4;
 } // namespace
 
-DriveCard::DriveCard (juce::AudioProcessorValueTreeState& state, VantrelAudioProcessor& processor)
+DriveCard::DriveCard (juce::AudioProcessorValueTreeState& state, VantrelAudioProcessor& processor,
+                      juce::Component* overlayParent)
     : SectionPanel (DriveCardSpec().title)
 {
     const DriveCardSpec spec;
@@ -66,7 +67,7 @@ DriveCard::DriveCard (juce::AudioProcessorValueTreeState& state, VantrelAudioPro
                                                     { "character", "CHARACTER", formatPercent },
                                                     { "preDriveHpf", "PRE HPF", formatFrequency },  { "driveAutoMakeup", "AUTO MAKEUP" },
                                                     { "drivePosition", "POSITION" }, { "feedbackPosition", "FEEDBACK" } });
-    });
+    }, overlayParent);
     addAndMakeVisible (settings->getButton());
 }
 

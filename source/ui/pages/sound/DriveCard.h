@@ -36,7 +36,9 @@ struct DriveCardSpec
 class DriveCard : public SectionPanel
 {
 public:
-    DriveCard (juce::AudioProcessorValueTreeState& state, VantrelAudioProcessor& processor);
+    /** The settings call-out opens on the overlay parent (the card's window without one). */
+    DriveCard (juce::AudioProcessorValueTreeState& state, VantrelAudioProcessor& processor,
+               juce::Component* overlayParent = nullptr);
     ~DriveCard() override;
 
     corvel::widgets::ChoiceDropdown& getModeBox() noexcept { return *modeBox; }

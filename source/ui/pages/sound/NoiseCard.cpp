@@ -12,7 +12,7 @@
 
 namespace vantrel::ui::widgets
 {
-NoiseCard::NoiseCard (VantrelAudioProcessor& p)
+NoiseCard::NoiseCard (VantrelAudioProcessor& p, juce::Component* overlayParent)
     : SmallSourceCard (p, { "NOISE", "Noise generator", "noiseLevel", "Noise enable",
                             "Toggle Noise generator. When off the level is at -inf dB." })
 {
@@ -39,7 +39,7 @@ NoiseCard::NoiseCard (VantrelAudioProcessor& p)
     {
         return std::make_unique<CardSettingsPanel> (p, "NOISE",
                                                     std::vector<CardSettingsPanel::Entry> { { "noiseRouting", "ROUTING", formatPercent } });
-    });
+    }, overlayParent);
     finishConstruction (std::move (box), std::move (level), std::move (hpf), std::move (settings));
 }
 

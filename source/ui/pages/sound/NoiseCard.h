@@ -8,7 +8,8 @@ namespace vantrel::ui::widgets
 class NoiseCard : public SmallSourceCard
 {
 public:
-    explicit NoiseCard (VantrelAudioProcessor& processor);
+    /** The settings call-out opens on the overlay parent (the card's window without one). */
+    explicit NoiseCard (VantrelAudioProcessor& processor, juce::Component* overlayParent = nullptr);
     ~NoiseCard() override;
 
     /** "999 Hz", "1 kHz", "1.23457 kHz": kilohertz with up to six significant digits. */

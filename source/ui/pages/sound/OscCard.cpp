@@ -11,11 +11,11 @@
 #include "corvel/widgets/Typography.h"
 #include "processor/ModulationTables.h"
 #include "processor/PluginProcessor.h"
-#include "ui/Editor.h"
 #include "ui/FormatSignedValue.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/CardKnobs.h"
 #include "ui/pages/cards/ModulationWiring.h"
+#include "corvel/widgets/Theme.h"
 #include "ui/pages/cards/PowerToggleButton.h"
 #include "ui/pages/sound/DcwVisualiser.h"
 #include "ui/pages/sound/OscBody.h"
@@ -32,6 +32,7 @@ constexpr float offLevel = -90.0f;
 constexpr float offChildAlpha = 0.85f;
 constexpr float clonedControlAlpha = 0.3f;
 constexpr int pwmWave = 8;
+constexpr int copyToastMs = 4000;
 
 juce::String formatPulseWidth (double v)
 {
@@ -54,6 +55,21 @@ juce::String formatLevel (double v)
     return formatSignedValue (v, std::abs (v) < 10.0 ? 1 : 0, false, true, false) + " dB";
 }
 
+/** The oscillator's own power button: the round button of the other cards' headers, with an
+    inner glow while on and a muted glyph while off, so the two large cards read at a glance. */
+class OscPowerButton : public juce::Button
+{
+public:
+    OscPowerButton() : juce::Button ({}) {}
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override
+    {
+        const auto glyphOff = corvel::Theme::current().colour (corvel::ColourRole::textMuted).brighter (highlighted ? 0.18f : 0.04f);
+        primitives::paintPowerButton (g, *this, highlighted, down,
+                                      { 0.74f, 0.92f, 0.56f, 0.82f, 0.20f, 0.28f, 0.34f, 0.16f, 0.10f, 1.8f, true, glyphOff });
+    }
+};
+
 int choiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& id)
 {
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id)))
@@ -62,8 +78,8 @@ int choiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& 
 }
 } // namespace
 
-OscCard::OscCard (VantrelAudioProcessor& p, int index)
-    : processor (p), oscIndex (index), prefix ("osc" + juce::String (index)), letter (index == 1 ? "A" : "B"),
+OscCard::OscCard (VantrelAudioProcessor& p, int index, ToastCallback toast)
+    : processor (p), showToast (std::move (toast)), oscIndex (index), prefix ("osc" + juce::String (index)), letter (index == 1 ? "A" : "B"),
       otherLetter (index == 1 ? "B" : "A")
 {
     auto& state = processor.apvts;
@@ -125,7 +141,14 @@ OscCard::OscCard (VantrelAudioProcessor& p, int index)
 
     const auto powerTitle = "Oscillator " + letter + " enable";
     const auto powerHelp = "Toggle OSC " + letter + ". When off its level is at -inf dB.";
-    powerButton = primitives::makePowerToggle (powerTitle.toRawUTF8(), powerHelp.toRawUTF8());
+    powerButton = std::make_unique<OscPowerButton>();
+    powerButton->setClickingTogglesState (true);
+    powerButton->setTitle (powerTitle);
+    powerButton->setHelpText (powerHelp);
+    powerButton->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    powerButton->setWantsKeyboardFocus (true);
+    powerButton->setSize (24, 24);
+    powerButton->getProperties().set (ignoresParentAlphaProperty(), true);
     powerButton->onClick = [this] { togglePower(); };
     addAndMakeVisible (*powerButton);
 
@@ -280,8 +303,8 @@ void OscCard::copyFromOtherOscillator()
     }
     state.copyState();
 
-    if (auto* editor = findParentComponentOfClass<Editor>())
-        editor->showToast ("OSC " + letter + " copied from OSC " + otherLetter + ". Undo", corvel::widgets::Toast::success);
+    if (showToast)
+        showToast ("OSC " + letter + " copied from OSC " + otherLetter + ". Undo", corvel::widgets::Toast::success, copyToastMs);
 }
 
 OscCard::Layout OscCard::layoutFor (juce::Rectangle<int> bounds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "corvel/widgets/SectionFrame.h"
+#include "ui/pages/PageServices.h"
 
 #include <memory>
 
@@ -16,11 +17,6 @@ class SectionTitle;
 class Toggle;
 } // namespace corvel::widgets
 
-namespace vantrel::ui::primitives
-{
-class PowerToggleButton;
-}
-
 namespace vantrel::ui::widgets
 {
 class DcwVisualiser;
@@ -32,7 +28,8 @@ class WaveStrip;
 class OscCard : public corvel::widgets::SectionFrame
 {
 public:
-    OscCard (VantrelAudioProcessor& processor, int oscIndex);
+    /** The toast callback shows the notice of "Copy from" (none without one). */
+    OscCard (VantrelAudioProcessor& processor, int oscIndex, ToastCallback showToast = {});
     ~OscCard() override;
 
     struct Layout
@@ -74,6 +71,7 @@ private:
     juce::String id (const char* suffix) const { return prefix + suffix; }
 
     VantrelAudioProcessor& processor;
+    const ToastCallback showToast;
     const int oscIndex;
     const juce::String prefix, letter, otherLetter;
     bool off = false;
@@ -83,7 +81,7 @@ private:
     juce::String shapeParameter;
 
     std::unique_ptr<corvel::widgets::SectionTitle> title;
-    std::unique_ptr<primitives::PowerToggleButton> powerButton;
+    std::unique_ptr<juce::Button> powerButton;
     std::unique_ptr<corvel::widgets::CommandButton> copyButton;
     std::unique_ptr<corvel::widgets::Toggle> syncToggle;
     std::unique_ptr<DcwVisualiser> visualiser;

@@ -6,7 +6,7 @@
 #include "corvel/widgets/Knob.h"
 #include "processor/ModulationTables.h"
 #include "processor/PluginProcessor.h"
-#include "ui/Editor.h"
+#include "ui/pages/PageServices.h"
 #include "ui/FormatSignedValue.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/CardKnobs.h"
@@ -72,7 +72,8 @@ juce::String signedInteger (double v)
 }
 } // namespace
 
-OscRelationHub::OscRelationHub (VantrelAudioProcessor& p) : processor (p), state (p.apvts)
+OscRelationHub::OscRelationHub (VantrelAudioProcessor& p, juce::Component* overlay)
+    : processor (p), state (p.apvts), overlayParent (overlay)
 {
     setTitle (juce::CharPointer_UTF8 ("Oscillator relationship \xe2\x80\x94 detune, drift, phase and voicing"));
 
@@ -354,8 +355,7 @@ void OscRelationHub::syncDetuneBinding()
 
 void OscRelationHub::showVoicingPanel()
 {
-    auto* editor = findParentComponentOfClass<Editor>();
-    juce::Component* parent = editor != nullptr ? &editor->getContent() : nullptr;
+    auto* parent = overlayParentFor (*this, overlayParent);
     const auto area = parent != nullptr ? parent->getLocalArea (this, getLocalBounds()) : getScreenBounds();
     auto panel = std::make_unique<OscVoicingPanel> (processor);
     juce::CallOutBox::launchAsynchronously (std::move (panel), area, parent);

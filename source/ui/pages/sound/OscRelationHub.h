@@ -33,7 +33,8 @@ class OscRelationHub : public juce::Component,
                        private juce::AsyncUpdater
 {
 public:
-    explicit OscRelationHub (VantrelAudioProcessor& processor);
+    /** The voicing pop-out opens on the overlay parent (the hub's window without one). */
+    explicit OscRelationHub (VantrelAudioProcessor& processor, juce::Component* overlayParent = nullptr);
     ~OscRelationHub() override;
 
     static constexpr int numBodyParameters = 10;
@@ -48,7 +49,7 @@ public:
     static juce::String formatHertz (double hz);
     static juce::String formatPhase (double degrees);
 
-    /** Opens the voicing pop-out beside the hub, over the editor's content. */
+    /** Opens the voicing pop-out beside the hub, over the overlay parent. */
     void showVoicingPanel();
 
     // The children, for tests and the screenshot tool.
@@ -80,6 +81,7 @@ private:
 
     VantrelAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& state;
+    juce::Component* const overlayParent;
 
     std::array<std::unique_ptr<corvel::widgets::ChipButton>, 3> chips;
     std::unique_ptr<corvel::widgets::Knob> detuneKnob, driftKnob, phaseKnob;

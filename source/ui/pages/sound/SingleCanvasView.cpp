@@ -56,7 +56,7 @@ public:
 };
 } // namespace
 
-SingleCanvasView::SingleCanvasView (VantrelAudioProcessor& processor)
+SingleCanvasView::SingleCanvasView (VantrelAudioProcessor& processor, const PageServices& services)
 {
     applyHierarchyTier (*this, HierarchyTier::secondary);
     setPadding (0);
@@ -65,23 +65,23 @@ SingleCanvasView::SingleCanvasView (VantrelAudioProcessor& processor)
     for (size_t i = 0; i < cards.size(); ++i)
     {
         if (i == oscillatorA || i == oscillatorB)
-            cards[i] = std::make_unique<widgets::OscCard> (processor, i == oscillatorA ? 1 : 2);
+            cards[i] = std::make_unique<widgets::OscCard> (processor, i == oscillatorA ? 1 : 2, services.showToast);
         else if (i == sub)
-            cards[i] = std::make_unique<widgets::SubCard> (processor);
+            cards[i] = std::make_unique<widgets::SubCard> (processor, services.overlayParent);
         else if (i == noise)
-            cards[i] = std::make_unique<widgets::NoiseCard> (processor);
+            cards[i] = std::make_unique<widgets::NoiseCard> (processor, services.overlayParent);
         else if (i == lfo)
             cards[i] = std::make_unique<widgets::LfoCard> (processor.apvts, processor);
         else if (i == drive)
-            cards[i] = std::make_unique<widgets::DriveCard> (processor.apvts, processor);
+            cards[i] = std::make_unique<widgets::DriveCard> (processor.apvts, processor, services.overlayParent);
         else if (i == voiceFilter)
-            cards[i] = std::make_unique<widgets::VoiceFilterPanel> (processor.apvts, processor);
+            cards[i] = std::make_unique<widgets::VoiceFilterPanel> (processor.apvts, processor, services.overlayParent);
         else if (i == envelopes)
             cards[i] = std::make_unique<widgets::EnvelopesPanel> (processor.apvts, processor);
         else if (i == macroStrip)
             cards[i] = std::make_unique<widgets::MacroInlineStrip> (processor);
         else if (i == centre)
-            cards[i] = std::make_unique<widgets::CentrePanel> (processor);
+            cards[i] = std::make_unique<widgets::CentrePanel> (processor, services.overlayParent);
         else
             cards[i] = std::make_unique<CardPlaceholder> (placements[i].title);
         addAndMakeVisible (*cards[i]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "corvel/widgets/SectionFrame.h"
+#include "ui/pages/PageServices.h"
 
 #include <array>
 #include <memory>
@@ -31,7 +32,7 @@ public:
         numCards
     };
 
-    explicit SingleCanvasView (VantrelAudioProcessor& processor);
+    explicit SingleCanvasView (VantrelAudioProcessor& processor, const PageServices& services = {});
     ~SingleCanvasView() override;
 
     /** The grid cell of a card, relative to the canvas origin. */

@@ -27,7 +27,7 @@ juce::String formatSubLevel (double v)
 }
 } // namespace
 
-SubCard::SubCard (VantrelAudioProcessor& p)
+SubCard::SubCard (VantrelAudioProcessor& p, juce::Component* overlayParent)
     : SmallSourceCard (p, { "SUB", "Sub oscillator", "subLevel", "Sub enable",
                             "Toggle Sub oscillator. When off the level is at -inf dB." })
 {
@@ -62,7 +62,7 @@ SubCard::SubCard (VantrelAudioProcessor& p)
                                                                                             { "subDcwDepth", "DCW", formatPercent },
                                                                                             { "subOctave", "OCTAVE" },
                                                                                             { "subRouting", "ROUTING" } });
-    });
+    }, overlayParent);
     finishConstruction (std::move (box), std::move (level), std::move (dirt), std::move (settings));
 
     shapeListener = corvel::widgets::AsyncParamListener::forComponent (state, { "subMode", "subWave" }, *this,

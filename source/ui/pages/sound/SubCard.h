@@ -14,7 +14,8 @@ namespace vantrel::ui::widgets
 class SubCard : public SmallSourceCard
 {
 public:
-    explicit SubCard (VantrelAudioProcessor& processor);
+    /** The settings call-out opens on the overlay parent (the card's window without one). */
+    explicit SubCard (VantrelAudioProcessor& processor, juce::Component* overlayParent = nullptr);
     ~SubCard() override;
 
     /** Mirrors the two shape parameters in the box, writing nothing back. */

@@ -9,7 +9,7 @@
 #include "corvel/widgets/ValueParsing.h"
 #include "processor/ModulationTables.h"
 #include "processor/PluginProcessor.h"
-#include "ui/Editor.h"
+#include "ui/pages/PageServices.h"
 #include "ui/pages/cards/CardKnobs.h"
 #include "ui/pages/cards/CardLayout.h"
 #include "ui/pages/cards/ModulationWiring.h"
@@ -87,8 +87,9 @@ std::unique_ptr<corvel::widgets::ScrubField> VoiceFilterPanel::makeScrubField (
     return field;
 }
 
-VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, VantrelAudioProcessor& p)
-    : SectionPanel ("FILTER"), processor (p)
+VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, VantrelAudioProcessor& p,
+                                    juce::Component* overlay)
+    : SectionPanel ("FILTER"), processor (p), overlayParent (overlay)
 {
     setBypassText ("OFF");
     applyHierarchyTier (*this, HierarchyTier::primary);
@@ -158,9 +159,7 @@ void VoiceFilterPanel::openSettingsCallOut()
     auto settings = std::make_unique<PhaseSettings> (processor);
     settingsContent = settings.get();
     // Inside the editor the call-out is a child of the scaled content, so it scales with it.
-    juce::Component* parent = getTopLevelComponent();
-    if (auto* editor = findParentComponentOfClass<Editor>())
-        parent = &editor->getContent();
+    auto* parent = overlayParentFor (*this, overlayParent);
     const auto area = parent->getLocalArea (this, settingsButton->getBounds());
     callOut = &juce::CallOutBox::launchAsynchronously (std::move (settings), area, parent);
 }

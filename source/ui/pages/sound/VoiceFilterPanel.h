@@ -27,7 +27,9 @@ class FilterResponseStrip;
 class VoiceFilterPanel : public SectionPanel
 {
 public:
-    VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, VantrelAudioProcessor& processor);
+    /** The settings call-out opens on the overlay parent (the panel's window without one). */
+    VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, VantrelAudioProcessor& processor,
+                      juce::Component* overlayParent = nullptr);
     ~VoiceFilterPanel() override;
 
     /** The cutoff knob in this panel's coordinates, or empty without a knob. */
@@ -53,6 +55,7 @@ public:
 
 private:
     VantrelAudioProcessor& processor;
+    juce::Component* const overlayParent;
     std::unique_ptr<FilterResponseStrip> responseStrip;
     std::unique_ptr<corvel::widgets::BypassToggleChip> enableChip;
     std::unique_ptr<corvel::widgets::ChoiceDropdown> modelBox;

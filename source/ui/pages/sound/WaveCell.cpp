@@ -108,7 +108,7 @@ void WaveCell::paintButton (juce::Graphics& g, bool highlighted, bool down)
     surface.hover = highlighted;
     surface.pressed = down;
     surface.on = on;
-    surface.focused = false;
+    surface.focused = hasKeyboardFocus (false);
     surface.enabled = enabled;
     surface.variant = static_cast<int> (corvel::paint::SurfaceVariant::waveCell);
     corvel::paint::drawControlSurface (g, b, surface);
@@ -146,5 +146,10 @@ void WaveCell::paintButton (juce::Graphics& g, bool highlighted, bool down)
                                                                        h * 0.5f + b.getY() + 2.0f - glyphHeight * s * 0.5f));
     g.setColour (! enabled ? t.textDisabled : on ? t.accentPrimary : t.textPrimary);
     g.strokePath (glyph, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    // The overlay above covers the surface's focus ring: it is drawn again on top, so keyboard users
+    // see that the arrows now step this strip's wave.
+    if (surface.focused && enabled)
+        corvel::paint::drawFocusRing (g, b, corvel::paint::FocusShape::roundedRectangle, 2.0f);
 }
 } // namespace vantrel::ui::widgets
