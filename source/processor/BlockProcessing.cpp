@@ -91,11 +91,23 @@ void VantrelAudioProcessor::configureVoices()
     engine.setUnisonSpread (spread);
 }
 
+float VantrelAudioProcessor::internalTempo() const noexcept
+{
+    return juce::jlimit (40.0f, 240.0f, rawOr (syncBpmValue, 120.0f));
+}
+
+float VantrelAudioProcessor::getEngineTempo() const noexcept
+{
+    const float host = hostTempo.load (std::memory_order_relaxed);
+    return host > 0.0f ? host : internalTempo();
+}
+
 void VantrelAudioProcessor::readTempo()
 {
-    double tempo = juce::jlimit (40.0f, 240.0f, rawOr (syncBpmValue, 120.0f));
+    double tempo = internalTempo();
     double quarterNotes = -1.0;
     bool playing = false;
+    float fromHost = 0.0f;
 
     if (auto* host = getPlayHead())
     {
@@ -104,7 +116,10 @@ void VantrelAudioProcessor::readTempo()
             // A host tempo is used as it is (not clamped), but one that is not a positive number
             // would stop every tempo-synced clock, so the internal tempo stays then.
             if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+            {
                 tempo = *bpm;
+                fromHost = static_cast<float> (tempo);
+            }
             if (const auto ppq = position->getPpqPosition(); ppq.hasValue())
                 quarterNotes = *ppq;
             playing = position->getIsPlaying();
@@ -112,6 +127,7 @@ void VantrelAudioProcessor::readTempo()
     }
 
     blockTempo = static_cast<float> (tempo);
+    hostTempo.store (fromHost, std::memory_order_relaxed);
     observe (vantrel::EngineCall::Kind::tempo, -1, blockTempo);
     engine.setTempo (blockTempo);
     phrase.setTransport (juce::jmax (tempo, 20.0), quarterNotes, playing);

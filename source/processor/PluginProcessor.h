@@ -131,6 +131,11 @@ public:
         Only while no block is being processed. */
     void setEngineCallObserver (vantrel::EngineCallObserver* observer) noexcept;
 
+    /** The tempo the tempo-synced clocks run at, for the editor (any thread): the host's tempo as
+        the newest block read it, else the internal tempo. The editor reads this in place of the
+        host's play head, which is valid only inside the audio callback. */
+    float getEngineTempo() const noexcept;
+
     int getUnisonVoices() const;
     int getPolyphonyVoices() const;
     int getActiveVoiceCount() const { return engine.activeVoiceCount(); }
@@ -280,6 +285,7 @@ private:
     void resetPerformanceState (bool clearHoldLatch = true);
     void configureVoices();
     void readTempo();
+    float internalTempo() const noexcept;
     void renderWithEvents (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int numEvents);
     void renderUpTo (juce::AudioBuffer<float>& buffer, int position);
     void dispatchPhraseEvent (const vantrel::PhraseEvent& event);
@@ -327,6 +333,8 @@ private:
     std::array<vantrel::PhraseEvent, vantrel::PhraseEngine::maxEventsPerBlock> phraseEvents {};
     int renderCursor = 0;
     float blockTempo = 120.0f;
+    /** The host's tempo at the newest block; 0 when the host gave none. Written by the audio thread. */
+    std::atomic<float> hostTempo { 0.0f };
     // Counts hold switches, so a queued reset only clears the latch when the user has not switched
     // it again since the reset was queued.
     std::atomic<std::uint32_t> holdChanges { 0 };

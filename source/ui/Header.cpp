@@ -16,7 +16,6 @@ namespace
 {
 constexpr int rowHeight = 32;
 constexpr int wordmarkWidth = 216;
-constexpr float fallbackTempo = 120.0f;
 
 // x and width of each child in header coordinates.
 struct Slot
@@ -125,14 +124,9 @@ void Header::refreshBpm()
     juce::String syncedText;
     if (synced)
     {
-        auto tempo = (double) fallbackTempo;
-        if (const auto* raw = parameters.getRawParameterValue ("lfoSyncBpm"))
-            tempo = raw->load();
-        if (auto* playHead = processor.getPlayHead())
-            if (const auto position = playHead->getPosition())
-                if (const auto hostTempo = position->getBpm())
-                    tempo = *hostTempo;
-        syncedText = formatTempo (tempo);
+        // What the synced clocks run at, as the processor publishes it: a host's play head is
+        // valid only inside its audio callback, so the editor never asks it.
+        syncedText = formatTempo ((double) processor.getEngineTempo());
     }
 
     // The editor's timer calls this 20 times a second: only a change is worth a repaint.

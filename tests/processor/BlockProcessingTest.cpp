@@ -221,6 +221,7 @@ TEST (BlockProcessing, VoiceSettingsReachTheEngineEveryBlock)
     EXPECT_NEAR (h.recorder.ofKind (Kind::unisonSpread).back().value, 0.8f, 1.0e-6f);
     EXPECT_EQ (h.recorder.ofKind (Kind::voiceLimit).back().value, 4.0f);
     EXPECT_EQ (h.recorder.ofKind (Kind::tempo).back().value, 120.0f);
+    EXPECT_EQ (h.processor.getEngineTempo(), 120.0f); // what the editor shows is what the engine got
 
     // The phrase engine plays one voice; the host tempo replaces the internal one unclamped.
     h.setParameter ("performMode", 2);
@@ -229,7 +230,13 @@ TEST (BlockProcessing, VoiceSettingsReachTheEngineEveryBlock)
     h.block (512);
     EXPECT_EQ (h.recorder.ofKind (Kind::voiceLimit).back().value, 1.0f);
     EXPECT_EQ (h.recorder.ofKind (Kind::tempo).back().value, 300.0f);
+    EXPECT_EQ (h.processor.getEngineTempo(), 300.0f);
     h.processor.setPlayHead (nullptr);
+    // Until the next block the host's tempo stays what the engine plays at.
+    EXPECT_EQ (h.processor.getEngineTempo(), 300.0f);
+    h.block (512);
+    EXPECT_EQ (h.processor.getEngineTempo(), h.recorder.ofKind (Kind::tempo).back().value);
+    EXPECT_EQ (h.processor.getEngineTempo(), 120.0f);
 }
 
 TEST (BlockProcessing, HoldKeepsKeysAndLastChoiceOfTheLatchWins)

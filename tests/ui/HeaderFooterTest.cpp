@@ -23,12 +23,15 @@ void setPlain (VantrelAudioProcessor& processor, const char* id, float plain)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-/** A host that reports a tempo (or none). */
+/** A host that reports a tempo (or none) and counts how often it is asked: its position is
+    valid only inside the audio callback. */
 struct TestPlayHead : juce::AudioPlayHead
 {
     juce::Optional<double> bpm;
+    mutable int calls = 0;
     juce::Optional<PositionInfo> getPosition() const override
     {
+        ++calls;
         PositionInfo info;
         info.setBpm (bpm);
         return info;
@@ -106,15 +109,31 @@ TEST_F (EditorRig, TempoChipShowsTheInternalTempoOrWhileSyncedTheHostTempo)
     setPlain (processor(), "lfoSyncBpm", 98.5f);
     EXPECT_TRUE (pumpUntil ([&] { return chip.getValueText() == "98.5"; })) << chip.getValueText();
 
+    // The host's tempo reaches the chip through the blocks the processor renders: the host
+    // changes it only around its audio callback, and the editor never asks its play head.
     TestPlayHead host;
+    processor().prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
     processor().setPlayHead (&host);
     for (const auto& [bpm, text] : { std::pair<double, const char*> { 99.5, "99.5" }, { 128.0, "128" } })
     {
         host.bpm = bpm;
+        processor().processBlock (buffer, midi);
+        host.bpm = 60.0; // between callbacks the play head says nothing that counts
+        const int asked = host.calls;
         editor->timerCallback();
         EXPECT_EQ (chip.getValueText(), text);
+        EXPECT_EQ (host.calls, asked);
+        EXPECT_FLOAT_EQ (processor().getEngineTempo(), (float) bpm);
     }
+    // A block without a host tempo goes back to the internal one.
+    host.bpm = {};
+    processor().processBlock (buffer, midi);
     processor().setPlayHead (nullptr);
+    editor->timerCallback();
+    EXPECT_EQ (chip.getValueText(), "98.5");
+    processor().releaseResources();
 
     setPlain (processor(), "lfo1Sync", 0.0f);
     EXPECT_TRUE (pumpUntil ([&] { return chip.getLabel() == "BPM" && chip.isEnabled(); }));

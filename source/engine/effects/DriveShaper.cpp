@@ -128,6 +128,26 @@ double foldGainFor (double a) noexcept
     return 6.0 * (a - 1.0) + 1.0;
 }
 
+// The stage's static curve of a mode at drive gain a (above 0 dB): tanh(a x)/a, the diode clipper
+// scaled back by a, or 0.7 sin(a' x). The diode is played exactly so; the soft and fold curves are
+// played anti-aliased, which for a slowly moving input is this curve.
+double staticCurve (int mode, double a, double x) noexcept
+{
+    switch (mode)
+    {
+        case DriveShaper::soft: return std::tanh (a * x) / a;
+        case DriveShaper::diode: return diodeCurve (a, x);
+        case DriveShaper::fold: return 0.7 * std::sin (foldGainFor (a) * x);
+        default: return x;
+    }
+}
+
+// A curve eased in over the first decibel of drive: the weight w rises from 0 at 0 dB to 1.
+float easeIn (double x, double curve, double w) noexcept
+{
+    return static_cast<float> (x + w * (curve - x));
+}
+
 } // namespace
 
 DriveShaper::DriveShaper()
@@ -211,7 +231,7 @@ double DriveShaper::foldCurve (double x)
         C1 = std::cos (u1);
     c = { u, C, true };
     if (std::abs (u - u1) < 1.0e-4)
-        return 0.7 * std::sin (u);
+        return staticCurve (fold, gain, x);
     return 0.7 * (C1 - C) / (u - u1);
 }
 
@@ -224,11 +244,11 @@ float DriveShaper::shape (int whichMode, float xf)
     switch (whichMode)
     {
         case soft: curve = softCurve (x); break;
-        case diode: curve = diodeCurve (gain, x); break;
+        case diode: curve = staticCurve (diode, gain, x); break; // memoryless: the static curve itself
         case fold: curve = foldCurve (x); break;
         default: return xf;
     }
-    return static_cast<float> (x + engage * (curve - x));
+    return easeIn (x, curve, engage);
 }
 
 float DriveShaper::process (float x)
@@ -417,17 +437,10 @@ float DriveShaper::transfer (int whichMode, float db, float xf)
     const double a = tone::dbToGain (db);
     if (isBypass (a))
         return xf;
+    if (whichMode < soft || whichMode >= numModes)
+        return xf;
     const double x = xf;
-    double curve;
-    switch (whichMode)
-    {
-        case soft: curve = std::tanh (a * x) / a; break;
-        case diode: curve = diodeCurve (a, x); break;
-        case fold: curve = 0.7 * std::sin (foldGainFor (a) * x); break;
-        default: return xf;
-    }
-    const double w = std::min (1.0, static_cast<double> (db) / engageDb);
-    return static_cast<float> (x + w * (curve - x));
+    return easeIn (x, staticCurve (whichMode, a, x), std::min (1.0, static_cast<double> (db) / engageDb));
 }
 
 float DriveShaper::autoMakeup (int whichMode, float db)

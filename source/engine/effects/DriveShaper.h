@@ -122,8 +122,11 @@ public:
     // anti-aliasing (does not advance the memories).
     float shape (int whichMode, float x);
 
-    // The static curve of a mode at a drive (no anti-aliasing, no memory): what
-    // the shaper converges to for slowly moving input. For displays and tests.
+    // The stage's static transfer function: the curve of a mode at a drive (clamped
+    // to 0..24 dB) with its ease-in over the first decibel, no anti-aliasing, no
+    // memory. The shaper plays the diode as exactly this and the soft and fold
+    // curves as its anti-aliased form, which for slowly moving input is this; the
+    // editor's drive thumbnail draws it.
     static float transfer (int whichMode, float driveDb, float x);
 
     // Auto-makeup factor for a mode at a drive: 10^(k x dB / 20) with k = 0.5

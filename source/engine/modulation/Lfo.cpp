@@ -56,22 +56,23 @@ void Lfo::setRate (float hz) noexcept
 
 void Lfo::updateIncrement() noexcept
 {
-    const float cyclesPerSecond = synced ? (syncBeats > 0.0f ? bpm / 60.0f / syncBeats : 0.0f) : freeRateHz;
-    phaseIncrement = cyclesPerSecond * inverseSampleRate;
+    phaseIncrement = cyclesPerSecond (synced, freeRateHz, syncBeats, bpm) * inverseSampleRate;
+}
+
+float Lfo::shapeValue (int shape, float p, float held) noexcept
+{
+    switch (shape)
+    {
+        case triangle: return p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p;
+        case square: return p < 0.5f ? 1.0f : -1.0f;
+        case sampleAndHold: return held;
+        default: return sin2Pi (p);
+    }
 }
 
 float Lfo::next (float depth) noexcept
 {
-    const float p = fractionalPart (phase + phaseOffset);
-    float value;
-
-    switch (shape)
-    {
-        case triangle: value = p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p; break;
-        case square: value = p < 0.5f ? 1.0f : -1.0f; break;
-        case sampleAndHold: value = heldValue; break;
-        default: value = sin2Pi (p); break;
-    }
+    const float value = shapeValue (shape, fractionalPart (phase + phaseOffset), heldValue);
 
     phase += phaseIncrement;
 

@@ -54,6 +54,18 @@ public:
     /** The value (-1..1) times depth at the current phase, then one host sample of advance. */
     float next (float depth) noexcept;
 
+    /** The law of the shapes: the value (-1..1) of a shape at a phase 0..1 (sine from 0 upwards,
+        triangle from -1, square +1 for the first half); sample-and-hold gives the held value and
+        any other shape the sine. Pure: the editor's preview draws with it. */
+    static float shapeValue (int shape, float phase, float heldValue) noexcept;
+
+    /** Cycles per second: the free rate, or synced the tempo over the division's quarter notes
+        (0 for a division of no length). */
+    static float cyclesPerSecond (bool synced, float freeRateHz, float syncBeats, float bpm) noexcept
+    {
+        return synced ? (syncBeats > 0.0f ? bpm / 60.0f / syncBeats : 0.0f) : freeRateHz;
+    }
+
     /** Phase 0 and held value 0, or a new held value when the shape is sample-and-hold. */
     void restart() noexcept;
 

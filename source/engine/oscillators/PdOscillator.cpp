@@ -101,17 +101,25 @@ float PdOscillator::polyBlep (float t, float dt) noexcept
     return 0.0f;
 }
 
-float PdOscillator::evaluate (const PdShape& shape, float p, float pw, float gain, bool usePolyBlep) const noexcept
+float PdOscillator::plainSample (const PdShape& shape, float p, float pw) noexcept
 {
     if (shape.shape == pdPwm)
+        return p < pw ? 1.0f : -1.0f;
+
+    // The pulse width squeezes the first half of the cycle into the fraction pw.
+    if (pw != 0.5f && (shape.shape <= pdHalfSine || shape.shape == pdResPulse))
+        p = p < pw ? 0.5f * p / pw : 0.5f + 0.5f * (p - pw) / (1.0f - pw);
+
+    return shape (p);
+}
+
+float PdOscillator::evaluate (const PdShape& shape, float p, float pw, float gain, bool usePolyBlep) const noexcept
+{
+    if (shape.shape == pdPwm && usePolyBlep)
     {
-        const float naive = p < pw ? 1.0f : -1.0f;
-
-        if (! usePolyBlep)
-            return naive * gain;
-
         // A +-1 pulse edge is a step of 2: the residual applies with coefficient 1. The pulse's DC
         // (2 pw - 1) is removed so width changes do not shift the level.
+        const float naive = p < pw ? 1.0f : -1.0f;
         float t2 = p - pw;
         if (t2 < 0.0f)
             t2 += 1.0f;
@@ -119,11 +127,7 @@ float PdOscillator::evaluate (const PdShape& shape, float p, float pw, float gai
         return (naive - (2.0f * pw - 1.0f) + polyBlep (p, increment) - polyBlep (t2, increment)) * gain;
     }
 
-    // The pulse width squeezes the first half of the cycle into the fraction pw.
-    if (pw != 0.5f && (shape.shape <= pdHalfSine || shape.shape == pdResPulse))
-        p = p < pw ? 0.5f * p / pw : 0.5f + 0.5f * (p - pw) / (1.0f - pw);
-
-    return shape (p) * gain;
+    return plainSample (shape, p, pw) * gain;
 }
 
 float PdOscillator::renderShape (int wave, float p, float dcw, float pw, float gain, bool usePolyBlep) const noexcept
@@ -131,6 +135,13 @@ float PdOscillator::renderShape (int wave, float p, float dcw, float pw, float g
     PdShape shape;
     shape.prepare (wave, dcw, 16.0f);
     return evaluate (shape, p, pw, gain, usePolyBlep);
+}
+
+float PdOscillator::plainShape (int wave, float p, float dcw, float pw) noexcept
+{
+    PdShape shape;
+    shape.prepare (wave, dcw, 16.0f);
+    return plainSample (shape, p, pw);
 }
 
 float PdOscillator::renderWave (float p, float dcw, const WaveSettings& s, bool usePolyBlep) const noexcept

@@ -93,6 +93,11 @@ public:
     float renderWave (float phase, float dcw, const WaveSettings& waveSettings, bool usePolyBlep) const noexcept;
     float renderShape (int wave, float phase, float dcw, float pulseWidth, float gain, bool usePolyBlep) const noexcept;
 
+    /** One sample of a wave as the cores play it before band-limiting, at gain 1: what renderShape
+        gives with gain 1 and no band-limiting. Pure and thread-safe, so the editor's wave preview
+        draws exactly this. */
+    static float plainShape (int wave, float phase, float dcw, float pulseWidth) noexcept;
+
     /** The two-sample polynomial band-limited step residual for a step of height 2. */
     static float polyBlep (float t, float dt) noexcept;
 
@@ -116,6 +121,8 @@ private:
 
     FourStepPlan plan;
     float evaluate (const PdShape& shape, float phase, float pulseWidth, float gain, bool usePolyBlep) const noexcept;
+    /** A prepared shape at a phase with the pulse width's squeeze, without band-limiting. */
+    static float plainSample (const PdShape& shape, float phase, float pulseWidth) noexcept;
     float renderCurrentWave (float phase) noexcept;
 
     PdShape mainShape, morphShape;

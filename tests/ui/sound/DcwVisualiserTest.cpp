@@ -1,6 +1,7 @@
 // The oscillator's wave preview on a real processor: the curve it draws, the parameter a real drag
 // edits, and that an idle preview stays still.
 
+#include "engine/oscillators/PdOscillator.h"
 #include "engine/oscillators/PdWaveform.h"
 #include "processor/ModulationRouting.h"
 #include "processor/PluginProcessor.h"
@@ -68,6 +69,33 @@ TEST (DcwVisualiserCurves, WarpedSamplesFollowTheEngineAndThePulseWidth)
                            Case { dsp::pdSaw, 0.25f, 0.25f, sawHalfway }, Case { dsp::pdSaw, 0.625f, 0.25f, sawThreeQuarters } })
         EXPECT_FLOAT_EQ (DcwVisualiser::warpedWaveSample (c.shape, c.phase, 0.3f, c.pulseWidth), c.expected)
             << c.shape << " " << c.phase << " " << c.pulseWidth;
+}
+
+TEST_F (DcwPreview, DrawsTheOscillatorsOwnShapeForEveryWaveWidthAndDepth)
+{
+    // The bold curve is what the oscillator plays before band-limiting: its shape function at gain
+    // 1, with the pulse width squeezing only the waves the oscillator squeezes.
+    const dsp::PdOscillator oscillator;
+    for (int wave = 0; wave < dsp::numPdWaves; ++wave)
+        for (float pulseWidth : { 0.2f, 0.5f, 0.8f })
+            for (float depth : { 0.0f, 0.5f, 1.0f })
+            {
+                hostWrite ("osc1Wave", (float) wave);
+                hostWrite ("osc1PulseWidth", pulseWidth);
+                hostWrite ("osc1DcwDepth", depth);
+                preview.refreshPreview();
+                const auto& drawn = preview.getCurrentCurve();
+                ASSERT_EQ (drawn.size(), 128u);
+                // The values as the parameters hold them, which the voice reads too.
+                const float width = plain ("osc1PulseWidth"), dcw = plain ("osc1DcwDepth");
+                float worst = 0.0f;
+                for (size_t i = 0; i < drawn.size(); ++i)
+                {
+                    const float phase = (float) i / (float) drawn.size();
+                    worst = std::max (worst, std::abs (drawn[i] - oscillator.renderShape (wave, phase, dcw, width, 1.0f, false)));
+                }
+                EXPECT_LT (worst, 1.0e-6f) << "wave " << wave << " pw " << pulseWidth << " dcw " << depth;
+            }
 }
 
 TEST (DcwVisualiserCurves, CurvePathSpansTheAreaAndClampsToTheRange)

@@ -10,6 +10,8 @@
 #include "corvel/widgets/SectionTitle.h"
 #include "corvel/widgets/SegmentCell.h"
 #include "corvel/widgets/Toggle.h"
+#include "engine/effects/DriveShaper.h"
+#include "engine/modulation/Lfo.h"
 #include "processor/ModulationRouting.h"
 #include "processor/PluginProcessor.h"
 #include "ui/pages/cards/KnobRegistry.h"
@@ -148,30 +150,34 @@ TEST_F (VoiceCards, TextsAndParses)
     }
 }
 
-TEST_F (VoiceCards, PreviewMaths)
+TEST_F (VoiceCards, DriveThumbnailDrawsTheStagesOwnTransferFunction)
 {
-    // Soft: identity up to unity gain; fold at 0 dB is 0.7 sin x; diode: 0 at 0, asymmetric,
-    // saturating as the drive rises.
-    for (float x : { -1.0f, -0.3f, 0.0f, 0.6f, 1.0f })
-    {
-        EXPECT_FLOAT_EQ (DriveThumbnail::driveShape (0, x, 1.0f), x);
-        EXPECT_NEAR (DriveThumbnail::driveShape (2, x, 1.0f), 0.7f * std::sin (x), 1.0e-6f);
-    }
-    EXPECT_NEAR (DriveThumbnail::driveShape (0, 0.5f, 4.0f), std::tanh (2.0f) / std::tanh (4.0f), 1.0e-6f);
-    EXPECT_NEAR (DriveThumbnail::driveShape (1, 0.0f, 2.0f), 0.0f, 1.0e-5f);
-    EXPECT_NEAR (DriveThumbnail::driveShape (1, 1.0f, 2.0f), 0.9f, 1.0e-5f);
-    EXPECT_GT (std::abs (DriveThumbnail::driveShape (1, 1.0f, 1.0f) + DriveThumbnail::driveShape (1, -1.0f, 1.0f)), 5.0e-3f);
-    float previous = 0.0f;
-    for (float k : { 1.0f, 4.0f, 16.0f })
-    {
-        // A quarter of the input gives ever more of the full output as the drive rises.
-        const float quarter = DriveThumbnail::driveShape (1, 0.25f, k) / DriveThumbnail::driveShape (1, 1.0f, k);
-        EXPECT_GT (quarter, previous + 0.02f) << k;
-        EXPECT_LT (quarter, 1.0f) << k;
-        previous = quarter;
-    }
-    EXPECT_EQ (DriveThumbnail::driveShape (7, 0.3f, 5.0f), 0.3f);
+    // The drawn samples are the drive stage's static transfer function at the mode and amount the
+    // parameters hold, inputs -1..1: the curve the voice's shaper plays for a slow input.
+    auto& thumbnail = drive.getThumbnail();
+    for (int mode : { dsp::DriveShaper::soft, dsp::DriveShaper::diode, dsp::DriveShaper::fold })
+        for (float db : { 0.0f, 0.5f, 3.0f, 12.0f, 24.0f })
+        {
+            hostWrite (processor, "driveMode", (float) mode);
+            hostWrite (processor, "drive", db);
+            const float amount = plain (processor, "drive");
+            const auto drawn = thumbnail.currentCurve();
+            const auto ghost = thumbnail.ghostCurve();
+            ASSERT_EQ (drawn.size(), 96u);
+            ASSERT_EQ (ghost.size(), 96u);
+            float worst = 0.0f;
+            for (size_t i = 0; i < drawn.size(); ++i)
+            {
+                const float x = 2.0f * (float) i / 95.0f - 1.0f;
+                worst = std::max (worst, std::abs (drawn[i] - dsp::DriveShaper::transfer (mode, amount, x)));
+                worst = std::max (worst, std::abs (ghost[i] - dsp::DriveShaper::transfer (mode, std::min (amount + 12.0f, 24.0f), x)));
+            }
+            EXPECT_LT (worst, 1.0e-6f) << "mode " << mode << " at " << db << " dB";
+        }
+}
 
+TEST_F (VoiceCards, LfoStripStepsAtTheSyncedDivision)
+{
     // The strip's phase: at 120 BPM, synced, slowest division (4 beats) = half a cycle per second.
     hostWrite (processor, "lfoSyncBpm", 120.0f);
     hostWrite (processor, "lfo1Sync", 1.0f);
@@ -183,6 +189,62 @@ TEST_F (VoiceCards, PreviewMaths)
     hostWrite (processor, "lfo1Rate", processor.apvts.getParameter ("lfo1Rate")->convertFrom0to1 (1.0f));
     EXPECT_NEAR (strip.cyclesPerSecond(), 16.0f, 1.0e-4f); // 1/32: an eighth of a beat
     EXPECT_FALSE (strip.isAnimating()); // not on screen
+}
+
+TEST_F (VoiceCards, LfoStripDrawsTheEnginesLawAtTheTempoTheEngineUses)
+{
+    auto& strip = lfo.getPreview();
+    ASSERT_EQ (strip.getPreviewPhase(), 0.0f);
+    // Each drawn point against the engine's LFO started at that point's phase.
+    constexpr int count = 256;
+    float drawn[count];
+    for (int shape : { dsp::Lfo::sine, dsp::Lfo::triangle, dsp::Lfo::square })
+    {
+        hostWrite (processor, "lfo1Shape", (float) shape);
+        strip.fillWave (drawn, count);
+        float worst = 0.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            const float u = 2.0f * (float) i / (float) (count - 1);
+            dsp::Lfo engineLfo;
+            engineLfo.prepare (48000.0);
+            engineLfo.setShape (shape);
+            engineLfo.setPhaseOffsetDegrees (360.0f * (u - std::floor (u)));
+            worst = std::max (worst, std::abs (drawn[i] - engineLfo.next (1.0f)));
+        }
+        EXPECT_LT (worst, 1.0e-4f) << "shape " << shape;
+    }
+
+    // Synced, the strip scrolls at the host's tempo, which the engine takes from the blocks it
+    // renders, not at the internal tempo.
+    struct Host : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (150.0);
+            return info;
+        }
+    } host;
+    hostWrite (processor, "lfoSyncBpm", 120.0f);
+    hostWrite (processor, "lfo1Sync", 1.0f);
+    const float position = 0.3f;
+    hostWrite (processor, "lfo1Rate", processor.apvts.getParameter ("lfo1Rate")->convertFrom0to1 (position));
+    processor.prepareToPlay (48000.0, 256);
+    processor.setPlayHead (&host);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    processor.setPlayHead (nullptr);
+
+    dsp::Lfo engineLfo;
+    engineLfo.prepare (48000.0);
+    engineLfo.setSynced (true);
+    engineLfo.setTempo (150.0f);
+    engineLfo.setSyncDivisionFromPosition (processor.apvts.getParameter ("lfo1Rate")->getValue());
+    engineLfo.updateIncrement();
+    EXPECT_NEAR (strip.cyclesPerSecond(), engineLfo.getPhaseIncrement() * 48000.0f, 1.0e-3f);
+    processor.releaseResources();
 }
 
 TEST_F (VoiceCards, ShapeBoxAndSwitchWriteOnlyWhatChanges)

@@ -1,7 +1,7 @@
 #include "ui/pages/sound/DcwVisualiser.h"
 
 #include "corvel/widgets/SurfacePainter.h"
-#include "engine/oscillators/PdWaveform.h"
+#include "engine/oscillators/PdOscillator.h"
 #include "ui/TokenPalette.h"
 
 namespace vantrel::ui::widgets
@@ -10,7 +10,6 @@ namespace
 {
 constexpr int curvePoints = 128;
 constexpr float pixelsPerRange = 150.0f;
-constexpr float voiceResonanceRatio = 16.0f;
 // With this range a full-scale sample spans 85 % of the plot height.
 constexpr float curveLimit = 1.1764705f;
 
@@ -42,13 +41,10 @@ DcwVisualiser::~DcwVisualiser()
 
 float DcwVisualiser::warpedWaveSample (int shape, float phase, float depth, float pulseWidth)
 {
-    const float d = std::clamp (pulseWidth, 0.05f, 0.95f);
-    if (shape == dsp::pdPwm)
-        return phase < d ? 1.0f : -1.0f;
-    if (d == 0.5f)
-        return dsp::renderPdWaveform (shape, phase, depth, voiceResonanceRatio);
-    const float warped = phase < d ? phase * 0.5f / d : (phase - d) * 0.5f / (1.0f - d) + 0.5f;
-    return dsp::renderPdWaveform (shape, warped, depth, voiceResonanceRatio);
+    // The oscillator's own sample, with the pulse width clamped as the voice clamps it: the
+    // squeeze applies to the waves the oscillator squeezes and to no other, so a resonant wave's
+    // hidden pulse width never bends its picture.
+    return dsp::PdOscillator::plainShape (shape, phase, depth, std::clamp (pulseWidth, 0.05f, 0.95f));
 }
 
 juce::Path DcwVisualiser::buildCurvePath (juce::Rectangle<float> area, const float* values, size_t count,

@@ -28,9 +28,8 @@ public:
     const std::vector<float>& getCurrentCurve() const noexcept { return currentCurve; }
     const std::vector<float>& getReferenceCurve() const noexcept { return referenceCurve; }
 
-    /** A sample of a wave as drawn: the engine's wave with its first half squeezed or stretched to
-        the pulse-width fraction of the cycle (clamped to 0.05..0.95); pwm is a plain pulse of that
-        duty. */
+    /** A sample of a wave as drawn: the oscillator's sample before band-limiting, with the pulse
+        width clamped to 0.05..0.95 as the voice clamps it. */
     static float warpedWaveSample (int shape, float phase, float dcwDepth, float pulseWidth);
 
     /** A polyline through the values spread evenly across the area, min at its bottom and max at its

@@ -4,12 +4,13 @@
 #include "corvel/widgets/InlineValueEditor.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/ValueParsing.h"
+#include "engine/effects/DriveShaper.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/sound/DcwVisualiser.h"
 #include "ui/theme/Typography.h"
 
-#include <array>
 #include <cmath>
+#include <vector>
 
 namespace vantrel::ui::widgets
 {
@@ -18,27 +19,12 @@ namespace
 constexpr int numSamples = 96;
 constexpr float valueRange = 2.2222222f; // a full-scale output spans 45 % of the height
 
-/** The d with d + 0.1 (e^(a d) - 0.7 e^(-a d)) = c (a = 1 / 0.026): a diode pair with unequal
-    sides. The left side rises strictly with d, so halving the interval always converges. */
-float solveDiode (float c)
+/** The drive stage's own transfer function at a drive in dB over inputs -1..1. */
+std::vector<float> curve (int mode, float driveDb)
 {
-    constexpr float a = 38.461536f;
-    float hi = std::max (1.0f, std::abs (c)), lo = -hi;
-    for (int i = 0; i < 40; ++i)
-    {
-        const float d = 0.5f * (lo + hi);
-        const float e = std::exp (juce::jlimit (-30.0f, 30.0f, a * d));
-        (d + 0.1f * (e - 0.7f / e) < c ? lo : hi) = d;
-    }
-    return 0.5f * (lo + hi);
-}
-
-std::array<float, numSamples> curve (int mode, float driveDb)
-{
-    std::array<float, numSamples> y {};
-    const float gain = std::max (std::pow (10.0f, driveDb / 20.0f), 1.0f);
+    std::vector<float> y ((size_t) numSamples);
     for (int i = 0; i < numSamples; ++i)
-        y[(size_t) i] = DriveThumbnail::driveShape (mode, 2.0f * (float) i / (float) (numSamples - 1) - 1.0f, gain);
+        y[(size_t) i] = dsp::DriveShaper::transfer (mode, driveDb, 2.0f * (float) i / (float) (numSamples - 1) - 1.0f);
     return y;
 }
 } // namespace
@@ -63,25 +49,22 @@ DriveThumbnail::~DriveThumbnail()
     dragGesture.end(); // a thumbnail deleted mid-drag still closes its host gesture
 }
 
-float DriveThumbnail::driveShape (int mode, float x, float k)
+float DriveThumbnail::shownDriveDb() const
 {
-    switch (mode)
-    {
-        case 0:
-            return k <= 1.000001f ? x : std::tanh (k * x) / std::tanh (k);
-        case 1:
-        {
-            // The diode pair's voltage, measured from its resting point and scaled so that a full
-            // input reaches 0.9: the curve passes through the origin and compresses as the drive rises.
-            const float rest = solveDiode (0.0f);
-            const float top = solveDiode (0.5f * k) - rest;
-            return top > 0.0f ? 0.9f * (solveDiode (0.5f * k * x) - rest) / top : x;
-        }
-        case 2:
-            return 0.7f * std::sin ((6.0f * (k - 1.0f) + 1.0f) * x);
-        default:
-            return x;
-    }
+    return drive != nullptr ? drive->convertFrom0to1 (drive->getValue()) : 0.0f;
+}
+
+int DriveThumbnail::shownMode() const
+{
+    return driveMode != nullptr ? juce::jlimit (0, 2, juce::roundToInt (driveMode->convertFrom0to1 (driveMode->getValue()))) : 0;
+}
+
+std::vector<float> DriveThumbnail::currentCurve() const { return curve (shownMode(), shownDriveDb()); }
+
+std::vector<float> DriveThumbnail::ghostCurve() const
+{
+    // The same stage driven 12 dB harder, as far as the stage goes.
+    return curve (shownMode(), std::min (shownDriveDb() + 12.0f, dsp::DriveShaper::maxDriveDb));
 }
 
 void DriveThumbnail::paint (juce::Graphics& g)
@@ -93,17 +76,16 @@ void DriveThumbnail::paint (juce::Graphics& g)
     if (a.getWidth() <= 0.0f || a.getHeight() <= 0.0f)
         return;
 
-    const float driveDb = drive != nullptr ? drive->convertFrom0to1 (drive->getValue()) : 0.0f;
-    const int mode = driveMode != nullptr ? juce::jlimit (0, 2, juce::roundToInt (driveMode->convertFrom0to1 (driveMode->getValue()))) : 0;
+    const float driveDb = shownDriveDb();
     const auto& t = tokens();
     g.setColour (t.textTertiary.withAlpha (0.4f));
     g.fillRect (a.getX(), a.getY() + a.getHeight() / 2.0f, a.getWidth(), 0.5f);
 
     const auto colour = t.accentEmber.withRotatedHue (-0.08f);
-    const auto ghost = curve (mode, driveDb + 12.0f);
+    const auto ghost = ghostCurve();
     g.setColour (colour.withAlpha (0.3f - 0.24f * juce::jlimit (0.0f, 12.0f, driveDb) / 12.0f));
     g.strokePath (DcwVisualiser::buildCurvePath (a, ghost.data(), ghost.size(), -valueRange, valueRange), juce::PathStrokeType (1.0f));
-    const auto current = curve (mode, driveDb);
+    const auto current = currentCurve();
     g.setColour (colour);
     g.strokePath (DcwVisualiser::buildCurvePath (a, current.data(), current.size(), -valueRange, valueRange), juce::PathStrokeType (1.5f));
 }

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 namespace corvel::widgets
 {
@@ -21,9 +22,11 @@ public:
     explicit DriveThumbnail (juce::AudioProcessorValueTreeState& state);
     ~DriveThumbnail() override;
 
-    /** The display model of the drive modes (0 soft, 1 diode, 2 fold) for an input x in -1..1 and a
-        linear drive gain. */
-    static float driveShape (int mode, float x, float drive);
+    /** The curve drawn: the drive stage's own transfer function at the current mode and amount,
+        96 samples over inputs -1..1. */
+    std::vector<float> currentCurve() const;
+    /** The faint ghost: the same function 12 dB further into the drive range (at most its top). */
+    std::vector<float> ghostCurve() const;
 
     /** Opens the inline editor (replacing an open one); nothing without a drive parameter. */
     void openInlineEditor();
@@ -39,6 +42,8 @@ public:
 
 private:
     void closeInlineEditor();
+    float shownDriveDb() const;
+    int shownMode() const;
 
     juce::RangedAudioParameter* drive = nullptr;
     juce::RangedAudioParameter* driveMode = nullptr;

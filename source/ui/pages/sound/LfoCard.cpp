@@ -96,7 +96,7 @@ LfoCard::LfoCard (juce::AudioProcessorValueTreeState& treeState, VantrelAudioPro
     addAndMakeVisible (*title);
     setTitle ("LFO 1 panel");
 
-    preview = std::make_unique<LfoPreviewStrip> (state);
+    preview = std::make_unique<LfoPreviewStrip> (state, [&processor] { return processor.getEngineTempo(); });
     addAndMakeVisible (*preview);
 
     if (auto* sync = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter ("lfo1Sync")))

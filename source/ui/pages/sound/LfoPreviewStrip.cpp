@@ -31,23 +31,19 @@ float heldLevel (int cycle)
     return (float) (n & 0xffffu) / 32767.5f - 1.0f;
 }
 
+/** The LFO's own law at u cycles; the held level of sample-and-hold is a steady stand-in for the
+    engine's random draw, one per cycle. */
 float waveAt (int shape, float u)
 {
-    const float frac = u - std::floor (u);
-    switch (shape)
-    {
-        case 1: return std::abs (frac - 0.5f) * 4.0f - 1.0f;
-        case 2: return frac < 0.5f ? 1.0f : -1.0f;
-        case 3: return heldLevel ((int) std::floor (u));
-        default: return std::sin (juce::MathConstants<float>::twoPi * u);
-    }
+    const float cycle = std::floor (u);
+    return dsp::Lfo::shapeValue (shape, u - cycle, heldLevel ((int) cycle));
 }
 } // namespace
 
-LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& state)
+LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& state, TempoSource tempoSource)
     : rate (state.getParameter ("lfo1Rate")), depth (state.getParameter ("lfo1Depth")),
       shape (state.getParameter ("lfo1Shape")), sync (state.getParameter ("lfo1Sync")),
-      tempo (state.getParameter ("lfoSyncBpm"))
+      tempo (state.getParameter ("lfoSyncBpm")), engineTempo (std::move (tempoSource))
 {
     rateGesture.parameter = rate;
     rateGesture.horizontal = true;
@@ -84,16 +80,24 @@ void LfoPreviewStrip::parentHierarchyChanged() { updateTimer(); }
 
 float LfoPreviewStrip::cyclesPerSecond() const
 {
-    float f = rate != nullptr ? rate->convertFrom0to1 (rate->getValue()) : 1.0f;
-    if (sync != nullptr && juce::roundToInt (sync->convertFrom0to1 (sync->getValue())) == 1)
-    {
-        const float bpm = tempo != nullptr ? tempo->convertFrom0to1 (tempo->getValue()) : 120.0f;
-        float beats = 0.5f;
-        if (rate != nullptr)
-            beats = dsp::lfoSyncDivisions[dsp::lfoSyncDivisionIndexForPosition (rate->getValue())].beats;
-        f = beats > 0.0f ? bpm / 60.0f / beats : 0.0f;
-    }
-    return f;
+    const float hz = rate != nullptr ? rate->convertFrom0to1 (rate->getValue()) : 1.0f;
+    const bool synced = sync != nullptr && juce::roundToInt (sync->convertFrom0to1 (sync->getValue())) == 1;
+    if (! synced)
+        return dsp::Lfo::cyclesPerSecond (false, hz, 0.0f, 0.0f);
+
+    // Synced, the strip runs at the tempo the engine's LFO runs at: the host's when it gives one.
+    float bpm = engineTempo ? engineTempo() : (tempo != nullptr ? tempo->convertFrom0to1 (tempo->getValue()) : 120.0f);
+    if (! (bpm > 0.0f))
+        bpm = 120.0f;
+    const float beats = rate != nullptr ? dsp::lfoSyncDivisions[dsp::lfoSyncDivisionIndexForPosition (rate->getValue())].beats : 0.5f;
+    return dsp::Lfo::cyclesPerSecond (true, hz, beats, bpm);
+}
+
+void LfoPreviewStrip::fillWave (float* values, int count) const
+{
+    const int shapeIndex = shape != nullptr ? juce::roundToInt (shape->convertFrom0to1 (shape->getValue())) : 0;
+    for (int i = 0; i < count; ++i)
+        values[i] = waveAt (shapeIndex, previewPhase + 2.0f * (count > 1 ? (float) i / (float) (count - 1) : 0.0f));
 }
 
 float LfoPreviewStrip::shownDepth() const { return depth != nullptr ? depth->getValue() : 0.5f; }
@@ -142,7 +146,6 @@ void LfoPreviewStrip::paint (juce::Graphics& g)
     if (w <= 0.0f)
         return;
 
-    const int shapeIndex = shape != nullptr ? juce::roundToInt (shape->convertFrom0to1 (shape->getValue())) : 0;
     const float d = shownDepth();
     const bool flat = d < flatBelow;
     const auto& t = tokens();
@@ -151,12 +154,13 @@ void LfoPreviewStrip::paint (juce::Graphics& g)
     g.drawLine (x0, cy, x0 + w, cy, 1.0f);
 
     const float amplitude = flat ? flatAmplitude : d;
+    float values[numPoints];
+    fillWave (values, numPoints);
     juce::Path wave;
     for (int i = 0; i < numPoints; ++i)
     {
         const float along = (float) i / (float) (numPoints - 1);
-        const float v = waveAt (shapeIndex, previewPhase + 2.0f * along);
-        const juce::Point<float> p (x0 + w * along, cy - amplitude * v * swing * h);
+        const juce::Point<float> p (x0 + w * along, cy - amplitude * values[i] * swing * h);
         if (i == 0)
             wave.startNewSubPath (p);
         else

@@ -4,17 +4,24 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace vantrel::ui::widgets
 {
-/** Two cycles of LFO 1's shape scrolling at its rate (free or tempo-synced), scaled by its depth.
-    A drag edits rate (horizontally) and depth (vertically) at once, one host gesture on each per
-    press. It reads parameters only, and animates only while it is on screen. */
+/** Two cycles of LFO 1's shape, drawn by the LFO's own law, scrolling at its rate (free, or synced
+    to the tempo the engine uses), scaled by its depth. A drag edits rate (horizontally) and depth
+    (vertically) at once, one host gesture on each per press. It reads parameters and the
+    published tempo only, and animates only while it is on screen. */
 class LfoPreviewStrip : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
 {
 public:
     static constexpr int ticksPerSecond = 30;
 
-    explicit LfoPreviewStrip (juce::AudioProcessorValueTreeState& state);
+    /** The tempo the engine's synced LFO runs at (any value the engine would take); without
+        one, the internal tempo parameter. */
+    using TempoSource = std::function<float()>;
+
+    explicit LfoPreviewStrip (juce::AudioProcessorValueTreeState& state, TempoSource engineTempo = {});
     ~LfoPreviewStrip() override;
 
     /** One animation step: advances the phase by the LFO's cycles per tick and repaints the rows
@@ -24,8 +31,12 @@ public:
     /** The rows the wave and its centre line take at the current depth, across the plot. */
     juce::Rectangle<int> waveBand() const;
 
-    /** The LFO's cycles per second as the parameters say now. */
+    /** The LFO's cycles per second as the parameters and the engine's tempo say now. */
     float cyclesPerSecond() const;
+
+    /** The wave's values as paint draws them (before depth): count points spread over two cycles
+        from the preview phase. */
+    void fillWave (float* values, int count) const;
 
     float getPreviewPhase() const noexcept { return previewPhase; }
     bool isAnimating() const { return isTimerRunning(); }
@@ -48,6 +59,7 @@ private:
     juce::RangedAudioParameter* shape = nullptr;
     juce::RangedAudioParameter* sync = nullptr;
     juce::RangedAudioParameter* tempo = nullptr;
+    TempoSource engineTempo;
     float previewPhase = 0.0f;
     juce::Rectangle<int> lastWaveBand;
     corvel::widgets::ParamDragGesture rateGesture, depthGesture;
