@@ -45,6 +45,9 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (! buffer.hasBeenCleared())
         buffer.clear();
 
+    // First, before anything reads a parameter: the host's input changes are in place by now.
+    programEcho.blockStarting();
+
     if (resetRequested.exchange (false))
         resetPerformanceState();
 
@@ -270,7 +273,7 @@ void VantrelAudioProcessor::handlePerformEvent (const vantrel::PerformEvent& eve
         case PerformEventType::reset:
             // A reset clears the hold latch only when the user has not switched it since the reset
             // was queued: the latch ends in the state the user chose last.
-            resetPerformanceState (event.note == holdStamp (holdChanges.load()));
+            resetPerformanceState (event.note == holdStamp (holdChanges.load()), event.value > 0.5f);
             break;
         default:
             break;
@@ -393,7 +396,7 @@ void VantrelAudioProcessor::heldNoteOff (int note)
         engineReleaseAll();
 }
 
-void VantrelAudioProcessor::resetPerformanceState (bool clearHoldLatch)
+void VantrelAudioProcessor::resetPerformanceState (bool clearHoldLatch, bool fade)
 {
     heldNotes.fill ({});
     heldCount = 0;
@@ -404,7 +407,7 @@ void VantrelAudioProcessor::resetPerformanceState (bool clearHoldLatch)
         hold.store (false);
     phrase.setPreviewLoop (false);
     phrase.resetCounters();
-    engineReset();
+    engineReset (fade);
 }
 
 //==============================================================================
@@ -437,8 +440,11 @@ void VantrelAudioProcessor::engineReleaseAll()
     engine.releaseAll();
 }
 
-void VantrelAudioProcessor::engineReset()
+void VantrelAudioProcessor::engineReset (bool fade)
 {
     observe (vantrel::EngineCall::Kind::reset);
-    engine.reset();
+    if (fade)
+        engine.fadeOutAndReset();
+    else
+        engine.reset();
 }

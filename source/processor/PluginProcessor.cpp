@@ -25,6 +25,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     engine.bindParameters (apvts);
     cacheParameterPointers();
     midiLearn.attach (parameterList, rawValues);
+    programEcho.attach (parameterList, rawValues);
 
     for (auto* parameter : parameterList)
         apvts.addParameterListener (parameter->getParameterID(), &dirtyTracker);
@@ -147,6 +148,12 @@ void VantrelAudioProcessor::queueReset()
     events.push ({ vantrel::PerformEventType::reset, static_cast<int> (holdChanges.load() & 0x7fffffffu), 0.0f });
 }
 
+void VantrelAudioProcessor::queueFadingReset()
+{
+    // A reset event's value tells a fading reset (1) from one that stops at once (0).
+    events.push ({ vantrel::PerformEventType::reset, static_cast<int> (holdChanges.load() & 0x7fffffffu), 1.0f });
+}
+
 //==============================================================================
 int VantrelAudioProcessor::choiceIndexOrDefault (std::atomic<float>* raw, int fallback) const
 {
@@ -163,7 +170,11 @@ int VantrelAudioProcessor::getPolyphonyVoices() const
     return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (polyphonyRaw, 0));
 }
 
-void VantrelAudioProcessor::timerCallback() { publishLearnedParameters(); }
+void VantrelAudioProcessor::timerCallback()
+{
+    publishLearnedParameters();
+    programEcho.publishTakenBack();
+}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VantrelAudioProcessor(); }
