@@ -1,7 +1,7 @@
 // What the processor does on the audio thread for every block: voice configuration, the editor's
 // queued events, macro values and tempo, the phrase engine, sub-block rendering between event
 // positions, the held-note list and MIDI input, and the load estimate. Nothing here allocates or
-// locks.
+// locks, but for the one block after a host's program change and restore (see ProgramEchoGuard).
 
 #include "processor/PluginProcessor.h"
 

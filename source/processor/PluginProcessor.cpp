@@ -25,7 +25,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     engine.bindParameters (apvts);
     cacheParameterPointers();
     midiLearn.attach (parameterList, rawValues);
-    programEcho.attach (parameterList, rawValues);
+    programEcho.attach (parameterList);
 
     for (auto* parameter : parameterList)
         apvts.addParameterListener (parameter->getParameterID(), &dirtyTracker);
@@ -170,11 +170,7 @@ int VantrelAudioProcessor::getPolyphonyVoices() const
     return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (polyphonyRaw, 0));
 }
 
-void VantrelAudioProcessor::timerCallback()
-{
-    publishLearnedParameters();
-    programEcho.publishTakenBack();
-}
+void VantrelAudioProcessor::timerCallback() { publishLearnedParameters(); }
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VantrelAudioProcessor(); }

@@ -1,7 +1,5 @@
 #include "processor/ProgramEchoGuard.h"
 
-#include "processor/RawValuePublishing.h"
-
 #include <cmath>
 
 namespace vantrel
@@ -10,26 +8,19 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-// A host may carry an announced value through its own double or float: the same value to within
-// this. Far below any step a user or a preset makes.
+// A host may carry a value through its own double or float: the same value to within this. Far
+// below any step a user or a preset makes.
 constexpr float sameValue = 1.0e-6f;
 
 bool same (float a, float b) noexcept { return std::abs (a - b) <= sameValue; }
 } // namespace
 
-void ProgramEchoGuard::attach (const std::vector<juce::RangedAudioParameter*>& parameters,
-                               const std::vector<std::atomic<float>*>& rawValues)
+void ProgramEchoGuard::attach (const std::vector<juce::RangedAudioParameter*>& parameters)
 {
-    jassert (parameters.size() == rawValues.size());
     parameterList = &parameters;
-    rawValueList = &rawValues;
-    count = juce::jmin (parameters.size(), rawValues.size());
+    count = parameters.size();
     announced01 = std::make_unique<std::atomic<float>[]> (count);
     restored01 = std::make_unique<std::atomic<float>[]> (count);
-    restoredRaw = std::make_unique<std::atomic<float>[]> (count);
-    takenBack = std::make_unique<std::atomic<bool>[]> (count);
-    for (size_t i = 0; i < count; ++i)
-        takenBack[i].store (false, relaxed);
 }
 
 void ProgramEchoGuard::programLoaded() noexcept
@@ -43,18 +34,14 @@ void ProgramEchoGuard::programLoaded() noexcept
 void ProgramEchoGuard::stateRestored() noexcept
 {
     // After the program change, or after an earlier restore that followed it with still no block
-    // in between: the replay is still to come.
+    // in between: what the program change left is still waiting.
     auto current = phase.load();
     while (current == announced || current == armed)
     {
         if (phase.compare_exchange_weak (current, restoring))
         {
             for (size_t i = 0; i < count; ++i)
-            {
                 restored01[i].store ((*parameterList)[i]->getValue(), relaxed);
-                if (auto* raw = (*rawValueList)[i])
-                    restoredRaw[i].store (raw->load(), relaxed);
-            }
             phase.store (armed);
             return;
         }
@@ -68,8 +55,7 @@ void ProgramEchoGuard::blockStarting() noexcept
     auto current = phase.load();
     if (current == announced)
     {
-        // The announcements went out before this block: any replay came with it, and no restore
-        // was there to lose.
+        // The program's values reached the host before this block, with no restore to lose.
         phase.compare_exchange_strong (current, idle);
         return;
     }
@@ -78,23 +64,16 @@ void ProgramEchoGuard::blockStarting() noexcept
 
     for (size_t i = 0; i < count; ++i)
     {
-        auto* raw = (*rawValueList)[i];
-        if (raw == nullptr)
+        const auto announced = announced01[i].load (relaxed);
+        const auto restored = restored01[i].load (relaxed);
+        if (same (announced, restored))
             continue;
-        const auto value = (*parameterList)[i]->convertTo0to1 (raw->load (relaxed));
-        if (same (value, announced01[i].load (relaxed)) && ! same (value, restored01[i].load (relaxed)))
-        {
-            raw->store (restoredRaw[i].load (relaxed), relaxed);
-            takenBack[i].store (true, std::memory_order_release);
-        }
+
+        auto* parameter = (*parameterList)[i];
+        const auto value = parameter->getValue();
+        if (same (value, announced) || same (value, restored))
+            parameter->setValueNotifyingHost (restored);
     }
     phase.compare_exchange_strong (current, idle);
-}
-
-void ProgramEchoGuard::publishTakenBack()
-{
-    for (size_t i = 0; i < count; ++i)
-        if (takenBack[i].exchange (false, std::memory_order_acquire))
-            publishRawValue (*(*parameterList)[i], (*rawValueList)[i], restored01[i].load (relaxed));
 }
 } // namespace vantrel

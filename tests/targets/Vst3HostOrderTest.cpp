@@ -11,9 +11,10 @@
 #include <map>
 
 // A session reopened by a host that sets the remembered program and restores the saved state in
-// either order, and sends back as input changes every edit the plug-in announced meanwhile: what
-// plays and what the host saves next is the saved state. A program the user picks with no restore
-// sounds at once and the host reads its values.
+// either order, and sends back every edit the plug-in announced or reported meanwhile: what plays
+// and what the host saves next is the saved state. A program the user picks with no restore
+// sounds at once and the host reads its values. Each with the editor open (the plug-in announces
+// edits) and without it (the processor reports changes).
 namespace
 {
 using Values = std::map<juce::String, double>;
@@ -45,7 +46,7 @@ void expectHolds (vst3test::SdkHost& host, VantrelAudioProcessor& expected, cons
     ASSERT_FALSE (wanted.empty()) << what;
     for (const auto& [id, value] : wanted)
         EXPECT_EQ (got.count (id) == 1 ? got.at (id) : -1.0e9, value) << what << ": " << id;
-    EXPECT_EQ (fresh, want) << what;
+    EXPECT_TRUE (fresh == want) << what << ": the whole state block";
 
     for (size_t i = 0; i < expected.parameterList.size(); ++i)
         EXPECT_NEAR (host.controllerValue ((int) i), expected.parameterList[i]->getValue(), 1.0e-6)
@@ -70,12 +71,10 @@ protected:
         if (std::getenv ("DISPLAY") == nullptr)
             VANTREL_SKIP_OR_FAIL ("no X display");
         widgets_test::XInput::get(); // a bare X server lacks atoms the framework asks for: errors are not fatal
-        host = vst3test::SdkHost::load();
-        ASSERT_NE (host, nullptr);
     }
 
     vantrel::test::ScratchSettings settings;
-    std::unique_ptr<vst3test::SdkHost> host;
+    static constexpr bool editorStates[] = { true, false };
 };
 } // namespace
 
@@ -91,24 +90,33 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsOverTheRememberedProgramInEitherOrder)
     for (const auto* id : { "drive", "filterSustain", "outputGain" })
         ASSERT_NE (parametersIn (saved).at (id), parametersIn (stateOf (preset)).at (id)) << id;
 
-    // Program first, as the host does while it reopens the session: the program's values are
-    // announced before the state comes.
-    host->setProgram (1);
-    ASSERT_GT (host->announcedEdits(), 0);
-    host->restore (saved);
-    host->processBlock();
-    expectHolds (*host, session, "program, then state");
-    host->idle();
-    host->processBlock();
-    expectHolds (*host, session, "program, then state, a block later");
+    for (const auto editorOpen : editorStates)
+    {
+        SCOPED_TRACE (editorOpen ? "editor open" : "no editor");
 
-    // State first, then the same program.
-    auto second = vst3test::SdkHost::load();
-    ASSERT_NE (second, nullptr);
-    second->restore (saved);
-    second->setProgram (1);
-    second->processBlock();
-    expectHolds (*second, session, "state, then program");
+        // Program first, as the host does while it reopens the session: the program's values go
+        // out before the state comes.
+        auto host = vst3test::SdkHost::load (editorOpen);
+        ASSERT_NE (host, nullptr);
+        host->setProgram (1);
+        if (editorOpen)
+            ASSERT_GT (host->announcedEdits(), 0);
+        host->restore (saved);
+        host->processBlock();
+        expectHolds (*host, session, "program, then state");
+        host->idle();
+        host->processBlock();
+        expectHolds (*host, session, "program, then state, a block later");
+
+        // State first, then the same program.
+        auto second = vst3test::SdkHost::load (editorOpen);
+        ASSERT_NE (second, nullptr);
+        second->restore (saved);
+        second->setProgram (1);
+        second->processBlock();
+        second->processBlock();
+        expectHolds (*second, session, "state, then program");
+    }
 }
 
 TEST_F (Vst3HostOrder, AProgramChosenWithoutARestoreSoundsAtOnceAndTheHostReadsIt)
@@ -118,11 +126,17 @@ TEST_F (Vst3HostOrder, AProgramChosenWithoutARestoreSoundsAtOnceAndTheHostReadsI
     VantrelAudioProcessor init;
     ASSERT_NE (parametersIn (stateOf (preset)), parametersIn (stateOf (init)));
 
-    host->processBlock();
-    host->setProgram (2);
-    host->idle();
-    host->processBlock();
-    expectHolds (*host, preset, "the user's program");
+    for (const auto editorOpen : editorStates)
+    {
+        SCOPED_TRACE (editorOpen ? "editor open" : "no editor");
+        auto host = vst3test::SdkHost::load (editorOpen);
+        ASSERT_NE (host, nullptr);
+        host->processBlock();
+        host->setProgram (2);
+        host->idle();
+        host->processBlock();
+        expectHolds (*host, preset, "the user's program");
+    }
 }
 
 TEST_F (Vst3HostOrder, AStateOfAUserPresetOrOfTheInitSoundWinsOverTheInitProgram)
@@ -143,11 +157,16 @@ TEST_F (Vst3HostOrder, AStateOfAUserPresetOrOfTheInitSoundWinsOverTheInitProgram
         const auto remembered = probe.getCurrentProgram();
         SCOPED_TRACE (session->getPresetSource() + ", program " + juce::String (remembered));
 
-        auto reopened = vst3test::SdkHost::load();
-        ASSERT_NE (reopened, nullptr);
-        reopened->setProgram (remembered);
-        reopened->restore (saved);
-        reopened->processBlock();
-        expectHolds (*reopened, *session, "program, then state");
+        for (const auto editorOpen : editorStates)
+        {
+            SCOPED_TRACE (editorOpen ? "editor open" : "no editor");
+            auto reopened = vst3test::SdkHost::load (editorOpen);
+            ASSERT_NE (reopened, nullptr);
+            reopened->setProgram (remembered);
+            reopened->restore (saved);
+            reopened->processBlock();
+            reopened->processBlock();
+            expectHolds (*reopened, *session, "program, then state");
+        }
     }
 }

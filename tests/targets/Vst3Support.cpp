@@ -267,7 +267,7 @@ struct SdkHost::Parts
 
 SdkHost::SdkHost (std::unique_ptr<Parts> p) : parts (std::move (p)) {}
 
-std::unique_ptr<SdkHost> SdkHost::load()
+std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen)
 {
     auto* f = factory();
     if (f == nullptr)
@@ -322,13 +322,16 @@ std::unique_ptr<SdkHost> SdkHost::load()
         return nullptr;
 
     // The editor under our frame: from here on this thread is the plug-in's message thread.
-    p->parent = std::make_unique<juce::Component>();
-    p->parent->setSize (200, 200);
-    p->parent->addToDesktop (0);
-    p->view = owned (p->controller->createView (Vst::ViewType::kEditor));
-    if (p->view == nullptr || p->view->setFrame (&p->frame) != kResultOk
-        || p->view->attached (p->parent->getWindowHandle(), kPlatformTypeX11EmbedWindowID) != kResultOk)
-        return nullptr;
+    if (editorOpen)
+    {
+        p->parent = std::make_unique<juce::Component>();
+        p->parent->setSize (200, 200);
+        p->parent->addToDesktop (0);
+        p->view = owned (p->controller->createView (Vst::ViewType::kEditor));
+        if (p->view == nullptr || p->view->setFrame (&p->frame) != kResultOk
+            || p->view->attached (p->parent->getWindowHandle(), kPlatformTypeX11EmbedWindowID) != kResultOk)
+            return nullptr;
+    }
 
     p->processor = FUnknownPtr<Vst::IAudioProcessor> (p->component);
     if (p->processor == nullptr)
@@ -348,9 +351,12 @@ SdkHost::~SdkHost()
     auto& p = *parts;
     p.processor->setProcessing (false);
     p.component->setActive (false);
-    p.view->removed();
-    p.view->setFrame (nullptr);
-    p.view = nullptr;
+    if (p.view != nullptr)
+    {
+        p.view->removed();
+        p.view->setFrame (nullptr);
+        p.view = nullptr;
+    }
     p.componentPoint->disconnect (p.controllerPoint);
     p.controllerPoint->disconnect (p.componentPoint);
     p.controller->setComponentHandler (nullptr);
@@ -397,6 +403,19 @@ void SdkHost::processBlock()
     data.outputParameterChanges = &p.output;
     p.processor->process (data);
     p.input.clear();
+
+    // What the processor reports: the host takes it as the plug-in's value, on the controller too.
+    for (int32 i = 0; i < p.output.getParameterCount(); ++i)
+    {
+        auto* queue = p.output.getParameterData (i);
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (queue != nullptr && queue->getPoint (queue->getPointCount() - 1, offset, value) == kResultTrue)
+        {
+            p.controller->setParamNormalized (queue->getParameterId(), value);
+            p.handler.recorded.emplace_back (queue->getParameterId(), value);
+        }
+    }
     p.output.clear();
 }
 

@@ -54,15 +54,19 @@ inline juce::MemoryBlock ourStateIn (const juce::MemoryBlock& hostState)
 
 /** The built Vantrel.vst3 driven through its own VST3 interfaces, in the order a host of our
     choosing calls them, by a host that behaves as a common Linux host does: it records every
-    edit the plug-in announces (performEdit) and sends it back to the processor as an input
-    parameter change in the next process call, and it sets a program both on the edit controller
-    and as an input change. The plug-in's editor is attached under a frame that offers the host's
-    run loop, so this thread is the plug-in's message thread, as in a host with a window open. */
+    edit the plug-in announces (performEdit) and every change the processor reports, sets the
+    latter on the edit controller, and sends both back to the processor as input parameter
+    changes in the next process call; it sets a program both on the edit controller and as an
+    input change. With the editor open (attached under a frame that offers the host's run loop)
+    this thread is the plug-in's message thread, as in a host with a window open, and the plug-in
+    announces its changes as edits; without it the plug-in's own thread is, as in a host running
+    without windows, and the processor reports them. */
 class SdkHost
 {
 public:
-    /** Loaded, connected, attached and active (48 kHz, 512-sample blocks); null when any of it fails. */
-    static std::unique_ptr<SdkHost> load();
+    /** Loaded, connected, attached when the editor is to be open, and active (48 kHz,
+        512-sample blocks); null when any of it fails. */
+    static std::unique_ptr<SdkHost> load (bool editorOpen = true);
     ~SdkHost();
 
     int numPrograms() const;
