@@ -21,7 +21,20 @@ namespace vst3test
 {
 namespace
 {
-bool matches (const TUID iid, const FUID& candidate) { return FUnknownPrivate::iidEqual (iid, candidate.toTUID()); }
+bool matches (const TUID queried, const FUID& candidate) { return FUnknownPrivate::iidEqual (queried, candidate.toTUID()); }
+
+/** The answer of an object that implements one interface besides FUnknown. */
+template <typename Interface>
+tresult answer (Interface* self, const TUID queried, void** obj)
+{
+    if (matches (queried, FUnknown::iid) || matches (queried, Interface::iid))
+    {
+        *obj = self;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
 
 /** Host objects live as long as the host: reference counts do not decide their lifetime. */
 #define VANTREL_HOST_OWNED_REFS                           \
@@ -33,16 +46,7 @@ class ValueQueue : public Vst::IParamValueQueue
 public:
     explicit ValueQueue (Vst::ParamID idIn) : id (idIn) {}
 
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (matches (iid, FUnknown::iid) || matches (iid, Vst::IParamValueQueue::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IParamValueQueue> (this, queried, obj); }
     VANTREL_HOST_OWNED_REFS
 
     Vst::ParamID PLUGIN_API getParameterId() override { return id; }
@@ -70,16 +74,7 @@ private:
 class Changes : public Vst::IParameterChanges
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (matches (iid, FUnknown::iid) || matches (iid, Vst::IParameterChanges::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IParameterChanges> (this, queried, obj); }
     VANTREL_HOST_OWNED_REFS
 
     int32 PLUGIN_API getParameterCount() override { return static_cast<int32> (queues.size()); }
@@ -114,16 +109,7 @@ private:
 class Application : public Vst::IHostApplication
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (matches (iid, FUnknown::iid) || matches (iid, Vst::IHostApplication::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IHostApplication> (this, queried, obj); }
     VANTREL_HOST_OWNED_REFS
 
     tresult PLUGIN_API getName (Vst::String128 name) override
@@ -143,16 +129,7 @@ public:
 class Handler : public Vst::IComponentHandler
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (matches (iid, FUnknown::iid) || matches (iid, Vst::IComponentHandler::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IComponentHandler> (this, queried, obj); }
     VANTREL_HOST_OWNED_REFS
 
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
@@ -173,14 +150,14 @@ public:
 class Frame : public IPlugFrame, public Linux::IRunLoop
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
     {
-        if (matches (iid, FUnknown::iid) || matches (iid, IPlugFrame::iid))
+        if (matches (queried, FUnknown::iid) || matches (queried, IPlugFrame::iid))
         {
             *obj = static_cast<IPlugFrame*> (this);
             return kResultOk;
         }
-        if (matches (iid, Linux::IRunLoop::iid))
+        if (matches (queried, Linux::IRunLoop::iid))
         {
             *obj = static_cast<Linux::IRunLoop*> (this);
             return kResultOk;
