@@ -1,5 +1,7 @@
 #include "engine/VoiceEngine.h"
 
+#include "engine/DspPrimitives.h"
+
 #include "engine/modulation/ModulationMatrix.h"
 #include "engine/voice/Voice.h"
 
@@ -33,6 +35,8 @@ void VoiceEngine::prepare (double sampleRate, int maxBlockSize)
 
     voiceGain.reset (currentSampleRate, 0.005);
     voiceGain.setCurrentAndTargetValue (1.0f);
+    resetFadeLength = fadeLengthSamples (currentSampleRate, 0.005);
+    resetFadeRemaining = resetRiseRemaining = 0;
     master.prepare (currentSampleRate);
     scope.reset();
     meter.reset();
@@ -49,9 +53,28 @@ void VoiceEngine::reset()
     lastVoice = 0;
     voiceGain.setCurrentAndTargetValue (1.0f);
     master.reset();
+    resetFadeRemaining = resetRiseRemaining = 0;
     scope.reset();
     meter.reset();
     publishReadOuts();
+}
+
+void VoiceEngine::fadeOutAndReset()
+{
+    for (auto& voice : voices)
+        voice->quickRelease();
+
+    slots.fill ({});
+    ageCounter = 0;
+    lastVoice = 0;
+
+    // A fall already running goes on from where it is; a rise gives way to a new fall at once,
+    // from the level it had reached.
+    if (resetFadeRemaining == 0)
+    {
+        resetFadeRemaining = resetRiseRemaining > 0 ? juce::jmax (1, resetFadeLength - resetRiseRemaining) : resetFadeLength;
+        resetRiseRemaining = 0;
+    }
 }
 
 //==============================================================================
@@ -316,10 +339,52 @@ float VoiceEngine::finishBlock (juce::AudioBuffer<float>& buffer, double sampleR
 {
     master.updateParameters();
     master.process (buffer);
+    applyResetFade (buffer);
     scope.push (buffer);
     const float level = meter.update (buffer, sampleRate);
     publishReadOuts();
     return level;
+}
+
+void VoiceEngine::applyResetFade (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (resetFadeRemaining == 0 && resetRiseRemaining == 0)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const auto length = static_cast<float> (resetFadeLength);
+    const auto scale = [&] (int i, float g)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][i] *= g;
+    };
+
+    int i = 0;
+    if (resetFadeRemaining > 0)
+    {
+        for (; i < numSamples && resetFadeRemaining > 0; ++i, --resetFadeRemaining)
+            scale (i, 1.0f - smoothStep (1.0f - static_cast<float> (resetFadeRemaining) / length));
+
+        if (resetFadeRemaining == 0)
+        {
+            // Silent now: the rack's tails go, every voice no note took since the reset starts
+            // afresh, as after a reset that stops at once, and whatever plays next rises from
+            // nothing.
+            for (; i < numSamples; ++i)
+                scale (i, 0.0f);
+            for (size_t v = 0; v < voices.size(); ++v)
+                if (slots[v].note < 0)
+                    voices[v]->reset();
+            master.reset();
+            resetRiseRemaining = resetFadeLength;
+        }
+        return;
+    }
+
+    for (; i < numSamples && resetRiseRemaining > 0; ++i, --resetRiseRemaining)
+        scale (i, smoothStep (1.0f - static_cast<float> (resetRiseRemaining) / length));
 }
 
 int VoiceEngine::displayVoiceIndex() const noexcept

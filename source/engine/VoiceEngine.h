@@ -46,6 +46,12 @@ public:
     void prepare (double sampleRate, int maxBlockSize);
     void reset();
 
+    /** Audio thread: the same reset for a sound that may still ring, without a step. Every
+        sounding voice fades out over its steal fade and the output of the master rack over the
+        same time from the start of this block; then the rack's tails are cleared, and what
+        follows rises again over that time. */
+    void fadeOutAndReset();
+
     //==============================================================================
     // Audio thread.
     void noteOn (int note, float velocity, bool legato);
@@ -109,6 +115,7 @@ private:
     void takeVoiceAway (int index);
     int displayVoiceIndex() const noexcept;
     void publishReadOuts() noexcept;
+    void applyResetFade (juce::AudioBuffer<float>& buffer) noexcept;
 
     ApvtsVoiceParameterSource parameterSource;
     std::array<std::unique_ptr<Voice>, numVoices> voices;
@@ -130,5 +137,9 @@ private:
     ModSnapshotExchange publishedSnapshot;
     std::atomic<int> soundingCount { 0 };
     double currentSampleRate = 44100.0;
+
+    // A fading reset: samples left of the fall of the master output, then of its rise after the
+    // rack's tails were cleared.
+    int resetFadeLength = 1, resetFadeRemaining = 0, resetRiseRemaining = 0;
 };
 } // namespace vantrel::dsp

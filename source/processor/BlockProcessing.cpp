@@ -1,7 +1,7 @@
 // What the processor does on the audio thread for every block: voice configuration, the editor's
 // queued events, macro values and tempo, the phrase engine, sub-block rendering between event
 // positions, the held-note list and MIDI input, and the load estimate. Nothing here allocates or
-// locks.
+// locks, but for the one block after a host's program change and restore (see ProgramEchoGuard).
 
 #include "processor/PluginProcessor.h"
 
@@ -44,6 +44,9 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (! buffer.hasBeenCleared())
         buffer.clear();
+
+    // First, before anything reads a parameter: the host's input changes are in place by now.
+    programEcho.blockStarting();
 
     if (resetRequested.exchange (false))
         resetPerformanceState();
@@ -286,7 +289,7 @@ void VantrelAudioProcessor::handlePerformEvent (const vantrel::PerformEvent& eve
         case PerformEventType::reset:
             // A reset clears the hold latch only when the user has not switched it since the reset
             // was queued: the latch ends in the state the user chose last.
-            resetPerformanceState (event.note == holdStamp (holdChanges.load()));
+            resetPerformanceState (event.note == holdStamp (holdChanges.load()), event.value > 0.5f);
             break;
         default:
             break;
@@ -409,7 +412,7 @@ void VantrelAudioProcessor::heldNoteOff (int note)
         engineReleaseAll();
 }
 
-void VantrelAudioProcessor::resetPerformanceState (bool clearHoldLatch)
+void VantrelAudioProcessor::resetPerformanceState (bool clearHoldLatch, bool fade)
 {
     heldNotes.fill ({});
     heldCount = 0;
@@ -420,7 +423,7 @@ void VantrelAudioProcessor::resetPerformanceState (bool clearHoldLatch)
         hold.store (false);
     phrase.setPreviewLoop (false);
     phrase.resetCounters();
-    engineReset();
+    engineReset (fade);
 }
 
 //==============================================================================
@@ -453,8 +456,11 @@ void VantrelAudioProcessor::engineReleaseAll()
     engine.releaseAll();
 }
 
-void VantrelAudioProcessor::engineReset()
+void VantrelAudioProcessor::engineReset (bool fade)
 {
     observe (vantrel::EngineCall::Kind::reset);
-    engine.reset();
+    if (fade)
+        engine.fadeOutAndReset();
+    else
+        engine.reset();
 }

@@ -25,6 +25,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     engine.bindParameters (apvts);
     cacheParameterPointers();
     midiLearn.attach (parameterList, rawValues);
+    programEcho.attach (parameterList);
 
     for (auto* parameter : parameterList)
         apvts.addParameterListener (parameter->getParameterID(), &dirtyTracker);
@@ -145,6 +146,12 @@ void VantrelAudioProcessor::queueReset()
 {
     // The reset carries the hold-switch count it was queued at (see setHoldEnabled).
     events.push ({ vantrel::PerformEventType::reset, static_cast<int> (holdChanges.load() & 0x7fffffffu), 0.0f });
+}
+
+void VantrelAudioProcessor::queueFadingReset()
+{
+    // A reset event's value tells a fading reset (1) from one that stops at once (0).
+    events.push ({ vantrel::PerformEventType::reset, static_cast<int> (holdChanges.load() & 0x7fffffffu), 1.0f });
 }
 
 //==============================================================================

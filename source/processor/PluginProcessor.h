@@ -11,6 +11,7 @@
 #include "processor/PhraseEngine.h"
 #include "processor/PresetIdentity.h"
 #include "processor/PresetManifest.h"
+#include "processor/ProgramEchoGuard.h"
 #include "processor/StateFormat.h"
 
 #include <array>
@@ -71,6 +72,9 @@ public:
     void queueModWheel (float value);
     void queuePressure (float value);
     void queueReset();
+    /** A reset for the end of a sound that may still ring: what sounds fades out over the
+        voices' steal fade instead of stopping at once. */
+    void queueFadingReset();
 
     //==============================================================================
     // Pattern sequencer and arpeggiator (message thread).
@@ -277,12 +281,15 @@ private:
     // The program a state restore put in place, until the next program change or preset load: a
     // host that sets that same program right after the restore reloads nothing.
     int programPutInPlaceByRestore = -1;
+    // A restore right after a host's program change keeps its values against the host's replay
+    // of what that program change announced.
+    vantrel::ProgramEchoGuard programEcho;
 
     void timerCallback() override;
     void cacheParameterPointers();
     int choiceIndexOrDefault (std::atomic<float>* raw, int fallback) const;
     void handlePerformEvent (const vantrel::PerformEvent& event);
-    void resetPerformanceState (bool clearHoldLatch = true);
+    void resetPerformanceState (bool clearHoldLatch = true, bool fade = false);
     void configureVoices();
     void readTempo();
     float internalTempo() const noexcept;
@@ -302,7 +309,7 @@ private:
     void engineNoteOn (int note, float velocity, bool legato);
     void engineReleaseNote (int note);
     void engineReleaseAll();
-    void engineReset();
+    void engineReset (bool fade = false);
 
     vantrel::PerformEventQueue events;
 

@@ -118,6 +118,7 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
 
     markStateClean();
     resetRequested.store (true);
+    programEcho.stateRestored();
     return true;
 }
 
@@ -209,6 +210,7 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
         return false;
 
     programPutInPlaceByRestore = -1;
+    programEcho.cancel();
     const auto slots = vantrel::state::readMacros (tree);
     const auto pattern = keepPattern ? getPatternRecord() : vantrel::state::readPattern (tree);
 
@@ -282,6 +284,7 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
 
     setPresetIdentity (entry->displayName, vantrel::factoryPresetKey (entry->xml));
     currentProgram = clamped;
+    programEcho.programLoaded();
 }
 
 int VantrelAudioProcessor::programOfIdentity (const juce::String& presetKey) const

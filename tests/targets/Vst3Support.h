@@ -28,7 +28,19 @@ inline juce::MemoryBlock stateOf (juce::AudioProcessor& p)
     return block;
 }
 
-/** Our state block inside a host's saved state (the wrapper appends data of its own after it). */
+/** Our state block at the start of the plug-in component's stream (the wrapper appends data of
+    its own after it). */
+inline juce::MemoryBlock ourBlockIn (const juce::MemoryBlock& component)
+{
+    if (component.getSize() < 9)
+        return {};
+
+    const auto textLength = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+    const auto ourSize = juce::jmin (static_cast<size_t> (8 + textLength + 1), component.getSize());
+    return juce::MemoryBlock (component.getData(), ourSize);
+}
+
+/** Our state block inside a host's saved state. */
 inline juce::MemoryBlock ourStateIn (const juce::MemoryBlock& hostState)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
@@ -37,11 +49,46 @@ inline juce::MemoryBlock ourStateIn (const juce::MemoryBlock& hostState)
 
     juce::MemoryBlock component;
     component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
-    if (component.getSize() < 9)
-        return {};
-
-    const auto textLength = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
-    const auto ourSize = juce::jmin (static_cast<size_t> (8 + textLength + 1), component.getSize());
-    return juce::MemoryBlock (component.getData(), ourSize);
+    return ourBlockIn (component);
 }
+
+/** The built Vantrel.vst3 driven through its own VST3 interfaces, in the order a host of our
+    choosing calls them, by a host that behaves as a common Linux host does: it records every
+    edit the plug-in announces (performEdit) and every change the processor reports, sets the
+    latter on the edit controller, and sends both back to the processor as input parameter
+    changes in the next process call; it sets a program both on the edit controller and as an
+    input change. With the editor open (attached under a frame that offers the host's run loop)
+    this thread is the plug-in's message thread, as in a host with a window open, and the plug-in
+    announces its changes as edits; without it the plug-in's own thread is, as in a host running
+    without windows, and the processor reports them. */
+class SdkHost
+{
+public:
+    /** Loaded, connected, attached when the editor is to be open, and active (48 kHz,
+        512-sample blocks); null when any of it fails. */
+    static std::unique_ptr<SdkHost> load (bool editorOpen = true);
+    ~SdkHost();
+
+    int numPrograms() const;
+    /** The host's program choice: the program parameter set on the controller and queued. */
+    void setProgram (int index);
+    /** A saved component state, given to the component and then to the controller. */
+    void restore (const juce::MemoryBlock& componentState);
+    /** One block; the host's queued changes and the recorded edits go in as input changes. */
+    void processBlock();
+    /** Services the plug-in's file descriptors that are ready, as the host's run loop would. */
+    void idle();
+    /** The component's state as the host would save it. */
+    juce::MemoryBlock componentState();
+    /** What the controller reports for the parameter at this position (layout order). */
+    double controllerValue (int parameterIndex);
+    /** Edits the plug-in has announced since the host was loaded. */
+    int announcedEdits() const;
+
+    struct Parts;
+
+private:
+    explicit SdkHost (std::unique_ptr<Parts>);
+    std::unique_ptr<Parts> parts;
+};
 } // namespace vst3test

@@ -142,6 +142,9 @@ void PresetPreviewController::stop()
         // restore would overwrite it, so the preview ends without one.
         if (processor.getStateReplacementCount() == replacementsAfterSwap)
         {
+            // The candidate's note may still ring: it must not go on in the user's sound. It
+            // fades out with the master effects' tails before the user's sound comes back.
+            processor.queueFadingReset();
             processor.writeSoundValuesQuietly (savedSound);
             processor.restoreUnsavedChangesState (savedUnsaved);
             processor.setPreviewLoopRunning (savedLoop);

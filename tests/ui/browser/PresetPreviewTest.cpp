@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vantrel::test
 {
 namespace
@@ -210,6 +212,88 @@ TEST (PresetPreview, FactoryIdsNeverReadTheWorkingDirectoryAndBadFilesChangeNoth
     EXPECT_EQ (rig.preview->getState(), Controller::unavailable);
     EXPECT_EQ (rig.state(), before);
     previous.setAsCurrentWorkingDirectory();
+}
+
+TEST (PresetPreview, TheCandidateFadesOutAtTheEndAndTheNextNotePlaysTheUsersSound)
+{
+    PreviewRig rig;
+    auto& p = rig.h.processor;
+
+    // A candidate whose note still rings when the preview ends.
+    const auto release = (size_t) p.parameterIndexOf ("ampRelease");
+    std::optional<PresetEntry> ringing;
+    for (const auto* entry : flattenPresetManifest (p.getFactoryManifest()))
+        if (const auto xml = entry->available ? loadFactoryPresetXml (entry->xml) : nullptr; xml != nullptr && ! ringing)
+        {
+            VantrelAudioProcessor::SoundValues values;
+            if (p.getPresetSoundValues (*xml, values) && values.parameters[release] >= 1.5f)
+                ringing = *entry;
+        }
+    ASSERT_TRUE (ringing.has_value());
+
+    std::vector<float> out;
+    const auto play = [&]
+    {
+        rig.h.block (blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                out.push_back (rig.h.buffer.getSample (ch, i));
+    };
+    // Samples interleaved per block and channel: a step is between neighbours of one channel.
+    const auto sample = [&] (size_t n, int ch) { return out[(n / blockSize) * 2 * blockSize + (size_t) ch * blockSize + n % blockSize]; };
+    const auto largestStep = [&] (size_t from, size_t to)
+    {
+        float largest = 0.0f;
+        for (size_t n = juce::jmax<size_t> (from, 1); n < to; ++n)
+            for (int ch = 0; ch < 2; ++ch)
+                largest = juce::jmax (largest, std::abs (sample (n, ch) - sample (n - 1, ch)));
+        return largest;
+    };
+
+    rig.preview->setEntry (&*ringing);
+    rig.preview->start();
+    while (rig.preview->getState() == Controller::playing)
+    {
+        play();
+        rig.nowMs += 10.0;
+        rig.preview->tick();
+    }
+    const auto restoreAt = out.size() / 2; // the restore is in place from the next block on
+    for (int b = 0; b < 10; ++b)
+        play();
+    const auto total = out.size() / 2;
+
+    const auto before = largestStep (restoreAt - 960, restoreAt);
+    ASSERT_GT (before, 1.0e-4f) << "the candidate still rings at the end";
+
+    size_t silentFrom = restoreAt;
+    for (size_t n = restoreAt; n < total; ++n)
+        if (sample (n, 0) != 0.0f || sample (n, 1) != 0.0f)
+            silentFrom = n + 1;
+    EXPECT_LE (silentFrom, restoreAt + 480) << "exact silence within 10 ms of the restore";
+    EXPECT_LE (largestStep (restoreAt, silentFrom + 1), before) << "no step in the fade larger than the sound had";
+
+    // The next note: the user's own sound, as a processor that never previewed plays it.
+    perform_test::Harness reference { sampleRate, blockSize };
+    juce::MidiBuffer noteOn;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+    rig.h.block (blockSize, noteOn);
+    reference.block (blockSize, noteOn);
+    double difference = 0.0, level = 0.0;
+    for (int b = 0; b < 20; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto want = reference.buffer.getSample (ch, i);
+                difference = juce::jmax (difference, (double) std::abs (rig.h.buffer.getSample (ch, i) - want));
+                level = juce::jmax (level, (double) std::abs (want));
+            }
+        rig.h.block (blockSize);
+        reference.block (blockSize);
+    }
+    ASSERT_GT (level, 1.0e-3);
+    EXPECT_LE (difference, level * 1.0e-4) << "largest difference from the user's sound, at a peak of " << level;
 }
 
 TEST (PresetPreview, PlayButtonFollowsThePreviewState)

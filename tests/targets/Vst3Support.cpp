@@ -1,0 +1,430 @@
+// The small VST3 host over the SDK's interfaces (see Vst3Support.h). The interface identifiers and
+// the SDK's memory stream come from the framework's own VST3 hosting, linked into this program.
+
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
+#include "targets/Vst3Support.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+using namespace Steinberg;
+
+namespace vst3test
+{
+namespace
+{
+bool matches (const TUID queried, const FUID& candidate) { return FUnknownPrivate::iidEqual (queried, candidate.toTUID()); }
+
+/** The answer of an object that implements one interface besides FUnknown. */
+template <typename Interface>
+tresult answer (Interface* self, const TUID queried, void** obj)
+{
+    if (matches (queried, FUnknown::iid) || matches (queried, Interface::iid))
+    {
+        *obj = self;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+/** Host objects live as long as the host: reference counts do not decide their lifetime. */
+#define VANTREL_HOST_OWNED_REFS                           \
+    uint32 PLUGIN_API addRef() override { return 1; }     \
+    uint32 PLUGIN_API release() override { return 1; }
+
+class ValueQueue : public Vst::IParamValueQueue
+{
+public:
+    explicit ValueQueue (Vst::ParamID idIn) : id (idIn) {}
+
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IParamValueQueue> (this, queried, obj); }
+    VANTREL_HOST_OWNED_REFS
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return static_cast<int32> (points.size()); }
+    tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return kResultFalse;
+        offset = points[(size_t) index].first;
+        value = points[(size_t) index].second;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API addPoint (int32 offset, Vst::ParamValue value, int32& index) override
+    {
+        index = getPointCount();
+        points.emplace_back (offset, value);
+        return kResultTrue;
+    }
+
+private:
+    Vst::ParamID id;
+    std::vector<std::pair<int32, Vst::ParamValue>> points;
+};
+
+class Changes : public Vst::IParameterChanges
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IParameterChanges> (this, queried, obj); }
+    VANTREL_HOST_OWNED_REFS
+
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32> (queues.size()); }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? queues[(size_t) index].get() : nullptr;
+    }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+    {
+        for (size_t i = 0; i < queues.size(); ++i)
+            if (queues[i]->getParameterId() == id)
+            {
+                index = static_cast<int32> (i);
+                return queues[i].get();
+            }
+        index = getParameterCount();
+        queues.push_back (std::make_unique<ValueQueue> (id));
+        return queues.back().get();
+    }
+
+    void add (Vst::ParamID id, Vst::ParamValue value)
+    {
+        int32 index = 0;
+        addParameterData (id, index)->addPoint (0, value, index);
+    }
+    void clear() { queues.clear(); }
+
+private:
+    std::vector<std::unique_ptr<ValueQueue>> queues;
+};
+
+class Application : public Vst::IHostApplication
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IHostApplication> (this, queried, obj); }
+    VANTREL_HOST_OWNED_REFS
+
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char16_t text[] = u"Vantrel test host";
+        std::memcpy (name, text, sizeof (text));
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kResultFalse;
+    }
+};
+
+/** Records every edit the plug-in announces, to send it back in the next process call. */
+class Handler : public Vst::IComponentHandler
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IComponentHandler> (this, queried, obj); }
+    VANTREL_HOST_OWNED_REFS
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+    {
+        recorded.emplace_back (id, value);
+        ++announced;
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> recorded;
+    int announced = 0;
+};
+
+/** The frame of the plug-in's editor, offering the host's run loop. */
+class Frame : public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (matches (queried, FUnknown::iid) || matches (queried, IPlugFrame::iid))
+        {
+            *obj = static_cast<IPlugFrame*> (this);
+            return kResultOk;
+        }
+        if (matches (queried, Linux::IRunLoop::iid))
+        {
+            *obj = static_cast<Linux::IRunLoop*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    VANTREL_HOST_OWNED_REFS
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* rect) override
+    {
+        return view != nullptr && rect != nullptr ? view->onSize (rect) : kInvalidArgument;
+    }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        handlers.emplace_back (handler, fd);
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (const auto& h) { return h.first == handler; }),
+                        handlers.end());
+        return kResultTrue;
+    }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override { return kResultTrue; }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override { return kResultTrue; }
+
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+};
+
+using GetFactory = IPluginFactory* (PLUGIN_API*) ();
+using ModuleEntry = bool (*) (void*);
+
+/** The bundle's binary, loaded once for the program's life. */
+IPluginFactory* factory()
+{
+    static IPluginFactory* const loaded = []() -> IPluginFactory*
+    {
+        auto* handle = dlopen (VANTREL_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return nullptr;
+        if (auto* entry = reinterpret_cast<ModuleEntry> (dlsym (handle, "ModuleEntry")); entry == nullptr || ! entry (handle))
+            return nullptr;
+        auto* get = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+        return get != nullptr ? get() : nullptr;
+    }();
+    return loaded;
+}
+
+struct Stream
+{
+    static juce::MemoryBlock read (Vst::IComponent& component)
+    {
+        MemoryStream stream;
+        if (component.getState (&stream) != kResultOk)
+            return {};
+        return juce::MemoryBlock (stream.getData(), static_cast<size_t> (stream.getSize()));
+    }
+};
+} // namespace
+
+struct SdkHost::Parts
+{
+    Application application;
+    Handler handler;
+    Frame frame;
+    Changes input, output;
+
+    IPtr<Vst::IComponent> component;
+    IPtr<Vst::IAudioProcessor> processor;
+    IPtr<Vst::IEditController> controller;
+    IPtr<Vst::IConnectionPoint> componentPoint, controllerPoint;
+    IPtr<IPlugView> view;
+    std::unique_ptr<juce::Component> parent;
+
+    Vst::ParamID programId = Vst::kNoParamId;
+    int programSteps = 0;
+    std::vector<Vst::ParamID> ids; // the plug-in's parameters in layout order
+
+    static constexpr int blockSize = 512;
+    std::vector<float> left = std::vector<float> (blockSize), right = std::vector<float> (blockSize);
+};
+
+SdkHost::SdkHost (std::unique_ptr<Parts> p) : parts (std::move (p)) {}
+
+std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen)
+{
+    auto* f = factory();
+    if (f == nullptr)
+        return nullptr;
+
+    auto p = std::make_unique<Parts>();
+    for (int32 i = 0; i < f->countClasses(); ++i)
+    {
+        PClassInfo info;
+        if (f->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+        {
+            Vst::IComponent* component = nullptr;
+            if (f->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component)) == kResultOk)
+                p->component = owned (component);
+        }
+    }
+    if (p->component == nullptr || p->component->initialize (&p->application) != kResultOk)
+        return nullptr;
+
+    TUID controllerClass;
+    Vst::IEditController* controller = nullptr;
+    if (p->component->getControllerClassId (controllerClass) != kResultOk
+        || f->createInstance (controllerClass, Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) != kResultOk)
+        return nullptr;
+    p->controller = owned (controller);
+    if (p->controller->initialize (&p->application) != kResultOk)
+        return nullptr;
+
+    p->componentPoint = FUnknownPtr<Vst::IConnectionPoint> (p->component);
+    p->controllerPoint = FUnknownPtr<Vst::IConnectionPoint> (p->controller);
+    if (p->componentPoint == nullptr || p->controllerPoint == nullptr)
+        return nullptr;
+    p->componentPoint->connect (p->controllerPoint);
+    p->controllerPoint->connect (p->componentPoint);
+    p->controller->setComponentHandler (&p->handler);
+
+    for (int32 i = 0; i < p->controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        p->controller->getParameterInfo (i, info);
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+        {
+            p->programId = info.id;
+            p->programSteps = info.stepCount;
+        }
+        else if ((info.flags & Vst::ParameterInfo::kIsBypass) == 0)
+        {
+            p->ids.push_back (info.id);
+        }
+    }
+    if (p->programId == Vst::kNoParamId || p->programSteps <= 0)
+        return nullptr;
+
+    // The editor under our frame: from here on this thread is the plug-in's message thread.
+    if (editorOpen)
+    {
+        p->parent = std::make_unique<juce::Component>();
+        p->parent->setSize (200, 200);
+        p->parent->addToDesktop (0);
+        p->view = owned (p->controller->createView (Vst::ViewType::kEditor));
+        if (p->view == nullptr || p->view->setFrame (&p->frame) != kResultOk
+            || p->view->attached (p->parent->getWindowHandle(), kPlatformTypeX11EmbedWindowID) != kResultOk)
+            return nullptr;
+    }
+
+    p->processor = FUnknownPtr<Vst::IAudioProcessor> (p->component);
+    if (p->processor == nullptr)
+        return nullptr;
+    p->component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+    p->component->activateBus (Vst::kEvent, Vst::kInput, 0, true);
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, Parts::blockSize, 48000.0 };
+    if (p->processor->setupProcessing (setup) != kResultOk || p->component->setActive (true) != kResultOk)
+        return nullptr;
+    p->processor->setProcessing (true);
+
+    return std::unique_ptr<SdkHost> (new SdkHost (std::move (p)));
+}
+
+SdkHost::~SdkHost()
+{
+    auto& p = *parts;
+    p.processor->setProcessing (false);
+    p.component->setActive (false);
+    if (p.view != nullptr)
+    {
+        p.view->removed();
+        p.view->setFrame (nullptr);
+        p.view = nullptr;
+    }
+    p.componentPoint->disconnect (p.controllerPoint);
+    p.controllerPoint->disconnect (p.componentPoint);
+    p.controller->setComponentHandler (nullptr);
+    p.controller->terminate();
+    p.component->terminate();
+}
+
+int SdkHost::numPrograms() const { return parts->programSteps + 1; }
+
+void SdkHost::setProgram (int index)
+{
+    const auto value = static_cast<Vst::ParamValue> (index) / parts->programSteps;
+    parts->controller->setParamNormalized (parts->programId, value);
+    parts->input.add (parts->programId, value);
+}
+
+void SdkHost::restore (const juce::MemoryBlock& componentState)
+{
+    MemoryStream forComponent (const_cast<void*> (componentState.getData()), static_cast<TSize> (componentState.getSize()));
+    parts->component->setState (&forComponent);
+    MemoryStream forController (const_cast<void*> (componentState.getData()), static_cast<TSize> (componentState.getSize()));
+    parts->controller->setComponentState (&forController);
+}
+
+void SdkHost::processBlock()
+{
+    auto& p = *parts;
+    for (const auto& [id, value] : p.handler.recorded)
+        p.input.add (id, value);
+    p.handler.recorded.clear();
+
+    float* channels[] = { p.left.data(), p.right.data() };
+    Vst::AudioBusBuffers out {};
+    out.numChannels = 2;
+    out.channelBuffers32 = channels;
+
+    Vst::ProcessData data {};
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = Parts::blockSize;
+    data.numOutputs = 1;
+    data.outputs = &out;
+    data.inputParameterChanges = &p.input;
+    data.outputParameterChanges = &p.output;
+    p.processor->process (data);
+    p.input.clear();
+
+    // What the processor reports: the host takes it as the plug-in's value, on the controller too.
+    for (int32 i = 0; i < p.output.getParameterCount(); ++i)
+    {
+        auto* queue = p.output.getParameterData (i);
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (queue != nullptr && queue->getPoint (queue->getPointCount() - 1, offset, value) == kResultTrue)
+        {
+            p.controller->setParamNormalized (queue->getParameterId(), value);
+            p.handler.recorded.emplace_back (queue->getParameterId(), value);
+        }
+    }
+    p.output.clear();
+}
+
+void SdkHost::idle()
+{
+    // Only descriptors with something to read: the plug-in's handlers read without waiting.
+    for (int round = 0; round < 100; ++round)
+    {
+        bool any = false;
+        const auto handlers = parts->frame.handlers;
+        for (const auto& [handler, fd] : handlers)
+        {
+            pollfd ready { fd, POLLIN, 0 };
+            if (poll (&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0)
+            {
+                handler->onFDIsSet (fd);
+                any = true;
+            }
+        }
+        if (! any)
+            return;
+    }
+}
+
+juce::MemoryBlock SdkHost::componentState() { return Stream::read (*parts->component); }
+
+double SdkHost::controllerValue (int parameterIndex)
+{
+    return parameterIndex >= 0 && parameterIndex < (int) parts->ids.size()
+               ? parts->controller->getParamNormalized (parts->ids[(size_t) parameterIndex])
+               : -1.0;
+}
+
+int SdkHost::announcedEdits() const { return parts->handler.announced; }
+} // namespace vst3test
