@@ -4,33 +4,55 @@ namespace corvel::widgets
 {
 namespace
 {
-/** Waits for the first focus change and then hands the focus to the component; owns itself. */
-class PendingFocus final : private juce::FocusChangeListener
+/** Watches the focus until it first leaves the component; when something other than the user's
+    click took it away (the window handing the focus back to what it had before a menu opened),
+    hands it back once. Owns itself. */
+class PendingFocus final : private juce::FocusChangeListener, private juce::MouseListener
 {
 public:
-    explicit PendingFocus (juce::Component& c) : target (&c) { juce::Desktop::getInstance().addFocusChangeListener (this); }
+    explicit PendingFocus (juce::Component& c) : target (&c)
+    {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+        juce::Desktop::getInstance().addGlobalMouseListener (this);
+    }
 
-    ~PendingFocus() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+    ~PendingFocus() override
+    {
+        juce::Desktop::getInstance().removeGlobalMouseListener (this);
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+    }
 
 private:
     void globalFocusChanged (juce::Component* focused) override
     {
-        if (auto* component = target.getComponent(); component != nullptr && focused != component && focused != nullptr
-                                                       && component->isShowing()
-                                                       && focused->getTopLevelComponent() == component->getTopLevelComponent())
+        auto* component = target.getComponent();
+        if (component != nullptr && focused == component)
+            return; // it has the focus: keep watching until the focus first leaves it
+        if (component != nullptr && focused != nullptr && component->isShowing() && ! clickedSince()
+            && focused->getTopLevelComponent() == component->getTopLevelComponent())
+        {
+            // A text field keeps what was selected in it, so typing still replaces the name.
+            auto* field = dynamic_cast<juce::TextEditor*> (component);
+            const auto selection = field != nullptr ? field->getHighlightedRegion() : juce::Range<int>();
             component->grabKeyboardFocus();
+            if (field != nullptr)
+                field->setHighlightedRegion (selection);
+        }
         delete this;
     }
 
+    void mouseDown (const juce::MouseEvent&) override { clicked = true; }
+    bool clickedSince() const { return clicked; }
+
     juce::Component::SafePointer<juce::Component> target;
+    bool clicked = false;
 };
 } // namespace
 
 void grabKeyboardFocusWhenActive (juce::Component& component)
 {
     component.grabKeyboardFocus();
-    if (component.hasKeyboardFocus (false) || ! component.isShowing())
-        return;
-    new PendingFocus (component);
+    if (component.isShowing())
+        new PendingFocus (component);
 }
 } // namespace corvel::widgets

@@ -4,10 +4,10 @@
 
 namespace corvel::widgets
 {
-/** Gives the component the keyboard focus; when its window does not hold the system's focus at
-    that moment (a popup menu that has just closed may still hold it, above all on a display
-    without a window manager), the component takes the focus as soon as its window has it again,
-    instead of whatever the window last had focused. Nothing more happens once the component is
-    gone or the focus has moved once. Message thread only. */
+/** Gives the component the keyboard focus, and keeps it there when its window, regaining the
+    system's focus from a popup menu that has just closed (above all on a display without a window
+    manager), hands the focus back to what it had focused before the menu. The first time the focus
+    leaves the component without a mouse click since, it is taken back once; after any other
+    change, or once the component is gone, nothing more happens. Message thread only. */
 void grabKeyboardFocusWhenActive (juce::Component& component);
 } // namespace corvel::widgets
