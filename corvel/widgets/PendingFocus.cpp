@@ -4,9 +4,9 @@ namespace corvel::widgets
 {
 namespace
 {
-/** Watches the focus until it first leaves the component; when something other than the user's
-    click took it away (the window handing the focus back to what it had before a menu opened),
-    hands it back once. Owns itself. */
+/** Watches the focus until it first leaves the component; when it went elsewhere in the window,
+    outside the component's own parent, without a click since (the window handing the focus back
+    to what it had before a menu opened), hands it back once. Owns itself. */
 class PendingFocus final : private juce::FocusChangeListener, private juce::MouseListener
 {
 public:
@@ -29,7 +29,8 @@ private:
         if (component != nullptr && focused == component)
             return; // it has the focus: keep watching until the focus first leaves it
         if (component != nullptr && focused != nullptr && component->isShowing() && ! clickedSince()
-            && focused->getTopLevelComponent() == component->getTopLevelComponent())
+            && focused->getTopLevelComponent() == component->getTopLevelComponent()
+            && ! isAround (*component, *focused))
         {
             // A text field keeps what was selected in it, so typing still replaces the name.
             auto* field = dynamic_cast<juce::TextEditor*> (component);
@@ -39,6 +40,13 @@ private:
                 field->setHighlightedRegion (selection);
         }
         delete this;
+    }
+
+    // The focus moved to a neighbour by keyboard (Tab within a dialog) rather than handed back.
+    static bool isAround (juce::Component& component, juce::Component& focused)
+    {
+        auto* parent = component.getParentComponent();
+        return parent != nullptr && parent->isParentOf (&focused);
     }
 
     void mouseDown (const juce::MouseEvent&) override { clicked = true; }
