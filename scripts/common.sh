@@ -16,6 +16,8 @@ VANTREL_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils x11-apps imagemagick
     libxtst6 libgl1-mesa-dri
+    # System faces for the characters the embedded faces lack: symbols, and CJK scripts.
+    fonts-dejavu-core fonts-wqy-microhei
 )
 
 as_root() {

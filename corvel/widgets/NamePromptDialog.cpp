@@ -3,6 +3,7 @@
 #include "corvel/widgets/DialogAccessibilityHandler.h"
 #include "corvel/widgets/FloatingPanel.h"
 #include "corvel/widgets/ModalDialogOwner.h"
+#include "corvel/widgets/PendingFocus.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
 #include "corvel/widgets/Typography.h"
@@ -103,9 +104,9 @@ public:
     /** The field starts with the focus and its whole text selected, so typing replaces it. */
     void focusInitialComponent()
     {
-        if (field.getPeer() != nullptr)
-            field.grabKeyboardFocus();
         field.selectAll();
+        if (field.getPeer() != nullptr)
+            grabKeyboardFocusWhenActive (field);
     }
 
     void commit()

@@ -1,6 +1,7 @@
 #include "corvel/widgets/PresetNavigator.h"
 
 #include "corvel/widgets/InlineValueEditor.h"
+#include "corvel/widgets/PendingFocus.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Typography.h"
 
@@ -219,7 +220,7 @@ void PresetNavigator::beginPresetNameEdit()
     addAndMakeVisible (*nameEditor);
     resized();
     nameEditor->selectAll();
-    nameEditor->grabKeyboardFocus();
+    grabKeyboardFocusWhenActive (*nameEditor);
     repaint();
 }
 

@@ -792,6 +792,9 @@ void StepPhraseGrid::paint (juce::Graphics& g)
         const auto n = step.note;
         if (n < lowestNote || n > highest)
             continue;
+        // A tie continues the step before it: its bar and label were drawn from the note's start.
+        if (k > first && step.tie && steps[(size_t) (k - 1)].note == n)
+            continue;
 
         auto runLength = 1;
         while (isTieOf (k + runLength, n))
@@ -812,9 +815,21 @@ void StepPhraseGrid::paint (juce::Graphics& g)
             g.fillRect (bar.withWidth (juce::jmin (3.0f, bar.getWidth())));
         }
 
-        if (showsNoteNames && bar.getHeight() >= 14.0f && bar.getWidth() >= 24.0f)
-            typography::drawText (g, TextStyle::label, noteName (n, bar.getWidth() >= 36.0f), bar.reduced (4.0f, 0.0f),
-                                  base, juce::Justification::centred);
+        if (showsNoteNames && bar.getHeight() >= 14.0f)
+        {
+            // The longest name that fits the bar whole; none rather than a squeezed or cut one.
+            const auto room = bar.getWidth() - 8.0f;
+            const auto labelFont = typography::font (TextStyle::label);
+            for (const bool withOctave : { true, false })
+            {
+                const auto name = noteName (n, withOctave);
+                if (measureTextWidth (labelFont, name) <= room)
+                {
+                    typography::drawText (g, TextStyle::label, name, bar.reduced (4.0f, 0.0f), base, juce::Justification::centred);
+                    break;
+                }
+            }
+        }
     }
 
     g.setColour (border);

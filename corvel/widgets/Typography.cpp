@@ -1,5 +1,6 @@
 #include "corvel/widgets/Typography.h"
 
+#include "corvel/widgets/GlyphFallback.h"
 #include "corvel/widgets/Theme.h"
 
 #include <CorvelFonts.h>
@@ -98,7 +99,7 @@ juce::Typeface::Ptr loadTypeface (const char* data, int size, const char* what)
         juce::Logger::writeToLog (juce::String ("typography: failed to load embedded ") + what + " face");
         return nullptr;
     }
-    return face;
+    return withSystemFallback (face, data, size);
 }
 
 // Each face is a function-local static: created once even when two threads ask together.

@@ -252,11 +252,7 @@ void Editor::readSettings()
 void Editor::wireCallbacks()
 {
     settingsPanel.onClose = [this] { closeOverlays(); };
-    settingsPanel.onScaleChanged = [this] (float value)
-    {
-        setDisplayScale (value, true);
-        settingsPanel.setScale (displayScale);
-    };
+    settingsPanel.onScaleChanged = [this] (float value) { chooseDisplayScale (value, true); };
     settingsPanel.onTooltipsChanged = [this] (bool value) { setTooltipsEnabled (value); };
     settingsPanel.onThemeSelected = [this] (const juce::String& id) { selectTheme (id); };
     settingsPanel.onThemeFileDropped = [this] (const juce::File& file) { importThemeFile (file); };
@@ -450,6 +446,7 @@ void Editor::setOverlay (OverlayKind kind)
         case OverlayKind::settings:
             settingsPanel.toFront (false);
             settingsPanel.setScale (displayScale);
+            updateScaleAvailability();
             settingsPanel.setTooltipsEnabled (showTooltips);
             settingsPanel.setThemeId (themeName);
             settingsPanel.setCustomAccent (customAccentColour());
@@ -490,11 +487,40 @@ void Editor::openSettingsPanel() { setOverlay (OverlayKind::settings); }
 
 void Editor::setDisplayScale (float scale, bool continuousGesture)
 {
-    displayScale = clampScale (scale);
+    applyDisplayScale (clampScale (scale));
     storeDisplayScale (continuousGesture);
+}
+
+void Editor::chooseDisplayScale (float scale, bool coalesce)
+{
+    const auto wanted = clampScale (scale);
+    const auto fitting = scaleFittingArea (wanted, screenAreaForFitting());
+    applyDisplayScale (fitting);
+    if (settingsFile != nullptr)
+    {
+        if (coalesce)
+            settingsFile->setValueCoalesced ("displayScale", (double) wanted);
+        else
+            settingsFile->setValue ("displayScale", (double) wanted);
+    }
+    updateScaleAvailability();
+    if (fitting < wanted - 0.001f)
+        showToast (juce::String (juce::roundToInt (wanted * 100.0f)) + "% does not fit this screen: showing "
+                       + juce::String (juce::roundToInt (fitting * 100.0f)) + "%",
+                   corvel::widgets::Toast::info);
+}
+
+void Editor::applyDisplayScale (float scale)
+{
+    displayScale = scale;
     setSize (scaled (designWidth, displayScale), scaled (designHeight, displayScale));
     content.setTransform (juce::AffineTransform::scale (displayScale));
     settingsPanel.setScale (displayScale);
+}
+
+void Editor::updateScaleAvailability()
+{
+    settingsPanel.setLargestScaleAvailable (scaleFittingArea (maxScale, screenAreaForFitting()));
 }
 
 void Editor::storeDisplayScale (bool coalesce)
@@ -1165,7 +1191,7 @@ void Editor::stepZoom (bool up)
                 break;
             }
     }
-    setDisplayScale (next);
+    chooseDisplayScale (next, false);
 }
 
 void Editor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) { knobRegistry.clearDropHighlights(); }

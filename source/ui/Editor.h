@@ -114,6 +114,10 @@ public:
     /** Clamps to 0.75..1.5, stores it and resizes the window to the design size at that scale.
         A continuous gesture (a slider being dragged) coalesces its writes to the settings file. */
     void setDisplayScale (float scale, bool continuousGesture = false);
+    /** A scale the user chose while the editor is open: stored as chosen (for a larger screen),
+        shown at the largest zoom step up to it that fits the screen, with a toast when that is
+        smaller. */
+    void chooseDisplayScale (float scale, bool coalesce = false);
     float getDisplayScale() const noexcept { return displayScale; }
     void setTooltipsEnabled (bool enabled);
     bool hasTooltipLayer() const noexcept { return tooltipLayer != nullptr; }
@@ -240,11 +244,14 @@ private:
     void finishTutorialOnRoute();
     void readSettings();
     void storeDisplayScale (bool coalesce);
+    void applyDisplayScale (float scale);
+    /** Marks the settings panel's scale tabs that fit the screen. */
+    void updateScaleAvailability();
     void storeAppearanceAdjust();
     void stepZoom (bool up);
     void layoutChildren();
     void storeThemeSelection (const juce::String& themeId, const juce::String& themeJson);
-    void finishThemeChange (bool syncWidgetTheme);
+    void finishThemeChange (bool syncWidgetTheme, bool ownPalette);
     void promptForPresetName (const juce::String& initialName, std::function<void (juce::String)> commit);
     /** Loads a user preset file; a file that is no preset shows why and changes nothing. */
     bool loadUserPresetFile (const juce::File& file);

@@ -30,6 +30,7 @@ void Editor::applyTheme()
 {
     const bool dark = resolveDarkAppearance();
     bool widgetThemeImported = false;
+    bool ownPalette = true; // a built-in palette or one grown from an accent, not a file's colours
     if (! theme::selectBuiltInTheme (themeName.toRawUTF8(), dark))
     {
         // The stored text is read again at every open; it is as untrusted as a file, and anything
@@ -42,6 +43,7 @@ void Editor::applyTheme()
         {
             theme::applyPreparedTheme (prepared, dark);
             widgetThemeImported = prepared.shape == theme::PreparedTheme::Shape::widgetTheme;
+            ownPalette = prepared.shape == theme::PreparedTheme::Shape::customAccent;
             if (prepared.shape == theme::PreparedTheme::Shape::customAccent)
                 settingsPanel.setCustomAccent (prepared.accent);
         }
@@ -51,12 +53,15 @@ void Editor::applyTheme()
             themeName = "dark"; // the settings file keeps what the user chose
         }
     }
-    finishThemeChange (! widgetThemeImported);
+    finishThemeChange (! widgetThemeImported, ownPalette);
 }
 
-void Editor::finishThemeChange (bool syncWidgetTheme)
+void Editor::finishThemeChange (bool syncWidgetTheme, bool ownPalette)
 {
     theme::adjustPalette (appearanceBrightness, appearanceContrast);
+    // A theme file's colours are the user's own choice and stay as the file gives them.
+    if (ownPalette)
+        theme::keepTextsReadable();
     if (syncWidgetTheme)
         theme::syncWidgetTheme();
     applyThemeToSubtree (content);
@@ -125,7 +130,8 @@ void Editor::applyImportedThemeJson (const juce::String& json, const juce::Strin
     storeThemeSelection ("custom", json);
     if (prepared.shape == theme::PreparedTheme::Shape::customAccent)
         settingsPanel.setCustomAccent (prepared.accent);
-    finishThemeChange (prepared.shape != theme::PreparedTheme::Shape::widgetTheme);
+    finishThemeChange (prepared.shape != theme::PreparedTheme::Shape::widgetTheme,
+                       prepared.shape == theme::PreparedTheme::Shape::customAccent);
     showToast (displayName.isEmpty() ? juce::String ("Custom theme applied") : "Theme applied: " + displayName,
                corvel::widgets::Toast::success);
 }

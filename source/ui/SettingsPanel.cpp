@@ -299,6 +299,17 @@ void SettingsPanel::setScale (float scale)
         scaleTabs[i]->setToggleState (sameScale (scaleSteps[i], scale), juce::dontSendNotification);
 }
 
+void SettingsPanel::setLargestScaleAvailable (float scale)
+{
+    for (size_t i = 0; i < scaleTabs.size(); ++i)
+    {
+        const bool fits = scaleSteps[i] <= scale + 0.001f;
+        const auto text = juce::String (juce::roundToInt (scaleSteps[i] * 100.0f)) + "% editor scale";
+        scaleTabs[i]->setEnabled (fits);
+        scaleTabs[i]->setTooltip (fits ? text : text + " (does not fit this screen)");
+    }
+}
+
 void SettingsPanel::setTooltipsEnabled (bool enabled)
 {
     tooltipsOnTab.setToggleState (enabled, juce::dontSendNotification);

@@ -43,6 +43,9 @@ public:
 
     /** Lights the tab of that scale; a scale matching none leaves all four off. */
     void setScale (float scale);
+    /** The tabs of larger scales than this one show as unavailable (their window would not fit
+        the screen); the others as available. */
+    void setLargestScaleAvailable (float scale);
     void setTooltipsEnabled (bool enabled);
     void setAppearanceAdjust (float brightness, float contrast);
     /** "auto", "light" or "dark" exactly; any other text lights AUTO. */

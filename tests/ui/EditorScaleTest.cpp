@@ -2,6 +2,7 @@
 // and from a display too small for the stored scale.
 
 #include "ui/rig/EditorRig.h"
+#include "ui/rig/Lookup.h"
 #include "widgets/harness/Input.h"
 
 namespace vantrel::test
@@ -166,5 +167,41 @@ TEST_F (EditorRig, ZoomKeysStepThroughTheScalesAndStoreEachStep)
             EXPECT_EQ (editor->getWidth(), juce::roundToInt (1368.0f * expected));
         }
     }
+}
+TEST_F (EditorRig, AScaleChosenWhileOpenFitsTheScreenAndKeepsTheChoice)
+{
+    REQUIRE_X_INPUT();
+
+    // A 1920 x 1080 screen less a panel: 125 % (1710 x 1130) and 150 % would reach off the screen.
+    ui::Editor::setScreenAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1920, 1040); });
+    auto editor = openEditor();
+    EditorWindow window (*editor);
+    ASSERT_TRUE (window.isFocused());
+    editor->setOverlay (ui::OverlayKind::settings);
+    auto& panel = editor->getSettingsPanel();
+
+    // The tabs that cannot fit show as unavailable, and a click on one changes nothing.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (panel.getScaleTab (i).isEnabled(), i < 2) << i;
+    xinput->clickCentre (panel.getScaleTab (3));
+    widgets_test::pumpMessages (200);
+    EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1368, 904));
+
+    // Zooming in by key asks for 125 %: the window stays at the largest step that fits, says so,
+    // and the settings keep 125 % for a larger screen.
+    xinput->pressKey (widgets_test::XInput::controlKey);
+    xinput->tapKey ((unsigned long) '=');
+    xinput->releaseKey (widgets_test::XInput::controlKey);
+    ASSERT_TRUE (pumpUntil ([&] { return storedSetting ("displayScale") == "1.25"; }, keyTimeout));
+    EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1368, 904));
+    EXPECT_TRUE (toastTexts (editor->getContent()).contains ("125% does not fit this screen: showing 100%"))
+        << toastTexts (editor->getContent()).joinIntoString ("|");
+
+    // On a screen with room the same choice is taken as it is.
+    ui::Editor::setScreenAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 2200, 1500); });
+    editor->chooseDisplayScale (1.5f);
+    EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (2052, 1356));
+    EXPECT_TRUE (panel.getScaleTab (3).isEnabled());
+    ui::Editor::setScreenAreaForTesting ({});
 }
 } // namespace vantrel::test

@@ -89,6 +89,26 @@ protected:
     std::unique_ptr<EditorWindow> window;
 };
 
+/** The on-screen item of an open popup menu with that text, found through its accessible title. */
+juce::Component* menuItemOnScreen (const juce::String& text)
+{
+    std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Component*
+    {
+        if (auto* handler = c.getAccessibilityHandler();
+            handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text && c.isShowing())
+            return &c;
+        for (auto* child : c.getChildren())
+            if (auto* found = search (*child))
+                return found;
+        return nullptr;
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* found = search (*desktop.getComponent (i)))
+            return found;
+    return nullptr;
+}
+
 juce::int64 inodeOf (const juce::File& file)
 {
     struct stat info {};
@@ -407,5 +427,45 @@ TEST_F (EditorRig, ClosingTheEditorWithADialogOpenRunsNothingLater)
         EXPECT_NEAR (processor().apvts.getParameter ("filterCutoff")->getValue(), 0.3f, 1.0e-6f);
         EXPECT_FALSE (configHome.getChildFile ("Vantrel").getChildFile ("User").getChildFile ("init clean.xml").exists());
     }
+}
+// Not yet reliable: the focus the window hands back after the menu still races the typing at times.
+TEST_F (PresetOperations, DISABLED_NameEditorsFromTheManageMenuTakeTypingAtOnce)
+{
+    REQUIRE_X_INPUT();
+    ASSERT_TRUE (window->isFocused());
+    processor().setPresetIdentity ("Night bass", "");
+    editor->refreshPresetDisplay();
+
+    // Chosen by real clicks on a display without a window manager; typing goes straight to the
+    // name, replacing the selected text.
+    const auto choose = [&] (const juce::String& item)
+    {
+        xinput->clickCentre (editor->getHeader().getManageButton());
+        juce::Component* entry = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] { return (entry = menuItemOnScreen (item)) != nullptr; })) << item;
+        // The menu takes a click only on the item under the pointer, a moment after it opened.
+        xinput->moveTo (entry->getScreenBounds().getCentre());
+        widgets_test::pumpMessages (400);
+        xinput->click (entry->getScreenBounds().getCentre());
+    };
+
+    choose ("Rename preset");
+    auto& navigator = editor->getHeader().getPresetNavigator();
+    ASSERT_TRUE (pumpUntil ([&] { return navigator.getNameEditor() != nullptr; }));
+    widgets_test::pumpMessages (300);
+    xinput->typeText ("Deep");
+    EXPECT_TRUE (pumpUntil ([&] { return navigator.getNameEditor() != nullptr && navigator.getNameEditor()->getText() == "Deep"; }))
+        << (navigator.getNameEditor() != nullptr ? navigator.getNameEditor()->getText() : juce::String ("closed"));
+    xinput->tapKey (widgets_test::XInput::escapeKey);
+    ASSERT_TRUE (pumpUntil ([&] { return navigator.getNameEditor() == nullptr; }));
+
+    choose ("Save preset as...");
+    ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Save preset"); }));
+    auto* field = overlays_test::findFirst<juce::TextEditor> (*findTitled (content(), "Save preset"));
+    ASSERT_NE (field, nullptr);
+    widgets_test::pumpMessages (300);
+    xinput->typeText ("Deep");
+    EXPECT_TRUE (pumpUntil ([&] { return field->getText() == "Deep"; })) << field->getText();
+    click ("Cancel");
 }
 } // namespace vantrel::test

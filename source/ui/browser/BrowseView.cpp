@@ -196,6 +196,7 @@ public:
     std::function<bool (const juce::String&)> isFavourite;
     /** Why an unusable user file cannot be loaded, shown on its second line. */
     std::function<juce::String (const PresetEntry*)> problemFor;
+    std::function<bool (const PresetEntry*)> isUser;
     corvel::widgets::EmptyState emptyState;
 
     ResultsList() : RowColumn (BrowseView::resultRowHeight)
@@ -281,7 +282,7 @@ public:
         const auto text = entry.available ? palette.textPrimary : palette.textDisabled;
         typography::drawText (g, TextRole::body, entry.displayName, column.withHeight (28).toFloat(), text, juce::Justification::centredLeft);
         const auto problem = problemFor != nullptr ? problemFor (&entry) : juce::String();
-        typography::drawText (g, TextRole::bodySmall, problem.isNotEmpty() ? problem : entry.description.isNotEmpty() ? entry.description : entry.xml,
+        typography::drawText (g, TextRole::bodySmall, problem.isNotEmpty() ? problem : presenters::shownPresetDescription (entry, isUser != nullptr && isUser (&entry)),
                               column.withY (column.getY() + 28).withHeight (32).toFloat(), entry.available ? palette.textSecondary : palette.textDisabled,
                               juce::Justification::centredLeft);
     }
@@ -391,6 +392,8 @@ struct BrowseView::Impl : public juce::Component
         resultsList.onActivate = [this] (int index) { loadPresetAt (index); };
         resultsList.isFavourite = [this] (const juce::String& id) { return presenter.isFavourite (id); };
         resultsList.problemFor = [this] (const PresetEntry* entry) { return presenter.problemFor (entry); };
+        resultsList.isUser = [this] (const PresetEntry* entry) { return presenter.isUserEntry (entry); };
+        detailPanel.isUserEntry = [this] (const PresetEntry* entry) { return presenter.isUserEntry (entry); };
         categoryRail.onCategorySelected = [this] (int index)
         {
             selectedCategory = index;

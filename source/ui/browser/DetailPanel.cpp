@@ -1,6 +1,7 @@
 #include "ui/browser/DetailPanel.h"
 
 #include "ui/TokenPalette.h"
+#include "ui/browser/PresetCataloguePresenter.h"
 #include "ui/theme/IconSet.h"
 #include "ui/theme/Typography.h"
 
@@ -206,6 +207,7 @@ void DetailPanel::paint (juce::Graphics& g)
         return;
 
     const auto& palette = tokens();
+    const bool userEntry = isUserEntry != nullptr && isUserEntry (entry);
     auto content = getLocalBounds().reduced (inset);
     content.removeFromBottom (juce::jmin (bottomBand, content.getHeight()));
     Sections sections { content };
@@ -217,7 +219,7 @@ void DetailPanel::paint (juce::Graphics& g)
         const auto body = sectionTitle (g, sections.take (64, 24), "DESCRIPTION");
         g.setColour (palette.textSecondary);
         g.setFont (typography::font (TextRole::body));
-        g.drawFittedText (entry->description.isNotEmpty() ? entry->description : entry->xml, body, juce::Justification::topLeft, 3);
+        g.drawFittedText (presenters::shownPresetDescription (*entry, userEntry), body, juce::Justification::topLeft, 3);
     }
 
     if (! entry->tryThis.empty() && sections.rest.getHeight() > 75)
@@ -290,7 +292,7 @@ void DetailPanel::paint (juce::Graphics& g)
     {
         auto body = sectionTitle (g, sections.take (58, 0), "METADATA");
         const auto first = body.removeFromTop (juce::jmin (24, body.getHeight()));
-        typography::drawText (g, TextRole::bodySmall, (summary.author.isNotEmpty() ? summary.author : "Factory") + " / " + (summary.date.isNotEmpty() ? summary.date : "DATE -"),
+        typography::drawText (g, TextRole::bodySmall, presenters::shownPresetAuthor (summary.author, userEntry) + " / " + (summary.date.isNotEmpty() ? summary.date : "DATE -"),
                               first.toFloat(), palette.textSecondary, juce::Justification::centredLeft);
         typography::drawText (g, TextRole::bodySmall, summary.pack.isNotEmpty() ? summary.pack : categoryLabel,
                               body.removeFromTop (juce::jmin (24, body.getHeight())).toFloat(), palette.textTertiary, juce::Justification::centredLeft);

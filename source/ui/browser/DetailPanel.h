@@ -28,6 +28,8 @@ public:
 
     std::function<void()> onClose, onLoad, onFavouriteToggled;
     std::function<void (const juce::String&)> onDescriptorClicked;
+    /** Tells the user's own presets from factory ones (their descriptions and authors differ). */
+    std::function<bool (const PresetEntry*)> isUserEntry;
 
     const presenters::PresetSummary& getSummary() const noexcept { return summary; }
     presenters::PresetPreviewController& getPreviewController() noexcept { return previewController; }

@@ -100,6 +100,20 @@ juce::String presetSearchText (const PresetEntry& entry)
     return text.toLowerCase();
 }
 
+juce::String shownPresetDescription (const PresetEntry& entry, bool isUser)
+{
+    if (entry.description.isNotEmpty() || isUser)
+        return entry.description;
+    return entry.xml;
+}
+
+juce::String shownPresetAuthor (const juce::String& author, bool isUser)
+{
+    if (author.isNotEmpty())
+        return author;
+    return isUser ? "User" : "Factory";
+}
+
 UserPresetRecord readUserPresetEntry (const juce::File& file)
 {
     const auto stamp = stampOf (file);

@@ -61,6 +61,14 @@ UserPresetRecord readUserPresetEntry (const juce::File& file);
     at most 256 characters. */
 juce::String cleanPresetText (const juce::String& text);
 
+/** The description a results row and the detail panel show: the preset's own, else a factory
+    preset's id; a user preset without one shows nothing, as its id is the file's full path. */
+juce::String shownPresetDescription (const PresetEntry& entry, bool isUser);
+
+/** Who made a preset, for the metadata line: its author, else "User" for the user's own preset
+    and "Factory" for one that ships with the product. */
+juce::String shownPresetAuthor (const juce::String& author, bool isUser);
+
 /** The lower-case text a search query is looked for in. */
 juce::String presetSearchText (const PresetEntry& entry);
 

@@ -200,4 +200,66 @@ void adjustPalette (float brightness, float contrast)
     tokens().deriveControlColours();
     LookAndFeel::applyThemeColoursToAll();
 }
+
+namespace
+{
+double worstContrast (juce::Colour text, std::initializer_list<juce::Colour> surfaces)
+{
+    auto worst = 21.0;
+    for (const auto surface : surfaces)
+        worst = std::min (worst, contrastRatio (text, surface));
+    return worst;
+}
+
+juce::Colour atLightness (juce::Colour colour, double lightness)
+{
+    auto lab = oklabFromColour (colour);
+    lab.L = juce::jlimit (0.0, 1.0, lightness);
+    return colourFromOklab (lab).withAlpha (colour.getAlpha());
+}
+} // namespace
+
+void keepTextsReadable()
+{
+    // Value controls shade bg.surface2 a little lighter at the top and darker at the bottom.
+    const auto surface = token ("bg.surface"), surface2 = token ("bg.surface2");
+    const auto lifted = surface2.interpolatedWith (juce::Colours::white, 0.1f);
+    const auto shaded = surface2.interpolatedWith (juce::Colours::black, 0.1f);
+    const std::pair<const char*, double> rules[] = {
+        { "text.primary", 4.5 }, { "text.secondary", 4.5 }, { "indicator.modulation", 4.5 }, { "text.tertiary", 3.0 }
+    };
+    bool changed = false;
+    for (const auto& [name, minimum] : rules)
+    {
+        auto& colour = token (name);
+        if (worstContrast (colour, { surface, surface2, lifted, shaded }) >= minimum)
+            continue;
+
+        // The side the text is on, unless only the other one can reach the ratio.
+        const auto L = oklabFromColour (colour).L;
+        const auto surfaceL = (oklabFromColour (surface).L + oklabFromColour (surface2).L) / 2.0;
+        auto target = L >= surfaceL ? 1.0 : 0.0;
+        if (worstContrast (atLightness (colour, target), { surface, surface2, lifted, shaded }) < minimum)
+            target = 1.0 - target;
+
+        // The least move from L towards the target that reaches the ratio.
+        double near = L, far = target;
+        for (int step = 0; step < 24; ++step)
+        {
+            const auto mid = (near + far) / 2.0;
+            if (worstContrast (atLightness (colour, mid), { surface, surface2, lifted, shaded }) >= minimum)
+                far = mid;
+            else
+                near = mid;
+        }
+        colour = atLightness (colour, far);
+        changed = true;
+    }
+
+    if (changed)
+    {
+        tokens().deriveControlColours();
+        LookAndFeel::applyThemeColoursToAll();
+    }
+}
 } // namespace vantrel::ui::theme

@@ -56,4 +56,11 @@ juce::String tokenNameFor (juce::Colour colour);
     colours around bg.surface (above 1 only as far as text.primary keeps 4.5:1 on it). Brightness
     within 0.0001 of 0 and contrast within 0.0001 of 1 change nothing. */
 void adjustPalette (float brightness, float contrast);
+
+/** Keeps the texts that controls draw readable on the surfaces they sit on (bg.surface, and
+    bg.surface2 with the shading of value controls, 10 % towards white and towards black): text.primary, text.secondary and indicator.modulation at 4.5:1 at least,
+    text.tertiary at 3:1. A token short of its ratio moves in OKLab lightness, keeping its hue, by
+    the least that reaches the ratio (towards black or white, whichever side can reach it); tokens
+    that have their ratio stay exactly as they are. */
+void keepTextsReadable();
 } // namespace vantrel::ui::theme

@@ -32,6 +32,9 @@ constexpr RoleToken roleTokens[] = {
     { R::accentSecondary, "accent.modRing" },
     { R::accentSelection, "accent.selection" },
     { R::accentModRing, "accent.modRing" },
+    // Modulated values and marks are drawn in it: the default theme's near-white would vanish on
+    // a light palette's surfaces.
+    { R::indicatorModulation, "indicator.modulation" },
     { R::accentEmber, "accent.ember" },
     { R::accentLive, "accent.live" },
     { R::semanticWarn, "semantic.warn" },
@@ -71,6 +74,7 @@ ThemePalette paletteFromWidgetTheme (const corvel::Theme& widgetTheme)
     p["accent.hero"] = role (R::borderFocus);
     p["accent.selection"] = role (R::accentSelection);
     p["accent.modRing"] = role (R::accentModRing);
+    p["indicator.modulation"] = role (R::indicatorModulation);
     p["accent.ember"] = role (R::accentEmber);
     p["accent.live"] = role (R::accentLive);
     p["semantic.warn"] = role (R::semanticWarn);

@@ -316,6 +316,31 @@ TEST_F (Browse, TheCategoryRailShowsThatItScrollsAndKeepsTheChosenRowInView)
     EXPECT_EQ (view().getCategoryRowBounds (0).getY(), BrowseView::bandTop);
 }
 
+TEST_F (Browse, AUserPresetShowsNoPathAndItsOwnMaker)
+{
+    auto* xinput = XInput::get();
+    if (xinput == nullptr)
+        VANTREL_SKIP_OR_FAIL ("no X display with XTest");
+    window = std::make_unique<EditorWindow> (*editor);
+    ASSERT_TRUE (view().selectCategory ("__user__"));
+
+    // "Plain" has no description: neither its row nor the detail panel shows its file's path.
+    xinput->click (screen (view().getResultRowBounds (indexOf ("Plain")).getCentre()));
+    ASSERT_TRUE (pumpUntil ([&] { return view().getSelectedResult() == indexOf ("Plain"); }, inputTimeout));
+    widgets_test::pumpMessages (50);
+    const auto pathStart = userFolder.getFullPathName().substring (0, 12);
+    const auto shown = widgets_test::paintedText (view());
+    EXPECT_FALSE (shown.contains (pathStart)) << shown;
+    // Spaces draw no glyph.
+    EXPECT_TRUE (shown.contains ("User/DATE-")) << shown;
+    EXPECT_FALSE (shown.contains ("Factory/")) << shown;
+
+    // One with a description shows it.
+    xinput->click (screen (view().getResultRowBounds (indexOf ("Growl")).getCentre()));
+    ASSERT_TRUE (pumpUntil ([&] { return view().getSelectedResult() == indexOf ("Growl"); }, inputTimeout));
+    EXPECT_TRUE (widgets_test::paintedText (view().getDetailPanel()).contains ("darkandwide"));
+}
+
 TEST_F (Browse, ALateContinuationDoesNothing)
 {
     std::function<void()> continuation;

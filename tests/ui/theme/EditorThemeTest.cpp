@@ -93,7 +93,9 @@ TEST_F (EditorTheme, ALightThemeReachesTheWidgetThemeTheComponentsAndTheBackgrou
     EXPECT_EQ (widget.colour (corvel::ColourRole::accentPrimaryText), ui::tokens().bgGround);
     EXPECT_EQ (widget.colour (corvel::ColourRole::textMuted), opaque (0x466050)); // text.tertiary
     EXPECT_EQ (widget.colour (corvel::ColourRole::surfaceLifted), defaults.colour (corvel::ColourRole::surfaceLifted));
-    EXPECT_EQ (widget.colour (corvel::ColourRole::indicatorModulation), defaults.colour (corvel::ColourRole::indicatorModulation));
+    // Modulated values follow the palette: the default theme's near-white would vanish here.
+    EXPECT_EQ (widget.colour (corvel::ColourRole::indicatorModulation), ui::tokens().indicatorModulation);
+    EXPECT_EQ (ui::tokens().indicatorModulation, opaque (0x060D12));
 
     EXPECT_EQ (heading.findColour (juce::Label::textColourId), opaque (0x243830)); // text.secondary
     EXPECT_EQ (name.findColour (juce::Label::textColourId), opaque (0x466050));    // text.tertiary

@@ -67,6 +67,47 @@ juce::Image renderComponent (juce::Component& component, juce::Colour background
                            background);
 }
 
+namespace
+{
+class GlyphRecorder final : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    GlyphRecorder (const juce::Image& image, std::vector<PaintedGlyph>& out)
+        : juce::LowLevelGraphicsSoftwareRenderer (image), glyphs (out)
+    {
+    }
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+    {
+        glyphs.push_back ({ glyphNumber, getFont() });
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+    }
+
+private:
+    std::vector<PaintedGlyph>& glyphs;
+};
+} // namespace
+
+std::vector<PaintedGlyph> paintedGlyphs (juce::Component& component)
+{
+    std::vector<PaintedGlyph> glyphs;
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true,
+                       juce::SoftwareImageType());
+    GlyphRecorder recorder (image, glyphs);
+    juce::Graphics g (recorder);
+    component.paintEntireComponent (g, true);
+    return glyphs;
+}
+
+juce::String paintedText (juce::Component& component)
+{
+    juce::String text;
+    for (const auto& painted : paintedGlyphs (component))
+        if (painted.glyph > 0 && painted.glyph < 0x110000)
+            text << juce::String::charToString ((juce::juce_wchar) painted.glyph);
+    return text;
+}
+
 juce::Colour blend (juce::Colour under, juce::Colour over, float alpha)
 {
     return under.interpolatedWith (over.withAlpha (1.0f), alpha);

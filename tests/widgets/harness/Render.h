@@ -54,6 +54,21 @@ juce::Image renderPainting (int width, int height, const std::function<void (juc
 /** Paints a component and its children into an image (no display needed). */
 juce::Image renderComponent (juce::Component& component, juce::Colour background = renderBackground);
 
+/** One glyph a component painted, with the font it was painted in. */
+struct PaintedGlyph
+{
+    int glyph = 0;
+    juce::Font font;
+};
+
+/** The glyphs a component paints, in painting order; the painting goes to a software image. */
+std::vector<PaintedGlyph> paintedGlyphs (juce::Component& component);
+
+/** The characters of the glyphs a component paints with the embedded faces (which number their
+    glyphs by character), in painting order; glyphs of other faces are left out, and spaces draw
+    no glyph. */
+juce::String paintedText (juce::Component& component);
+
 /** Source-over of a colour at an alpha onto an opaque colour, as the renderer does (to within
     rounding). */
 juce::Colour blend (juce::Colour under, juce::Colour over, float alpha);

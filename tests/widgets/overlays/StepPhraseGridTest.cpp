@@ -406,6 +406,31 @@ TEST (StepPhraseGrid, PaintsScaleShadingNotesAndThePlayhead)
     EXPECT_PIXEL (image, (int) playhead.x, (int) playhead.y, widgets_test::blend (raised, live, 0.16f), 3);
 }
 
+TEST (StepPhraseGrid, ATiedNoteShowsOneLabelThatFitsItsBar)
+{
+    // The grid at the overlay's width and narrower, as the editor's scales and the step count give
+    // it: a note tied over three steps shows one name, the longest that fits its bar whole.
+    for (const auto width : { 888, 330, 160 })
+    {
+        SCOPED_TRACE (width);
+        GridRig rig;
+        rig.grid.setSize (width, 412);
+        const auto without = widgets_test::paintedText (rig.grid);
+        rig.grid.setStep (2, { 38, false, false, 0.8f });
+        rig.grid.setStep (3, { 38, true, false, 0.8f });
+        rig.grid.setStep (4, { 38, true, false, 0.8f });
+        const auto with = widgets_test::paintedText (rig.grid);
+
+        // Notes paint after the row names and beat numbers.
+        ASSERT_TRUE (with.startsWith (without)) << with;
+        const auto added = with.substring (without.length());
+        if (width == 888)
+            EXPECT_EQ (added, "D2") << "painted: " << with;
+        else
+            EXPECT_TRUE (added == "D2" || added == "D" || added.isEmpty()) << "painted: " << with;
+    }
+}
+
 TEST (StepPhraseGrid, RealMouseDrawsAndAuditions)
 {
     REQUIRE_X_INPUT();

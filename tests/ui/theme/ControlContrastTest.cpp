@@ -1,0 +1,181 @@
+// The texts and pointers of knobs and scrub fields stay readable in every built-in palette, dark
+// and light, modulated or not, at the ends and the middle of the brightness and contrast the
+// settings allow: the editor's settings choose each palette, each state is painted on the card
+// surfaces and its pixels are read.
+
+#include "ui/rig/EditorRig.h"
+#include "ui/theme/BuiltInThemes.h"
+#include "ui/theme/Oklab.h"
+#include "widgets/harness/Render.h"
+
+#include "corvel/widgets/Knob.h"
+#include "corvel/widgets/ScrubField.h"
+
+#include <map>
+
+namespace vantrel::test
+{
+namespace
+{
+constexpr float zoom = 3.0f; // stems a pixel wide at scale 1 cover whole pixels at this zoom
+
+// What a role asks for: texts that carry a value 4.5:1, captions and graphic marks 3:1.
+constexpr double valueText = 4.5, captionText = 3.0, pointerMark = 3.0;
+
+juce::Image paintAtZoom (juce::Component& component, juce::Colour background)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * zoom),
+                       juce::roundToInt ((float) component.getHeight() * zoom), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (background);
+    g.addTransform (juce::AffineTransform::scale (zoom));
+    component.paintEntireComponent (g, false);
+    return image;
+}
+
+juce::Rectangle<int> zoomed (juce::Rectangle<float> area)
+{
+    return (area * zoom).getSmallestIntegerContainer();
+}
+
+// The ground of an area is its most common colour; what is drawn on it is measured by the pixel
+// that stands out from that ground the most. Nothing drawn at all reads as a ratio of 1.
+double drawnContrast (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+    if (counts.empty())
+        return 0.0;
+
+    juce::uint32 ground = counts.begin()->first;
+    for (const auto& [argb, count] : counts)
+        if (count > counts[ground])
+            ground = argb;
+
+    double best = 1.0;
+    for (const auto& entry : counts)
+        best = std::max (best, ui::theme::contrastRatio (juce::Colour (entry.first), juce::Colour (ground)));
+    return best;
+}
+
+struct Case
+{
+    const char* theme;
+    bool dark;
+    float brightness, contrast;
+    juce::String name() const
+    {
+        return juce::String (theme) + (dark ? " dark" : " light") + " b=" + juce::String (brightness) + " c="
+               + juce::String (contrast);
+    }
+};
+
+std::vector<Case> everyCase()
+{
+    std::vector<Case> cases;
+    for (int row = 0; row < ui::theme::numBuiltInThemes; ++row)
+        for (const bool dark : { true, false })
+            for (const float brightness : { -0.1f, 0.0f, 0.1f })
+                for (const float contrast : { 0.8f, 1.0f, 1.2f })
+                    cases.push_back ({ ui::theme::builtInThemeAt (row).id, dark, brightness, contrast });
+    return cases;
+}
+
+// As the settings panel's controls do it.
+void applyCase (ui::Editor& editor, const Case& c)
+{
+    auto& panel = editor.getSettingsPanel();
+    panel.onAppearanceModeChanged (c.dark ? "dark" : "light");
+    editor.selectTheme (c.theme);
+    panel.onBrightnessChanged (c.brightness);
+    panel.onContrastChanged (c.contrast);
+}
+
+void wireModulation (corvel::widgets::Knob& knob)
+{
+    knob.setModulated (true);
+    knob.setModulatedValue (0.8);
+    knob.setDepthCallbacks ([] { return 0.3f; }, [] {}, [] (float) {}, [] {});
+}
+} // namespace
+
+using ControlContrast = EditorRig;
+
+TEST_F (ControlContrast, KnobTextsAndPointerStandOutInEveryPaletteAndAdjustment)
+{
+    widgets_test::ScopedLight noLight;
+    auto editor = openEditor();
+    for (const auto& c : everyCase())
+    {
+        applyCase (*editor, c);
+        for (const bool modulated : { false, true })
+        {
+            corvel::widgets::Knob knob (corvel::widgets::Knob::standard);
+            knob.setSize (corvel::widgets::Knob::defaultSizeForKind (corvel::widgets::Knob::standard).getWidth(),
+                          corvel::widgets::Knob::defaultSizeForKind (corvel::widgets::Knob::standard).getHeight());
+            knob.setRange (0.0, 1.0);
+            knob.setValue (0.5, juce::dontSendNotification); // the pointer straight up
+            knob.setLabel ("CUTOFF");
+            if (modulated)
+                wireModulation (knob);
+
+            for (const auto card : { ui::tokens().bgSurface, ui::tokens().bgSurface2 })
+            {
+                SCOPED_TRACE (c.name() + (modulated ? " modulated" : " plain") + " on " + card.toDisplayString (false));
+                const auto image = paintAtZoom (knob, card);
+
+                const auto valueRow = knob.getValueTextBounds().reduced (4, 2).toFloat();
+                ASSERT_FALSE (valueRow.isEmpty());
+                EXPECT_GE (drawnContrast (image, zoomed (valueRow)), valueText) << "value text";
+
+                const auto captionRow = valueRow.translated (0.0f, -valueRow.getHeight());
+                EXPECT_GE (drawnContrast (image, zoomed (captionRow)), captionText) << "caption";
+
+                // The pointer dot sits straight above the centre; the body around it is its ground.
+                const auto geometry = knob.getScaledGeometry();
+                const auto pointer = knob.getDialCentre().translated (0.0f, -0.31f * geometry.trackDiameter);
+                const auto dot = juce::Rectangle<float> (12.0f, 4.0f).withCentre (pointer);
+                EXPECT_GE (drawnContrast (image, zoomed (dot)), pointerMark) << "pointer";
+            }
+        }
+    }
+}
+
+TEST_F (ControlContrast, ScrubFieldTextsStandOutInEveryPaletteAndAdjustment)
+{
+    widgets_test::ScopedLight noLight;
+    auto editor = openEditor();
+    for (const auto& c : everyCase())
+    {
+        applyCase (*editor, c);
+        for (const bool modulated : { false, true })
+        {
+            corvel::widgets::ScrubField field (corvel::widgets::ScrubField::stacked);
+            const auto size = corvel::widgets::ScrubField::defaultSizeForKind (corvel::widgets::ScrubField::stacked);
+            field.setSize (size.getWidth(), size.getHeight());
+            field.setRange (0.0, 1.0);
+            field.setValue (0.25, juce::dontSendNotification);
+            field.setLabel ("AMOUNT");
+            if (modulated)
+                field.setModulationDescription ([] { return juce::String ("LFO"); }, [] {});
+
+            for (const auto card : { ui::tokens().bgSurface, ui::tokens().bgSurface2 })
+            {
+                SCOPED_TRACE (c.name() + (modulated ? " modulated" : " plain") + " on " + card.toDisplayString (false));
+                const auto image = paintAtZoom (field, card);
+                const auto valueArea = field.getValueTextBounds().toFloat();
+                ASSERT_FALSE (valueArea.isEmpty());
+                EXPECT_GE (drawnContrast (image, zoomed (valueArea)), valueText) << "value text";
+                const auto labelArea = field.getLocalBounds().toFloat().withBottom (valueArea.getY());
+                if (! labelArea.isEmpty())
+                {
+                    EXPECT_GE (drawnContrast (image, zoomed (labelArea.reduced (2.0f, 0.0f))), captionText) << "label";
+                }
+            }
+        }
+    }
+}
+} // namespace vantrel::test
