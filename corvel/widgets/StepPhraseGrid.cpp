@@ -785,26 +785,26 @@ void StepPhraseGrid::paint (juce::Graphics& g)
         corner (box.getBottomRight(), -1.0f, -1.0f);
     }
 
-    // Notes.
+    // Notes: a step's bar runs over the steps tied to it, as tall as its velocity.
+    const auto noteBar = [&] (int k, int columns)
+    {
+        const auto& step = steps[(size_t) k];
+        const auto v = juce::jlimit (0.2f, 1.0f, step.velocity);
+        const auto f = juce::jlimit (0.45f, 1.0f, 0.45f + 0.55f * v);
+        const auto top = rowTop (rowOf (step.note)) + D / 2.0f - f * D / 2.0f + 1.5f;
+        return juce::Rectangle<float> (xOf (k) + 2.0f, top, juce::jmax (0.0f, (float) columns * A - 4.0f),
+                                       juce::jmax (0.0f, f * D - 3.0f));
+    };
     for (int k = first; k < end; ++k)
     {
         const auto& step = steps[(size_t) k];
         const auto n = step.note;
         if (n < lowestNote || n > highest)
             continue;
-        // A tie continues the step before it: its bar and label were drawn from the note's start.
-        if (k > first && step.tie && steps[(size_t) (k - 1)].note == n)
-            continue;
-
         auto runLength = 1;
         while (isTieOf (k + runLength, n))
             ++runLength;
-        const auto drawn = juce::jmax (1, juce::jmin (runLength, end - k));
-        const auto v = juce::jlimit (0.2f, 1.0f, step.velocity);
-        const auto f = juce::jlimit (0.45f, 1.0f, 0.45f + 0.55f * v);
-        const auto top = rowTop (rowOf (n)) + D / 2.0f - f * D / 2.0f + 1.5f;
-        const juce::Rectangle<float> bar (xOf (k) + 2.0f, top, juce::jmax (0.0f, (float) drawn * A - 4.0f),
-                                          juce::jmax (0.0f, f * D - 3.0f));
+        const auto bar = noteBar (k, juce::jmax (1, juce::jmin (runLength, end - k)));
 
         g.setColour (accent);
         g.fillRoundedRectangle (bar, 2.0f);
@@ -814,18 +814,28 @@ void StepPhraseGrid::paint (juce::Graphics& g)
             g.setColour (live);
             g.fillRect (bar.withWidth (juce::jmin (3.0f, bar.getWidth())));
         }
+    }
 
-        if (showsNoteNames && bar.getHeight() >= 14.0f)
+    // Note names go on top of every bar, one for each note at the step it starts, inside that
+    // step's own cell: a tied step's bar would otherwise cover part of the name drawn before it.
+    if (showsNoteNames)
+    {
+        const auto labelFont = typography::font (TextStyle::label);
+        for (int k = first; k < end; ++k)
         {
-            // The longest name that fits the bar whole; none rather than a squeezed or cut one.
-            const auto room = bar.getWidth() - 8.0f;
-            const auto labelFont = typography::font (TextStyle::label);
+            const auto n = steps[(size_t) k].note;
+            if (n < lowestNote || n > highest || (k > first && isTieOf (k, n) && steps[(size_t) (k - 1)].note == n))
+                continue;
+            const auto cell = noteBar (k, 1);
+            if (cell.getHeight() < 14.0f)
+                continue;
+            // The longest name that fits the cell whole; none rather than a squeezed or cut one.
             for (const bool withOctave : { true, false })
             {
                 const auto name = noteName (n, withOctave);
-                if (measureTextWidth (labelFont, name) <= room)
+                if (measureTextWidth (labelFont, name) <= cell.getWidth() - 8.0f)
                 {
-                    typography::drawText (g, TextStyle::label, name, bar.reduced (4.0f, 0.0f), base, juce::Justification::centred);
+                    typography::drawText (g, TextStyle::label, name, cell.reduced (4.0f, 0.0f), base, juce::Justification::centred);
                     break;
                 }
             }
