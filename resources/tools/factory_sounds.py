@@ -1490,12 +1490,13 @@ TOUCH_TARGETS = {
 TOUCH_OCTAVE_TARGETS = {"cutoff": ("filterCutoff", 4.0), "osc1 dcw dec": ("osc1DcwDecay", 4.0)}
 
 
-def add_touch(s, cutoff=0.2, dcw=0.35, **others):
+def add_touch(s, cutoff=0.2, dcw=0.35, firmer=1.0, **others):
     p = s["params"]
     depths = {"cutoff": cutoff if p.get("filterEnabled", 0) else 0.0}
     for osc in ("osc1", "osc2"):
         depths[osc + " dcw"] = dcw if p.get(osc + "DcwDepth", 0.0) > 0 else 0.0
     depths.update({k.replace("_", " "): v for k, v in others.items()})
+    depths = {k: round(min(1.0, v * firmer), 3) for k, v in depths.items()}
     targets = []
     for dest, depth in depths.items():
         if depth <= 0:
@@ -1581,6 +1582,9 @@ BODY = {name: {"ampEnvCurve": "lin"} for name in (
     "strings_pizzicato.xml")}
 BODY["bass_pluck.xml"]["filterReso"] = 0.2
 
+# The col legno's wood knocks four at once in a chord: its rounding drives harder.
+ROUNDED_DRIVE = {"strings_col_legno.xml": 14.0}
+
 for _s in SOUNDS:
     _p = _s["params"]
     _p.update(VELOCITY_SCALING.get(_s["file"], {}))
@@ -1589,7 +1593,7 @@ for _s in SOUNDS:
         if float(_p.get("drive", 0.0)) == 0.0:
             _p.update(drive(10, "soft", position="post filter"))
         else:
-            _p.update({"drive": max(float(_p["drive"]), 10.0), "drivePosition": "post filter"})
+            _p.update({"drive": max(float(_p["drive"]), ROUNDED_DRIVE.get(_s["file"], 10.0)), "drivePosition": "post filter"})
         _p["ampAttack"] = max(_p["ampAttack"], 0.005)
 
 # Instruments of one family that sat within a few dB of each other in their long-term spectra: each
@@ -1607,9 +1611,24 @@ for _s in SOUNDS:
 # The chamber group's second voice is a pulse, the thinner, reedier colour of a few players.
 next(_s for _s in SOUNDS if _s["file"] == "strings_chamber.xml")["params"]["osc2Wave"] = "pwm"
 
+# A single note must answer the hand wherever it is played from C2 to C4, not only in the
+# register its category's phrase keeps to: these sounds' routes go deeper by a factor.
+FIRMER_TOUCH = {
+    "bass_deep_sub.xml": 1.25, "bass_pluck.xml": 1.6, "bass_reese.xml": 1.6, "bass_rubber.xml": 1.3,
+    "bass_wobble.xml": 2.5, "lead_pluck.xml": 4, "keys_bell.xml": 1.2, "keys_marimba.xml": 1.3,
+    "keys_organ_rotary.xml": 3, "brass_french_horn.xml": 1.4, "plucks_banjo.xml": 2.5, "plucks_synth.xml": 4,
+    "strings_col_legno.xml": 1.3, "strings_tremolo.xml": 3.5, "perc_clave_blip.xml": 2.2,
+    "perc_kick_punch.xml": 2.5, "perc_kick_sub.xml": 1.4, "perc_rim_click.xml": 2.2,
+}
+# Where the filter and DCW routes reach no further, a hard note holds the DCW open longer.
+HELD_TOUCH = {"plucks_synth.xml": 0.5, "strings_tremolo.xml": 0.5}
+
 for _s in SOUNDS:
     if _s["category"] in TOUCH_CATEGORIES:
-        add_touch(_s, **TOUCH.get(_s["file"], {}))
+        _depths = dict(TOUCH.get(_s["file"], {}))
+        if _s["file"] in HELD_TOUCH:
+            _depths["osc1_dcw_sus"] = HELD_TOUCH[_s["file"]]
+        add_touch(_s, firmer=FIRMER_TOUCH.get(_s["file"], 1.0), **_depths)
 
 # An oscillator's semitone setting reaches two octaves either way, and a preset's value beyond that
 # plays clamped. A partial layer set higher moves the whole voice up with the octave switch and
