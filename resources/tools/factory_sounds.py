@@ -1618,10 +1618,10 @@ FIRMER_TOUCH = {
     "bass_wobble.xml": 2.5, "lead_pluck.xml": 4, "keys_bell.xml": 1.2, "keys_marimba.xml": 1.3,
     "keys_organ_rotary.xml": 3, "brass_french_horn.xml": 1.4, "plucks_banjo.xml": 2.5, "plucks_synth.xml": 4,
     "strings_col_legno.xml": 1.3, "strings_tremolo.xml": 3.5, "perc_clave_blip.xml": 2.2,
-    "perc_kick_punch.xml": 2.5, "perc_kick_sub.xml": 1.4, "perc_rim_click.xml": 2.2,
+    "perc_kick_punch.xml": 2.5, "perc_kick_sub.xml": 1.4, "perc_rim_click.xml": 2.2, "perc_tom.xml": 3,
 }
 # Where the filter and DCW routes reach no further, a hard note holds the DCW open longer.
-HELD_TOUCH = {"plucks_synth.xml": 0.5, "strings_tremolo.xml": 0.5}
+HELD_TOUCH = {"plucks_synth.xml": 0.5, "strings_tremolo.xml": 0.5, "perc_tom.xml": 0.6}
 
 for _s in SOUNDS:
     if _s["category"] in TOUCH_CATEGORIES:
