@@ -1617,11 +1617,11 @@ FIRMER_TOUCH = {
     "bass_deep_sub.xml": 1.25, "bass_pluck.xml": 1.6, "bass_reese.xml": 1.6, "bass_rubber.xml": 1.3,
     "bass_wobble.xml": 2.5, "lead_pluck.xml": 4, "keys_bell.xml": 1.2, "keys_marimba.xml": 1.3,
     "keys_organ_rotary.xml": 3, "brass_french_horn.xml": 1.4, "plucks_banjo.xml": 2.5, "plucks_synth.xml": 4,
-    "strings_col_legno.xml": 1.3, "strings_tremolo.xml": 3.5, "perc_clave_blip.xml": 2.2,
-    "perc_kick_punch.xml": 2.5, "perc_kick_sub.xml": 1.4, "perc_rim_click.xml": 2.2, "perc_tom.xml": 3,
+    "strings_col_legno.xml": 1.3, "strings_tremolo.xml": 1.25, "perc_clave_blip.xml": 2.2,
+    "perc_kick_punch.xml": 2.5, "perc_kick_sub.xml": 1.4, "perc_rim_click.xml": 2.2,
 }
 # Where the filter and DCW routes reach no further, a hard note holds the DCW open longer.
-HELD_TOUCH = {"plucks_synth.xml": 0.5, "strings_tremolo.xml": 0.5, "perc_tom.xml": 0.6}
+HELD_TOUCH = {"plucks_synth.xml": 0.5, "strings_tremolo.xml": 0.6, "perc_tom.xml": 0.8}
 
 for _s in SOUNDS:
     if _s["category"] in TOUCH_CATEGORIES:
