@@ -374,7 +374,7 @@ sound("keys_celeste.xml", "celeste", "keys", ["celeste", "sparkle", "music", "so
        ("TONE", [("cutoff", 0.3)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
-      osc1("sinepulse", 0.3, d=0.4, s=0.1, semi=12), osc2("halfsine", 0.5, d=0.2, s=0.0, level=-12, semi=24),
+      osc1("sinepulse", 0.3, d=0.4, s=0.1, semi=12), osc2("halfsine", 0.5, d=0.2, s=0.0, level=-10, semi=36),
       filt(3500, 0.0), amp(0.001, 1.0, 0.0, 0.5, curve="exp"), reverb(0.25, 0.5), KEYS)
 
 sound("keys_clavinet.xml", "clavinet", "keys", ["clav", "funk", "percussive", "bright"],
@@ -909,7 +909,7 @@ sound("bells_singing_bowl.xml", "singing bowl", "bells", ["singing bowl", "medit
        ("STRIKE", [("osc1 dcw", 0.3), ("noise level", 0.3)]),
        ("PARTIAL", [("osc2 level", 0.2)])],
       [VEL],
-      osc1("sinepulse", 0.1, d=0.4, s=0.0), osc2("halfsine", 0.15, level=-8, semi=19, detune=0),
+      osc1("sinepulse", 0.1, d=0.4, s=0.0), osc2("halfsine", 0.15, level=-10, semi=31, detune=0),
       noise(-60, "pink"), filt(5000, 0.0), amp(0.005, 3.5, 0.0, 2.0, curve="exp"), reverb(0.28, 0.6),
       poly("8", width=0.5), detuneMode="hz", osc2DetuneHz=1.5)
 
@@ -1520,7 +1520,7 @@ LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.25)
 # closes the filter onto the tone itself.
 BRIGHT_LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.5)
 TOUCH = {
-    "bass_deep_sub.xml": dict(cutoff=0.6, dcw=1.0), "bass_feedback.xml": BRIGHTER,
+    "bass_deep_sub.xml": dict(cutoff=0.6, dcw=1.0), "bass_growl.xml": dict(cutoff=0.3), "bass_feedback.xml": BRIGHTER,
     "bass_pluck.xml": dict(cutoff=0.3, dcw=0.6, filter_env=0.5), "bass_rubber.xml": dict(cutoff=0.5, dcw=1.0, filter_env=0.5),
     "lead_hardsync.xml": BRIGHTER, "lead_pulse.xml": BRIGHTER, "lead_square.xml": BRIGHTER,
     "lead_supersaw.xml": BRIGHTER, "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=1.0),
