@@ -267,7 +267,7 @@ sound("lead_portamento.xml", "portamento", "lead", ["glide", "portamento", "smoo
        ("VIBRATO", [("lfo1 depth", 0.5)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL, ("lfo 1", "bidir", [("pitch", 0.005)])],
-      osc1("sinepulse", 0.35, d=1.0, s=0.6), filt(4000, 0.1), amp(0.02, 0.3, 0.95, 0.2),
+      osc1("sinepulse", 0.35, d=1.0, s=0.6), osc2("halfsine", 0.0, level=-11, semi=31), filt(4000, 0.1), amp(0.02, 0.3, 0.95, 0.2),
       lfo(5.0, 0.35), chorus(rate=0.4, depth=0.3, mix=0.25), LEAD, glideTime=0.18)
 
 sound("lead_pulse.xml", "pulse", "lead", ["pulse", "pwm", "retro", "chiptune"],
@@ -1523,7 +1523,7 @@ TOUCH = {
     "bass_deep_sub.xml": dict(cutoff=0.6, dcw=1.0), "bass_growl.xml": dict(cutoff=0.3), "bass_feedback.xml": BRIGHTER,
     "bass_pluck.xml": dict(cutoff=0.3, dcw=0.6, filter_env=0.5), "bass_rubber.xml": dict(cutoff=0.5, dcw=1.0, filter_env=0.5),
     "lead_hardsync.xml": BRIGHTER, "lead_pulse.xml": BRIGHTER, "lead_square.xml": BRIGHTER,
-    "lead_supersaw.xml": BRIGHTER, "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=1.0),
+    "lead_supersaw.xml": BRIGHTER, "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=0.0, osc2_level=0.5),
     "keys_bell.xml": LAYER, "keys_celeste.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5), "keys_electric_piano.xml": LAYER,
     "keys_marimba.xml": LAYER, "keys_vibraphone.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.5), "keys_organ_drawbar.xml": LAYER,
     "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5),
