@@ -1553,10 +1553,12 @@ VELOCITY_SCALING = {
 }
 
 # The flutes overblow: a harder breath brings out a partial above the tone (the flute's octave, the
-# bamboo's twelfth, which stands clear of its breath), and more breath.
+# bamboo's twelfth, which stands clear of its breath), and more breath. The bamboo's twelfth is set
+# louder: its sine-pulse's DCW brings out the tone's lower octave as it opens, which a hard breath
+# must outweigh for the note to brighten.
 for _name, _semi in (("wind_flute.xml", 12), ("wind_shakuhachi.xml", 19)):
     _p = next(_s for _s in SOUNDS if _s["file"] == _name)["params"]
-    _p.update(osc2("halfsine", 0.3, level=-12, semi=_semi))
+    _p.update(osc2("halfsine", 0.3, level=-9 if _name == "wind_shakuhachi.xml" else -12, semi=_semi))
     _p["noiseLevel"] = -24.0
 
 # Where the DCW envelope fell to nothing after the attack, velocity's DCW route could only colour
