@@ -365,6 +365,8 @@ sound("keys_bell.xml", "bell keys", "keys", ["bell", "electric", "bright", "keys
       filt(8000, 0.0), amp(0.002, 1.2, 0.35, 0.6, curve="exp"), chorus(rate=0.5, depth=0.3, mix=0.25),
       reverb(0.2, 0.55), KEYS)
 
+# A sine-pulse sounds an octave above its semitone setting: the sparkle is set an octave higher
+# again, above the hammer tone, so a hard strike that raises it brightens the note.
 sound("keys_celeste.xml", "celeste", "keys", ["celeste", "sparkle", "music", "soft"],
       "A delicate celeste: a soft sine-pulse hammer an octave up with a quick-fading sparkle and a small room.",
       ["Raise SPARKLE for more of the hammer chime.",
@@ -900,6 +902,8 @@ sound("bells_metallic_hit.xml", "metallic hit", "bells", ["hit", "metal", "impac
       noise(-30, "white", 0.0, 3000), filt(5000, 0.1), amp(0.001, 0.7, 0.0, 0.4, curve="exp"),
       drive(6, "fold", mix=0.5), reverb(0.2, 0.5), poly("8"), mode="ring")
 
+# The bowl's upper partial sits a twelfth above its sine-pulse tone (which sounds an octave above
+# its semitone setting), so a hard strike that raises it brightens the ring.
 sound("bells_singing_bowl.xml", "singing bowl", "bells", ["singing bowl", "meditation", "drone", "beating"],
       "A Tibetan singing bowl: slowly beating pure partials with a soft strike and a very long, warm ring.",
       ["Raise BEAT to change the speed of the wobble between partials.",
@@ -1520,10 +1524,13 @@ LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.25)
 # closes the filter onto the tone itself.
 BRIGHT_LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.5)
 TOUCH = {
+    # The growl's resonant peak climbs with its DCW: its filter opens as far on a hard note.
     "bass_deep_sub.xml": dict(cutoff=0.6, dcw=1.0), "bass_growl.xml": dict(cutoff=0.3), "bass_feedback.xml": BRIGHTER,
     "bass_pluck.xml": dict(cutoff=0.3, dcw=0.6, filter_env=0.5), "bass_rubber.xml": dict(cutoff=0.5, dcw=1.0, filter_env=0.5),
     "lead_hardsync.xml": BRIGHTER, "lead_pulse.xml": BRIGHTER, "lead_square.xml": BRIGHTER,
-    "lead_supersaw.xml": BRIGHTER, "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=0.0, osc2_level=0.5),
+    "lead_supersaw.xml": BRIGHTER,
+    # An opening sine-pulse sinks an octave, so the portamento lead brightens through its twelfth.
+    "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=0.0, osc2_level=0.5),
     "keys_bell.xml": LAYER, "keys_celeste.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5), "keys_electric_piano.xml": LAYER,
     "keys_marimba.xml": LAYER, "keys_vibraphone.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.5), "keys_organ_drawbar.xml": LAYER,
     "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5),
