@@ -431,6 +431,8 @@ sound("keys_marimba.xml", "marimba", "keys", ["marimba", "wood", "mallet", "perc
       osc1("halfsine", 0.3, d=0.05, s=0.0), osc2("sinepulse", 0.2, d=0.05, s=0.0, level=-16, semi=24),
       filt(2500, 0.2, 10, d=0.05, s=0.0), amp(0.001, 0.6, 0.0, 0.2, curve="exp"), reverb(0.15, 0.4), KEYS)
 
+# The tick is a sine two octaves above the comb's tone (its sine-pulse sounds an octave above its
+# semitone setting): it stands above the tone, so a hard pluck that raises it brightens the note.
 sound("keys_music_box.xml", "music box", "keys", ["music box", "toy", "sparkle", "lullaby"],
       "A music-box comb: tiny tuned tines two octaves up with a glassy overtone tick and a soft room.",
       ["Raise TINE for a brighter, glassier comb.",
@@ -440,7 +442,7 @@ sound("keys_music_box.xml", "music box", "keys", ["music box", "toy", "sparkle",
        ("DECAY", [("amp dec", 0.4)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
-      osc1("sinepulse", 0.2, d=0.2, s=0.05, semi=24), osc2("restriangle", 0.4, d=0.1, s=0.0, level=-20, semi=31),
+      osc1("sinepulse", 0.2, d=0.2, s=0.05, semi=24), osc2("halfsine", 0.4, d=0.1, s=0.0, level=-16, semi=60),
       filt(4500, 0.0), amp(0.001, 1.4, 0.0, 0.8, curve="exp"), reverb(0.3, 0.6), KEYS)
 
 sound("keys_organ_drawbar.xml", "drawbar organ", "keys", ["organ", "drawbar", "gospel", "sustained"],
@@ -863,6 +865,8 @@ sound("bells_gamelan.xml", "gamelan", "bells", ["gamelan", "metallophone", "shim
       filt(6000, 0.0), amp(0.001, 2.2, 0.0, 1.2, curve="exp"), reverb(0.25, 0.6), poly("8", width=0.6),
       flagship=True)
 
+# The strike partial sits an octave above the bar's tone, the highest the oscillators reach over a
+# sine-pulse two octaves up, so a hard strike that raises it brightens the bar.
 sound("bells_glockenspiel.xml", "glockenspiel", "bells", ["glockenspiel", "bright", "orchestral", "sparkle"],
       "A crisp orchestral glockenspiel: high sine-pulse bars two octaves up with a glassy strike.",
       ["Raise STRIKE for brass mallets.",
@@ -872,7 +876,7 @@ sound("bells_glockenspiel.xml", "glockenspiel", "bells", ["glockenspiel", "brigh
        ("TONE", [("cutoff", 0.25)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
-      osc1("sinepulse", 0.3, d=0.05, s=0.0, semi=24), osc2("halfsine", 0.2, level=-18, semi=42, detune=-20),
+      osc1("sinepulse", 0.3, d=0.05, s=0.0, semi=24), osc2("halfsine", 0.2, level=-12, semi=48, detune=-20),
       filt(5000, 0.0), amp(0.001, 1.6, 0.0, 0.8, curve="exp"), reverb(0.22, 0.55), BELL)
 
 sound("bells_metal_pad.xml", "metal pad", "bells", ["metallic", "pad", "ring mod", "cold"],
@@ -1521,7 +1525,9 @@ def add_touch(s, cutoff=0.2, dcw=0.35, firmer=1.0, **others):
 BRIGHTER = dict(cutoff=0.4, dcw=0.6)
 LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.25)
 # Near-sine tones: a hard strike wakes the upper partial, and a soft one, like a felt mallet,
-# closes the filter onto the tone itself.
+# closes the filter onto the tone itself. A level route reaches 24 dB up at most, so a depth of 0.4
+# (24 dB at full velocity) raises the partial furthest over its medium level; and where a
+# sine-pulse's opening DCW would bring out the octave below its tone, the tone keeps its DCW.
 BRIGHT_LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.5)
 TOUCH = {
     # The growl's resonant peak climbs with its DCW: its filter opens as far on a hard note.
@@ -1532,8 +1538,8 @@ TOUCH = {
     # An opening sine-pulse sinks an octave, so the portamento lead brightens through its twelfth.
     "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=0.0, osc2_level=0.5),
     "keys_bell.xml": LAYER, "keys_celeste.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5), "keys_electric_piano.xml": LAYER,
-    "keys_marimba.xml": LAYER, "keys_vibraphone.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.5), "keys_organ_drawbar.xml": LAYER,
-    "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5),
+    "keys_marimba.xml": LAYER, "keys_vibraphone.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.0, osc2_level=0.4), "keys_organ_drawbar.xml": LAYER,
+    "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.0, osc2_level=0.4),
     "bells_singing_bowl.xml": dict(BRIGHT_LAYER, cutoff=0.7, osc1_dcw=0.5), "bells_steel_drum.xml": LAYER, "bells_tubular.xml": LAYER,
     "plucks_thumb_piano.xml": LAYER, "plucks_banjo.xml": dict(cutoff=0.4, dcw=0.35, filter_env=0.5),
     "plucks_synth.xml": dict(BRIGHTER, filter_env=0.6),
