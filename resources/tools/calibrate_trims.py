@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Updates preset_trims.json from a loudness report of the render tool, so every factory preset
 plays at the library's loudness (at velocity 100) without peaking above -1.5 dBFS with the limiter
-off (at velocity 127).
+off (at velocity 127, its category's stimulus and, for chordal sounds, a major-seventh chord).
 
     VANTREL_PRESET_REPORT=/tmp/report.json build/tests/tests_resources --gtest_filter='*PlaysMovesAndSoundsAsItSays*'
     python3 resources/tools/calibrate_trims.py /tmp/report.json
@@ -21,7 +21,8 @@ report = json.load(open(sys.argv[1]))
 for name, row in report.items():
     if name == "init_clean.xml":
         continue
-    move = min(TARGET_LUFS - row["lufs"], PEAK_CEILING_DB - row["peakDb"])
+    peak = max(row["peakDb"], row.get("majorSeventhPeakDb", -200.0))
+    move = min(TARGET_LUFS - row["lufs"], PEAK_CEILING_DB - peak)
     trims[name] = round(trims.get(name, 0.0) + move, 2)
 with open(path, "w") as f:
     json.dump(dict(sorted(trims.items())), f, indent=1)

@@ -267,7 +267,7 @@ sound("lead_portamento.xml", "portamento", "lead", ["glide", "portamento", "smoo
        ("VIBRATO", [("lfo1 depth", 0.5)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL, ("lfo 1", "bidir", [("pitch", 0.005)])],
-      osc1("sinepulse", 0.35, d=1.0, s=0.6), filt(4000, 0.1), amp(0.02, 0.3, 0.95, 0.2),
+      osc1("sinepulse", 0.35, d=1.0, s=0.6), osc2("halfsine", 0.0, level=-11, semi=31), filt(4000, 0.1), amp(0.02, 0.3, 0.95, 0.2),
       lfo(5.0, 0.35), chorus(rate=0.4, depth=0.3, mix=0.25), LEAD, glideTime=0.18)
 
 sound("lead_pulse.xml", "pulse", "lead", ["pulse", "pwm", "retro", "chiptune"],
@@ -365,6 +365,8 @@ sound("keys_bell.xml", "bell keys", "keys", ["bell", "electric", "bright", "keys
       filt(8000, 0.0), amp(0.002, 1.2, 0.35, 0.6, curve="exp"), chorus(rate=0.5, depth=0.3, mix=0.25),
       reverb(0.2, 0.55), KEYS)
 
+# A sine-pulse sounds an octave above its semitone setting: the sparkle is set an octave higher
+# again, above the hammer tone, so a hard strike that raises it brightens the note.
 sound("keys_celeste.xml", "celeste", "keys", ["celeste", "sparkle", "music", "soft"],
       "A delicate celeste: a soft sine-pulse hammer an octave up with a quick-fading sparkle and a small room.",
       ["Raise SPARKLE for more of the hammer chime.",
@@ -374,7 +376,7 @@ sound("keys_celeste.xml", "celeste", "keys", ["celeste", "sparkle", "music", "so
        ("TONE", [("cutoff", 0.3)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
-      osc1("sinepulse", 0.3, d=0.4, s=0.1, semi=12), osc2("halfsine", 0.5, d=0.2, s=0.0, level=-12, semi=24),
+      osc1("sinepulse", 0.3, d=0.4, s=0.1, semi=12), osc2("halfsine", 0.5, d=0.2, s=0.0, level=-10, semi=36),
       filt(3500, 0.0), amp(0.001, 1.0, 0.0, 0.5, curve="exp"), reverb(0.25, 0.5), KEYS)
 
 sound("keys_clavinet.xml", "clavinet", "keys", ["clav", "funk", "percussive", "bright"],
@@ -429,6 +431,8 @@ sound("keys_marimba.xml", "marimba", "keys", ["marimba", "wood", "mallet", "perc
       osc1("halfsine", 0.3, d=0.05, s=0.0), osc2("sinepulse", 0.2, d=0.05, s=0.0, level=-16, semi=24),
       filt(2500, 0.2, 10, d=0.05, s=0.0), amp(0.001, 0.6, 0.0, 0.2, curve="exp"), reverb(0.15, 0.4), KEYS)
 
+# The tick is a sine two octaves above the comb's tone (its sine-pulse sounds an octave above its
+# semitone setting): it stands above the tone, so a hard pluck that raises it brightens the note.
 sound("keys_music_box.xml", "music box", "keys", ["music box", "toy", "sparkle", "lullaby"],
       "A music-box comb: tiny tuned tines two octaves up with a glassy overtone tick and a soft room.",
       ["Raise TINE for a brighter, glassier comb.",
@@ -438,7 +442,7 @@ sound("keys_music_box.xml", "music box", "keys", ["music box", "toy", "sparkle",
        ("DECAY", [("amp dec", 0.4)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
-      osc1("sinepulse", 0.2, d=0.2, s=0.05, semi=24), osc2("restriangle", 0.4, d=0.1, s=0.0, level=-20, semi=31),
+      osc1("sinepulse", 0.2, d=0.2, s=0.05, semi=24), osc2("halfsine", 0.4, d=0.1, s=0.0, level=-16, semi=60),
       filt(4500, 0.0), amp(0.001, 1.4, 0.0, 0.8, curve="exp"), reverb(0.3, 0.6), KEYS)
 
 sound("keys_organ_drawbar.xml", "drawbar organ", "keys", ["organ", "drawbar", "gospel", "sustained"],
@@ -861,6 +865,8 @@ sound("bells_gamelan.xml", "gamelan", "bells", ["gamelan", "metallophone", "shim
       filt(6000, 0.0), amp(0.001, 2.2, 0.0, 1.2, curve="exp"), reverb(0.25, 0.6), poly("8", width=0.6),
       flagship=True)
 
+# The strike partial sits an octave above the bar's tone, the highest the oscillators reach over a
+# sine-pulse two octaves up, so a hard strike that raises it brightens the bar.
 sound("bells_glockenspiel.xml", "glockenspiel", "bells", ["glockenspiel", "bright", "orchestral", "sparkle"],
       "A crisp orchestral glockenspiel: high sine-pulse bars two octaves up with a glassy strike.",
       ["Raise STRIKE for brass mallets.",
@@ -870,7 +876,7 @@ sound("bells_glockenspiel.xml", "glockenspiel", "bells", ["glockenspiel", "brigh
        ("TONE", [("cutoff", 0.25)]),
        ("DARKEN", [("cutoff", -0.3), ("resonance", 0.1)])],
       [VEL],
-      osc1("sinepulse", 0.3, d=0.05, s=0.0, semi=24), osc2("halfsine", 0.2, level=-18, semi=42, detune=-20),
+      osc1("sinepulse", 0.3, d=0.05, s=0.0, semi=24), osc2("halfsine", 0.2, level=-12, semi=48, detune=-20),
       filt(5000, 0.0), amp(0.001, 1.6, 0.0, 0.8, curve="exp"), reverb(0.22, 0.55), BELL)
 
 sound("bells_metal_pad.xml", "metal pad", "bells", ["metallic", "pad", "ring mod", "cold"],
@@ -900,6 +906,8 @@ sound("bells_metallic_hit.xml", "metallic hit", "bells", ["hit", "metal", "impac
       noise(-30, "white", 0.0, 3000), filt(5000, 0.1), amp(0.001, 0.7, 0.0, 0.4, curve="exp"),
       drive(6, "fold", mix=0.5), reverb(0.2, 0.5), poly("8"), mode="ring")
 
+# The bowl's upper partial sits a twelfth above its sine-pulse tone (which sounds an octave above
+# its semitone setting), so a hard strike that raises it brightens the ring.
 sound("bells_singing_bowl.xml", "singing bowl", "bells", ["singing bowl", "meditation", "drone", "beating"],
       "A Tibetan singing bowl: slowly beating pure partials with a soft strike and a very long, warm ring.",
       ["Raise BEAT to change the speed of the wobble between partials.",
@@ -909,7 +917,7 @@ sound("bells_singing_bowl.xml", "singing bowl", "bells", ["singing bowl", "medit
        ("STRIKE", [("osc1 dcw", 0.3), ("noise level", 0.3)]),
        ("PARTIAL", [("osc2 level", 0.2)])],
       [VEL],
-      osc1("sinepulse", 0.1, d=0.4, s=0.0), osc2("halfsine", 0.15, level=-8, semi=19, detune=0),
+      osc1("sinepulse", 0.1, d=0.4, s=0.0), osc2("halfsine", 0.15, level=-10, semi=31, detune=0),
       noise(-60, "pink"), filt(5000, 0.0), amp(0.005, 3.5, 0.0, 2.0, curve="exp"), reverb(0.28, 0.6),
       poly("8", width=0.5), detuneMode="hz", osc2DetuneHz=1.5)
 
@@ -1490,12 +1498,13 @@ TOUCH_TARGETS = {
 TOUCH_OCTAVE_TARGETS = {"cutoff": ("filterCutoff", 4.0), "osc1 dcw dec": ("osc1DcwDecay", 4.0)}
 
 
-def add_touch(s, cutoff=0.2, dcw=0.35, **others):
+def add_touch(s, cutoff=0.2, dcw=0.35, firmer=1.0, **others):
     p = s["params"]
     depths = {"cutoff": cutoff if p.get("filterEnabled", 0) else 0.0}
     for osc in ("osc1", "osc2"):
         depths[osc + " dcw"] = dcw if p.get(osc + "DcwDepth", 0.0) > 0 else 0.0
     depths.update({k.replace("_", " "): v for k, v in others.items()})
+    depths = {k: round(min(1.0, v * firmer), 3) for k, v in depths.items()}
     targets = []
     for dest, depth in depths.items():
         if depth <= 0:
@@ -1516,16 +1525,21 @@ def add_touch(s, cutoff=0.2, dcw=0.35, **others):
 BRIGHTER = dict(cutoff=0.4, dcw=0.6)
 LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.25)
 # Near-sine tones: a hard strike wakes the upper partial, and a soft one, like a felt mallet,
-# closes the filter onto the tone itself.
+# closes the filter onto the tone itself. A level route reaches 24 dB up at most, so a depth of 0.4
+# (24 dB at full velocity) raises the partial furthest over its medium level; and where a
+# sine-pulse's opening DCW would bring out the octave below its tone, the tone keeps its DCW.
 BRIGHT_LAYER = dict(cutoff=0.3, dcw=0.6, osc2_level=0.5)
 TOUCH = {
-    "bass_deep_sub.xml": dict(cutoff=0.6, dcw=1.0), "bass_feedback.xml": BRIGHTER,
+    # The growl's resonant peak climbs with its DCW: its filter opens as far on a hard note.
+    "bass_deep_sub.xml": dict(cutoff=0.6, dcw=1.0), "bass_growl.xml": dict(cutoff=0.3), "bass_feedback.xml": BRIGHTER,
     "bass_pluck.xml": dict(cutoff=0.3, dcw=0.6, filter_env=0.5), "bass_rubber.xml": dict(cutoff=0.5, dcw=1.0, filter_env=0.5),
     "lead_hardsync.xml": BRIGHTER, "lead_pulse.xml": BRIGHTER, "lead_square.xml": BRIGHTER,
-    "lead_supersaw.xml": BRIGHTER, "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=1.0),
+    "lead_supersaw.xml": BRIGHTER,
+    # An opening sine-pulse sinks an octave, so the portamento lead brightens through its twelfth.
+    "lead_portamento.xml": dict(cutoff=0.6, osc1_dcw=0.0, osc2_level=0.5),
     "keys_bell.xml": LAYER, "keys_celeste.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5), "keys_electric_piano.xml": LAYER,
-    "keys_marimba.xml": LAYER, "keys_vibraphone.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.5), "keys_organ_drawbar.xml": LAYER,
-    "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.5),
+    "keys_marimba.xml": LAYER, "keys_vibraphone.xml": LAYER, "keys_music_box.xml": dict(BRIGHT_LAYER, cutoff=0.5, osc1_dcw=0.0, osc2_level=0.4), "keys_organ_drawbar.xml": LAYER,
+    "bells_church.xml": LAYER, "bells_glockenspiel.xml": dict(BRIGHT_LAYER, cutoff=0.45, osc1_dcw=0.0, osc2_level=0.4),
     "bells_singing_bowl.xml": dict(BRIGHT_LAYER, cutoff=0.7, osc1_dcw=0.5), "bells_steel_drum.xml": LAYER, "bells_tubular.xml": LAYER,
     "plucks_thumb_piano.xml": LAYER, "plucks_banjo.xml": dict(cutoff=0.4, dcw=0.35, filter_env=0.5),
     "plucks_synth.xml": dict(BRIGHTER, filter_env=0.6),
@@ -1552,10 +1566,12 @@ VELOCITY_SCALING = {
 }
 
 # The flutes overblow: a harder breath brings out a partial above the tone (the flute's octave, the
-# bamboo's twelfth, which stands clear of its breath), and more breath.
+# bamboo's twelfth, which stands clear of its breath), and more breath. The bamboo's twelfth is set
+# louder: its sine-pulse's DCW brings out the tone's lower octave as it opens, which a hard breath
+# must outweigh for the note to brighten.
 for _name, _semi in (("wind_flute.xml", 12), ("wind_shakuhachi.xml", 19)):
     _p = next(_s for _s in SOUNDS if _s["file"] == _name)["params"]
-    _p.update(osc2("halfsine", 0.3, level=-12, semi=_semi))
+    _p.update(osc2("halfsine", 0.3, level=-9 if _name == "wind_shakuhachi.xml" else -12, semi=_semi))
     _p["noiseLevel"] = -24.0
 
 # Where the DCW envelope fell to nothing after the attack, velocity's DCW route could only colour
@@ -1581,6 +1597,9 @@ BODY = {name: {"ampEnvCurve": "lin"} for name in (
     "strings_pizzicato.xml")}
 BODY["bass_pluck.xml"]["filterReso"] = 0.2
 
+# The col legno's wood knocks four at once in a chord: its rounding drives harder.
+ROUNDED_DRIVE = {"strings_col_legno.xml": 14.0}
+
 for _s in SOUNDS:
     _p = _s["params"]
     _p.update(VELOCITY_SCALING.get(_s["file"], {}))
@@ -1589,7 +1608,7 @@ for _s in SOUNDS:
         if float(_p.get("drive", 0.0)) == 0.0:
             _p.update(drive(10, "soft", position="post filter"))
         else:
-            _p.update({"drive": max(float(_p["drive"]), 10.0), "drivePosition": "post filter"})
+            _p.update({"drive": max(float(_p["drive"]), ROUNDED_DRIVE.get(_s["file"], 10.0)), "drivePosition": "post filter"})
         _p["ampAttack"] = max(_p["ampAttack"], 0.005)
 
 # Instruments of one family that sat within a few dB of each other in their long-term spectra: each
@@ -1607,9 +1626,24 @@ for _s in SOUNDS:
 # The chamber group's second voice is a pulse, the thinner, reedier colour of a few players.
 next(_s for _s in SOUNDS if _s["file"] == "strings_chamber.xml")["params"]["osc2Wave"] = "pwm"
 
+# A single note must answer the hand wherever it is played from C2 to C4, not only in the
+# register its category's phrase keeps to: these sounds' routes go deeper by a factor.
+FIRMER_TOUCH = {
+    "bass_deep_sub.xml": 1.25, "bass_pluck.xml": 1.6, "bass_reese.xml": 1.6, "bass_rubber.xml": 1.3,
+    "bass_wobble.xml": 2.5, "lead_pluck.xml": 4, "keys_bell.xml": 1.2, "keys_marimba.xml": 1.3,
+    "keys_organ_rotary.xml": 3, "brass_french_horn.xml": 1.4, "plucks_banjo.xml": 2.5, "plucks_synth.xml": 4,
+    "strings_col_legno.xml": 1.3, "strings_tremolo.xml": 1.25, "perc_clave_blip.xml": 2.2,
+    "perc_kick_punch.xml": 2.5, "perc_kick_sub.xml": 1.4, "perc_rim_click.xml": 2.2,
+}
+# Where the filter and DCW routes reach no further, a hard note holds the DCW open longer.
+HELD_TOUCH = {"plucks_synth.xml": 0.5, "strings_tremolo.xml": 0.6, "perc_tom.xml": 0.8}
+
 for _s in SOUNDS:
     if _s["category"] in TOUCH_CATEGORIES:
-        add_touch(_s, **TOUCH.get(_s["file"], {}))
+        _depths = dict(TOUCH.get(_s["file"], {}))
+        if _s["file"] in HELD_TOUCH:
+            _depths["osc1_dcw_sus"] = HELD_TOUCH[_s["file"]]
+        add_touch(_s, firmer=FIRMER_TOUCH.get(_s["file"], 1.0), **_depths)
 
 # An oscillator's semitone setting reaches two octaves either way, and a preset's value beyond that
 # plays clamped. A partial layer set higher moves the whole voice up with the octave switch and

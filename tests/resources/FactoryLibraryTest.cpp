@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -179,6 +180,19 @@ double tickProminenceDb (const Render& r, size_t start, size_t end)
 
 constexpr int soft = 38, medium = 100, hard = 127;
 
+/** The categories of instruments played by hand, whose sound must answer the velocity. */
+bool answersTheHand (const std::string& category)
+{
+    return oneOf (category, { "bass", "lead", "keys", "plucks", "bells", "brass_winds", "strings", "percussion" });
+}
+
+/** A chord a player reaches for besides the stimulus's own: the major seventh C3 E3 G3 B3, whose
+    fifth and seventh put harmonics of different notes together, so their peaks can add up. */
+const std::vector<int> majorSeventh { 48, 52, 55, 59 };
+
+/** Where velocity must brighten a single held note: C2, C3 and C4. */
+constexpr std::array<int, 3> brightnessNotes { 36, 48, 60 };
+
 /** One preset of the library with what its renders at the three velocities measured. */
 struct Row
 {
@@ -191,6 +205,11 @@ struct Row
     /** For a unison preset whose level moves: the held levels at medium velocity with one voice
         a note, which carry the intended motion without what the copies add. */
     std::vector<double> oneVoiceHeldLevelsDb;
+    /** For a chordal preset: the peak of the major-seventh voicing at hard velocity (dB). */
+    double majorSeventhPeakDb = -200.0;
+    /** For a played preset: the spectral centroid from 20 to 500 ms of one held note at each of
+        the brightness notes, struck soft and hard (Hz). */
+    std::array<std::array<double, 2>, brightnessNotes.size()> heldNoteCentroidHz {};
     const Measures& atMedium() const { return at[1]; }
 };
 
@@ -213,16 +232,39 @@ std::vector<Row> renderLibrary()
             table.push_back (row);
         }
 
-    // Jobs 0-2 of a row render it at the three velocities, job 3 with one voice a note.
-    forEachInParallel (table.size() * 4, [&] (size_t job)
+    // Jobs 0-2 of a row render it at the three velocities, job 3 with one voice a note, job 4 the
+    // major seventh at hard velocity, jobs 5-10 a held note at each brightness note, soft and hard.
+    constexpr size_t jobsPerRow = 5 + 2 * brightnessNotes.size();
+    forEachInParallel (table.size() * jobsPerRow, [&] (size_t job)
                        {
-                           auto& row = table[job / 4];
-                           const size_t kind = job % 4;
+                           auto& row = table[job / jobsPerRow];
+                           const size_t kind = job % jobsPerRow;
+                           const auto& file = row.entry.file;
                            if (kind == 3 && ! (row.unison && row.moves))
                                return;
+                           if (kind == 4)
+                           {
+                               const auto stimulus = stimulusForCategory (row.entry.category);
+                               if (! stimulus.chord.empty())
+                               {
+                                   const auto r = renderPreset (file, atVelocity (withChord (stimulus, majorSeventh), hard));
+                                   row.majorSeventhPeakDb = juce::Decibels::gainToDecibels (
+                                       std::max (peakAbs (r.left, 0, r.left.size()), peakAbs (r.right, 0, r.right.size())), -200.0f);
+                               }
+                               return;
+                           }
+                           if (kind > 4)
+                           {
+                               if (! answersTheHand (row.entry.category))
+                                   return;
+                               const size_t pitch = (kind - 5) / 2, struck = (kind - 5) % 2;
+                               const Stimulus held { { { 0.0, 0.5, brightnessNotes[pitch], struck == 0 ? soft : hard } }, 0.0 };
+                               const auto r = renderPreset (file, held, { 0, 0, 0, 0 }, 0.0);
+                               row.heldNoteCentroidHz[pitch][struck] = spectralCentroid (r, toSamples (0.02), toSamples (0.5));
+                               return;
+                           }
                            const int velocity = std::array<int, 4> { soft, medium, hard, medium }[kind];
                            const auto stimulus = atVelocity (stimulusForCategory (row.entry.category), velocity);
-                           const auto& file = row.entry.file;
                            const double attack = presetValue (file, "ampAttack", 0.0f);
                            const Overrides oneVoice { { "unisonCount", 0.0f } }; // its first choice, "1"
                            const auto r = renderPreset (file, stimulus, { 0, 0, 0, 0 }, -1.0, kind < 3 ? Overrides {} : oneVoice);
@@ -255,15 +297,22 @@ void peaksStayUnderFullScaleAndLoudnessIsEven (const std::vector<Row>& rows)
     for (const auto& row : rows)
     {
         EXPECT_LE (row.at[2].peakDb, -1.0) << row.entry.file << " at velocity " << hard << " without the limiter";
+        EXPECT_LE (row.majorSeventhPeakDb, -1.0)
+            << row.entry.file << " playing C3 E3 G3 B3 at velocity " << hard << " without the limiter";
         byCategory[row.entry.category].push_back (row.atMedium().lufs);
 
         juce::DynamicObject::Ptr figures = new juce::DynamicObject();
         figures->setProperty ("category", juce::String (row.entry.category));
         figures->setProperty ("lufs", row.atMedium().lufs);
         figures->setProperty ("peakDb", row.at[2].peakDb);
+        figures->setProperty ("majorSeventhPeakDb", row.majorSeventhPeakDb);
         figures->setProperty ("softLufs", row.at[0].lufs);
         figures->setProperty ("hardLufs", row.at[2].lufs);
         figures->setProperty ("brightening", row.at[2].centroidHz / row.at[0].centroidHz);
+        juce::Array<juce::var> heldBrightening;
+        for (const auto& [softly, hardly] : row.heldNoteCentroidHz)
+            heldBrightening.add (softly > 0.0 ? hardly / softly : 0.0);
+        figures->setProperty ("heldNoteBrightening", heldBrightening);
         figures->setProperty ("monoLossDb", row.atMedium().monoLossDb);
         figures->setProperty ("lowCorrelation", row.atMedium().below150.correlation);
         figures->setProperty ("lowShareDb", row.atMedium().below150.shareDb);
@@ -372,7 +421,7 @@ void velocityChangesLevelAndBrightness (const std::vector<Row>& rows)
 {
     for (const auto& row : rows)
     {
-        if (! oneOf (row.entry.category, { "bass", "lead", "keys", "plucks", "bells", "brass_winds", "strings", "percussion" }))
+        if (! answersTheHand (row.entry.category))
             continue;
         SCOPED_TRACE (row.entry.file);
         const auto& softly = row.at[0];
@@ -380,6 +429,15 @@ void velocityChangesLevelAndBrightness (const std::vector<Row>& rows)
         EXPECT_GT (hardly.lufs - softly.lufs, 6.0) << "velocity " << hard << " against " << soft << " in loudness";
         EXPECT_GT (hardly.centroidHz / softly.centroidHz, 1.25)
             << "velocity " << hard << " against " << soft << " in brightness";
+        // The same at each pitch on its own, as a note is heard when it is struck.
+        for (size_t p = 0; p < brightnessNotes.size(); ++p)
+        {
+            const auto [softCentroid, hardCentroid] = row.heldNoteCentroidHz[p];
+            EXPECT_GT (hardCentroid / softCentroid, 1.25)
+                << "velocity " << hard << " against " << soft << " in brightness on a held "
+                << juce::MidiMessage::getMidiNoteName (brightnessNotes[p], true, true, 4) << " (" << softCentroid
+                << " Hz against " << hardCentroid << " Hz from 20 to 500 ms)";
+        }
     }
 }
 

@@ -29,6 +29,19 @@ Stimulus atVelocity (Stimulus stimulus, int velocity)
     return stimulus;
 }
 
+Stimulus withChord (Stimulus stimulus, const std::vector<int>& voicing)
+{
+    jassert (voicing.size() == stimulus.chord.size());
+    for (auto& n : stimulus.notes)
+    {
+        const auto place = std::find (stimulus.chord.begin(), stimulus.chord.end(), n.note);
+        if (place != stimulus.chord.end())
+            n.note = voicing[(size_t) (place - stimulus.chord.begin())];
+    }
+    stimulus.chord = voicing;
+    return stimulus;
+}
+
 Stimulus stimulusForCategory (const juce::String& id)
 {
     // A ninth chord without its fifth (C E B-flat D): no two notes a fourth or a fifth apart, so

@@ -49,6 +49,10 @@ struct Stimulus
 /** The same stimulus with every note at one velocity. */
 Stimulus atVelocity (Stimulus stimulus, int velocity);
 
+/** The same stimulus with its chord played in another voicing of as many notes: each note of the
+    chord is replaced by the voicing's note in its place, wherever it is struck. */
+Stimulus withChord (Stimulus stimulus, const std::vector<int>& voicing);
+
 /** The stimulus for a manifest category id: a C1/C2 line for bass, a short phrase for leads,
     a C major triad for keys, pads and other chordal sounds, single hits for percussion, a held
     note for effects. */
