@@ -3,9 +3,9 @@
 
 #include "ui/browser/BrowseView.h"
 #include "ui/browser/DetailPanel.h"
-#include "widgets/harness/Render.h"
 #include "ui/rig/EditorRig.h"
 #include "widgets/harness/Input.h"
+#include "widgets/harness/Render.h"
 
 namespace vantrel::test
 {
