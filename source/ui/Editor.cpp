@@ -144,9 +144,10 @@ Editor::Editor (VantrelAudioProcessor& p)
     learning::loadLearningCatalogue (catalogue);
     setLookAndFeel (&lookAndFeel);
 
-    // Without a framebuffer configuration the framework's render thread would crash; such a
-    // display gets software painting instead.
-    if (displayOffersOpenGL())
+    // OpenGL only where the display renders it in hardware: without a framebuffer configuration
+    // the framework's render thread would crash, and through a rasteriser on the processor every
+    // repaint re-composites the whole window. Such displays get software painting.
+    if (editorsPaintWithOpenGL())
     {
         openGLContext.setComponentPaintingEnabled (true);
         openGLContext.attachTo (*this);
