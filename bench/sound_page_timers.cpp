@@ -7,11 +7,11 @@
 // pageTimersPer50ms measures the same on each of the five pages.
 //
 // Several previews tick only while they show, so the editor goes on the desktop: this needs an X
-// display painted in software (where the display offers OpenGL the editor paints through it, on
-// another thread), and skips without one. Benchmarks run on demand; run this one under a virtual
-// display without GLX:
+// display painted in software (where the display renders OpenGL in hardware, or VANTREL_OPENGL=on,
+// the editor paints through it on another thread), and skips without one. Benchmarks run on
+// demand; the virtual display's OpenGL is a software rasteriser, which the editor leaves alone:
 //
-//   xvfb-run -a -s "-extension GLX -screen 0 1920x1080x24" build/bench/bench_sound_page_timers
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_sound_page_timers
 //
 // soundPageTimersPer50ms finds every running timer in the editor, stops it, and runs it itself:
 // each iteration is one 50 ms stretch of a clock of its own, in which every timer ticks when it
@@ -96,7 +96,7 @@ struct EditorOnDesktop
         if (! vantrel::test::pumpUntil ([this] { return editor->isShowing() && editor->getPeer() != nullptr; }))
             error = "the editor's window does not show";
         else if (editor->getCachedComponentImage() != nullptr)
-            error = "the editor paints through OpenGL on this display (run under Xvfb without GLX)";
+            error = "the editor paints through OpenGL on this display (run under Xvfb, without VANTREL_OPENGL=on)";
         // The first full paint and the window's settling are not part of the idle work.
         vantrel::test::pumpUntil ([] { return false; }, 300);
     }
