@@ -17,6 +17,12 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_idle_pages
 //   VANTREL_OPENGL=on xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_idle_pages
 
+// The framework's X11 declarations (its display connection); Xlib's macros that clash with names
+// in the headers below go.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+#undef None
+
 #include <benchmark/benchmark.h>
 
 #include "EditorBenchmarkMain.h"
@@ -25,8 +31,6 @@
 #include "tests/common/MessagePump.h"
 #include "tests/common/XErrors.h"
 #include "ui/Editor.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <chrono>

@@ -156,8 +156,11 @@ juce::String rendererNameThroughContext()
     const auto context = glXCreateNewContext (display, config, GLX_RGBA_TYPE, nullptr, True);
     if (pbuffer != 0 && context != nullptr && glXMakeContextCurrent (display, pbuffer, pbuffer, context))
     {
-        if (const auto* text = glGetString (GL_RENDERER))
-            name = juce::String::fromUTF8 ((const char*) text);
+        // The framework loads its GL functions only inside its own contexts: this one asks GLX.
+        using GetString = const GLubyte* (*) (GLenum);
+        if (auto getString = reinterpret_cast<GetString> (glXGetProcAddressARB ((const GLubyte*) "glGetString")))
+            if (const auto* text = getString (juce::gl::GL_RENDERER))
+                name = juce::String::fromUTF8 ((const char*) text);
     }
 
     if (previousContext != nullptr && previousDisplay != nullptr)

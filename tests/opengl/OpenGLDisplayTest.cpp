@@ -4,8 +4,7 @@
 // GLX whatever the test command asks of the others, and is left out of the sanitizer run (the
 // system's OpenGL libraries are not instrumented).
 
-// The framework's X11 declarations (its display connection).
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "opengl/HostContext.h"
 #include "ui/rig/EditorRig.h"
 #include "widgets/harness/Input.h"
 #include "widgets/harness/Render.h"
@@ -15,7 +14,9 @@
 
 #include <juce_opengl/juce_opengl.h>
 
-#include <GL/glx.h>
+#include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace vantrel::test
 {
@@ -55,15 +56,14 @@ TEST_F (OpenGLDisplay, RasteriserIsFoundAndLeftAloneUnlessTheSwitchForcesIt)
     ScopedEnvironment variable ("VANTREL_OPENGL", "on");
     auto editor = openEditor();
     ASSERT_TRUE (editor->isOpenGLAttached());
-    auto* context = juce::OpenGLContext::getContextAttachedTo (*editor);
-    ASSERT_NE (context, nullptr);
 
-    // The window shows the editor as its render thread painted it: the same pixels a software
-    // paint of the editor gives, at points across the header, the workspace and the footer.
+    // The window shows the editor: the same pixels a software paint of it gives, at points across
+    // the header, the workspace and the footer.
     EditorWindow window (*editor);
-    const auto expected = widgets_test::renderComponent (*editor);
-    const juce::Point<int> points[] = { { 4, 4 }, { 200, 30 }, { 684, 450 }, { 60, 120 }, { 1300, 870 } };
-    juce::Image shown;
+    auto* context = juce::OpenGLContext::getContextAttachedTo (*editor);
+    ASSERT_NE (context, nullptr); // the context takes the window once it shows
+    const juce::Point<int> points[] = { { 4, 4 }, { 200, 30 }, { 684, 450 }, { 60, 120 }, { 1100, 300 }, { 1300, 870 } };
+    juce::Image shown, expected;
     const auto showsEditor = [&]
     {
         shown = widgets_test::grabWindow (*editor);
@@ -74,33 +74,34 @@ TEST_F (OpenGLDisplay, RasteriserIsFoundAndLeftAloneUnlessTheSwitchForcesIt)
                 return false;
         return true;
     };
+    expected = widgets_test::renderComponent (*editor);
     EXPECT_TRUE (widgets_test::pumpUntil (showsEditor, 20000));
-    EXPECT_TRUE (context->isActive());
+
+    // The render thread runs with its context current.
+    auto active = std::make_shared<std::atomic<bool>> (false);
+    context->executeOnGLThread ([active] (juce::OpenGLContext& c) { *active = c.isActive(); }, false);
+    EXPECT_TRUE (widgets_test::pumpUntil ([active] { return active->load(); }, 20000));
+
+    // With the context attached, a repaint reaches the window only through it: another page
+    // showing there was painted on the render thread.
+    const auto soundPage = expected;
+    editor->setActivePage (ui::MainPage::matrix);
+    expected = widgets_test::renderComponent (*editor);
+    ASSERT_TRUE (std::any_of (std::begin (points), std::end (points), [&] (juce::Point<int> p)
+                              { return ! widgets_test::near (soundPage.getPixelAt (p.x, p.y), expected.getPixelAt (p.x, p.y), 8); }));
+    EXPECT_TRUE (widgets_test::pumpUntil (showsEditor, 20000));
     for (const auto point : points)
         EXPECT_PIXEL (shown, point.x, point.y, expected.getPixelAt (point.x, point.y), 8) << point.toString();
 }
 
 TEST_F (OpenGLDisplay, RendererNameThroughAContextLeavesTheHostsContextCurrent)
 {
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    ASSERT_NE (display, nullptr);
-    const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, None };
-    int count = 0;
-    auto* configs = glXChooseFBConfig (display, juce::X11Symbols::getInstance()->xDefaultScreen (display), attributes, &count);
-    ASSERT_TRUE (configs != nullptr && count > 0);
-    const int size[] = { GLX_PBUFFER_WIDTH, 4, GLX_PBUFFER_HEIGHT, 4, None };
-    const auto hostSurface = glXCreatePbuffer (display, configs[0], size);
-    const auto hostContext = glXCreateNewContext (display, configs[0], GLX_RGBA_TYPE, nullptr, True);
-    juce::X11Symbols::getInstance()->xFree (configs);
-    ASSERT_TRUE (glXMakeContextCurrent (display, hostSurface, hostSurface, hostContext));
+    HostContext host;
+    ASSERT_TRUE (host.isReady());
+    ASSERT_TRUE (host.isCurrent());
 
     const auto name = ui::rendererNameThroughContext();
     EXPECT_TRUE (name.containsIgnoreCase ("llvmpipe")) << name;
-    EXPECT_EQ (glXGetCurrentContext(), hostContext);
-    EXPECT_EQ (glXGetCurrentDrawable(), hostSurface);
-
-    glXMakeContextCurrent (display, 0, 0, nullptr);
-    glXDestroyContext (display, hostContext);
-    glXDestroyPbuffer (display, hostSurface);
+    EXPECT_TRUE (host.isCurrent());
 }
 } // namespace vantrel::test

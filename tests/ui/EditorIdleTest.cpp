@@ -49,6 +49,7 @@ TEST_F (EditorRig, IdlePagesRepaintNothingThatStaysTheSame)
         };
         tickAll (40, nullptr, nullptr); // what the first ticks bring in settles
         auto& recorder = widgets_test::RepaintRecorder::install (*editor);
+        recorder.areas.clear(); // installing it repaints the whole editor once
         std::set<std::string> repainting;
         tickAll (60, &repainting, &recorder);
 
