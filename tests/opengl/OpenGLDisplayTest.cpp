@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace vantrel::test
 {
@@ -83,14 +84,24 @@ TEST_F (OpenGLDisplay, RasteriserIsFoundAndLeftAloneUnlessTheSwitchForcesIt)
     EXPECT_TRUE (widgets_test::pumpUntil ([active] { return active->load(); }, 20000));
 
     // With the context attached, a repaint reaches the window only through it: another page
-    // showing there was painted on the render thread.
+    // showing there was painted on the render thread. Checked where the two pages differ.
     const auto soundPage = expected;
     editor->setActivePage (ui::MainPage::matrix);
     expected = widgets_test::renderComponent (*editor);
-    ASSERT_TRUE (std::any_of (std::begin (points), std::end (points), [&] (juce::Point<int> p)
-                              { return ! widgets_test::near (soundPage.getPixelAt (p.x, p.y), expected.getPixelAt (p.x, p.y), 8); }));
-    EXPECT_TRUE (widgets_test::pumpUntil (showsEditor, 20000));
-    for (const auto point : points)
+    std::vector<juce::Point<int>> changed;
+    for (int y = 80; y < 840 && changed.size() < 12; y += 37)
+        for (int x = 30; x < 1340 && changed.size() < 12; x += 53)
+            if (! widgets_test::near (soundPage.getPixelAt (x, y), expected.getPixelAt (x, y), 24))
+                changed.push_back ({ x, y });
+    ASSERT_GE (changed.size(), 6u);
+    const auto showsMatrixPage = [&]
+    {
+        shown = widgets_test::grabWindow (*editor);
+        return shown.isValid() && std::all_of (changed.begin(), changed.end(), [&] (juce::Point<int> p)
+                                               { return widgets_test::near (shown.getPixelAt (p.x, p.y), expected.getPixelAt (p.x, p.y), 8); });
+    };
+    EXPECT_TRUE (widgets_test::pumpUntil (showsMatrixPage, 20000));
+    for (const auto point : changed)
         EXPECT_PIXEL (shown, point.x, point.y, expected.getPixelAt (point.x, point.y), 8) << point.toString();
 }
 
