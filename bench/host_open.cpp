@@ -30,7 +30,9 @@
 #include "tests/common/XErrors.h"
 #include "tests/targets/Vst3Support.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -86,8 +88,9 @@ struct Backdrop : juce::Component
 
 struct Opening
 {
-    double wallMs = 0.0, cpuMs = 0.0;
+    double wallMs = 0.0, cpuMs = 0.0, constructionMs = 0.0, constructionCpuMs = 0.0, coveredMs = 0.0;
     std::vector<juce::uint32> settled;
+    bool moving = false;
 };
 
 /** Opens the editor, records the probes until it has settled, and closes it again. The first
@@ -105,6 +108,7 @@ Opening openOnce (juce::AudioPluginInstance& plugin)
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
     if (editor == nullptr)
         return {};
+    const auto built = wallSeconds(), builtCpu = cpuSeconds();
     editor->setTopLeftPosition (windowPosition);
     editor->addToDesktop (0);
     editor->setVisible (true);
@@ -117,9 +121,32 @@ Opening openOnce (juce::AudioPluginInstance& plugin)
     vantrel::test::pumpUntil ([] { return false; }, 100);
 
     Opening opening;
+    opening.constructionMs = (built - wall0) * 1000.0;
+    opening.constructionCpuMs = (builtCpu - cpu0) * 1000.0;
     opening.settled = samples.back().pixels;
+    const auto near = [] (const std::vector<juce::uint32>& a, const std::vector<juce::uint32>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int shift : { 0, 8, 16 })
+                if (std::abs ((int) ((a[i] >> shift) & 0xff) - (int) ((b[i] >> shift) & 0xff)) > 6)
+                    return false;
+        return true;
+    };
+    // The first moment every probe shows the editor's paint rather than the backdrop.
     for (const auto& sample : samples)
-        if (sample.pixels == opening.settled)
+        if (std::none_of (sample.pixels.begin(), sample.pixels.end(), [] (juce::uint32 p) { return (p & 0xffffff) == 0xff00ff; }))
+        {
+            opening.coveredMs = (sample.wall - wall0) * 1000.0;
+            break;
+        }
+    // A probe that still moves in the last half second lies on something animated.
+    for (const auto& sample : samples)
+        if (sample.wall - wall0 > 1.0 && ! near (sample.pixels, opening.settled))
+            opening.moving = true;
+    for (const auto& sample : samples)
+        if (near (sample.pixels, opening.settled))
         {
             opening.wallMs = (sample.wall - wall0) * 1000.0;
             opening.cpuMs = (sample.cpu - cpu0) * 1000.0;
@@ -149,18 +176,25 @@ void hostOpensEditorToFirstPaint (benchmark::State& state)
     vantrel::test::pumpUntil ([] { return false; }, 300);
 
     const auto first = openOnce (*plugin);
-    double cpuMs = 0.0;
+    double cpuMs = 0.0, constructionMs = 0.0, constructionCpuMs = 0.0, coveredMs = 0.0;
     for (auto _ : state)
     {
         const auto opening = openOnce (*plugin);
         state.SetIterationTime (opening.wallMs / 1000.0);
         cpuMs += opening.cpuMs;
-        if (opening.settled != first.settled)
-            state.SkipWithError ("the editor settled on a different picture");
+        constructionMs += opening.constructionMs;
+        constructionCpuMs += opening.constructionCpuMs;
+        coveredMs += opening.coveredMs;
+        if (opening.moving)
+            state.SkipWithError ("a probe lies on something that moves");
     }
     state.counters["first_open_ms"] = first.wallMs;
     state.counters["first_open_cpu_ms"] = first.cpuMs;
     state.counters["message_cpu_ms"] = benchmark::Counter (cpuMs, benchmark::Counter::kAvgIterations);
+    // Of that, the host's call that creates the editor (the plug-in builds it there).
+    state.counters["construction_ms"] = benchmark::Counter (constructionMs, benchmark::Counter::kAvgIterations);
+    state.counters["painted_over_ms"] = benchmark::Counter (coveredMs, benchmark::Counter::kAvgIterations);
+    state.counters["construction_cpu_ms"] = benchmark::Counter (constructionCpuMs, benchmark::Counter::kAvgIterations);
     plugin->releaseResources();
 }
 

@@ -32,6 +32,7 @@
 #include "tests/common/XErrors.h"
 #include "ui/Editor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -65,7 +66,11 @@ int xServerProcess()
         const auto pid = entry.getFile().getFileName().getIntValue();
         if (pid <= 0)
             continue;
-        auto words = juce::StringArray::fromTokens (entry.getFile().getChildFile ("cmdline").loadFileAsString().replaceCharacter ('\0', ' '), " ", "");
+        // Files under /proc report no size, so they are read as streams.
+        std::ifstream in (entry.getFile().getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
+        std::string cmdline ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        std::replace (cmdline.begin(), cmdline.end(), '\0', ' ');
+        auto words = juce::StringArray::fromTokens (juce::String (cmdline), " ", "");
         if (! words.isEmpty() && words[0].contains ("Xvfb") && words.contains (display))
             return pid;
     }
@@ -93,6 +98,25 @@ double processSeconds (int pid)
             stime = std::stod (field);
     }
     return (utime + stime) / (double) sysconf (_SC_CLK_TCK);
+}
+
+} // namespace
+
+namespace juce
+{
+// The framework's own step of its message loop (declared in its message manager's source):
+// blocking, it waits for the next message as an application's loop does.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+/** The message loop as an application runs it, until the given time: it sleeps until a message
+    comes (runDispatchLoopUntil would wake every millisecond to look). */
+void runMessageLoop (double until)
+{
+    while (wallSeconds() < until)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 /** Silent audio through the processor on a thread of its own, block after block as a device asks. */
@@ -152,7 +176,7 @@ void measureIdle (benchmark::State& state, juce::Component& window, const Silent
     {
         const auto wall0 = wallSeconds(), message0 = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
         const auto process0 = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID), audio0 = audio.cpu(), server0 = processSeconds (server);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        runMessageLoop (wall0 + 1.0);
         const auto wall1 = wallSeconds(), message1 = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
         const auto process1 = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID), audio1 = audio.cpu(), server1 = processSeconds (server);
         state.SetIterationTime (wall1 - wall0);
