@@ -5,6 +5,7 @@
 #include "corvel/widgets/Theme.h"
 #include "corvel/widgets/Typography.h"
 #include "corvel/widgets/ValueParsing.h"
+#include "corvel/widgets/VisibleInWindow.h"
 
 namespace vantrel::ui::widgets
 {
@@ -186,7 +187,7 @@ void PerformControls::refresh()
 
 void PerformControls::timerCallback()
 {
-    if (! isShowing())
+    if (! corvel::widgets::isVisibleInWindow (*this))
         return;
     refresh();
     // The status line (and the chips the playing mode enables) follow the preview loop and the

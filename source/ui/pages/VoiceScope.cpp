@@ -6,6 +6,7 @@
 #include "corvel/widgets/SurfacePainter.h"
 
 #include <cmath>
+#include "corvel/widgets/VisibleInWindow.h"
 
 namespace vantrel::ui::widgets
 {
@@ -91,7 +92,7 @@ void VoiceScope::pullSamples()
     }
     // Asked each time: a page switch hides an ancestor, which tells the scope nothing.
     ++quietTicks;
-    if (isShowing() && quietTicks >= quietTicksForModel)
+    if (corvel::widgets::isVisibleInWindow (*this) && quietTicks >= quietTicksForModel)
     {
         buildModel();
         modelShown = true;

@@ -2,6 +2,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "widgets/harness/WindowGrab.h"
 
+#include <dlfcn.h>
+
 namespace widgets_test
 {
 juce::Image grabWindow (juce::Component& onDesktop)
@@ -47,5 +49,17 @@ juce::Image grabWindow (juce::Component& onDesktop)
         }
     x11->xDestroyImage (ximage);
     return image;
+}
+unsigned long nextDisplayRequest()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr)
+        return 0;
+    // Not among the framework's loaded Xlib functions; the library is loaded already.
+    using NextRequest = unsigned long (*) (::Display*);
+    static const auto next = reinterpret_cast<NextRequest> (dlsym (dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL), "XNextRequest"));
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return next != nullptr ? next (display) : 0;
 }
 } // namespace widgets_test
