@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
+
 /** The number of user presets the editor's figures are measured with. */
 constexpr int benchUserPresetCount = 10000;
 
@@ -29,3 +31,23 @@ inline const juce::File& benchUserFolder()
     juce::ignoreUnused (written);
     return folder;
 }
+
+/** Points the configuration home (where the user folder lies) and the settings at a scratch
+    folder for the program's run, never the user's own; the folder goes at the end. A plug-in
+    loaded by the program reads the same variables. */
+class ScratchConfigurationHome
+{
+public:
+    ScratchConfigurationHome()
+    {
+        const auto home = scratch.getFile();
+        home.getChildFile ("settings").createDirectory();
+        setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+        setenv ("CORVEL_SETTINGS_HOME", home.getChildFile ("settings").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScratchConfigurationHome() { scratch.getFile().deleteRecursively(); }
+
+private:
+    const juce::TemporaryFile scratch;
+};

@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "EditorBenchmarkMain.h"
 #include "UserPresets.h"
 
 #include "tests/common/MessagePump.h"
@@ -203,20 +204,6 @@ BENCHMARK (hostOpensEditorToFirstPaint)->Iterations (8)->UseManualTime()->Unit (
 
 int main (int argc, char** argv)
 {
-    // The user presets and the settings go to a scratch folder, never the user's own; the plug-in
-    // reads the same variables.
-    const juce::TemporaryFile scratch;
-    const auto home = scratch.getFile();
-    home.getChildFile ("settings").createDirectory();
-    setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-    setenv ("CORVEL_SETTINGS_HOME", home.getChildFile ("settings").getFullPathName().toRawUTF8(), 1);
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    home.deleteRecursively();
-    return 0;
+    const ScratchConfigurationHome scratch;
+    return runEditorBenchmarks (argc, argv);
 }

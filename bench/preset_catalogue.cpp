@@ -230,12 +230,7 @@ int main (int argc, char** argv)
 {
     stayOffTheDisplay();
 
-    // The user presets and the settings go to a scratch folder, never the user's own.
-    const juce::TemporaryFile scratch;
-    const auto home = scratch.getFile();
-    home.getChildFile ("settings").createDirectory();
-    setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-    setenv ("CORVEL_SETTINGS_HOME", home.getChildFile ("settings").getFullPathName().toRawUTF8(), 1);
+    const ScratchConfigurationHome scratch;
 
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
