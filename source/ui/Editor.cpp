@@ -136,7 +136,10 @@ Editor::Editor (VantrelAudioProcessor& p)
       modulationMatrix (p),
       editorSession (p),
       manifest (p.getFactoryManifest()),
-      presenter (manifest),
+      // The window shows without waiting for a large user folder to be listed; its names arrive
+      // while the editor is already up.
+      presenter (manifest, presenters::PresetCataloguePresenter::defaultUserFolder(),
+                 presenters::PresetCataloguePresenter::FirstListing::inBackground),
       header (p),
       footer (p.apvts),
       helpPanel (catalogue)
