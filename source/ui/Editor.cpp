@@ -361,7 +361,9 @@ void Editor::wireCallbacks()
     {
         if (quickPicker != nullptr)
             quickPicker->catalogueChanged();
-        if (browseView != nullptr)
+        // A hidden browser fetches its results when it opens (the overlay refreshes it first):
+        // the folder's first listing, arriving as the window shows, does not search for it.
+        if (browseView != nullptr && browseView->isVisible())
             browseView->catalogueChanged();
     };
     quickPicker->onOpenFullBrowser = [this]
