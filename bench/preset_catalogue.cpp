@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "EditorBenchmarkMain.h"
+#include "UserPresets.h"
 
 #include "processor/PluginProcessor.h"
 #include "processor/PresetIdentity.h"
@@ -25,30 +26,9 @@ namespace
 {
 using vantrel::ui::presenters::PresetCataloguePresenter;
 
-constexpr int userPresetCount = 10000;
+constexpr int userPresetCount = benchUserPresetCount;
 
-/** The editor's own user folder, filled once: main() points the configuration home at a scratch
-    folder first. */
-const juce::File& userFolder()
-{
-    static const juce::File folder = vantrel::defaultUserPresetFolder();
-    static const bool written = []
-    {
-        folder.createDirectory();
-        const juce::StringArray words { "growl", "dark", "reese", "sub", "wide", "acid", "pluck", "glass", "wobble", "warm" };
-        for (int i = 0; i < userPresetCount; ++i)
-        {
-            const auto name = words[i % words.size()] + " " + words[(i / 10) % words.size()] + " " + juce::String (i);
-            folder.getChildFile ("user " + juce::String (i) + ".xml")
-                .replaceWithText ("<PARAMS displayName=\"" + name + "\" tags=\"bass, " + words[(i / 7) % words.size()]
-                                  + "\"><description>A " + words[(i / 3) % words.size()] + " line for the low end.</description>"
-                                  + "<PARAM id=\"filterCutoff\" value=\"0.5\"/></PARAMS>");
-        }
-        return true;
-    }();
-    juce::ignoreUnused (written);
-    return folder;
-}
+const juce::File& userFolder() { return benchUserFolder(); }
 
 const vantrel::PresetManifest& manifest()
 {
@@ -250,12 +230,7 @@ int main (int argc, char** argv)
 {
     stayOffTheDisplay();
 
-    // The user presets and the settings go to a scratch folder, never the user's own.
-    const juce::TemporaryFile scratch;
-    const auto home = scratch.getFile();
-    home.getChildFile ("settings").createDirectory();
-    setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-    setenv ("CORVEL_SETTINGS_HOME", home.getChildFile ("settings").getFullPathName().toRawUTF8(), 1);
+    const ScratchConfigurationHome scratch;
 
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);

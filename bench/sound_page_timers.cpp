@@ -7,11 +7,11 @@
 // pageTimersPer50ms measures the same on each of the five pages.
 //
 // Several previews tick only while they show, so the editor goes on the desktop: this needs an X
-// display painted in software (where the display offers OpenGL the editor paints through it, on
-// another thread), and skips without one. Benchmarks run on demand; run this one under a virtual
-// display without GLX:
+// display painted in software (where the display renders OpenGL in hardware, or VANTREL_OPENGL=on,
+// the editor paints through it on another thread), and skips without one. Benchmarks run on
+// demand; the virtual display's OpenGL is a software rasteriser, which the editor leaves alone:
 //
-//   xvfb-run -a -s "-extension GLX -screen 0 1920x1080x24" build/bench/bench_sound_page_timers
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_sound_page_timers
 //
 // soundPageTimersPer50ms finds every running timer in the editor, stops it, and runs it itself:
 // each iteration is one 50 ms stretch of a clock of its own, in which every timer ticks when it
@@ -36,27 +36,16 @@
 
 #include "EditorBenchmarkMain.h"
 
-#include "corvel/widgets/Knob.h"
-#include "corvel/widgets/PeakLevelMeter.h"
 #include "processor/ModulationRouting.h"
 #include "processor/PluginProcessor.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/RunningTimers.h"
 #include "tests/common/XErrors.h"
 #include "ui/Editor.h"
-#include "ui/pages/MacrosSlideOut.h"
-#include "ui/pages/PerformControls.h"
-#include "ui/pages/PhraseStrip.h"
-#include "ui/pages/PlayOverlay.h"
-#include "ui/pages/VoiceScope.h"
-#include "ui/pages/sound/AdsrRow.h"
-#include "ui/pages/sound/DcwVisualiser.h"
-#include "ui/pages/sound/FilterResponseStrip.h"
-#include "ui/pages/sound/LfoPreviewStrip.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <cxxabi.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -107,7 +96,7 @@ struct EditorOnDesktop
         if (! vantrel::test::pumpUntil ([this] { return editor->isShowing() && editor->getPeer() != nullptr; }))
             error = "the editor's window does not show";
         else if (editor->getCachedComponentImage() != nullptr)
-            error = "the editor paints through OpenGL on this display (run under Xvfb without GLX)";
+            error = "the editor paints through OpenGL on this display (run under Xvfb, without VANTREL_OPENGL=on)";
         // The first full paint and the window's settling are not part of the idle work.
         vantrel::test::pumpUntil ([] { return false; }, 300);
     }
@@ -119,65 +108,8 @@ struct EditorOnDesktop
     }
 };
 
-std::string demangledName (const std::type_info& type)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*) (void*)> name (abi::__cxa_demangle (type.name(), nullptr, nullptr, &status), std::free);
-    std::string text = status == 0 && name != nullptr ? name.get() : type.name();
-    // The class name alone, without its namespaces.
-    const auto colon = text.rfind ("::");
-    return colon == std::string::npos ? text : text.substr (colon + 2);
-}
-
-/** The timer a component is, also where it derives from juce::Timer privately (a C-style cast
-    may convert to an inaccessible base). The list holds every class of the program and of the
-    framework's components on the page that is a timer, privately or not. */
-template <typename T>
-juce::Timer* timerAs (juce::Component& component)
-{
-    auto* derived = dynamic_cast<T*> (&component);
-    return derived != nullptr ? (juce::Timer*) derived : nullptr;
-}
-
-juce::Timer* timerOf (juce::Component& component)
-{
-    using namespace vantrel::ui::widgets;
-    using Finder = juce::Timer* (*) (juce::Component&);
-    static const Finder finders[] = {
-        timerAs<AdsrRow>, timerAs<DcwVisualiser>, timerAs<FilterResponseStrip>, timerAs<LfoPreviewStrip>,
-        timerAs<MacrosSlideOut>, timerAs<PerformControls>, timerAs<PhraseStrip>, timerAs<PlayOverlay>,
-        timerAs<VoiceScope>, timerAs<corvel::widgets::Knob>, timerAs<corvel::widgets::PeakLevelMeter>,
-        timerAs<juce::TooltipWindow>, timerAs<juce::CaretComponent>,
-    };
-    for (auto* finder : finders)
-        if (auto* timer = finder (component))
-            return timer;
-    return dynamic_cast<juce::Timer*> (&component);
-}
-
-struct Ticking
-{
-    juce::Timer* timer;
-    std::string kind;
-    double intervalMs;
-    double dueMs = 0.0;
-};
-
-std::vector<Ticking> runningTimers (juce::Component& root)
-{
-    std::vector<Ticking> found;
-    std::vector<juce::Component*> pending { &root };
-    while (! pending.empty())
-    {
-        auto* component = pending.back();
-        pending.pop_back();
-        if (auto* timer = timerOf (*component); timer != nullptr && timer->isTimerRunning())
-            found.push_back ({ timer, demangledName (typeid (*component)), (double) timer->getTimerInterval() });
-        for (auto* child : component->getChildren())
-            pending.push_back (child);
-    }
-    return found;
-}
+using vantrel::test::runningTimers;
+using vantrel::test::Ticking;
 
 /** Waits until the display has taken every paint sent to it: with shared-memory images, a paint
     it has not finished taking holds the next one back. */

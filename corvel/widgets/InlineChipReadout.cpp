@@ -2,6 +2,8 @@
 
 #include "corvel/widgets/InlineChipPainter.h"
 
+#include <utility>
+
 namespace corvel::widgets
 {
 InlineChipReadout::InlineChipReadout (const juce::String& l) : label (l)
@@ -17,23 +19,23 @@ void InlineChipReadout::setClickable (bool clickable)
     setMouseCursor (clickable ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
+// A readout refreshed on every tick of its owner's timer repaints only when what it shows changed.
 void InlineChipReadout::setLabel (const juce::String& newLabel)
 {
-    label = newLabel;
-    repaint();
+    if (std::exchange (label, newLabel) != newLabel)
+        repaint();
 }
 
 void InlineChipReadout::setValueText (const juce::String& text)
 {
-    valueText = text;
-    repaint();
+    if (std::exchange (valueText, text) != text)
+        repaint();
 }
 
 void InlineChipReadout::setValueColour (juce::Colour colour)
 {
-    valueColour = colour;
-    hasValueColour = true;
-    repaint();
+    if (std::exchange (valueColour, colour) != colour || ! std::exchange (hasValueColour, true))
+        repaint();
 }
 
 void InlineChipReadout::setValueFontRole (int role)

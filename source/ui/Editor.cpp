@@ -135,7 +135,10 @@ Editor::Editor (VantrelAudioProcessor& p)
       modulationMatrix (p),
       editorSession (p),
       manifest (p.getFactoryManifest()),
-      presenter (manifest),
+      // The window shows without waiting for a large user folder to be listed; its names arrive
+      // while the editor is already up.
+      presenter (manifest, presenters::PresetCataloguePresenter::defaultUserFolder(),
+                 presenters::PresetCataloguePresenter::FirstListing::inBackground),
       header (p),
       footer (p.apvts),
       helpPanel (catalogue)
@@ -143,9 +146,10 @@ Editor::Editor (VantrelAudioProcessor& p)
     learning::loadLearningCatalogue (catalogue);
     setLookAndFeel (&lookAndFeel);
 
-    // Without a framebuffer configuration the framework's render thread would crash; such a
-    // display gets software painting instead.
-    if (displayOffersOpenGL())
+    // OpenGL only where the display renders it in hardware: without a framebuffer configuration
+    // the framework's render thread would crash, and through a rasteriser on the processor every
+    // repaint re-composites the whole window. Such displays get software painting.
+    if (editorsPaintWithOpenGL())
     {
         openGLContext.setComponentPaintingEnabled (true);
         openGLContext.attachTo (*this);
@@ -357,7 +361,9 @@ void Editor::wireCallbacks()
     {
         if (quickPicker != nullptr)
             quickPicker->catalogueChanged();
-        if (browseView != nullptr)
+        // A hidden browser fetches its results when it opens (the overlay refreshes it first):
+        // the folder's first listing, arriving as the window shows, does not search for it.
+        if (browseView != nullptr && browseView->isVisible())
             browseView->catalogueChanged();
     };
     quickPicker->onOpenFullBrowser = [this]

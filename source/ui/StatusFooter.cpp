@@ -320,7 +320,6 @@ void StatusFooter::refreshReadout()
     readout.setTitle ("CPU load");
     readout.setDescription ("Audio ON" + juce::String::fromUTF8 (" \xc2\xb7 ") + kilohertzText (sampleRate)
                             + juce::String::fromUTF8 (" \xc2\xb7 ") + "CPU " + percentText (cpuLoad));
-    readout.repaint();
 }
 
 void StatusFooter::setMacroValue (int macro, float value)

@@ -155,7 +155,7 @@ UserPresetRecord readUserPresetEntry (const juce::File& file)
 }
 
 //==============================================================================
-PresetCataloguePresenter::PresetCataloguePresenter (const PresetManifest& m, juce::File folder)
+PresetCataloguePresenter::PresetCataloguePresenter (const PresetManifest& m, juce::File folder, FirstListing firstListing)
     : manifest (m), userFolder (std::move (folder))
 {
     for (const auto& category : manifest.categories)
@@ -164,7 +164,10 @@ PresetCataloguePresenter::PresetCataloguePresenter (const PresetManifest& m, juc
             factoryRecords.push_back ({ &entry, &category, presetSearchText (entry), {} });
             factoryCategoryByEntry.emplace (&entry, &category);
         }
-    rescanUserPresets();
+    if (firstListing == FirstListing::inBackground)
+        startListingWorker();
+    else
+        rescanUserPresets();
 }
 
 PresetCataloguePresenter::~PresetCataloguePresenter()
@@ -250,6 +253,46 @@ void PresetCataloguePresenter::startWorker (std::vector<juce::File> files)
     });
 }
 
+void PresetCataloguePresenter::startListingWorker()
+{
+    workerCancelled = false;
+    workerRunning = true;
+    worker = std::thread ([this]
+    {
+        std::vector<juce::File> files;
+        std::vector<UserPresetRecord> listing;
+        if (userFolder.isDirectory())
+            for (const auto& file : listPresetFiles (userFolder))
+            {
+                if (workerCancelled.load())
+                    break;
+                if (const auto stamp = stampOf (file); stamp.regular)
+                {
+                    listing.push_back (placeholderFor (file, stamp));
+                    files.push_back (file);
+                }
+            }
+        {
+            const std::lock_guard<std::mutex> lock (workerLock);
+            workerListing = std::move (listing);
+            workerListed = true;
+        }
+        // The names show while the files are read.
+        triggerAsyncUpdate();
+
+        for (const auto& file : files)
+        {
+            if (workerCancelled.load())
+                break;
+            auto record = readUserPresetEntry (file);
+            const std::lock_guard<std::mutex> lock (workerLock);
+            workerResults.push_back (std::move (record));
+        }
+        workerRunning = false;
+        triggerAsyncUpdate();
+    });
+}
+
 void PresetCataloguePresenter::stopWorker()
 {
     workerCancelled = true;
@@ -276,12 +319,24 @@ void PresetCataloguePresenter::handleAsyncUpdate()
 
 void PresetCataloguePresenter::takeWorkerResults()
 {
-    std::vector<UserPresetRecord> results;
+    std::vector<UserPresetRecord> results, listing;
+    bool listed = false;
     {
         const std::lock_guard<std::mutex> lock (workerLock);
         results.swap (workerResults);
+        listing.swap (workerListing);
+        std::swap (listed, workerListed);
     }
-    if (results.empty())
+    if (listed)
+    {
+        // Only a presenter that has not listed the folder yet starts the listing worker, and any
+        // rescan stops it first and takes this over: nothing is listed twice.
+        jassert (userPresets.empty());
+        userPresets.clear();
+        for (auto& record : listing)
+            userPresets.push_back (std::make_unique<UserPresetRecord> (std::move (record)));
+    }
+    if (results.empty() && ! listed)
         return;
 
     std::map<juce::String, UserPresetRecord*> pending;

@@ -84,7 +84,17 @@ juce::String presetSearchText (const PresetEntry& entry);
 class PresetCataloguePresenter : private juce::AsyncUpdater
 {
 public:
-    explicit PresetCataloguePresenter (const PresetManifest& manifest, juce::File userFolder = defaultUserFolder());
+    /** How the user folder is first listed: at once, or (for an editor, which must not wait on
+        a large folder before its window shows) wholly on the worker, whose listing is taken over
+        on the message thread as soon as it is done and whose reads follow. */
+    enum class FirstListing
+    {
+        now,
+        inBackground
+    };
+
+    explicit PresetCataloguePresenter (const PresetManifest& manifest, juce::File userFolder = defaultUserFolder(),
+                                       FirstListing firstListing = FirstListing::now);
     ~PresetCataloguePresenter() override;
 
     static juce::File defaultUserFolder();
@@ -147,6 +157,8 @@ private:
     void handleAsyncUpdate() override;
     void stopWorker();
     void startWorker (std::vector<juce::File> files);
+    /** The worker lists the folder itself, hands the listing over, then reads every file. */
+    void startListingWorker();
     void takeWorkerResults();
     /** Sorts the user records by name and indexes them by entry address. */
     void sortUserPresets();
@@ -170,6 +182,8 @@ private:
     std::atomic<bool> workerRunning { false }, workerCancelled { false };
     std::mutex workerLock;
     std::vector<UserPresetRecord> workerResults; // guarded by workerLock
+    std::vector<UserPresetRecord> workerListing; // guarded by workerLock
+    bool workerListed = false;                   // guarded by workerLock: the listing waits
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCataloguePresenter)
 };

@@ -11,6 +11,7 @@
 #include "ui/theme/HierarchyTier.h"
 #include "ui/theme/IconSet.h"
 #include "corvel/widgets/Typography.h"
+#include "corvel/widgets/VisibleInWindow.h"
 
 namespace vantrel::ui::widgets
 {
@@ -142,7 +143,7 @@ void MacrosSlideOut::applyTargetView()
 
 void MacrosSlideOut::timerCallback()
 {
-    if (! isShowing())
+    if (! corvel::widgets::isVisibleInWindow (*this))
         return;
     for (auto& card : cards)
         card->refresh();

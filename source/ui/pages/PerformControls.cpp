@@ -5,6 +5,7 @@
 #include "corvel/widgets/Theme.h"
 #include "corvel/widgets/Typography.h"
 #include "corvel/widgets/ValueParsing.h"
+#include "corvel/widgets/VisibleInWindow.h"
 
 namespace vantrel::ui::widgets
 {
@@ -186,12 +187,30 @@ void PerformControls::refresh()
 
 void PerformControls::timerCallback()
 {
-    if (! isShowing())
+    if (! corvel::widgets::isVisibleInWindow (*this))
         return;
     refresh();
-    octave.repaint();
-    polyphony.repaint();
-    repaint (statusLine);
+    // The status line (and the chips the playing mode enables) follow the preview loop and the
+    // playing mode, which change without a parameter change reaching this strip: they repaint
+    // when the status changes, not on every tick.
+    if (auto status = statusText(); status != shownStatus)
+    {
+        shownStatus = std::move (status);
+        octave.repaint();
+        polyphony.repaint();
+        repaint (statusLine);
+    }
+}
+
+juce::String PerformControls::statusText() const
+{
+    if (processor.isPreviewLoopRunning())
+        return "Preview loop running";
+    if (const auto mode = performMode(); mode == 1)
+        return "Seq - pattern follows held notes";
+    else if (mode == 2)
+        return "Arp - arpeggiates held notes";
+    return "Off - play the synth directly";
 }
 
 void PerformControls::paint (juce::Graphics& g)
@@ -211,16 +230,8 @@ void PerformControls::paint (juce::Graphics& g)
     draw (unisonCaption, "UNISON", caption);
     draw (stealCaption, "VOICE STEAL", caption);
 
-    juce::String status;
-    if (processor.isPreviewLoopRunning())
-        status = "Preview loop running";
-    else if (const auto mode = performMode(); mode == 1)
-        status = "Seq - pattern follows held notes";
-    else if (mode == 2)
-        status = "Arp - arpeggiates held notes";
-    else
-        status = "Off - play the synth directly";
-    draw (statusLine, status, theme.colour (corvel::ColourRole::textMuted));
+    shownStatus = statusText();
+    draw (statusLine, shownStatus, theme.colour (corvel::ColourRole::textMuted));
 }
 
 void PerformControls::resized()

@@ -47,6 +47,7 @@ private:
     void configurePhraseControls();
     void configureBoxes();
     int performMode() const;
+    juce::String statusText() const;
 
     VantrelAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
@@ -55,6 +56,7 @@ private:
     corvel::widgets::InlineChipSlider unison { "UNISON" }, detune { "DETUNE" }, spread { "SPREAD" };
     corvel::widgets::Tab playButton { "PLAY" }, holdButton { "HOLD" };
     corvel::widgets::ComboBox keyRootBox, scaleBox, holdReleaseBox, voiceStealBox;
+    juce::String shownStatus;
     juce::Rectangle<int> voiceCaption, previewCaption, keyCaption, releaseCaption, statusLine, unisonCaption,
         stealCaption;
 

@@ -6,6 +6,7 @@
 #include "corvel/widgets/ValueParsing.h"
 
 #include <cmath>
+#include "corvel/widgets/VisibleInWindow.h"
 
 namespace vantrel::ui::widgets
 {
@@ -214,7 +215,7 @@ void PhraseStrip::refreshLengthBox()
 
 void PhraseStrip::timerCallback()
 {
-    if (! isShowing())
+    if (! corvel::widgets::isVisibleInWindow (*this))
         return;
 
     if (const auto mode = readPerformMode(); mode != cachedMode)

@@ -9,6 +9,7 @@
 #include "corvel/widgets/Typography.h"
 
 #include <cmath>
+#include "corvel/widgets/VisibleInWindow.h"
 
 namespace vantrel::ui::widgets
 {
@@ -559,7 +560,7 @@ void PlayOverlay::refreshKeyLights()
 //==============================================================================
 void PlayOverlay::timerCallback()
 {
-    if (! isShowing())
+    if (! corvel::widgets::isVisibleInWindow (*this))
         return;
 
     if (const auto step = processor.getCurrentPatternStep(); step != cachedPlayhead)

@@ -6,13 +6,13 @@
 #include "corvel/widgets/SurfacePainter.h"
 
 #include <cmath>
+#include "corvel/widgets/VisibleInWindow.h"
 
 namespace vantrel::ui::widgets
 {
 namespace
 {
 constexpr float livePeakThreshold = 0.0001f;
-constexpr int maxBars = 96;
 } // namespace
 
 VoiceScope::VoiceScope (VantrelAudioProcessor& p) : processor (p)
@@ -92,7 +92,7 @@ void VoiceScope::pullSamples()
     }
     // Asked each time: a page switch hides an ancestor, which tells the scope nothing.
     ++quietTicks;
-    if (isShowing() && quietTicks >= quietTicksForModel)
+    if (corvel::widgets::isVisibleInWindow (*this) && quietTicks >= quietTicksForModel)
     {
         buildModel();
         modelShown = true;
@@ -145,7 +145,38 @@ void VoiceScope::timerCallback()
     fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), false);
     for (size_t i = 0; i < spectrum.size(); ++i)
         spectrum[i] = 0.4f * fftBuffer[i] + 0.6f * spectrum[i];
-    repaint();
+
+    // Silent, the scope shows the same model tick after tick: it repaints only what moved.
+    std::array<float, maxBars> bars {};
+    for (int j = 0; j < barCount(); ++j)
+        bars[(size_t) j] = barLevel (j);
+    const auto barsMoved = [&]
+    {
+        for (size_t j = 0; j < bars.size(); ++j)
+            if (std::abs (bars[j] - shown.bars[j]) > 1.0e-3f)
+                return true;
+        return false;
+    };
+    if (! shown.valid || shown.model != modelShown || shown.trigger != triggerOffset
+        || ! juce::approximatelyEqual (shown.gain, displayGain) || shown.samples != samples || barsMoved())
+    {
+        shown = { true, modelShown, triggerOffset, displayGain, samples, bars };
+        repaint();
+    }
+}
+
+int VoiceScope::barCount() const
+{
+    const auto w = (float) getWidth() - 16.0f;
+    return w > 0.0f ? juce::jmin ((int) std::floor (w / 4.0f), maxBars) : 0;
+}
+
+float VoiceScope::barLevel (int bar) const
+{
+    const auto bars = barCount();
+    const auto low = std::log10 (20.0f), high = std::log10 (512.0f);
+    const auto bin = juce::jlimit (1, 511, (int) std::floor (std::pow (10.0f, low + (float) bar / (float) bars * (high - low))));
+    return juce::jlimit (0.0f, 1.0f, (20.0f * std::log10 (juce::jmax (spectrum[(size_t) bin], 1.0e-6f) / 1024.0f) + 80.0f) / 80.0f);
 }
 
 void VoiceScope::paint (juce::Graphics& g)
@@ -165,16 +196,13 @@ void VoiceScope::paint (juce::Graphics& g)
     for (int k = 1; k <= 3; ++k)
         g.drawVerticalLine ((int) (x + (float) k * w / 4.0f), y, y + h);
 
-    const auto bars = juce::jmin ((int) std::floor (w / 4.0f), maxBars);
-    if (bars > 0)
+    if (const auto bars = barCount(); bars > 0)
     {
         const auto pitch = w / (float) bars;
         g.setColour (modelShown ? palette.textTertiary.withAlpha (0.16f) : palette.textPrimary.withAlpha (0.24f));
-        const auto low = std::log10 (20.0f), high = std::log10 (512.0f);
         for (int j = 0; j < bars; ++j)
         {
-            const auto bin = juce::jlimit (1, 511, (int) std::floor (std::pow (10.0f, low + (float) j / (float) bars * (high - low))));
-            const auto level = juce::jlimit (0.0f, 1.0f, (20.0f * std::log10 (juce::jmax (spectrum[(size_t) bin], 1.0e-6f) / 1024.0f) + 80.0f) / 80.0f);
+            const auto level = barLevel (j);
             g.fillRect (x + (float) j * pitch, y + h - h * level, 0.85f * pitch, h * level);
         }
     }

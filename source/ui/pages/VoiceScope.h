@@ -18,6 +18,7 @@ public:
     static constexpr int fftOrder = 10;
     static constexpr int size = 1 << fftOrder;
     static constexpr int quietTicksForModel = 3;
+    static constexpr int maxBars = 96;
 
     explicit VoiceScope (VantrelAudioProcessor& processor);
     ~VoiceScope() override;
@@ -38,6 +39,9 @@ public:
 
 private:
     void pullSamples();
+    /** The spectrum's bars across the inner width, and one bar's height as a fraction of it. */
+    int barCount() const;
+    float barLevel (int bar) const;
     void buildModel();
     float readRaw (const char* id, float fallback) const;
 
@@ -53,6 +57,17 @@ private:
     int triggerOffset = 0;
     float displayGain = 1.0f;
     float levelEnvelope = 0.0f;
+
+    /** What the last repaint asked for showed. */
+    struct Shown
+    {
+        bool valid = false;
+        bool model = true;
+        int trigger = 0;
+        float gain = 1.0f;
+        std::array<float, size> samples {};
+        std::array<float, maxBars> bars {};
+    } shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceScope)
 };

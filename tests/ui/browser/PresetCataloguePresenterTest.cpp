@@ -190,6 +190,35 @@ TEST_F (PresetCatalogue, FilesAreReReadOnlyWhenTheyChangeAndLargeFoldersInTheBac
     EXPECT_EQ (presenter.search ("__user__", "read ").size(), listed.size() - 1); // every name came from its file
 }
 
+TEST_F (PresetCatalogue, AFirstListingInTheBackgroundKeepsTheConstructorOffTheFolder)
+{
+    const std::vector<juce::String> all { "Early 0", "Early 1", "Early 2" };
+    for (int i = 0; i < 3; ++i)
+        writePreset ("early " + juce::String (i) + ".xml", "displayName=\"Early " + juce::String (i) + "\"");
+    constexpr auto background = PresetCataloguePresenter::FirstListing::inBackground;
+
+    {
+        PresetCataloguePresenter presenter (manifest, presetFolder, background);
+        int changes = 0;
+        presenter.onCatalogueChanged = [&] { ++changes; };
+        // What the worker lists reaches the index only through the message thread.
+        EXPECT_TRUE (presenter.entriesForCategory ("__user__").empty());
+        presenter.finishIndexingNow();
+        EXPECT_GE (changes, 1);
+        EXPECT_EQ (names (presenter.entriesForCategory ("__user__")), all);
+        for (const auto* entry : presenter.entriesForCategory ("__user__"))
+            EXPECT_TRUE (entry->available);
+    }
+    {
+        // A rescan while the worker still lists takes its place: every file once.
+        PresetCataloguePresenter presenter (manifest, presetFolder, background);
+        presenter.rescanUserPresets();
+        EXPECT_EQ (names (presenter.entriesForCategory ("__user__")), all);
+        presenter.finishIndexingNow();
+        EXPECT_EQ (names (presenter.entriesForCategory ("__user__")), all);
+    }
+}
+
 TEST_F (PresetCatalogue, HostileFilesAreMarkedOrSkippedAndOddNamesLoad)
 {
     ASSERT_TRUE (presetFolder.getChildFile ("damaged.xml").replaceWithText ("<PARAMS><PARAM id="));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vantrel::test
 {
 namespace
@@ -69,5 +71,29 @@ TEST_F (LfoPreviewSteps, AStepRepaintsTheBandsOfTheLastStepAndThisOne)
     hostWrite (processor, "lfo1Depth", 0.0f);
     EXPECT_EQ (step(), full); // clears the wave drawn at full depth
     EXPECT_EQ (step(), dim);
+}
+
+TEST_F (LfoPreviewSteps, ASlowWaveRepaintsOnlyOnceItHasMovedByAPixel)
+{
+    hostWrite (processor, "lfo1Depth", 1.0f);
+    hostWrite (processor, "lfo1Rate", 0.05f); // the slowest free rate
+    auto& repaints = widgets_test::RepaintRecorder::install (strip);
+    strip.tick();
+    repaints.areas.clear();
+
+    // Two cycles span the 392-pixel plot.
+    const float pixelsPerTick = strip.cyclesPerSecond() / (float) LfoPreviewStrip::ticksPerSecond * 196.0f;
+    ASSERT_LT (pixelsPerTick, 0.5f);
+    constexpr int ticks = 60;
+    for (int i = 0; i < ticks; ++i)
+        strip.tick();
+    EXPECT_GE ((int) repaints.areas.size(), 1);
+    EXPECT_LE ((int) repaints.areas.size(), (int) std::ceil (pixelsPerTick * ticks) + 1);
+
+    // A change of look shows at the next step even where the wave has not moved.
+    repaints.areas.clear();
+    hostWrite (processor, "lfo1Shape", 2.0f);
+    strip.tick();
+    EXPECT_FALSE (repaints.areas.empty());
 }
 } // namespace vantrel::test

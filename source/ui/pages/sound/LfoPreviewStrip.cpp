@@ -124,17 +124,73 @@ juce::Rectangle<int> LfoPreviewStrip::waveBand() const
         .getIntersection (getLocalBounds());
 }
 
+int LfoPreviewStrip::shapeIndex() const
+{
+    return shape != nullptr ? juce::roundToInt (shape->convertFrom0to1 (shape->getValue())) : 0;
+}
+
+int LfoPreviewStrip::scrollInPixels (float scale) const
+{
+    // Two cycles span the plot.
+    return (int) std::floor (previewPhase * 0.5f * plotArea().getWidth() * scale);
+}
+
+LfoPreviewStrip::Look LfoPreviewStrip::currentLook() const
+{
+    return { scrollInPixels (juce::Component::getApproximateScaleFactorForComponent (this)), shapeIndex(),
+             shownDepth(), waveBand() };
+}
+
 void LfoPreviewStrip::tick()
 {
     previewPhase += cyclesPerSecond() / (float) ticksPerSecond;
     if (previewPhase > phaseWrap)
         previewPhase -= phaseWrap;
 
-    // Only the rows the wave crosses change as it scrolls; the rows it crossed at the last tick
-    // are repainted too, so a wave drawn at another depth does not stay behind.
-    const auto band = waveBand();
+    // A slow wave moves by less than a pixel in most steps: nothing to show until it has moved.
+    const auto look = currentLook();
+    if (look == lastLook)
+        return;
+
+    // Only the rows the wave crosses change as it scrolls; the rows it crossed at the last
+    // repaint are repainted too, so a wave drawn at another depth does not stay behind.
+    const auto band = look.band;
     repaint (band.getUnion (lastWaveBand));
     lastWaveBand = band;
+    lastLook = look;
+}
+
+void LfoPreviewStrip::renderWaveImage (float scale, int firstCycle)
+{
+    const auto plot = plotArea();
+    const auto band = waveBand();
+    const float w = plot.getWidth(), h = plot.getHeight(), cy = plot.getCentreY();
+    const float d = shownDepth();
+    const bool flat = d < flatBelow;
+    const float amplitude = flat ? flatAmplitude : d;
+    const float span = 1.5f * w; // three cycles
+
+    waveImage = juce::Image (juce::Image::ARGB, std::max (1, (int) std::ceil (span * scale) + 1),
+                             std::max (1, (int) std::ceil ((float) band.getHeight() * scale)), true);
+    juce::Graphics ig (waveImage);
+    ig.addTransform (juce::AffineTransform::scale (scale));
+
+    const int shapeNow = shapeIndex();
+    const int points = (3 * numPoints) / 2;
+    juce::Path wave;
+    for (int i = 0; i < points; ++i)
+    {
+        const float along = (float) i / (float) (points - 1);
+        const float v = waveAt (shapeNow, (float) firstCycle + 3.0f * along);
+        const juce::Point<float> p (span * along, cy - amplitude * v * swing * h - (float) band.getY());
+        if (i == 0)
+            wave.startNewSubPath (p);
+        else
+            wave.lineTo (p);
+    }
+    const auto& t = tokens();
+    ig.setColour (flat ? t.textSecondary.withAlpha (0.34f) : t.sourceLfo);
+    ig.strokePath (wave, juce::PathStrokeType (flat ? 1.0f : strokeWidth));
 }
 
 void LfoPreviewStrip::paint (juce::Graphics& g)
@@ -142,40 +198,35 @@ void LfoPreviewStrip::paint (juce::Graphics& g)
     corvel::paint::drawSurfaceWithSheen (g, *this, getLocalBounds().toFloat(), corvel::SurfaceKind::surfaceDisplayWell,
                                          -1.0f, 0.0f);
     const auto plot = plotArea();
-    const float x0 = plot.getX(), w = plot.getWidth(), h = plot.getHeight();
+    const float x0 = plot.getX(), w = plot.getWidth();
     if (w <= 0.0f)
         return;
 
-    const float d = shownDepth();
-    const bool flat = d < flatBelow;
     const auto& t = tokens();
     const float cy = plot.getCentreY();
     g.setColour (t.borderHair.withAlpha (0.18f));
     g.drawLine (x0, cy, x0 + w, cy, 1.0f);
 
-    const float amplitude = flat ? flatAmplitude : d;
-    float values[numPoints];
-    fillWave (values, numPoints);
-    juce::Path wave;
-    for (int i = 0; i < numPoints; ++i)
+    // The wave is drawn once per look into an image of three cycles and shifted by whole device
+    // pixels as it scrolls: a step costs a blit, not a stroke. Sample-and-hold holds a new level
+    // in each cycle, so its image follows the cycle; every other shape repeats.
+    const float scale = std::max (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int cycle = (int) std::floor (previewPhase);
+    const int shapeNow = shapeIndex();
+    const WaveImageKey key { shapeNow, shapeNow == dsp::Lfo::sampleAndHold ? cycle : 0, shownDepth(), scale, getLocalBounds() };
+    if (! (key == waveImageKey) || ! waveImage.isValid())
     {
-        const float along = (float) i / (float) (numPoints - 1);
-        const juce::Point<float> p (x0 + w * along, cy - amplitude * values[i] * swing * h);
-        if (i == 0)
-            wave.startNewSubPath (p);
-        else
-            wave.lineTo (p);
+        renderWaveImage (scale, key.cycle);
+        waveImageKey = key;
     }
-    if (flat)
-    {
-        g.setColour (t.textSecondary.withAlpha (0.34f));
-        g.strokePath (wave, juce::PathStrokeType (1.0f));
-    }
-    else
-    {
-        g.setColour (t.sourceLfo);
-        g.strokePath (wave, juce::PathStrokeType (strokeWidth));
-    }
+
+    const float pixelsPerCycle = 0.5f * w * scale;
+    const float offset = std::floor ((previewPhase - (float) cycle) * pixelsPerCycle);
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (plot.withY (0.0f).withHeight ((float) getHeight()).getSmallestIntegerContainer());
+    g.drawImageTransformed (waveImage, juce::AffineTransform::translation (-offset, 0.0f)
+                                           .scaled (1.0f / scale)
+                                           .translated (x0, (float) waveBand().getY()));
 }
 
 void LfoPreviewStrip::mouseDown (const juce::MouseEvent& e)

@@ -24,8 +24,9 @@ public:
     explicit LfoPreviewStrip (juce::AudioProcessorValueTreeState& state, TempoSource engineTempo = {});
     ~LfoPreviewStrip() override;
 
-    /** One animation step: advances the phase by the LFO's cycles per tick and repaints the rows
-        the wave crosses (now and at the last step). */
+    /** One animation step: advances the phase by the LFO's cycles per tick and, once the wave has
+        moved by a device pixel or its look changed, repaints the rows the wave crosses (now and
+        at the last repaint). */
     void tick();
 
     /** The rows the wave and its centre line take at the current depth, across the plot. */
@@ -53,6 +54,21 @@ private:
     void updateTimer();
     float shownDepth() const;
     juce::Rectangle<float> plotArea() const;
+    /** The device pixels the wave has scrolled by at the current phase. */
+    int scrollInPixels (float scale) const;
+    /** The look a repaint shows: the scroll in device pixels and what draws the wave. */
+    struct Look
+    {
+        int scroll = -1, shape = -1;
+        float depth = -1.0f;
+        juce::Rectangle<int> band;
+        bool operator== (const Look& o) const { return scroll == o.scroll && shape == o.shape && depth == o.depth && band == o.band; }
+    };
+    Look currentLook() const;
+    int shapeIndex() const;
+    /** Three cycles of the wave from cycle `firstCycle`, drawn once into an image of device
+        pixels and blitted at the scroll's offset on each paint until the look changes. */
+    void renderWaveImage (float scale, int firstCycle);
 
     juce::RangedAudioParameter* rate = nullptr;
     juce::RangedAudioParameter* depth = nullptr;
@@ -62,6 +78,18 @@ private:
     TempoSource engineTempo;
     float previewPhase = 0.0f;
     juce::Rectangle<int> lastWaveBand;
+    Look lastLook;
+    juce::Image waveImage;
+    struct WaveImageKey
+    {
+        int shape = -1, cycle = 0;
+        float depth = -1.0f, scale = 0.0f;
+        juce::Rectangle<int> bounds;
+        bool operator== (const WaveImageKey& o) const
+        {
+            return shape == o.shape && cycle == o.cycle && depth == o.depth && scale == o.scale && bounds == o.bounds;
+        }
+    } waveImageKey;
     corvel::widgets::ParamDragGesture rateGesture, depthGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPreviewStrip)
