@@ -3,7 +3,6 @@
 #include "corvel/widgets/DialogAccessibilityHandler.h"
 #include "corvel/widgets/FloatingPanel.h"
 #include "corvel/widgets/ModalDialogOwner.h"
-#include "corvel/widgets/PendingFocus.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
 #include "corvel/widgets/Typography.h"
@@ -106,7 +105,7 @@ public:
     {
         field.selectAll();
         if (field.getPeer() != nullptr)
-            grabKeyboardFocusWhenActive (field);
+            field.grabKeyboardFocus();
     }
 
     void commit()

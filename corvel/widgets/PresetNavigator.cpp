@@ -1,7 +1,6 @@
 #include "corvel/widgets/PresetNavigator.h"
 
 #include "corvel/widgets/InlineValueEditor.h"
-#include "corvel/widgets/PendingFocus.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Typography.h"
 
@@ -220,7 +219,7 @@ void PresetNavigator::beginPresetNameEdit()
     addAndMakeVisible (*nameEditor);
     resized();
     nameEditor->selectAll();
-    grabKeyboardFocusWhenActive (*nameEditor);
+    nameEditor->grabKeyboardFocus();
     repaint();
 }
 

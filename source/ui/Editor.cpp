@@ -963,7 +963,12 @@ void Editor::showCompareMenu (juce::Component& anchor)
 
 void Editor::showPresetActionsMenu (juce::Component& anchor)
 {
-    buildPresetActionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor));
+    // Drawn inside the editor rather than in a window of its own: a click on a menu window takes
+    // the system's focus, and when the editor's window gets it back (later, as an event of its
+    // own) it hands the keyboard to what it had before the menu, away from the name editor that
+    // the chosen item has just opened. Within the editor the window keeps the focus throughout,
+    // and the menu takes the editor's scale.
+    buildPresetActionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor).withParentComponent (&content));
 }
 
 void Editor::beginPresetRename()

@@ -428,8 +428,7 @@ TEST_F (EditorRig, ClosingTheEditorWithADialogOpenRunsNothingLater)
         EXPECT_FALSE (configHome.getChildFile ("Vantrel").getChildFile ("User").getChildFile ("init clean.xml").exists());
     }
 }
-// Not yet reliable: the focus the window hands back after the menu still races the typing at times.
-TEST_F (PresetOperations, DISABLED_NameEditorsFromTheManageMenuTakeTypingAtOnce)
+TEST_F (PresetOperations, NameEditorsFromTheManageMenuTakeTypingAtOnce)
 {
     REQUIRE_X_INPUT();
     ASSERT_TRUE (window->isFocused());
@@ -437,22 +436,28 @@ TEST_F (PresetOperations, DISABLED_NameEditorsFromTheManageMenuTakeTypingAtOnce)
     editor->refreshPresetDisplay();
 
     // Chosen by real clicks on a display without a window manager; typing goes straight to the
-    // name, replacing the selected text.
+    // name, replacing the selected text, with no wait once the editor is there.
     const auto choose = [&] (const juce::String& item)
     {
         xinput->clickCentre (editor->getHeader().getManageButton());
         juce::Component* entry = nullptr;
         ASSERT_TRUE (pumpUntil ([&] { return (entry = menuItemOnScreen (item)) != nullptr; })) << item;
-        // The menu takes a click only on the item under the pointer, a moment after it opened.
+        // The menu ignores a release sooner than a quarter second after it opened, and takes it
+        // only on the item it has highlighted under the pointer.
+        const auto opened = juce::Time::getMillisecondCounter();
         xinput->moveTo (entry->getScreenBounds().getCentre());
-        widgets_test::pumpMessages (400);
+        ASSERT_TRUE (pumpUntil ([&]
+        {
+            entry = menuItemOnScreen (item);
+            return entry != nullptr && entry->getAccessibilityHandler()->getCurrentState().isSelected()
+                && juce::Time::getMillisecondCounter() > opened + 300;
+        })) << item;
         xinput->click (entry->getScreenBounds().getCentre());
     };
 
     choose ("Rename preset");
     auto& navigator = editor->getHeader().getPresetNavigator();
     ASSERT_TRUE (pumpUntil ([&] { return navigator.getNameEditor() != nullptr; }));
-    widgets_test::pumpMessages (300);
     xinput->typeText ("Deep");
     EXPECT_TRUE (pumpUntil ([&] { return navigator.getNameEditor() != nullptr && navigator.getNameEditor()->getText() == "Deep"; }))
         << (navigator.getNameEditor() != nullptr ? navigator.getNameEditor()->getText() : juce::String ("closed"));
@@ -460,10 +465,13 @@ TEST_F (PresetOperations, DISABLED_NameEditorsFromTheManageMenuTakeTypingAtOnce)
     ASSERT_TRUE (pumpUntil ([&] { return navigator.getNameEditor() == nullptr; }));
 
     choose ("Save preset as...");
-    ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Save preset"); }));
-    auto* field = overlays_test::findFirst<juce::TextEditor> (*findTitled (content(), "Save preset"));
-    ASSERT_NE (field, nullptr);
-    widgets_test::pumpMessages (300);
+    juce::TextEditor* field = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        auto* prompt = dialogOpen ("Save preset") ? findTitled (content(), "Save preset") : nullptr;
+        field = prompt != nullptr ? overlays_test::findFirst<juce::TextEditor> (*prompt) : nullptr;
+        return field != nullptr && field->hasKeyboardFocus (false);
+    }));
     xinput->typeText ("Deep");
     EXPECT_TRUE (pumpUntil ([&] { return field->getText() == "Deep"; })) << field->getText();
     click ("Cancel");
