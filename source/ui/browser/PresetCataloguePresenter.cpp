@@ -240,17 +240,22 @@ void PresetCataloguePresenter::startWorker (std::vector<juce::File> files)
     workerRunning = true;
     worker = std::thread ([this, files = std::move (files)]
     {
-        for (const auto& file : files)
-        {
-            if (workerCancelled.load())
-                break;
-            auto record = readUserPresetEntry (file);
-            const std::lock_guard<std::mutex> lock (workerLock);
-            workerResults.push_back (std::move (record));
-        }
-        workerRunning = false;
-        triggerAsyncUpdate();
+        readEntriesOnWorker (files);
     });
+}
+
+void PresetCataloguePresenter::readEntriesOnWorker (const std::vector<juce::File>& files)
+{
+    for (const auto& file : files)
+    {
+        if (workerCancelled.load())
+            break;
+        auto record = readUserPresetEntry (file);
+        const std::lock_guard<std::mutex> lock (workerLock);
+        workerResults.push_back (std::move (record));
+    }
+    workerRunning = false;
+    triggerAsyncUpdate();
 }
 
 void PresetCataloguePresenter::startListingWorker()
@@ -280,16 +285,7 @@ void PresetCataloguePresenter::startListingWorker()
         // The names show while the files are read.
         triggerAsyncUpdate();
 
-        for (const auto& file : files)
-        {
-            if (workerCancelled.load())
-                break;
-            auto record = readUserPresetEntry (file);
-            const std::lock_guard<std::mutex> lock (workerLock);
-            workerResults.push_back (std::move (record));
-        }
-        workerRunning = false;
-        triggerAsyncUpdate();
+        readEntriesOnWorker (files);
     });
 }
 

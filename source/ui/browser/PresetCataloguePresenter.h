@@ -159,6 +159,8 @@ private:
     void startWorker (std::vector<juce::File> files);
     /** The worker lists the folder itself, hands the listing over, then reads every file. */
     void startListingWorker();
+    /** Worker thread: reads each file's entry until cancelled, then hands the results over. */
+    void readEntriesOnWorker (const std::vector<juce::File>& files);
     void takeWorkerResults();
     /** Sorts the user records by name and indexes them by entry address. */
     void sortUserPresets();
