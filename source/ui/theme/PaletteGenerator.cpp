@@ -102,7 +102,20 @@ juce::Colour colourOf (const Recipe& row, juce::Colour accent, const Oklch& a)
     return colourFromOklch (rowColour (row, a));
 }
 
-constexpr int warnEntry = 22, errorEntry = 23;
+constexpr int warnEntry = 22, errorEntry = 23; // semantic.warn and semantic.error in palette order
+
+/** The colour at the nearest lightness that `accepts`, trying steps of 0.01 to either side in
+    turn (firstSide's first), keeping chroma and hue; nothing when no step up to maxSteps does. */
+template <typename Accepts>
+std::optional<juce::Colour> nearestAcceptedLightness (const Oklch& start, double firstSide, int maxSteps, Accepts&& accepts)
+{
+    for (int step = 1; step <= maxSteps; ++step)
+        for (const auto side : { firstSide, -firstSide })
+            if (const auto L = start.L + side * 0.01 * step; L >= 0.0 && L <= 1.0)
+                if (const auto colour = colourFromOklch ({ L, start.C, start.h }); accepts (colour))
+                    return colour;
+    return std::nullopt;
+}
 
 /** Whether a warning or error colour reads as itself: apart from the accent (the colour of
     success) and from the other one by more than the validation asks, and as legible on the
@@ -121,22 +134,13 @@ bool standsApart (const ThemePalette& palette, int entry, juce::Colour colour)
 
 /** An accent near a warning or error colour (an amber or red one) moves that colour's lightness,
     never its hue, until the two tell apart; towards more contrast with the surfaces first. */
-juce::Colour apartFromTheAccent (const ThemePalette& palette, int entry, Oklch wanted, bool dark)
-{
-    const auto towardsContrast = dark ? 1.0 : -1.0;
-    for (int step = 1; step <= 40; ++step)
-        for (const auto side : { towardsContrast, -towardsContrast })
-            if (const auto L = wanted.L + side * 0.01 * step; L >= 0.0 && L <= 1.0)
-                if (const auto moved = colourFromOklch ({ L, wanted.C, wanted.h }); standsApart (palette, entry, moved))
-                    return moved;
-    return palette[entry];
-}
-
 void keepWarningsApart (ThemePalette& palette, const RecipeTable& recipe, const Oklch& accent, bool dark)
 {
     for (const auto entry : { warnEntry, errorEntry })
         if (! standsApart (palette, entry, palette[entry]))
-            palette[entry] = apartFromTheAccent (palette, entry, rowColour (recipe[static_cast<size_t> (entry)], accent), dark);
+            if (const auto moved = nearestAcceptedLightness (rowColour (recipe[static_cast<size_t> (entry)], accent), dark ? 1.0 : -1.0, 40,
+                                                             [&] (juce::Colour c) { return standsApart (palette, entry, c); }))
+                palette[entry] = *moved;
 }
 } // namespace
 
@@ -159,18 +163,7 @@ std::optional<juce::Colour> readableAccent (juce::Colour accent)
     { return validatePalette (generatedPalette (candidate, true)).ok && validatePalette (generatedPalette (candidate, false)).ok; };
     if (passes (accent))
         return accent;
-
-    const auto lch = oklchFromColour (accent);
-    for (int step = 1; step <= 100; ++step)
-        for (const auto side : { 1.0, -1.0 })
-        {
-            const auto L = lch.L + side * 0.01 * step;
-            if (L < 0.0 || L > 1.0)
-                continue;
-            if (const auto candidate = colourFromOklch ({ L, lch.C, lch.h }); passes (candidate))
-                return candidate;
-        }
-    return std::nullopt;
+    return nearestAcceptedLightness (oklchFromColour (accent), 1.0, 100, passes);
 }
 
 PaletteValidationReport generatePalette (juce::Colour accent, bool dark)

@@ -92,9 +92,9 @@ struct PreparedTheme
 /** Sorts the text into one of the three shapes and reads it, failing with the message the user
     sees ("Theme JSON could not be parsed." when a reader gives none). Strict where a lenient read
     would apply a theme the file does not describe: colour texts with other characters than
-    hexadecimal digits, token sections without one readable colour, and a custom accent no
-    lightness makes readable are refused; a custom accent that some lightness makes readable is
-    moved to it (see readableAccent). */
+    hexadecimal digits, token-section values that are not colours (or sections naming no token),
+    text after the document, and a custom accent no lightness makes readable are refused; a
+    custom accent that some lightness makes readable is moved to it (see readableAccent). */
 PreparedTheme prepareThemeJson (const juce::String& text);
 
 /** Writes the prepared theme (the custom accent's palette in the given appearance). */
