@@ -50,7 +50,7 @@ TEST_F (PaletteGenerator, WarningsAndErrorsStayWarmAndApartFromTheAccent)
     // warning stays amber and the error red, apart from the accent and from each other. The
     // accents: every hue the settings panel's slider gives, and ones sitting on the warm colours.
     std::vector<juce::Colour> accents;
-    auto sliderAccent = oklchFromColour (juce::Colour (200, 245, 0));
+    const auto sliderAccent = oklchFromColour (juce::Colour (200, 245, 0));
     for (int hue = 0; hue < 360; hue += 10)
         accents.push_back (colourFromOklch ({ sliderAccent.L, sliderAccent.C, (double) hue }));
     for (const auto dark : { true, false })
@@ -85,7 +85,7 @@ TEST_F (PaletteGenerator, AnUnreadableAccentMovesInLightnessUntilItsPalettesPass
 {
     // The slider's accents pass as they are; black, a deep blue and a dark grey become light
     // enough, keeping their hue.
-    auto sliderAccent = oklchFromColour (juce::Colour (200, 245, 0));
+    const auto sliderAccent = oklchFromColour (juce::Colour (200, 245, 0));
     for (int hue = 0; hue < 360; hue += 10)
     {
         const auto accent = colourFromOklch ({ sliderAccent.L, sliderAccent.C, (double) hue });
