@@ -132,7 +132,8 @@ void Editor::applyImportedThemeJson (const juce::String& json, const juce::Strin
         settingsPanel.setCustomAccent (prepared.accent);
     finishThemeChange (prepared.shape != theme::PreparedTheme::Shape::widgetTheme,
                        prepared.shape == theme::PreparedTheme::Shape::customAccent);
-    showToast (displayName.isEmpty() ? juce::String ("Custom theme applied") : "Theme applied: " + displayName,
+    showToast ((displayName.isEmpty() ? juce::String ("Custom theme applied") : "Theme applied: " + displayName)
+                   + prepared.movedAccentNote(),
                corvel::widgets::Toast::success);
 }
 

@@ -212,7 +212,8 @@ TEST_F (EditorRig, ADroppedThemeFileIsImportedAndAVanishedOneChangesNothing)
     EXPECT_EQ (editor->getThemeName(), "custom");
     EXPECT_EQ (storedSetting ("themeName"), "custom");
     EXPECT_EQ (panel.getThemeBox().getSelectedId(), 9001);
-    EXPECT_TRUE (toastTexts (editor->getContent()).contains ("Theme applied: Sunset"));
+    // The accent is too dark for its palette to read, so the import lightens it and says so.
+    EXPECT_TRUE (toastTexts (editor->getContent()).contains ("Theme applied: Sunset, accent lightened to #ff8f6b"));
 }
 
 TEST_F (EditorRig, SettingsPanelFolderAndDialogButtonsReachTheEditor)

@@ -11,7 +11,8 @@ enum Kind : int
     accentItself = 0,
     relativeHue = 1,  // (L, C) at the accent's hue + offset
     absoluteHue = 2,  // (L, C, h)
-    fromAccent = 3    // L = p3 * accent L when p3 > 0, else L; C = min (C, accent C * p4) when C > 0, else accent C * p4
+    fromAccent = 3,   // L = p3 * accent L when p3 > 0, else L; C = min (C, accent C * p4) when C > 0, else accent C * p4
+    warmHue = 4       // (L, C) at the product accent's hue + offset, whatever the accent
 };
 
 struct Recipe
@@ -34,7 +35,7 @@ constexpr RecipeTable darkRecipe { {
     { relativeHue, 0.939, 0.211, -1, 0, 0 },    { relativeHue, 0.251, 0.064, 4, 0, 0 },
     { relativeHue, 0.756, 0.137, 120, 0, 0 },   { relativeHue, 0.978, 0.018, 75, 0, 0 },
     { relativeHue, 0.724, 0.187, -73, 0, 0 },   { relativeHue, 0.666, 0.23, -113, 0, 0 },
-    { relativeHue, 0.818, 0.153, -49, 0, 0 },   { relativeHue, 0.696, 0.195, -103, 0, 0 },
+    { warmHue, 0.818, 0.153, -49, 0, 0 },       { warmHue, 0.696, 0.195, -103, 0, 0 },
     { relativeHue, 0.966, 0.032, -18, 0, 0 },   { relativeHue, 0.77, 0.04, 95, 0, 0 },
     { relativeHue, 0.81, 0.136, 99, 0, 0 },     { relativeHue, 0.734, 0.202, -135, 0, 0 },
     { fromAccent, 0, 0, 0, 0.82, 0.76 },        { relativeHue, 0.769, 0.121, 131, 0, 0 },
@@ -72,21 +73,74 @@ constexpr RecipeTable lightRecipe { {
     { relativeHue, 0.185, 0.018, 70, 0, 0 },    { fromAccent, 0.38, 0.095, 0, 0, 0.54 },
 } };
 
+const juce::Colour productAccent (200, 245, 0);
+
+Oklch rowColour (const Recipe& row, const Oklch& a)
+{
+    // Warnings and errors keep the amber and red they have beside the product's own accent: turned
+    // with a blue or cyan accent they would come out cyan or green, the colour of success.
+    static const auto productHue = oklchFromColour (productAccent).h;
+    switch (row.kind)
+    {
+        case absoluteHue: return { row.L, row.C, row.h };
+        case warmHue: return { row.L, row.C, productHue + row.h };
+        case fromAccent:
+            return { row.p3 > 0.0 ? row.p3 * a.L : row.L, row.C > 0.0 ? std::min (row.C, a.C * row.p4) : a.C * row.p4,
+                     a.h + row.h };
+        default: break;
+    }
+    return { row.L, row.C, a.h + row.h };
+}
+
 juce::Colour colourOf (const Recipe& row, juce::Colour accent, const Oklch& a)
 {
     switch (row.kind)
     {
         case accentItself: return accent;
-        case absoluteHue: return colourFromOklch ({ row.L, row.C, row.h });
-        case fromAccent:
-        {
-            const auto L = row.p3 > 0.0 ? row.p3 * a.L : row.L;
-            const auto C = row.C > 0.0 ? std::min (row.C, a.C * row.p4) : a.C * row.p4;
-            return colourFromOklch ({ L, C, a.h + row.h });
-        }
         default: break;
     }
-    return colourFromOklch ({ row.L, row.C, a.h + row.h });
+    return colourFromOklch (rowColour (row, a));
+}
+
+constexpr int warnEntry = 22, errorEntry = 23; // semantic.warn and semantic.error in palette order
+
+/** The colour at the nearest lightness that `accepts`, trying steps of 0.01 to either side in
+    turn (firstSide's first), keeping chroma and hue; nothing when no step up to maxSteps does. */
+template <typename Accepts>
+std::optional<juce::Colour> nearestAcceptedLightness (const Oklch& start, double firstSide, int maxSteps, Accepts&& accepts)
+{
+    for (int step = 1; step <= maxSteps; ++step)
+        for (const auto side : { firstSide, -firstSide })
+            if (const auto L = start.L + side * 0.01 * step; L >= 0.0 && L <= 1.0)
+                if (const auto colour = colourFromOklch ({ L, start.C, start.h }); accepts (colour))
+                    return colour;
+    return std::nullopt;
+}
+
+/** Whether a warning or error colour reads as itself: apart from the accent (the colour of
+    success) and from the other one by more than the validation asks, and as legible on the
+    surfaces as every other mark. */
+bool standsApart (const ThemePalette& palette, int entry, juce::Colour colour)
+{
+    constexpr double margin = 0.08;
+    const auto other = entry == warnEntry ? errorEntry : warnEntry;
+    if (oklabDistance (colour, palette["accent.primary"]) < margin || oklabDistance (colour, palette[other]) < margin)
+        return false;
+    for (const auto* surface : { "bg.ground", "bg.surface", "bg.surface2", "bg.panel" })
+        if (contrastRatio (colour, palette[surface]) < 3.0)
+            return false;
+    return true;
+}
+
+/** An accent near a warning or error colour (an amber or red one) moves that colour's lightness,
+    never its hue, until the two tell apart; towards more contrast with the surfaces first. */
+void keepWarningsApart (ThemePalette& palette, const RecipeTable& recipe, const Oklch& accent, bool dark)
+{
+    for (const auto entry : { warnEntry, errorEntry })
+        if (! standsApart (palette, entry, palette[entry]))
+            if (const auto moved = nearestAcceptedLightness (rowColour (recipe[static_cast<size_t> (entry)], accent), dark ? 1.0 : -1.0, 40,
+                                                             [&] (juce::Colour c) { return standsApart (palette, entry, c); }))
+                palette[entry] = *moved;
 }
 } // namespace
 
@@ -98,7 +152,18 @@ ThemePalette generatedPalette (juce::Colour accent, bool dark)
     ThemePalette palette;
     for (int i = 0; i < numPaletteColours; ++i)
         palette[i] = colourOf (recipe[static_cast<size_t> (i)], accent, lch);
+    keepWarningsApart (palette, recipe, lch, dark);
     return palette;
+}
+
+std::optional<juce::Colour> readableAccent (juce::Colour accent)
+{
+    accent = accent.withAlpha (static_cast<juce::uint8> (255));
+    const auto passes = [] (juce::Colour candidate)
+    { return validatePalette (generatedPalette (candidate, true)).ok && validatePalette (generatedPalette (candidate, false)).ok; };
+    if (passes (accent))
+        return accent;
+    return nearestAcceptedLightness (oklchFromColour (accent), 1.0, 100, passes);
 }
 
 PaletteValidationReport generatePalette (juce::Colour accent, bool dark)

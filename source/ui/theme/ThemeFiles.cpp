@@ -2,6 +2,7 @@
 
 #include "ui/RegularFile.h"
 #include "ui/theme/BuiltInThemes.h"
+#include "ui/theme/Oklab.h"
 #include "ui/theme/PaletteGenerator.h"
 #include "ui/theme/PaletteValidation.h"
 #include "ui/theme/WidgetTheme.h"
@@ -20,16 +21,34 @@ const char* const customSchema = "vantrel.customTheme.v1";
 // The framework's var calls an array an object too.
 bool isJsonObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
 
-bool nestsTooDeep (const juce::String& text)
+struct JsonOutline
+{
+    bool tooDeep = false;     // nests more than maxThemeJsonDepth arrays and objects
+    bool trailingText = false; // more than white space after the first array or object closes
+};
+
+/** The text's brackets outside strings, walked the way the framework's parser reads them; it
+    reads only the first value and ignores the rest, so text after it is found here. */
+JsonOutline outlineOf (const juce::String& text)
 {
     // The framework's parser takes strings in single quotes as well as double ones.
+    JsonOutline outline;
     int depth = 0;
+    bool closed = false;
     juce::juce_wchar quote = 0;
     bool escaped = false;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (quote != 0)
+        if (closed)
+        {
+            if (! juce::CharacterFunctions::isWhitespace (c))
+            {
+                outline.trailingText = true;
+                break;
+            }
+        }
+        else if (quote != 0)
         {
             if (escaped)
                 escaped = false;
@@ -43,12 +62,15 @@ bool nestsTooDeep (const juce::String& text)
         else if (c == '[' || c == '{')
         {
             if (++depth > maxThemeJsonDepth)
-                return true;
+            {
+                outline.tooDeep = true;
+                break;
+            }
         }
         else if ((c == ']' || c == '}') && depth > 0)
-            --depth;
+            closed = --depth == 0;
     }
-    return false;
+    return outline;
 }
 
 juce::String splitSection (const char* tokenName, juce::String& key)
@@ -58,6 +80,31 @@ juce::String splitSection (const char* tokenName, juce::String& key)
     return name.upToFirstOccurrenceOf (".", false, false);
 }
 
+/** Calls back with each palette entry the sections name and the value they give it. */
+template <typename Use>
+void forEachTokenValue (const juce::var& json, Use&& use)
+{
+    for (int i = 0; i < numPaletteColours; ++i)
+    {
+        juce::String key;
+        const auto section = json.getProperty (splitSection (paletteTokenName (i), key), {});
+        if (isJsonObject (section) && section.hasProperty (key))
+            use (i, section.getProperty (key, {}));
+    }
+}
+
+/** "Theme colour bg.ground must be a #RRGGBB colour." for one key; for several the first two and
+    how many more (the message is one line of a toast). */
+juce::String notColoursMessage (const juce::StringArray& keys)
+{
+    if (keys.size() == 1)
+        return "Theme colour " + keys[0] + " must be a #RRGGBB colour.";
+    auto named = keys[0] + ", " + keys[1];
+    if (keys.size() > 2)
+        named << " and " << (keys.size() - 2) << " more";
+    return "Theme colours must be #RRGGBB: " + named;
+}
+
 std::optional<ThemePalette> tokenSectionsPalette (const juce::var& json, juce::String& error)
 {
     if (! isJsonObject (json))
@@ -65,11 +112,29 @@ std::optional<ThemePalette> tokenSectionsPalette (const juce::var& json, juce::S
         error = "Theme JSON must be an object.";
         return {};
     }
-    if (! hasTokenSections (json))
+
+    // A file whose values are not colours would apply as the dark palette and report success.
+    int named = 0;
+    juce::StringArray notColours;
+    forEachTokenValue (json,
+                       [&] (int entry, const juce::var& value)
+                       {
+                           ++named;
+                           juce::Colour colour;
+                           if (! parseHexColour (value, colour))
+                               notColours.add (paletteTokenName (entry));
+                       });
+    if (! hasTokenSections (json) || named == 0)
     {
         error = "Theme JSON must use Vantrel token sections or Corvel theme roles.";
         return {};
     }
+    if (! notColours.isEmpty())
+    {
+        error = notColoursMessage (notColours);
+        return {};
+    }
+
     auto palette = readTokenSections (json);
     if (const auto report = validatePalette (palette); ! report.ok)
     {
@@ -79,6 +144,38 @@ std::optional<ThemePalette> tokenSectionsPalette (const juce::var& json, juce::S
     return palette;
 }
 
+/** The colour keys of a widget-library theme whose text has a colour's length but characters
+    other than hexadecimal digits: the library's reader skips those and reads a colour nobody
+    wrote (black for "#GGHHII"). Version 2 and 3 keep colours under "colors" by role; first-
+    generation files keep them at the top, named by their section (bgGround, accentPrimary). */
+juce::StringArray strayWidgetColourKeys (const juce::var& json)
+{
+    juce::StringArray keys;
+    const auto check = [&keys] (const juce::String& key, const juce::var& value)
+    {
+        auto text = value.toString().trim();
+        if (text.startsWithChar ('#'))
+            text = text.substring (1);
+        juce::Colour ignored;
+        if ((text.length() == 6 || text.length() == 8) && ! parseHexColour (text, ignored))
+            keys.add (key);
+    };
+    if (! isJsonObject (json))
+        return keys;
+    if (const auto colours = json.getProperty ("colors", {}); isJsonObject (colours))
+        for (int i = 0; i < corvel::numColourRoles; ++i)
+            if (const auto key = corvel::colourRoleName (static_cast<corvel::ColourRole> (i)); colours.hasProperty (key))
+                check (key, colours.getProperty (key, {}));
+    for (const auto& property : json.getDynamicObject()->getProperties())
+    {
+        const auto key = property.name.toString();
+        const auto section = key.initialSectionNotContaining ("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        if (section != key && juce::StringArray { "bg", "border", "text", "accent", "semantic" }.contains (section))
+            check (key, property.value);
+    }
+    return keys;
+}
+
 juce::String orParsingError (const juce::String& error) { return error.isNotEmpty() ? error : juce::String (notParsed); }
 } // namespace
 
@@ -86,7 +183,7 @@ juce::String themeTextProblem (const juce::String& text)
 {
     if (static_cast<juce::int64> (text.getNumBytesAsUTF8()) > maxThemeFileBytes)
         return tooLarge;
-    if (nestsTooDeep (text))
+    if (const auto outline = outlineOf (text); outline.tooDeep || outline.trailingText)
         return notParsed;
     return {};
 }
@@ -102,10 +199,18 @@ ThemeFileText readThemeFile (const juce::File& file)
         case FileRead::missing:
         case FileRead::refused: return { {}, unreadable };
     }
-    if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize())))
+    // Editors on some systems start UTF-8 files with a byte-order mark; the text begins after it.
+    auto* start = static_cast<const char*> (bytes.getData());
+    auto size = static_cast<int> (bytes.getSize());
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (start))
+    {
+        start += 3;
+        size -= 3;
+    }
+    if (! juce::CharPointer_UTF8::isValidString (start, size))
         return { {}, unreadable };
 
-    auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
+    auto text = juce::String::fromUTF8 (start, size);
     if (const auto problem = themeTextProblem (text); problem.isNotEmpty())
         return { {}, problem };
     return { text, {} };
@@ -116,6 +221,9 @@ bool parseHexColour (const juce::var& value, juce::Colour& out)
     auto text = value.toString().trim();
     if (text.startsWithChar ('#'))
         text = text.substring (1);
+    // "#GGHHII" would read as black: a colour the user never wrote, applied as if it were one.
+    if (! text.containsOnly ("0123456789abcdefABCDEF"))
+        return false;
     if (text.length() == 6)
     {
         out = juce::Colour (static_cast<juce::uint32> (text.getHexValue32()) | 0xff000000u);
@@ -149,13 +257,8 @@ ThemePalette readTokenSections (const juce::var& json)
     ThemePalette palette;
     const auto& base = builtInThemeAt (0).darkPalette;
     for (int i = 0; i < numPaletteColours; ++i)
-    {
         palette[i] = juce::Colour (base[static_cast<size_t> (i)] | 0xff000000u);
-        juce::String key;
-        const auto section = json.getProperty (splitSection (paletteTokenName (i), key), {});
-        if (isJsonObject (section) && section.hasProperty (key))
-            parseHexColour (section.getProperty (key, {}), palette[i]);
-    }
+    forEachTokenValue (json, [&palette] (int entry, const juce::var& value) { parseHexColour (value, palette[entry]); });
     return palette;
 }
 
@@ -267,7 +370,14 @@ PreparedTheme prepareThemeJson (const juce::String& text)
         return prepared;
     }
 
-    const auto json = juce::JSON::parse (text);
+    // Text that is no JSON at all (or nothing but white space) cannot be parsed; a JSON value
+    // other than an object is refused by the shapes below.
+    juce::var json;
+    if (juce::JSON::parse (text, json).failed() || json.isVoid())
+    {
+        prepared.error = notParsed;
+        return prepared;
+    }
     const auto schema = isJsonObject (json) ? json.getProperty ("schema", {}).toString() : juce::String();
     const bool hasColours = isJsonObject (json) && isJsonObject (json.getProperty ("colors", {}));
 
@@ -276,8 +386,19 @@ PreparedTheme prepareThemeJson (const juce::String& text)
         juce::String error;
         if (const auto accent = parseCustomThemeAccent (json, &error))
         {
-            prepared.shape = PreparedTheme::Shape::customAccent;
-            prepared.accent = *accent;
+            // An accent whose palette would leave marks and the accent itself unreadable (black on
+            // the dark surfaces) is moved in lightness until it reads: the user keeps the hue.
+            prepared.fileAccent = accent->withAlpha (static_cast<juce::uint8> (255));
+            if (const auto readable = readableAccent (*accent))
+            {
+                prepared.shape = PreparedTheme::Shape::customAccent;
+                prepared.accent = *readable;
+            }
+            else
+            {
+                const auto darkReport = validatePalette (generatedPalette (*accent, true));
+                prepared.error = darkReport.ok ? validatePalette (generatedPalette (*accent, false)).summary : darkReport.summary;
+            }
         }
         else
             prepared.error = orParsingError (error);
@@ -286,6 +407,11 @@ PreparedTheme prepareThemeJson (const juce::String& text)
 
     if (schema.startsWith ("corvel.theme.") || hasColours || corvel::isLegacyThemeJson (text))
     {
+        if (const auto stray = strayWidgetColourKeys (json); ! stray.isEmpty())
+        {
+            prepared.error = notColoursMessage (stray);
+            return prepared;
+        }
         juce::String error;
         auto read = readWidgetThemeJson (text, error);
         if (read.has_value() && read->message.isEmpty() && error.isEmpty())
@@ -307,6 +433,14 @@ PreparedTheme prepareThemeJson (const juce::String& text)
     else
         prepared.error = orParsingError (error);
     return prepared;
+}
+
+juce::String PreparedTheme::movedAccentNote() const
+{
+    if (shape != Shape::customAccent || accent == fileAccent)
+        return {};
+    const auto lighter = oklchFromColour (accent).L > oklchFromColour (fileAccent).L;
+    return juce::String (", accent ") + (lighter ? "lightened" : "darkened") + " to #" + accent.toDisplayString (false).toLowerCase();
 }
 
 void applyPreparedTheme (const PreparedTheme& prepared, bool dark)

@@ -21,17 +21,18 @@ struct ThemeFileText
     juce::String error; // empty when the text was read
 };
 
-/** A theme file's text: regular files only (a pipe or device is refused without being opened for
-    reading), at most maxThemeFileBytes, nesting no deeper than maxThemeJsonDepth. Errors:
+/** A theme file's text, after a UTF-8 byte-order mark if it starts with one: regular files only (a
+    pipe or device is refused without being opened for reading), at most maxThemeFileBytes,
+    passing themeTextProblem. Errors:
     "Theme file is too large.", "Theme file could not be read.", "Theme JSON could not be parsed.". */
 ThemeFileText readThemeFile (const juce::File& file);
 
 /** Why theme text must not reach a JSON parser ("Theme file is too large." or "Theme JSON could
-    not be parsed."), or an empty string when it may. */
+    not be parsed." for nesting too deep or text after the document), or an empty string when it may. */
 juce::String themeTextProblem (const juce::String& text);
 
 /** A colour text: trimmed, one leading "#" dropped, then 6 hexadecimal digits RRGGBB (opaque) or 8
-    AARRGGBB. False, leaving `out` alone, for any other length. */
+    AARRGGBB. False, leaving `out` alone, for any other length or any other character. */
 bool parseHexColour (const juce::var& value, juce::Colour& out);
 
 /** An object whose "schema" is "vantrel.customTheme.v1". */
@@ -77,15 +78,23 @@ struct PreparedTheme
 
     Shape shape = Shape::none;
     juce::String error;
-    juce::Colour accent;
+    juce::Colour accent;     // the accent to grow the palette from
+    juce::Colour fileAccent; // the accent as the document gives it; accent differs when it had to move to be readable
     corvel::Theme widgetTheme;
     ThemePalette palette;
 
     bool usable() const noexcept { return shape != Shape::none; }
+
+    /** ", accent lightened to #rrggbb" (or darkened) when the custom accent had to move; else empty. */
+    juce::String movedAccentNote() const;
 };
 
 /** Sorts the text into one of the three shapes and reads it, failing with the message the user
-    sees ("Theme JSON could not be parsed." when a reader gives none). */
+    sees ("Theme JSON could not be parsed." when a reader gives none). Strict where a lenient read
+    would apply a theme the file does not describe: colour texts with other characters than
+    hexadecimal digits, token-section values that are not colours (or sections naming no token),
+    text after the document, and a custom accent no lightness makes readable are refused; a
+    custom accent that some lightness makes readable is moved to it (see readableAccent). */
 PreparedTheme prepareThemeJson (const juce::String& text);
 
 /** Writes the prepared theme (the custom accent's palette in the given appearance). */

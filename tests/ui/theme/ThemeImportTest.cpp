@@ -3,6 +3,8 @@
 
 #include "ui/rig/EditorRig.h"
 #include "ui/theme/BuiltInThemes.h"
+#include "ui/theme/Oklab.h"
+#include "ui/theme/PaletteGenerator.h"
 #include "ui/theme/ThemeFiles.h"
 
 #include "corvel/widgets/Toast.h"
@@ -48,7 +50,7 @@ juce::String onlyToast (ui::Editor& editor, Toast::Tone tone)
 
 juce::String parsedText (const juce::String& json) { return juce::JSON::toString (juce::JSON::parse (json), true); }
 
-const char* const blueAccent = R"({"schema":"vantrel.customTheme.v1","name":"Blue","accent":"#3A9AFF"})";
+const char* const blueAccent = R"({"schema":"vantrel.customTheme.v1","name":"Blue","accent":"#67AEFF"})";
 } // namespace
 
 class ThemeImport : public EditorRig
@@ -70,7 +72,7 @@ TEST_F (ThemeImport, AFailedImportTellsWhyAndChangesNothing)
     };
     const Row rows[] = {
         { "[1,2]", "Theme JSON must be an object." },
-        { "not json", "Theme JSON must be an object." },
+        { "not json", "Theme JSON could not be parsed." },
         { R"({"name":"x"})", "Theme JSON must use Vantrel token sections or Corvel theme roles." },
         { R"({"indicator":{"modulation":"FFFFFF"}})", "Theme JSON must use Vantrel token sections or Corvel theme roles." },
         { R"({"schema":"vantrel.customTheme.v1","accent":"#3A9AF"})", "Custom theme accent must be a #RRGGBB colour." },
@@ -87,6 +89,79 @@ TEST_F (ThemeImport, AFailedImportTellsWhyAndChangesNothing)
         EXPECT_EQ (currentPalette().colours, paletteBefore) << row.json;
         EXPECT_EQ (corvel::Theme::current().colours, widgetBefore) << row.json;
         EXPECT_EQ (editor->getThemeName(), "dark");
+    }
+}
+
+TEST_F (ThemeImport, ThemeFilesAreAppliedOnlyAsTheyRead)
+{
+    // Files whose lenient reading would apply something else than they describe (garbage read as
+    // black, the dark palette for a file of no colours, the first of two documents) are refused,
+    // and nothing changes; a byte-order mark is read past, and an accent whose palette would not
+    // read is moved in lightness, with the user told.
+    auto editor = openEditor();
+    const auto settingsBefore = settingsFile().loadFileAsString();
+    const auto paletteBefore = currentPalette().colours;
+    const auto widgetBefore = corvel::Theme::current().colours;
+    const std::string blue (blueAccent);
+
+    const auto importBytes = [&] (const char* name, const std::string& bytes)
+    {
+        const auto file = home.getChildFile (juce::String (name) + ".json");
+        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        editor->importThemeFile (file);
+    };
+
+    const std::pair<std::string, const char*> refused[] = {
+        { R"({"schema":"vantrel.customTheme.v1","accent":"#GGHHII"})", "Custom theme accent must be a #RRGGBB colour." },
+        { R"({"schema":"vantrel.customTheme.v1","accent":{"primary":"3a9afz"}})", "Custom theme accent must be a #RRGGBB colour." },
+        { R"({"accent":{"primary":"#GGHHII"}})", "Theme colour accent.primary must be a #RRGGBB colour." },
+        { R"({"accent":{"primary":"red"},"bg":{"ground":"#12345"}})", "Theme colours must be #RRGGBB: bg.ground, accent.primary" },
+        { R"({"accent":{"primary":"#7FE0C4","live":""},"text":{"primary":7},"bg":{"ground":null},"source":{"lfo":"#1234567"}})",
+          "Theme colours must be #RRGGBB: bg.ground, text.primary and 2 more" },
+        { R"({"bg":{"ground2":"#101418"}})", "Theme JSON must use Vantrel token sections or Corvel theme roles." },
+        { R"({"schema":"corvel.theme.v3","colors":{"surface.base":"#GGHHII"}})", "Theme colour surface.base must be a #RRGGBB colour." },
+        { R"({"bgGround":"GGHHII","displayName":"Sunset"})", "Theme colour bgGround must be a #RRGGBB colour." },
+        { blue + " and more", "Theme JSON could not be parsed." },
+        { blue + blue, "Theme JSON could not be parsed." },
+        { "A theme I like: blue on black.", "Theme JSON could not be parsed." },
+        { "  \n", "Theme JSON could not be parsed." },
+        { "[\"#67AEFF\"]", "Theme JSON must be an object." },
+    };
+    for (const auto& [bytes, message] : refused)
+    {
+        importBytes ("Refused", bytes);
+        EXPECT_EQ (onlyToast (*editor, Toast::warning), message) << bytes;
+        EXPECT_EQ (settingsFile().loadFileAsString(), settingsBefore) << bytes;
+        EXPECT_EQ (currentPalette().colours, paletteBefore) << bytes;
+        EXPECT_EQ (corvel::Theme::current().colours, widgetBefore) << bytes;
+        EXPECT_EQ (editor->getThemeName(), "dark") << bytes;
+    }
+
+    struct Applied
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+        juce::String stored;
+        juce::uint32 accent;
+    };
+    const Applied applied[] = {
+        { "Blue", blue, "Theme applied: Blue", blueAccent, 0xff67aeff },
+        { "Marked", "\xef\xbb\xbf" + blue + "\n", "Theme applied: Marked", blue + "\n", 0xff67aeff },
+        { "Deep", R"({"schema":"vantrel.customTheme.v1","accent":"#3A9AFF"})", "Theme applied: Deep, accent lightened to #67aeff",
+          R"({"schema":"vantrel.customTheme.v1","accent":"#3A9AFF"})", 0xff67aeff },
+        { "Black", R"({"schema":"vantrel.customTheme.v1","accent":"#000000"})", "Theme applied: Black, accent lightened to #aeaeae",
+          R"({"schema":"vantrel.customTheme.v1","accent":"#000000"})", 0xffaeaeae },
+    };
+    for (const auto& row : applied)
+    {
+        selectBuiltInTheme ("dark", true);
+        importBytes (row.name, row.bytes);
+        EXPECT_EQ (onlyToast (*editor, Toast::success), row.message);
+        EXPECT_EQ (storedSetting ("themeName"), "custom") << row.name;
+        EXPECT_EQ (storedSetting ("themeJson"), row.stored) << row.name;
+        EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (row.accent)) << row.name;
+        EXPECT_TRUE (validatePalette (currentPalette()).ok) << row.name << ": " << validatePalette (currentPalette()).summary;
     }
 }
 
@@ -180,15 +255,15 @@ TEST_F (ThemeImport, EachShapeAppliesAndIsStored)
 
     editor->applyImportedThemeJson (blueAccent, "");
     EXPECT_EQ (onlyToast (*editor, Toast::success), "Custom theme applied");
-    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (58, 154, 255));
+    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (0x67, 0xae, 0xff));
     EXPECT_EQ (editor->getThemeName(), "custom");
     EXPECT_EQ (storedSetting ("themeName"), "custom");
     EXPECT_EQ (storedSetting ("themeJson"), blueAccent);
 
     selectBuiltInTheme ("dark", true);
-    editor->applyImportedThemeJson (R"({"schema":"vantrel.customTheme.v1","accent":{"primary":"3a9aff"}})", "Blue");
+    editor->applyImportedThemeJson (R"({"schema":"vantrel.customTheme.v1","accent":{"primary":"67aeff"}})", "Blue");
     EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: Blue");
-    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (58, 154, 255));
+    EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (0x67, 0xae, 0xff));
 
     // A token file under its own name; an eight-digit value carries its alpha first.
     const auto nightOwl = home.getChildFile ("Night Owl.json");
@@ -276,9 +351,9 @@ TEST_F (ThemeImport, StoredThemeTextIsCheckedAtEveryOpen)
     writeSettings ({ { "themeName", "custom" }, { "themeJson", blueAccent } });
     {
         auto editor = openEditor();
-        EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (58, 154, 255));
+        EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (0x67, 0xae, 0xff));
         EXPECT_EQ (editor->getThemeName(), "custom");
-        EXPECT_EQ (editor->customAccentColour(), juce::Colour (58, 154, 255));
+        EXPECT_EQ (editor->customAccentColour(), juce::Colour (0x67, 0xae, 0xff));
     }
 
     // Too deep for the parser: the dark theme, silently, and the file keeps the user's choice.
