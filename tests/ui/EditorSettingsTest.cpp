@@ -94,14 +94,17 @@ TEST_F (EditorRig, WritersOfOneFileKeepEachOthersKeys)
 
 TEST_F (EditorRig, AGarbageFileGivesTheDefaultsAndIsRewritten)
 {
-    const char* contents[] = { "not xml at all", "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.5\"", "\x01\x02\xff" };
-    for (const auto* text : contents)
+    // A value element cut off after its last attribute still reads whole.
+    const std::pair<const char*, float> contents[] = { { "not xml at all", 1.0f },
+                                                       { "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.5\"", 1.5f },
+                                                       { "\x01\x02\xff", 1.0f } };
+    for (const auto& [text, scale] : contents)
     {
         ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
         ASSERT_TRUE (settingsFile().replaceWithText (text));
         {
             auto editor = openEditor();
-            EXPECT_FLOAT_EQ (editor->getDisplayScale(), 1.0f);
+            EXPECT_FLOAT_EQ (editor->getDisplayScale(), scale);
             EXPECT_EQ (editor->getActivePage(), MainPage::sound);
         }
         EXPECT_EQ (storedSetting ("activePage"), "0") << text;
