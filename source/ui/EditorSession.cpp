@@ -265,7 +265,8 @@ juce::String EditorSession::sanitiseFileName (const juce::String& name, size_t m
             break;
         result += c;
     }
-    return result.trimEnd();
+    result = result.trimEnd();
+    return result.isNotEmpty() ? result : juce::String ("preset");
 }
 
 juce::File EditorSession::userPresetFileFor (const juce::String& name) const
