@@ -796,15 +796,10 @@ void Editor::saveCurrentPreset (bool askForName)
 {
     const auto name = processor.getPresetName().isNotEmpty() ? processor.getPresetName() : juce::String ("untitled");
     juce::Component::SafePointer<Editor> safe (this);
-    const auto save = [safe] (const juce::String& chosen)
+    const auto save = [safe, askForName] (const juce::String& chosen)
     {
-        if (safe == nullptr)
-            return;
-        if (safe->editorSession.saveUserPreset (chosen))
-            safe->presetSaved();
-        else
-            safe->showToast ("Could not save preset: " + safe->editorSession.userPresetFolder().getFullPathName(),
-                             corvel::widgets::Toast::warning);
+        if (safe != nullptr)
+            safe->savePresetAskingBeforeReplacing (chosen, ! askForName, {});
     };
     if (askForName)
         promptForPresetName (name, save);
@@ -820,16 +815,68 @@ void Editor::savePresetAsThen (std::function<void()> action)
     {
         if (safe == nullptr)
             return;
-        if (! safe->editorSession.saveUserPreset (chosen))
+        safe->savePresetAskingBeforeReplacing (chosen, false, [safe, action] (const juce::String& savedAs)
         {
-            safe->showToast ("Could not save preset", corvel::widgets::Toast::warning);
+            safe->showToast ("Preset saved: " + savedAs, corvel::widgets::Toast::success);
+            if (action)
+                action();
+        });
+    });
+}
+
+void Editor::savePresetAskingBeforeReplacing (const juce::String& name, bool savingTheCurrentPreset,
+                                              std::function<void (const juce::String&)> afterSave)
+{
+    juce::Component::SafePointer<Editor> safe (this);
+    const auto saveTo = [safe, afterSave] (const juce::String& savedName, const juce::File& file)
+    {
+        if (safe == nullptr)
+            return;
+        const auto result = safe->editorSession.saveUserPresetTo (savedName, file);
+        if (result.failed())
+        {
+            safe->showToast ("Could not save preset: " + result.getErrorMessage(), corvel::widgets::Toast::warning);
             return;
         }
         safe->presetSaved();
-        safe->showToast ("Preset saved: " + chosen, corvel::widgets::Toast::success);
-        if (action)
-            action();
-    });
+        if (afterSave)
+            afterSave (savedName);
+    };
+
+    const auto target = editorSession.userPresetFileFor (name);
+    const auto current = userPresetFileForKey (processor.getPresetSource());
+    const bool overwritesOnPurpose = savingTheCurrentPreset && current != juce::File()
+                                     && current == userPresetFileForKey (userPresetKey (target));
+    if (! target.exists() || overwritesOnPurpose)
+    {
+        saveTo (name, target);
+        return;
+    }
+
+    // Nothing is written until the user answers. Replace writes the file the question named;
+    // Keep both looks for a free name again then, so that it never replaces anything.
+    const auto otherName = editorSession.unusedPresetName (name);
+    const auto quoted = [] (const juce::String& text)
+    {
+        constexpr int longest = 40;
+        return "\"" + (text.length() > longest ? text.substring (0, longest - 1).trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6") : text) + "\"";
+    };
+    corvel::widgets::ConfirmDialog::Config config;
+    config.title = "Replace preset?";
+    config.message = "A preset named " + quoted (name) + " already exists. Replace it, or keep both and save this one as "
+                     + quoted (otherName) + ".";
+    config.confirmText = "Replace";
+    config.secondaryText = "Keep both";
+    config.cancelText = "Cancel";
+    config.tone = 1;
+    corvel::widgets::ConfirmDialog::show (
+        content, std::move (config), [saveTo, name, target] { saveTo (name, target); },
+        {},
+        [safe, saveTo, otherName]
+        {
+            if (safe != nullptr)
+                saveTo (otherName, safe->editorSession.userPresetFileFor (otherName));
+        });
 }
 
 void Editor::promptForPresetName (const juce::String& initialName, std::function<void (juce::String)> commit)
@@ -1228,6 +1275,13 @@ void Editor::timerCallback()
         const auto name = processor.getMacroName (i);
         footer.setMacroName (i, name.isNotEmpty() ? name : "M" + juce::String (i + 1));
     }
+
+    // A settings file that could not be read was kept aside by the store: said once, by whichever
+    // editor of the process ticks first.
+    if (settingsFile != nullptr)
+        if (const auto kept = settingsFile->takeKeptAsideFile(); kept != juce::File())
+            showToast ("Settings unreadable, kept as " + kept.getFileName(), corvel::widgets::Toast::warning,
+                       settingsNoticeMs);
 
     processor.recheckDirtyState();
     const auto dirty = processor.stateDirty.load();

@@ -233,6 +233,8 @@ public:
 
     /** How long a toast stays unless its caller says otherwise. */
     static constexpr int defaultToastMs = 1600;
+    /** Long enough to read a file name. */
+    static constexpr int settingsNoticeMs = 6000;
     /** A toast over the scaled content (so it scales with the editor). */
     void showToast (const juce::String& text, corvel::widgets::Toast::Tone tone, int durationMs = defaultToastMs);
 
@@ -257,6 +259,11 @@ private:
     bool loadUserPresetFile (const juce::File& file);
     void presetLoaded();
     void presetSaved();
+    /** Saves under the name, first asking "Replace preset?" when the name's file exists (unless it
+        is the current user preset saved again on purpose); afterSave gets the name saved under.
+        A failure shows why; cancelling saves nothing and drops afterSave. */
+    void savePresetAskingBeforeReplacing (const juce::String& name, bool savingTheCurrentPreset,
+                                          std::function<void (const juce::String&)> afterSave);
     const vantrel::PresetEntry* factoryEntryAt (int position) const;
     int factoryPresetCount() const;
     bool unsavedChangesWarningSuppressed() const;

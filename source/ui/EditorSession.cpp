@@ -3,7 +3,14 @@
 #include "processor/PluginProcessor.h"
 #include "processor/ProductFolder.h"
 #include "processor/StateFormat.h"
+#include "ui/FileErrorText.h"
 #include "ui/PresetFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 
 #include <locale>
 
@@ -236,67 +243,125 @@ void EditorSession::revealUserPresetFolder()
     revealToUser (folder);
 }
 
-juce::String EditorSession::sanitiseFileName (const juce::String& name)
+juce::String EditorSession::sanitiseFileName (const juce::String& name, size_t maxBytes)
 {
     const auto trimmed = name.trim();
     if (trimmed.isEmpty())
         return "preset";
 
     juce::String result;
-    result.preallocateBytes (trimmed.getNumBytesAsUTF8());
+    result.preallocateBytes (juce::jmin (trimmed.getNumBytesAsUTF8(), maxBytes));
+    size_t bytes = 0;
     for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = p.getAndAdvance();
+        auto c = p.getAndAdvance();
         const bool keep = isLetterOrDigit (c) || c == ' ' || c == '-' || c == '.' || c == '_';
-        result += keep ? c : (juce::juce_wchar) '_';
+        if (! keep || (result.isEmpty() && c == '.')) // a name beginning with a dot is hidden
+            c = '_';
+
+        // Whole characters only: a cut inside one would leave bytes that are no UTF-8.
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor (c);
+        if (bytes > maxBytes)
+            break;
+        result += c;
     }
-    return result;
+    result = result.trimEnd();
+    return result.isNotEmpty() ? result : juce::String ("preset");
 }
 
-bool EditorSession::saveUserPreset (const juce::String& name)
+juce::File EditorSession::userPresetFileFor (const juce::String& name) const
 {
     const auto folder = userPresetFolder();
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
-        return false;
-
-    // Two names may sanitise to the same file name ("Wob?" and "Wob*"): a file is replaced only
-    // when it is the same preset saved again.
     const auto base = sanitiseFileName (name);
-    juce::File target;
-    for (int n = 1; n <= maxNumberedNames && target == juce::File(); ++n)
+    for (int n = 1; n <= maxNumberedNames; ++n)
     {
         const auto candidate = folder.getChildFile (n == 1 ? base + presetExtension
                                                            : base + " " + juce::String (n) + presetExtension);
         if (! candidate.exists())
-            target = candidate;
-        else if (candidate.existsAsFile() && presetFileDisplayName (candidate, readPresetFile (candidate).get()) == name)
-            target = candidate;
+            return candidate;
+        if (candidate.existsAsFile() && presetFileDisplayName (candidate, readPresetFile (candidate).get()) == name)
+            return candidate;
     }
-    if (target == juce::File())
-        return false;
+    return {};
+}
+
+juce::String EditorSession::unusedPresetName (const juce::String& name) const
+{
+    for (int n = 2; n <= maxNumberedNames; ++n)
+    {
+        const auto numbered = name.trimEnd() + " " + juce::String (n);
+        if (! userPresetFileFor (numbered).exists())
+            return numbered;
+    }
+    return name;
+}
+
+juce::Result EditorSession::saveUserPreset (const juce::String& name)
+{
+    return saveUserPresetTo (name, userPresetFileFor (name));
+}
+
+juce::Result EditorSession::saveUserPresetTo (const juce::String& name, const juce::File& target)
+{
+    const auto fail = [] (int errorNumber) { return juce::Result::fail (fileErrorText (errorNumber)); };
+
+    const auto folder = userPresetFolder();
+    std::error_code error;
+    std::filesystem::create_directories (folder.getFullPathName().toStdString(), error);
+    if (error)
+        return fail (error.value());
+    if (! folder.isDirectory())
+        return fail (ENOTDIR);
+    if (target == juce::File() || target.getParentDirectory() != folder)
+        return juce::Result::fail ("every numbered name is taken");
 
     auto xml = processor.createPresetXml();
     if (xml == nullptr)
-        return false;
+        return juce::Result::fail ("the sound could not be read");
     xml->setAttribute (state::ids::displayName(), name);
+    juce::MemoryOutputStream text;
+    xml->writeTo (text, {}); // the default format: "\r\n" line ends, no byte-order mark
 
-    // Written beside the target and renamed over it: a crash leaves at most a hidden temporary
-    // file, never a torn preset.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    // Written beside the target under a short hidden name (whatever the length of the target's)
+    // and renamed over it: a crash leaves at most a hidden temporary file, never a torn preset.
+    juce::File temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
-            return false;
-        xml->writeTo (out, {}); // the default format: "\r\n" line ends, no byte-order mark
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
+        temporary = folder.getChildFile (".saving-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+        fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            return fail (errno);
     }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return false;
+    if (fd < 0)
+        return fail (EEXIST);
+
+    auto* data = static_cast<const char*> (text.getData());
+    auto remaining = text.getDataSize();
+    int writeError = 0;
+    while (remaining > 0 && writeError == 0)
+    {
+        const auto written = ::write (fd, data, remaining);
+        if (written < 0 && errno != EINTR)
+            writeError = errno;
+        else if (written > 0)
+        {
+            data += written;
+            remaining -= static_cast<size_t> (written);
+        }
+    }
+    if (::close (fd) != 0 && writeError == 0)
+        writeError = errno;
+    if (writeError == 0 && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        writeError = errno;
+    if (writeError != 0)
+    {
+        temporary.deleteFile();
+        return fail (writeError);
+    }
 
     processor.setPresetIdentity (name, userPresetKey (target));
-    return true;
+    return juce::Result::ok();
 }
 
 juce::File EditorSession::writeThemeTemplate (const juce::String& json)

@@ -45,16 +45,34 @@ public:
     void revealUserPresetFolder();
 
     /** A name made safe as a file name: trimmed; letters, digits, spaces, "-", "." and "_" stay,
-        anything else becomes "_"; "preset" for a blank name. */
-    static juce::String sanitiseFileName (const juce::String& name);
+        anything else becomes "_"; "preset" for a blank name. A leading dot becomes "_" (a file name
+        beginning with a dot is hidden), and the result is cut, at a character boundary, to at most
+        maxBytes bytes of UTF-8. */
+    static juce::String sanitiseFileName (const juce::String& name, size_t maxBytes = maxFileNameBytes);
 
-    /** Saves the current sound in the user preset folder under the name (kept exactly as typed in
-        the file's "displayName") and makes the file the current preset. A file is replaced only
-        when it holds a preset of this very name; names that sanitise alike go to "Name 2.xml",
-        "Name 3.xml" and so on. The file is written beside its target and renamed into place, so
-        nothing is ever left half written. False, with nothing changed, when the folder cannot be
-        made or the file cannot be written. */
-    bool saveUserPreset (const juce::String& name);
+    /** The longest file name, in UTF-8 bytes, that Linux file systems take (NAME_MAX)... */
+    static constexpr size_t fileSystemNameBytes = 255;
+    /** ...less room for ".xml" and a numbered suffix (" 10000"). */
+    static constexpr size_t maxFileNameBytes = fileSystemNameBytes - 4 - 6;
+
+    /** Where saveUserPreset puts a preset of that name: the file that already holds a preset of
+        this very name, else the first free one of "Name.xml", "Name 2.xml", "Name 3.xml"... (two
+        names may sanitise alike). Invalid when there is no free name left. */
+    juce::File userPresetFileFor (const juce::String& name) const;
+
+    /** The first of "Name 2", "Name 3"... that no user preset has yet: a preset kept beside
+        another of its name. */
+    juce::String unusedPresetName (const juce::String& name) const;
+
+    /** Saves the current sound under the name (kept exactly as typed in the file's
+        "displayName") in userPresetFileFor (name), replacing it when it exists, and makes the file
+        the current preset. */
+    juce::Result saveUserPreset (const juce::String& name);
+
+    /** Saves the current sound under the name into that file of the user preset folder. The file
+        is written beside its target and renamed into place, so nothing is ever left half written.
+        A failure changes nothing and says why in words for the user. */
+    juce::Result saveUserPresetTo (const juce::String& name, const juce::File& target);
 
     /** Writes the theme template into the themes folder only when that folder does not exist yet;
         returns the folder. */

@@ -240,12 +240,16 @@ TEST_F (EditorRig, PresetFileNamesAreSanitised)
 {
     const std::pair<const char*, const char*> rows[] = {
         { "  My Bass/1: *grit*  ", "My Bass_1_ _grit_" }, { "   ", "preset" }, { "Bass-2.0_x", "Bass-2.0_x" },
-        { "Wob?", "Wob_" }, { "../up", ".._up" },
+        { "Wob?", "Wob_" }, { "../up", "_._up" }, { ".hidden", "_hidden" }, { " . ", "_" }, { "a.b", "a.b" },
     };
     for (const auto& [name, expected] : rows)
         EXPECT_EQ (ui::EditorSession::sanitiseFileName (name), expected) << name;
     EXPECT_EQ (ui::EditorSession::sanitiseFileName (juce::String::fromUTF8 ("B\xc3\xa4ss \xe2\x98\x85")),
                juce::String::fromUTF8 ("B\xc3\xa4ss _"));
+    // Cut to a byte length at a character boundary, without the space the cut leaves at the end.
+    EXPECT_EQ (ui::EditorSession::sanitiseFileName (juce::String::fromUTF8 ("ab \xc3\xa4\xc3\xa4"), 6),
+               juce::String::fromUTF8 ("ab \xc3\xa4"));
+    EXPECT_EQ (ui::EditorSession::sanitiseFileName (juce::String::fromUTF8 ("ab \xc3\xa4\xc3\xa4"), 4), "ab");
 }
 
 TEST_F (EditorRig, ThemeTemplateIsWrittenOnlyWhileTheFolderIsMissingAndFoldersAreRevealed)

@@ -2,6 +2,7 @@
 // that other writers of the same file keep their keys.
 
 #include "ui/rig/EditorRig.h"
+#include "ui/rig/Lookup.h"
 #include "ui/settings/SettingsStore.h"
 #include "widgets/harness/Input.h"
 
@@ -93,17 +94,57 @@ TEST_F (EditorRig, WritersOfOneFileKeepEachOthersKeys)
 
 TEST_F (EditorRig, AGarbageFileGivesTheDefaultsAndIsRewritten)
 {
-    const char* contents[] = { "not xml at all", "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.5\"", "\x01\x02\xff" };
-    for (const auto* text : contents)
+    // A value element cut off after its last attribute still reads whole.
+    const std::pair<const char*, float> contents[] = { { "not xml at all", 1.0f },
+                                                       { "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.5\"", 1.5f },
+                                                       { "\x01\x02\xff", 1.0f } };
+    for (const auto& [text, scale] : contents)
     {
         ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
         ASSERT_TRUE (settingsFile().replaceWithText (text));
         {
             auto editor = openEditor();
-            EXPECT_FLOAT_EQ (editor->getDisplayScale(), 1.0f);
+            EXPECT_FLOAT_EQ (editor->getDisplayScale(), scale);
             EXPECT_EQ (editor->getActivePage(), MainPage::sound);
         }
         EXPECT_EQ (storedSetting ("activePage"), "0") << text;
     }
+}
+
+TEST_F (EditorRig, ADamagedFileIsKeptAsideTheUserIsToldOnceAndItsReadableKeysStay)
+{
+    // Favourites, appearance and page, cut off before the closing tag.
+    writeSettings ({ { "fav_factory:init_clean.xml", "1" }, { "appearanceContrast", "1.1" }, { "activePage", "4" } });
+    const auto whole = settingsFile().loadFileAsString();
+    const auto damaged = whole.upToLastOccurrenceOf ("</PROPERTIES>", false, false);
+    ASSERT_TRUE (settingsFile().replaceWithText (damaged));
+
+    // Two editors of one process share the store.
+    auto first = openEditor();
+    auto second = openEditor();
+    EXPECT_FLOAT_EQ ((float) first->getSettingsPanel().getContrastSlider().getValue(), 1.1f);
+    EXPECT_EQ (second->getActivePage(), MainPage::matrix);
+    for (int i = 0; i < 3; ++i)
+    {
+        first->timerCallback();
+        second->timerCallback();
+    }
+
+    const auto kept = settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                         "Vantrel.settings.unreadable-*");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_EQ (kept[0].loadFileAsString(), damaged);
+
+    juce::StringArray notices;
+    for (auto* editor : { first.get(), second.get() })
+        for (const auto& text : toastTexts (editor->getContent()))
+            if (text.startsWith ("Settings unreadable"))
+                notices.add (text);
+    EXPECT_EQ (notices, juce::StringArray { "Settings unreadable, kept as " + kept[0].getFileName() });
+
+    EXPECT_EQ (storedSetting ("fav_factory:init_clean.xml"), "1");
+    EXPECT_EQ (storedSetting ("appearanceContrast"), "1.1");
+    EXPECT_EQ (storedSetting ("activePage"), "4");
+    EXPECT_EQ (storedSetting ("showTooltips"), "1");
 }
 } // namespace vantrel::test

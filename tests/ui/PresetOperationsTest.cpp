@@ -8,7 +8,11 @@
 
 #include "processor/PresetIdentity.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <iterator>
 
 namespace vantrel::test
 {
@@ -23,6 +27,26 @@ juce::Component* findTitled (juce::Component& root, const juce::String& title)
         return &root;
     for (auto* child : root.getChildren())
         if (auto* found = findTitled (*child, title))
+            return found;
+    return nullptr;
+}
+
+/** The on-screen item of an open popup menu with that text, found through its accessible title. */
+juce::Component* menuItemOnScreen (const juce::String& text)
+{
+    std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Component*
+    {
+        if (auto* handler = c.getAccessibilityHandler();
+            handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text && c.isShowing())
+            return &c;
+        for (auto* child : c.getChildren())
+            if (auto* found = search (*child))
+                return found;
+        return nullptr;
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* found = search (*desktop.getComponent (i)))
             return found;
     return nullptr;
 }
@@ -85,29 +109,37 @@ protected:
 
     juce::File userFolder() const { return configHome.getChildFile ("Vantrel").getChildFile ("User"); }
 
+    /** Chooses an item of the header's MANAGE menu by real clicks, on a display without a window
+        manager. */
+    void chooseFromManageMenu (widgets_test::XInput& xinput, const juce::String& item)
+    {
+        xinput.clickCentre (editor->getHeader().getManageButton());
+        juce::Component* entry = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] { return (entry = menuItemOnScreen (item)) != nullptr; })) << item;
+        // The menu ignores a release sooner than a quarter second after it opened, and takes it
+        // only on the item it has highlighted under the pointer.
+        const auto opened = juce::Time::getMillisecondCounter();
+        xinput.moveTo (entry->getScreenBounds().getCentre());
+        ASSERT_TRUE (pumpUntil ([&]
+        {
+            entry = menuItemOnScreen (item);
+            return entry != nullptr && entry->getAccessibilityHandler()->getCurrentState().isSelected()
+                && juce::Time::getMillisecondCounter() > opened + 300;
+        })) << item;
+        xinput.click (entry->getScreenBounds().getCentre());
+    }
+
+    /** A real click on a dialog's button once it shows. */
+    void clickOnScreen (widgets_test::XInput& xinput, const juce::String& buttonText)
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return findButton (content(), buttonText) != nullptr; })) << buttonText;
+        xinput.clickCentre (*findButton (content(), buttonText));
+        widgets_test::pumpMessages (30);
+    }
+
     std::unique_ptr<ui::Editor> editor;
     std::unique_ptr<EditorWindow> window;
 };
-
-/** The on-screen item of an open popup menu with that text, found through its accessible title. */
-juce::Component* menuItemOnScreen (const juce::String& text)
-{
-    std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Component*
-    {
-        if (auto* handler = c.getAccessibilityHandler();
-            handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text && c.isShowing())
-            return &c;
-        for (auto* child : c.getChildren())
-            if (auto* found = search (*child))
-                return found;
-        return nullptr;
-    };
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* found = search (*desktop.getComponent (i)))
-            return found;
-    return nullptr;
-}
 
 juce::int64 inodeOf (const juce::File& file)
 {
@@ -264,7 +296,130 @@ TEST_F (PresetOperations, SavesGoToTheUserFolderWithoutReplacingOtherNames)
     EXPECT_EQ (files.size(), 2) << "a temporary file was left";
 }
 
-TEST_F (PresetOperations, FailedSavesSayWhereAndChangeNothing)
+TEST_F (PresetOperations, SavingOntoAnotherPresetsNameAsksFirst)
+{
+    REQUIRE_X_INPUT();
+    const auto file = userFolder().getChildFile ("Second Bass.xml");
+    const auto bytesOf = [] (const juce::File& f)
+    {
+        juce::MemoryBlock bytes;
+        f.loadFileAsData (bytes);
+        return bytes;
+    };
+    const auto saveAsFromMenu = [&] (const juce::String& name)
+    {
+        chooseFromManageMenu (*xinput, "Save preset as...");
+        saveAs (name);
+    };
+
+    // A new name: saved at once. Plain Save of the current user preset replaces it without a word.
+    makeDirty (0.3f);
+    saveAsFromMenu ("Second Bass");
+    ASSERT_TRUE (file.existsAsFile());
+    const auto first = bytesOf (file);
+    makeDirty (0.4f);
+    chooseFromManageMenu (*xinput, "Save preset");
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor().stateDirty.load(); }));
+    EXPECT_FALSE (dialogOpen ("Replace preset?"));
+    const auto saved = bytesOf (file);
+    EXPECT_NE (saved, first);
+
+    // Save as onto that name asks, and nothing is written before the answer.
+    struct Answer
+    {
+        const char* button;
+        const char* savedAs; // nullptr: nothing saved
+        bool replaced;
+        const char* offered; // the name Keep both would save under
+    };
+    const Answer answers[] = { { "Cancel", nullptr, false, "Second Bass 2" },
+                               { "Keep both", "Second Bass 2", false, "Second Bass 2" },
+                               { "Replace", "Second Bass", true, "Second Bass 3" } };
+    auto before = saved;
+    for (const auto& answer : answers)
+    {
+        SCOPED_TRACE (answer.button);
+        makeDirty (answer.replaced ? 0.6f : 0.5f);
+        saveAsFromMenu ("Second Bass");
+        ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Replace preset?"); }));
+        EXPECT_EQ (findTitled (content(), "Replace preset?")->getAccessibilityHandler()->getDescription(),
+                   "A preset named \"Second Bass\" already exists. Replace it, or keep both and save this one as \""
+                       + juce::String (answer.offered) + "\".");
+        EXPECT_EQ (bytesOf (file), before);
+        clickOnScreen (*xinput, answer.button);
+        ASSERT_TRUE (pumpUntil ([&] { return ! dialogOpen ("Replace preset?"); }));
+
+        EXPECT_EQ (processor().stateDirty.load(), answer.savedAs == nullptr);
+        EXPECT_EQ (bytesOf (file) != before, answer.replaced);
+        if (answer.savedAs != nullptr)
+        {
+            EXPECT_EQ (processor().getPresetName(), answer.savedAs);
+            const auto savedFile = userPresetFileForKey (processor().getPresetSource(), userFolder());
+            EXPECT_EQ (savedFile.getFileName(), juce::String (answer.savedAs) + ".xml");
+            EXPECT_EQ (juce::parseXML (savedFile)->getStringAttribute ("displayName"), answer.savedAs);
+        }
+        before = bytesOf (file);
+    }
+    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+
+    // Plain Save under a name whose file is another preset (renamed to it) asks too.
+    processor().setPresetName ("Second Bass 2");
+    makeDirty (0.7f);
+    const auto other = userFolder().getChildFile ("Second Bass 2.xml");
+    const auto otherBytes = bytesOf (other);
+    chooseFromManageMenu (*xinput, "Save preset");
+    clickOnScreen (*xinput, "Cancel");
+    ASSERT_TRUE (pumpUntil ([&] { return ! dialogOpen ("Replace preset?"); }));
+    EXPECT_EQ (bytesOf (other), otherBytes);
+    EXPECT_EQ (bytesOf (file), before);
+
+    // From the unsaved-changes dialog: cancelling the question drops the replacement too.
+    editor->getHeader().onNextPreset();
+    clickOnScreen (*xinput, "Save As");
+    saveAs ("Second Bass");
+    clickOnScreen (*xinput, "Cancel");
+    widgets_test::pumpMessages (60);
+    EXPECT_EQ (bytesOf (file), before);
+    EXPECT_TRUE (processor().stateDirty.load());
+    EXPECT_FALSE (isFactoryPresetKey (processor().getPresetSource()));
+}
+
+TEST_F (PresetOperations, NamesTheFileSystemCannotTakeAreSavedUnderNamesItCan)
+{
+    auto& session = editor->getEditorSession();
+    const auto repeated = [] (const char* utf8, int times) { return juce::String::repeatedString (juce::String::fromUTF8 (utf8), times); };
+    const juce::String names[] = {
+        repeated ("Bass ", 62),                 // 310 characters
+        repeated ("\xc3\xa4", 200),             // 200 characters of 2 bytes
+        repeated ("\xe9\x9f\xb3", 200),         // 200 characters of 3 bytes
+        repeated ("x\xf0\x9f\x8e\xb9", 100),    // 4-byte characters, never cut in half
+        "..x", ".hidden", "/", "...", "  .  ", "../../escape",
+    };
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.substring (0, 24) + " (" + juce::String (name.length()) + " characters)");
+        for (const auto& variant : { name, name + "2" }) // the second one a numbered file beside the first
+        {
+            const auto result = session.saveUserPreset (variant);
+            ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+            const auto file = juce::File (presetIdFromKey (processor().getPresetSource()));
+            EXPECT_TRUE (file.existsAsFile());
+            EXPECT_EQ (file.getParentDirectory(), userFolder());
+            const auto fileName = file.getFileName();
+            EXPECT_LE (fileName.getNumBytesAsUTF8(), 255u) << fileName;
+            EXPECT_FALSE (fileName.startsWithChar ('.')) << fileName;
+            EXPECT_TRUE (ui::EditorSession::sanitiseFileName (variant, 10000)
+                             .startsWith (fileName.upToLastOccurrenceOf (" 2.xml", false, false).upToLastOccurrenceOf (".xml", false, false)))
+                << fileName;
+            EXPECT_EQ (juce::parseXML (file)->getStringAttribute ("displayName"), variant);
+            EXPECT_EQ (processor().getPresetName(), variant);
+        }
+    }
+    // Each name and its variant in files of their own.
+    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFiles, "*.xml"), 2 * (int) std::size (names));
+}
+
+TEST_F (PresetOperations, FailedSavesSayWhyAndChangeNothing)
 {
     // A plain file where the user preset folder belongs (permissions mean nothing to root).
     ASSERT_TRUE (userFolder().getParentDirectory().createDirectory());
@@ -273,7 +428,7 @@ TEST_F (PresetOperations, FailedSavesSayWhereAndChangeNothing)
     const auto source = processor().getPresetSource();
 
     ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset"));
-    EXPECT_TRUE (toastTexts (content()).contains ("Could not save preset: " + userFolder().getFullPathName()))
+    EXPECT_TRUE (toastTexts (content()).contains ("Could not save preset: a file stands where a folder belongs"))
         << toastTexts (content()).joinIntoString ("|");
     EXPECT_TRUE (processor().stateDirty.load());
     EXPECT_EQ (processor().getPresetSource(), source);
@@ -283,9 +438,48 @@ TEST_F (PresetOperations, FailedSavesSayWhereAndChangeNothing)
     editor->getHeader().onNextPreset();
     click ("Save As");
     saveAs ("Night bass");
-    EXPECT_TRUE (toastTexts (content()).contains ("Could not save preset"));
+    EXPECT_TRUE (toastTexts (content()).contains ("Could not save preset: a file stands where a folder belongs"));
     EXPECT_EQ (editor->getFactoryPresetPosition(), 1);
     EXPECT_NEAR (cutoffProportion(), 0.3f, 1.0e-6f);
+
+    // The file to replace turned into a folder while the question was open.
+    ASSERT_TRUE (userFolder().deleteFile());
+    auto& session = editor->getEditorSession();
+    ASSERT_TRUE (session.saveUserPreset ("Night bass").wasOk());
+    const auto file = userFolder().getChildFile ("Night bass.xml");
+    makeDirty (0.4f);
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset as..."));
+    saveAs ("Night bass");
+    ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Replace preset?"); }));
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.getChildFile ("inside.txt").create().wasOk());
+    click ("Replace");
+    ASSERT_TRUE (pumpUntil ([&] { return toastTexts (content()).contains ("Could not save preset: a folder stands where the file belongs"); }))
+        << toastTexts (content()).joinIntoString ("|");
+    EXPECT_TRUE (file.getChildFile ("inside.txt").existsAsFile());
+    EXPECT_TRUE (processor().stateDirty.load());
+
+    // A write that fails half way (a file size limit stands in for a full disk) leaves the
+    // preset it would have replaced as it was, and no temporary file.
+    ASSERT_TRUE (file.deleteRecursively());
+    ASSERT_TRUE (session.saveUserPreset ("Night bass").wasOk());
+    const auto before = file.loadFileAsString();
+    makeDirty (0.5f);
+    {
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit previous {};
+        ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+        rlimit small = previous;
+        small.rlim_cur = 64;
+        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+        const auto result = session.saveUserPreset ("Night bass");
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+        EXPECT_EQ (result.getErrorMessage(), "the file is too large for the file system");
+    }
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_TRUE (processor().stateDirty.load());
 }
 
 TEST_F (PresetOperations, FilesLoadByAbsolutePathOnlyAndBadFilesChangeNothing)
@@ -435,25 +629,9 @@ TEST_F (PresetOperations, NameEditorsFromTheManageMenuTakeTypingAtOnce)
     processor().setPresetIdentity ("Night bass", "");
     editor->refreshPresetDisplay();
 
-    // Chosen by real clicks on a display without a window manager; typing goes straight to the
-    // name, replacing the selected text, with no wait once the editor is there.
-    const auto choose = [&] (const juce::String& item)
-    {
-        xinput->clickCentre (editor->getHeader().getManageButton());
-        juce::Component* entry = nullptr;
-        ASSERT_TRUE (pumpUntil ([&] { return (entry = menuItemOnScreen (item)) != nullptr; })) << item;
-        // The menu ignores a release sooner than a quarter second after it opened, and takes it
-        // only on the item it has highlighted under the pointer.
-        const auto opened = juce::Time::getMillisecondCounter();
-        xinput->moveTo (entry->getScreenBounds().getCentre());
-        ASSERT_TRUE (pumpUntil ([&]
-        {
-            entry = menuItemOnScreen (item);
-            return entry != nullptr && entry->getAccessibilityHandler()->getCurrentState().isSelected()
-                && juce::Time::getMillisecondCounter() > opened + 300;
-        })) << item;
-        xinput->click (entry->getScreenBounds().getCentre());
-    };
+    // Typing goes straight to the name, replacing the selected text, with no wait once the editor
+    // is there.
+    const auto choose = [&] (const juce::String& item) { chooseFromManageMenu (*xinput, item); };
 
     choose ("Rename preset");
     auto& navigator = editor->getHeader().getPresetNavigator();

@@ -47,6 +47,7 @@ enum class Extra
     matrixEmpty,  // the Matrix page with every slot cleared
     tutorialFirstStep, // the tutorial's card over the Sound page's card canvas
     tutorialSecondStep,
+    replacePresetDialog, // closed with its Cancel button after the picture
     unsavedChangesDialog // last: the dialog stays until the editor goes
 };
 
@@ -80,8 +81,12 @@ const Shot shots[] = {
     { "tutorial-step-1", MainPage::sound, OverlayKind::none, Extra::tutorialFirstStep },
     { "tutorial-step-2", MainPage::sound, OverlayKind::none, Extra::tutorialSecondStep },
     { "page-sound-voice", MainPage::sound, OverlayKind::none, Extra::soundVoiceCards }, // shapes the sound
+    { "dialog-replace-preset", MainPage::sound, OverlayKind::none, Extra::replacePresetDialog },
     { "dialog-unsaved-changes", MainPage::sound, OverlayKind::none, Extra::unsavedChangesDialog },
 };
+
+/** The preset name a shot changed, to put back after its picture. */
+juce::String nameBeforeShot;
 
 void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); }
 
@@ -169,6 +174,18 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
             editor.startTutorial ("modulate-filter-cutoff");
             editor.refreshTutorialCoachBounds(); // any refresh after the first step shows the second
             break;
+        case Extra::replacePresetDialog:
+        {
+            // A user preset of the name, then a save of another sound under it; the shot puts the
+            // name back after the picture.
+            const auto name = processor.getPresetName();
+            const auto source = processor.getPresetSource();
+            editor.getEditorSession().saveUserPreset ("Second Bass");
+            processor.setPresetIdentity ("Second Bass", source);
+            nameBeforeShot = name;
+            editor.saveCurrentPreset (false);
+            break;
+        }
         case Extra::unsavedChangesDialog:
             processor.apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.4f);
             editor.timerCallback();
@@ -223,6 +240,35 @@ void closeCallOuts (vantrel::ui::Editor& editor)
     for (auto* child : editor.getContent().getChildren())
         if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
             box->dismiss();
+    settle();
+}
+
+juce::Button* findButton (juce::Component& root, const juce::String& text)
+{
+    if (auto* button = dynamic_cast<juce::Button*> (&root); button != nullptr && button->getButtonText() == text)
+        return button;
+    for (auto* child : root.getChildren())
+        if (auto* found = findButton (*child, text))
+            return found;
+    return nullptr;
+}
+
+juce::Component* findTitled (juce::Component& root, const juce::String& title)
+{
+    if (root.getTitle() == title)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findTitled (*child, title))
+            return found;
+    return nullptr;
+}
+
+/** Answers the dialog of that title with one of its buttons. */
+void answerDialog (vantrel::ui::Editor& editor, const juce::String& title, const juce::String& buttonText)
+{
+    if (auto* dialog = findTitled (editor.getContent(), title))
+        if (auto* button = findButton (*dialog, buttonText))
+            button->triggerClick();
     settle();
 }
 
@@ -304,6 +350,12 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
             }
             juce::PopupMenu::dismissAllActiveMenus();
             closeCallOuts (editor);
+            if (shot.extra == Extra::replacePresetDialog)
+            {
+                answerDialog (editor, "Replace preset?", "Cancel");
+                processor.setPresetName (nameBeforeShot);
+                editor.refreshPresetDisplay();
+            }
             if (hub)
             {
                 vantrel::setParameterPlainValue (processor.apvts, "oscRelation", 0.0f);

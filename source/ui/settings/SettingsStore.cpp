@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <utility>
 #include <unistd.h>
 
 namespace vantrel::ui
@@ -28,8 +29,48 @@ const char* const valueAttribute = "val";
 struct FileContents
 {
     std::map<juce::String, juce::String> values;
-    juce::String problem; // empty when the file was read (or is missing)
+    juce::String problem; // empty when the file was read (or is missing or empty)
 };
+
+void addValue (const juce::XmlElement& element, std::map<juce::String, juce::String>& values)
+{
+    const auto name = element.getStringAttribute (nameAttribute);
+    if (name.isEmpty())
+        return;
+    // juce::PropertiesFile stores a value that is itself XML as a child element.
+    const auto* child = element.getFirstChildElement();
+    values[name] = child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                    : element.getStringAttribute (valueAttribute);
+}
+
+/** What a damaged settings document still holds: each VALUE element that parses on its own, up
+    to the next one (a truncated file loses only its last, cut one). Only text that is UTF-8 and
+    opens a settings document is looked at. */
+std::map<juce::String, juce::String> recoverValues (const juce::MemoryBlock& bytes)
+{
+    std::map<juce::String, juce::String> values;
+    const auto* data = static_cast<const char*> (bytes.getData());
+    if (bytes.isEmpty() || ! juce::CharPointer_UTF8::isValidString (data, static_cast<int> (bytes.getSize())))
+        return values;
+
+    const auto text = juce::String::fromUTF8 (data, static_cast<int> (bytes.getSize()));
+    const auto documentStart = text.indexOf ("<" + juce::String (fileTag));
+    if (documentStart < 0)
+        return values;
+
+    const auto elementOpening = "<" + juce::String (valueTag);
+    for (auto start = text.indexOf (documentStart, elementOpening); start >= 0;)
+    {
+        const auto next = text.indexOf (start + 1, elementOpening);
+        auto piece = text.substring (start, next >= 0 ? next : text.length());
+        if (const auto closing = piece.indexOf ("</" + juce::String (fileTag)); closing >= 0)
+            piece = piece.substring (0, closing);
+        if (const auto element = state::parseXmlSafely (piece.trim()); element != nullptr && element->hasTagName (valueTag))
+            addValue (*element, values);
+        start = next;
+    }
+    return values;
+}
 
 FileContents readSettingsFile (const juce::File& file)
 {
@@ -42,42 +83,41 @@ FileContents readSettingsFile (const juce::File& file)
         case FileRead::tooLarge: return { {}, problem };
         case FileRead::done: break;
     }
+    if (bytes.isEmpty())
+        return {}; // nothing to read and nothing to lose
 
     const auto document = state::parseUtf8XmlSafely (bytes.getData(), bytes.getSize());
     if (document == nullptr || ! document->hasTagName (fileTag))
-        return { {}, "is not a settings file" };
+        return { recoverValues (bytes), "is not a settings file" };
 
     FileContents contents;
     for (auto* element : document->getChildWithTagNameIterator (valueTag))
-    {
-        const auto name = element->getStringAttribute (nameAttribute);
-        if (name.isEmpty())
-            continue;
-        // juce::PropertiesFile stores a value that is itself XML as a child element.
-        const auto* child = element->getFirstChildElement();
-        contents.values[name] = child != nullptr
-                                    ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                    : element->getStringAttribute (valueAttribute);
-    }
+        addValue (*element, contents.values);
     return contents;
 }
 
 void logProblem (const juce::String& message) { juce::Logger::writeToLog ("settings: " + message); }
 
-/** A folder standing where the file belongs cannot be replaced by a rename; it is moved aside
-    (kept, in case it holds something of the user's) so that the file can be written. */
-bool makeRoomForFile (const juce::File& file)
+/** Whatever stands at the file's place and cannot be read as settings (a damaged file, a folder,
+    a file too large) is renamed to "<name>.unreadable-<date>" beside it, never over an earlier
+    one, so that writing the settings loses none of it. The name it got, or an invalid File when
+    it could not be moved (then nothing may be written). */
+juce::File keepAside (const juce::File& file)
 {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
-    if (error || status.type() != std::filesystem::file_type::directory)
-        return true;
-
-    const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false);
-    if (! file.moveFileTo (aside))
-        return false;
-    logProblem ("moved the folder " + file.getFullPathName() + " aside to " + aside.getFileName());
-    return true;
+    const auto stem = file.getFileName() + ".unreadable-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d");
+    for (int n = 1; n <= 1000; ++n)
+    {
+        const auto aside = file.getSiblingFile (n == 1 ? stem : stem + "-" + juce::String (n));
+        std::error_code error;
+        if (std::filesystem::symlink_status (aside.getFullPathName().toStdString(), error).type()
+            != std::filesystem::file_type::not_found)
+            continue;
+        std::filesystem::rename (file.getFullPathName().toStdString(), aside.getFullPathName().toStdString(), error);
+        if (error)
+            return {};
+        return aside;
+    }
+    return {};
 }
 
 double realClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
@@ -93,7 +133,7 @@ SettingsStore::SettingsStore (juce::File fileToUse)
 {
     auto contents = readSettingsFile (file);
     if (contents.problem.isNotEmpty())
-        logProblem (file.getFullPathName() + " " + contents.problem + "; defaults apply until the next save rewrites it");
+        logProblem (file.getFullPathName() + " " + contents.problem + "; it is kept aside when the settings are next saved");
     values = std::move (contents.values);
 }
 
@@ -168,6 +208,8 @@ void SettingsStore::removeValue (const juce::String& key)
 
 void SettingsStore::flush() { save(); }
 
+juce::File SettingsStore::takeKeptAsideFile() { return std::exchange (keptAside, {}); }
+
 void SettingsStore::change (const juce::String& key, std::optional<juce::String> value)
 {
     if (value.has_value())
@@ -209,11 +251,20 @@ void SettingsStore::save()
     }
 
     // Keys as they stand in the file now, with this store's changes on top. A file that cannot be
-    // read gives no keys to keep; this store's own view of it is the best there is.
+    // read is kept aside first, whole; this store's own view of it (with whatever could be read
+    // of it when it was loaded) is the best there is.
     auto contents = readSettingsFile (file);
     if (contents.problem.isNotEmpty())
     {
-        logProblem ("rewriting " + file.getFullPathName() + ", which " + contents.problem);
+        const auto aside = keepAside (file);
+        if (aside == juce::File())
+        {
+            processLock.exit();
+            logProblem (file.getFullPathName() + " " + contents.problem + " and cannot be moved aside; it is left as it is");
+            return;
+        }
+        logProblem (file.getFullPathName() + " " + contents.problem + "; kept as " + aside.getFileName());
+        keptAside = aside;
         contents.values = values;
     }
 
@@ -234,8 +285,7 @@ void SettingsStore::save()
         element->setAttribute (valueAttribute, value);
     }
 
-    const auto written = file.getParentDirectory().createDirectory().wasOk() && makeRoomForFile (file)
-                         && document.writeTo (file);
+    const auto written = file.getParentDirectory().createDirectory().wasOk() && document.writeTo (file);
     processLock.exit();
 
     values = std::move (merged);

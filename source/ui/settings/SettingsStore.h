@@ -18,7 +18,9 @@ namespace vantrel::ui
     removes only the keys this store changed since its last save, keeps every other key as it
     stands in the file, and writes the result to a temporary file renamed into place (a crash never
     leaves a torn file). The file is untrusted: one that cannot be read (not a regular file, too
-    large, not valid XML of this form) reads as empty, and the next save rewrites it.
+    large, not valid XML of this form) gives the keys that can still be read from it (each whole
+    VALUE element of a damaged document), and before the next save writes anything it is kept
+    aside whole under a new name beside it.
 
     Message thread only. */
 class SettingsStore : private juce::Timer
@@ -65,6 +67,10 @@ public:
 
     static constexpr double coalescingDelayMs = 300.0;
 
+    /** The name an unreadable settings file was kept under by a save, once: the first caller gets
+        it (to tell the user), later callers an invalid File until another file is kept aside. */
+    juce::File takeKeptAsideFile();
+
     //==============================================================================
     /** Saves the coalesced changes when they have been still long enough by the store's clock
         (what the store's timer does when it fires). */
@@ -84,6 +90,7 @@ private:
     std::map<juce::String, std::optional<juce::String>> unsavedChanges; // key -> new text, or removed
     std::function<double()> clock;
     double lastCoalescedChangeMs = 0.0;
+    juce::File keptAside;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsStore)
 };

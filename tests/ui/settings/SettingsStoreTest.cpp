@@ -244,7 +244,7 @@ TEST_F (SettingsStoreTest, TypedReadsFallBackOnValuesOfAnotherType)
     EXPECT_TRUE (store.getValue ("missing").isVoid());
 }
 
-TEST_F (SettingsStoreTest, UnreadableFileGivesDefaultsAndIsRewritten)
+TEST_F (SettingsStoreTest, UnreadableFileIsKeptAsideWholeAndWhatCanBeReadIsKept)
 {
     const juce::String validDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES><VALUE name="displayScale" val="1.25"/><VALUE name="activePage" val="2"/></PROPERTIES>)";
@@ -253,52 +253,82 @@ TEST_F (SettingsStoreTest, UnreadableFileGivesDefaultsAndIsRewritten)
     juce::String oversized = "<PROPERTIES><VALUE name=\"displayScale\" val=\"1.25\"/><VALUE name=\"big\" val=\"";
     oversized << juce::String::repeatedString ("x", 1100 * 1024) << "\"/></PROPERTIES>";
 
+    const auto text = [] (juce::String t) { return [t] (const juce::File& f) { f.replaceWithText (t); }; };
     struct Case
     {
         const char* name;
         std::function<void (const juce::File&)> spoil;
+        std::map<juce::String, juce::String> readable; // the keys still read from it
+        bool keptAside;
     };
     const Case cases[] = {
-        { "garbage", [] (const juce::File& f) { f.replaceWithText ("this is not a settings file"); } },
-        { "truncated", [&] (const juce::File& f) { f.replaceWithText (validDocument.dropLastCharacters (20)); } },
-        { "other root", [] (const juce::File& f) { f.replaceWithText ("<PARAMS><VALUE name=\"displayScale\" val=\"1.25\"/></PARAMS>"); } },
+        { "garbage", text ("this is not a settings file"), {}, true },
+        { "no closing tag", text (validDocument.upToLastOccurrenceOf ("</PROPERTIES>", false, false)),
+          { { "displayScale", "1.25" }, { "activePage", "2" } }, true },
+        { "cut inside a value", text (validDocument.dropLastCharacters (20)), { { "displayScale", "1.25" } }, true },
+        { "other root", text ("<PARAMS><VALUE name=\"displayScale\" val=\"1.25\"/></PARAMS>"), {}, true },
         { "binary", [] (const juce::File& f)
           {
               const unsigned char bytes[] = { 0x3c, 0x50, 0x52, 0xff, 0xfe, 0x00, 0x81, 0x3e, 0x0a };
               f.replaceWithData (bytes, sizeof (bytes));
-          } },
-        { "oversized", [&] (const juce::File& f) { f.replaceWithText (oversized); } },
+          },
+          {}, true },
+        { "oversized", text (oversized), {}, true },
         { "folder", [] (const juce::File& f)
           {
               f.createDirectory();
               f.getChildFile ("kept.txt").replaceWithText ("the user's");
-          } },
+          },
+          {}, true },
+        { "empty", [] (const juce::File& f) { f.create(); }, {}, false }, // nothing to lose
     };
 
+    // Every copy kept so far, with its bytes: none is ever replaced by a later one.
+    std::map<juce::File, juce::MemoryBlock> keptCopies;
+    const auto folder = settingsFile().getParentDirectory();
+    folder.createDirectory();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        root.getChildFile ("settings").deleteRecursively();
-        settingsFile().getParentDirectory().createDirectory();
+        settingsFile().deleteRecursively();
         c.spoil (settingsFile());
+        juce::MemoryBlock original;
+        settingsFile().loadFileAsData (original);
 
-        {
-            SettingsStore store (settingsFile());
-            EXPECT_FALSE (store.containsKey ("displayScale"));
-            EXPECT_EQ (store.getDouble ("displayScale", 1.0), 1.0);
+        SettingsStore store (settingsFile());
+        for (const auto& key : { "displayScale", "activePage", "big" })
+            EXPECT_EQ (store.getString (key, "(missing)"), c.readable.count (key) ? c.readable.at (key) : "(missing)") << key;
 
-            store.setValue ("showTooltips", false);
-            const auto keys = keysInFile (settingsFile());
-            EXPECT_EQ (keys.size(), 1u);
-            EXPECT_EQ (keys.count ("showTooltips"), 1u);
-        }
+        store.setValue ("showTooltips", false);
+        auto expected = c.readable;
+        expected["showTooltips"] = "0";
+        EXPECT_EQ (keysInFile (settingsFile()), expected);
 
-        const auto folder = settingsFile().getParentDirectory();
+        const auto aside = store.takeKeptAsideFile();
+        EXPECT_EQ (store.takeKeptAsideFile(), juce::File()) << "told once";
+        EXPECT_EQ (aside != juce::File(), c.keptAside);
+        if (aside == juce::File())
+            continue;
+        EXPECT_EQ (aside.getParentDirectory(), folder);
+        EXPECT_TRUE (aside.getFileName().startsWith ("Vantrel.settings.unreadable-")) << aside.getFileName();
+        EXPECT_EQ (keptCopies.count (aside), 0u) << "an earlier copy was replaced";
         if (juce::String (c.name) == "folder")
-            EXPECT_EQ (folder.getChildFile ("Vantrel.settings.unreadable").getChildFile ("kept.txt").loadFileAsString(),
-                       "the user's");
+            EXPECT_EQ (aside.getChildFile ("kept.txt").loadFileAsString(), "the user's");
         else
-            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        {
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (aside.loadFileAsData (kept));
+            EXPECT_EQ (kept, original);
+            keptCopies[aside] = original;
+        }
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1 + (int) keptCopies.size() + 1);
+    for (const auto& [copy, bytes] : keptCopies)
+    {
+        juce::MemoryBlock now;
+        ASSERT_TRUE (copy.loadFileAsData (now));
+        EXPECT_EQ (now, bytes) << copy.getFileName();
     }
 }
 
