@@ -26,7 +26,9 @@ void ProgramEchoGuard::attach (const std::vector<juce::RangedAudioParameter*>& p
 
 void ProgramEchoGuard::programLoading() noexcept
 {
-    phase.store (announcing);
+    // The values before the change, to tell which ones it moves; whatever an earlier change
+    // left is superseded.
+    phase.store (idle);
     for (size_t i = 0; i < count; ++i)
         announced01[i].store ((*parameterList)[i]->getValue(), relaxed);
 }

@@ -67,7 +67,6 @@ void PresetPreviewController::start()
 {
     if (state == playing)
         return;
-    restoreNow(); // the candidate swapped in next must replace the user's sound, not the last one
     if (! entryAvailable())
     {
         state = unavailable;
@@ -82,6 +81,7 @@ void PresetPreviewController::start()
         return;
     }
 
+    restoreNow(); // this candidate must replace the user's sound, not the last one's
     savedUnsaved = processor.saveUnsavedChangesState();
     savedSound = processor.getSoundValues();
     savedHold = processor.hold.load();

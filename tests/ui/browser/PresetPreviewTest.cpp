@@ -114,6 +114,7 @@ TEST (PresetPreview, PlaysOneNoteThenPutsTheSoundBackAsItWas)
     EXPECT_EQ (rig.preview->getState(), Controller::playing);
     rig.playUntil (50.0 + 1700.0);
     EXPECT_EQ (rig.preview->getState(), Controller::ready);
+    rig.playUntil (50.0 + 1710.0); // the block of the fade, then the restore
 
     // reset, the note at 0.86, and one release at the first tick at or after 900 ms.
     const auto calls = rig.h.recorder.playing();
