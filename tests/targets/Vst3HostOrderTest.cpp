@@ -65,6 +65,16 @@ void edit (VantrelAudioProcessor& p)
     }
 }
 
+/** Blocks as a host plays them, its run loop serviced after each. */
+void play (vst3test::SdkHost& host, int blocks)
+{
+    for (int block = 0; block < blocks; ++block)
+    {
+        host.processBlock();
+        host.idle();
+    }
+}
+
 /** The factory sound at this program position, loaded as the editor's browser loads it. */
 void loadAsTheEditorDoes (VantrelAudioProcessor& p, int program)
 {
@@ -211,19 +221,11 @@ TEST_F (Vst3HostOrder, ABypassedInstanceKeepsItsSessionAndEnablingItAgainChanges
         host->setBypass (true);
         host->setProgram (1);
         host->restore (saved);
-        for (int block = 0; block < 3; ++block)
-        {
-            host->processBlock();
-            host->idle();
-        }
+        play (*host, 3);
         expectHolds (*host, *session, "bypassed");
 
         host->setBypass (false);
-        for (int block = 0; block < 3; ++block)
-        {
-            host->processBlock();
-            host->idle();
-        }
+        play (*host, 3);
         expectHolds (*host, *session, "enabled again");
     }
 }
@@ -255,9 +257,7 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsWhateverBlockCameBetweenTheProgramAndThe
             if (between.bypassed)
                 host->setBypass (false);
             host->restore (saved);
-            host->processBlock();
-            host->idle();
-            host->processBlock();
+            play (*host, 2);
             expectHolds (*host, *session, "program, a block, then state");
         }
 }
@@ -311,9 +311,7 @@ TEST_F (Vst3HostOrder, AValueTheHostSendsInTheFirstBlockStandsEvenWhereItIsThePr
         host->restore (saved);
         for (const auto i : c.sent)
             host->sendValue (i, programValue (i));
-        host->processBlock();
-        host->idle();
-        host->processBlock();
+        play (*host, 2);
         expectHolds (*host, expected, "the host's values from the first block");
     }
 }
@@ -347,17 +345,13 @@ TEST_F (Vst3HostOrder, AProgramSetStraightAfterARestoreLoadsNothingAndOneAfterBl
             ASSERT_NE (host, nullptr);
             host->restore (saved);
             host->setProgram (3);
-            host->processBlock();
-            host->idle();
-            host->processBlock();
+            play (*host, 2);
             expectHolds (*host, *session, "state, then a stale program");
 
             // The user's own choice, blocks later, loads.
             host->setProgram (2);
             host->idle();
-            host->processBlock();
-            host->idle();
-            host->processBlock();
+            play (*host, 2);
             expectHolds (*host, programTwo, "a program picked later");
         }
     }
