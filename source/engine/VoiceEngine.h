@@ -51,6 +51,8 @@ public:
         same time from the start of this block; then the rack's tails are cleared, and what
         follows rises again over that time. */
     void fadeOutAndReset();
+    /** True while the fall of a fading reset runs (its last sample not yet rendered). */
+    bool isResetFading() const noexcept { return resetFadeRemaining > 0; }
 
     //==============================================================================
     // Audio thread.

@@ -1,7 +1,13 @@
 // What the processor does on the audio thread for every block: voice configuration, the editor's
 // queued events, macro values and tempo, the phrase engine, sub-block rendering between event
 // positions, the held-note list and MIDI input, and the load estimate. Nothing here allocates or
-// locks, but for the one block after a host's program change and restore (see ProgramEchoGuard).
+// locks, but for the one block after a host's program change and restore (see ProgramEchoGuard):
+// in that block the guard tells the host values through setValueNotifyingHost on this thread.
+// That takes the parameter listener locks the wrapper itself takes in the same process call to
+// deliver the host's own changes, and with the editor open each control attached to one of those
+// parameters posts itself a message to follow it on the message thread (a lock and possibly an
+// allocation in the framework's message queue). The message thread cannot do it instead: it
+// cannot run before that block reports its outputs.
 
 #include "processor/PluginProcessor.h"
 
@@ -63,9 +69,20 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int numEvents = phrase.generatePhraseEvents (numSamples, heldNotes.data(), heldCount, phraseEvents.data());
 
     renderWithEvents (buffer, midi, numEvents);
+    const bool fading = engine.isResetFading();
     engine.finishBlock (buffer, currentSampleRate);
+    if (fading && ! engine.isResetFading())
+        finishedFades.fetch_add (1);
+    renderedBlocks.fetch_add (1);
 
     updateLoadEstimate (startTicks, numSamples);
+}
+
+void VantrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Nothing plays, but the host's parameter traffic goes on as in any other block.
+    programEcho.blockStarting();
+    buffer.clear();
 }
 
 void VantrelAudioProcessor::configureVoices()

@@ -45,6 +45,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    /** A host's bypass: silence, but the host still sends and hears parameter values. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -75,6 +78,10 @@ public:
     /** A reset for the end of a sound that may still ring: what sounds fades out over the
         voices' steal fade instead of stopping at once. */
     void queueFadingReset();
+    /** Fading resets whose fall the audio thread has finished; any thread. */
+    std::uint32_t getFinishedFades() const noexcept { return finishedFades.load(); }
+    /** Blocks rendered so far (bypassed ones render nothing); any thread. */
+    std::uint32_t getRenderedBlocks() const noexcept { return renderedBlocks.load(); }
 
     //==============================================================================
     // Pattern sequencer and arpeggiator (message thread).
@@ -279,10 +286,10 @@ private:
     /** The host program that a preset key names: its factory entry, else the init entry. */
     int programOfIdentity (const juce::String& presetKey) const;
     // The program a state restore put in place, until the next program change or preset load: a
-    // host that sets that same program right after the restore reloads nothing.
+    // host that sets that same program again after the restore reloads nothing.
     int programPutInPlaceByRestore = -1;
-    // A restore right after a host's program change keeps its values against the host's replay
-    // of what that program change announced.
+    // A restore after a host's program change keeps its values against the host's replay of what
+    // that program change passed on; a program change straight after a restore loads nothing.
     vantrel::ProgramEchoGuard programEcho;
 
     void timerCallback() override;
@@ -346,6 +353,7 @@ private:
     // it again since the reset was queued.
     std::atomic<std::uint32_t> holdChanges { 0 };
     std::atomic<std::uint32_t> stateReplacements { 0 };
+    std::atomic<std::uint32_t> finishedFades { 0 }, renderedBlocks { 0 };
     std::atomic<vantrel::EngineCallObserver*> engineObserver { nullptr };
 
     DirtyTracker dirtyTracker { *this };

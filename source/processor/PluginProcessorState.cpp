@@ -274,17 +274,25 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
         currentProgram = 0;
         return;
     }
-    if (clamped == restoredProgram)
+    // Straight after a restore, before a block has played it, a program change is the host
+    // setting the program it remembers while it reopens a session, whichever it names (a session
+    // saved before its program followed the editor's loads, or one of a user preset, remembers
+    // another): the restored sound stays. So does the first repeat of the restored program.
+    if (programEcho.restoredWithNoBlockSince() || clamped == restoredProgram)
         return;
 
     const auto* entry = factoryPrograms.entryAt (clamped);
     const auto xml = vantrel::loadFactoryPresetXml (entry->xml);
-    if (xml == nullptr || ! loadPresetFromXml (*xml, patternLock.load()))
+    if (xml == nullptr)
+        return;
+    programEcho.programLoading();
+    if (! loadPresetFromXml (*xml, patternLock.load()))
         return;
 
-    setPresetIdentity (entry->displayName, vantrel::factoryPresetKey (entry->xml));
     currentProgram = clamped;
-    programEcho.programLoaded();
+    setPresetIdentity (entry->displayName, vantrel::factoryPresetKey (entry->xml));
+    // The VST3 wrapper passes the values on as edits on its message thread, else reports them.
+    programEcho.programLoaded (juce::MessageManager::existsAndIsCurrentThread());
 }
 
 int VantrelAudioProcessor::programOfIdentity (const juce::String& presetKey) const
@@ -326,6 +334,16 @@ void VantrelAudioProcessor::setPresetIdentity (const juce::String& name, const j
         presetSource = source;
     }
     markStateClean();
+
+    // A factory sound loaded from the editor (browser, header, quick picker) becomes the host's
+    // program, so the host shows it and a host that sets its remembered program again after a
+    // restore names this one.
+    if (vantrel::isFactoryPresetKey (source))
+        if (const auto index = factoryPrograms.indexOf (vantrel::presetIdFromKey (source)); index >= 0 && index != currentProgram)
+        {
+            currentProgram = index;
+            updateHostDisplay (ChangeDetails().withProgramChanged (true));
+        }
 }
 
 juce::File VantrelAudioProcessor::getCurrentUserPresetFile (const juce::File& userFolder) const

@@ -2,6 +2,9 @@
 
 #include "StateTestSupport.h"
 
+#include "processor/PresetIdentity.h"
+#include "processor/PresetManifest.h"
+
 // What a host sees of a state round: parameters it left anywhere come back to what the state
 // stored, and a host that sets the remembered program again after a restore keeps the edits.
 namespace
@@ -148,7 +151,9 @@ TEST (HostStateRound, AHostSettingTheRememberedProgramAgainKeepsTheRestoredEdits
             EXPECT_NEAR (plain (reopened, id), value, 1.0e-3f * value) << id;
         EXPECT_FALSE (reopened.stateDirty.load());
 
-        // A later choice of the same program is the user's: it throws the edits away.
+        // A later choice of the same program, blocks later, is the user's: it throws the edits
+        // away.
+        playBlock (reopened);
         reopened.setCurrentProgram (expectedProgram);
         const auto reloaded = fingerprintOf (reopened);
         VantrelAudioProcessor fresh;
@@ -157,7 +162,7 @@ TEST (HostStateRound, AHostSettingTheRememberedProgramAgainKeepsTheRestoredEdits
     }
 }
 
-TEST (HostStateRound, OnlyTheFirstProgramChangeAfterARestoreIsTakenAsAlreadyInPlace)
+TEST (HostStateRound, AProgramChangeStraightAfterARestoreLoadsNothingAndOneAfterABlockLoads)
 {
     VantrelAudioProcessor original;
     original.setCurrentProgram (5);
@@ -168,9 +173,16 @@ TEST (HostStateRound, OnlyTheFirstProgramChangeAfterARestoreIsTakenAsAlreadyInPl
     programFive.setCurrentProgram (5);
     const auto programFiveSound = fingerprintOf (programFive).raw;
 
-    // Another program first: it loads, and a later 5 loads program 5 again.
+    // Straight after the restore, whatever program the host names, the restored sound stays.
     VantrelAudioProcessor reopened;
     ASSERT_TRUE (restore (reopened, saved));
+    const auto restored = fingerprintOf (reopened).raw;
+    reopened.setCurrentProgram (3);
+    EXPECT_TRUE (fingerprintOf (reopened).raw == restored);
+    EXPECT_EQ (reopened.getCurrentProgram(), 5);
+
+    // Once a block has played, another program loads, and a later 5 loads program 5 again.
+    playBlock (reopened);
     reopened.setCurrentProgram (3);
     EXPECT_EQ (reopened.getCurrentProgram(), 3);
     reopened.setCurrentProgram (5);
@@ -179,7 +191,47 @@ TEST (HostStateRound, OnlyTheFirstProgramChangeAfterARestoreIsTakenAsAlreadyInPl
 
     // A preset loaded in between (the editor's browser) ends the restore's claim too.
     ASSERT_TRUE (restore (reopened, saved));
+    playBlock (reopened);
     ASSERT_TRUE (reopened.loadInitPreset());
     reopened.setCurrentProgram (5);
     EXPECT_TRUE (fingerprintOf (reopened).raw == programFiveSound);
+}
+
+TEST (HostStateRound, AFactorySoundLoadedInTheEditorBecomesTheHostsProgram)
+{
+    struct ProgramChanges : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { count += details.programChanged ? 1 : 0; }
+        int count = 0;
+    } host;
+
+    VantrelAudioProcessor processor;
+    processor.setCurrentProgram (3);
+    processor.addListener (&host);
+
+    // As the browser, the header's arrows and the quick picker load one: the sound, then its
+    // identity. Program 6 is the seventh factory sound.
+    std::vector<const vantrel::PresetEntry*> programs;
+    for (const auto* entry : vantrel::flattenPresetManifest (processor.getFactoryManifest()))
+        if (entry->available)
+            programs.push_back (entry);
+    ASSERT_GT (programs.size(), 6u);
+    const auto xml = vantrel::loadFactoryPresetXml (programs[6]->xml);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_TRUE (processor.loadPresetFromXml (*xml, false));
+    processor.setPresetIdentity (programs[6]->displayName, vantrel::factoryPresetKey (programs[6]->xml));
+    EXPECT_EQ (processor.getCurrentProgram(), 6);
+    EXPECT_EQ (host.count, 1);
+
+    // Saved as a user preset, renamed, or the same sound named again: the program stays.
+    processor.setPresetIdentity ("Mine", vantrel::userPresetKey (juce::File ("/tmp/presets/Mine.xml")));
+    processor.setPresetIdentity (programs[6]->displayName, vantrel::factoryPresetKey (programs[6]->xml));
+    EXPECT_EQ (processor.getCurrentProgram(), 6);
+    EXPECT_EQ (host.count, 1);
+
+    // The host's own choice is no news to the host.
+    processor.setCurrentProgram (2);
+    EXPECT_EQ (host.count, 1);
+    processor.removeListener (&host);
 }

@@ -56,6 +56,15 @@ inline void edit (VantrelAudioProcessor& p, const juce::String& id, float plainV
     parameter->endChangeGesture();
 }
 
+/** One short block, as a host plays them between its other calls. */
+inline void playBlock (VantrelAudioProcessor& p)
+{
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+}
+
 /** Everything a state carries, compared without writing any XML. */
 struct Fingerprint
 {

@@ -3,6 +3,7 @@
 #include "common/SkipOrFail.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetIdentity.h"
+#include "processor/PresetManifest.h"
 #include "targets/ScratchSettings.h"
 #include "targets/Vst3Support.h"
 #include "widgets/harness/Input.h"
@@ -11,10 +12,11 @@
 #include <map>
 
 // A session reopened by a host that sets the remembered program and restores the saved state in
-// either order, and sends back every edit the plug-in announced or reported meanwhile: what plays
-// and what the host saves next is the saved state. A program the user picks with no restore
-// sounds at once and the host reads its values. Each with the editor open (the plug-in announces
-// edits) and without it (the processor reports changes).
+// either order, bypassed or not, with blocks between or none, and sends back every edit the
+// plug-in announced or reported meanwhile: what plays and what the host saves next is the saved
+// state, but for values the host itself sends. A program the user picks with no restore sounds at
+// once and the host reads its values. Each with the editor open (the plug-in announces edits) and
+// without it (the processor reports changes).
 namespace
 {
 using Values = std::map<juce::String, double>;
@@ -61,6 +63,40 @@ void edit (VantrelAudioProcessor& p)
         auto* parameter = p.apvts.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
+}
+
+/** Blocks as a host plays them, its run loop serviced after each. */
+void play (vst3test::SdkHost& host, int blocks)
+{
+    for (int block = 0; block < blocks; ++block)
+    {
+        host.processBlock();
+        host.idle();
+    }
+}
+
+/** The factory sound at this program position, loaded as the editor's browser loads it. */
+void loadAsTheEditorDoes (VantrelAudioProcessor& p, int program)
+{
+    std::vector<const vantrel::PresetEntry*> programs;
+    for (const auto* entry : vantrel::flattenPresetManifest (p.getFactoryManifest()))
+        if (entry->available)
+            programs.push_back (entry);
+    ASSERT_LT (program, (int) programs.size());
+    const auto& entry = *programs[(size_t) program];
+    const auto xml = vantrel::loadFactoryPresetXml (entry.xml);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_TRUE (p.loadPresetFromXml (*xml, false));
+    p.setPresetIdentity (entry.displayName, vantrel::factoryPresetKey (entry.xml));
+}
+
+/** The session most cases reopen: program 1 chosen by the host, then three of its values edited. */
+std::unique_ptr<VantrelAudioProcessor> programOneSession()
+{
+    auto session = std::make_unique<VantrelAudioProcessor>();
+    session->setCurrentProgram (1);
+    edit (*session);
+    return session;
 }
 
 class Vst3HostOrder : public ::testing::Test
@@ -167,6 +203,156 @@ TEST_F (Vst3HostOrder, AStateOfAUserPresetOrOfTheInitSoundWinsOverTheInitProgram
             reopened->processBlock();
             reopened->processBlock();
             expectHolds (*reopened, *session, "program, then state");
+        }
+    }
+}
+
+TEST_F (Vst3HostOrder, ABypassedInstanceKeepsItsSessionAndEnablingItAgainChangesNothing)
+{
+    // The host's bypass keeps the instance active: its blocks arrive bypassed.
+    const auto session = programOneSession();
+    const auto saved = stateOf (*session);
+
+    for (const auto editorOpen : editorStates)
+    {
+        SCOPED_TRACE (editorOpen ? "editor open" : "no editor");
+        auto host = vst3test::SdkHost::load (editorOpen);
+        ASSERT_NE (host, nullptr);
+        host->setBypass (true);
+        host->setProgram (1);
+        host->restore (saved);
+        play (*host, 3);
+        expectHolds (*host, *session, "bypassed");
+
+        host->setBypass (false);
+        play (*host, 3);
+        expectHolds (*host, *session, "enabled again");
+    }
+}
+
+TEST_F (Vst3HostOrder, TheSavedStateWinsWhateverBlockCameBetweenTheProgramAndTheRestore)
+{
+    const auto session = programOneSession();
+    const auto saved = stateOf (*session);
+
+    struct Between
+    {
+        const char* name;
+        int samples;
+        bool bypassed;
+    };
+    const Between cases[] = { { "a block", 512, false }, { "a block of no length", 0, false }, { "a bypassed block", 512, true } };
+
+    for (const auto editorOpen : editorStates)
+        for (const auto& between : cases)
+        {
+            SCOPED_TRACE (juce::String (editorOpen ? "editor open, " : "no editor, ") + between.name);
+            auto host = vst3test::SdkHost::load (editorOpen);
+            ASSERT_NE (host, nullptr);
+            if (between.bypassed)
+                host->setBypass (true);
+            host->setProgram (1);
+            host->processBlock (between.samples);
+            host->idle();
+            if (between.bypassed)
+                host->setBypass (false);
+            host->restore (saved);
+            play (*host, 2);
+            expectHolds (*host, *session, "program, a block, then state");
+        }
+}
+
+TEST_F (Vst3HostOrder, AValueTheHostSendsInTheFirstBlockStandsEvenWhereItIsTheProgramsValue)
+{
+    // Two parameters whose saved values differ from program 1's: one the program left where the
+    // instance had it (nothing of it was passed on), and one it moved.
+    VantrelAudioProcessor fresh;
+    VantrelAudioProcessor programOne;
+    programOne.setCurrentProgram (1);
+    int untouched = -1, moved = -1;
+    for (size_t i = 0; i < fresh.parameterList.size(); ++i)
+    {
+        const auto* parameter = fresh.parameterList[i];
+        const auto before = parameter->getValue(), after = programOne.parameterList[i]->getValue();
+        if (untouched < 0 && dynamic_cast<const juce::AudioParameterChoice*> (parameter) != nullptr
+            && parameter->getNumSteps() >= 3 && before == after)
+            untouched = (int) i;
+        if (parameter->getParameterID() == "drive" && before != after)
+            moved = (int) i;
+    }
+    ASSERT_GE (untouched, 0);
+    ASSERT_GE (moved, 0);
+    const auto programValue = [&] (int i) { return programOne.parameterList[(size_t) i]->getValue(); };
+
+    const auto session = programOneSession();
+    auto* sessionsChoice = session->parameterList[(size_t) untouched];
+    sessionsChoice->setValueNotifyingHost (programValue (untouched) < 0.5f ? 1.0f : 0.0f);
+    const auto saved = stateOf (*session);
+
+    // With the editor open, the host's value for the moved parameter would arrive with the echo of
+    // the edit the program change announced, as the same value in the same block: only the
+    // parameter the program left is told apart there.
+    struct Case
+    {
+        bool editorOpen;
+        std::vector<int> sent;
+    };
+    for (const auto& c : { Case { true, { untouched } }, Case { false, { untouched, moved } } })
+    {
+        SCOPED_TRACE (c.editorOpen ? "editor open" : "no editor");
+        VantrelAudioProcessor expected;
+        expected.setStateInformation (saved.getData(), (int) saved.getSize());
+        for (const auto i : c.sent)
+            expected.parameterList[(size_t) i]->setValueNotifyingHost (programValue (i));
+
+        auto host = vst3test::SdkHost::load (c.editorOpen);
+        ASSERT_NE (host, nullptr);
+        host->setProgram (1);
+        host->restore (saved);
+        for (const auto i : c.sent)
+            host->sendValue (i, programValue (i));
+        play (*host, 2);
+        expectHolds (*host, expected, "the host's values from the first block");
+    }
+}
+
+TEST_F (Vst3HostOrder, AProgramSetStraightAfterARestoreLoadsNothingAndOneAfterBlocksLoads)
+{
+    // Program 3 chosen by the host, then another factory sound or a user preset loaded in the
+    // editor, edited and saved: a host that remembers program 3 sets it again after the restore.
+    VantrelAudioProcessor otherFactory;
+    otherFactory.setCurrentProgram (3);
+    loadAsTheEditorDoes (otherFactory, 5);
+    edit (otherFactory);
+
+    VantrelAudioProcessor userPreset;
+    userPreset.setCurrentProgram (3);
+    loadAsTheEditorDoes (userPreset, 6);
+    edit (userPreset);
+    userPreset.setPresetIdentity ("my acid", vantrel::userPresetKey (juce::File ("/tmp/presets/my acid.xml")));
+
+    VantrelAudioProcessor programTwo;
+    programTwo.setCurrentProgram (2);
+
+    for (auto* session : { &otherFactory, &userPreset })
+    {
+        const auto saved = stateOf (*session);
+        SCOPED_TRACE (session->getPresetSource());
+        for (const auto editorOpen : editorStates)
+        {
+            SCOPED_TRACE (editorOpen ? "editor open" : "no editor");
+            auto host = vst3test::SdkHost::load (editorOpen);
+            ASSERT_NE (host, nullptr);
+            host->restore (saved);
+            host->setProgram (3);
+            play (*host, 2);
+            expectHolds (*host, *session, "state, then a stale program");
+
+            // The user's own choice, blocks later, loads.
+            host->setProgram (2);
+            host->idle();
+            play (*host, 2);
+            expectHolds (*host, programTwo, "a program picked later");
         }
     }
 }

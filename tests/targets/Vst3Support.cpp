@@ -234,7 +234,7 @@ struct SdkHost::Parts
     IPtr<IPlugView> view;
     std::unique_ptr<juce::Component> parent;
 
-    Vst::ParamID programId = Vst::kNoParamId;
+    Vst::ParamID programId = Vst::kNoParamId, bypassId = Vst::kNoParamId;
     int programSteps = 0;
     std::vector<Vst::ParamID> ids; // the plug-in's parameters in layout order
 
@@ -290,12 +290,16 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen)
             p->programId = info.id;
             p->programSteps = info.stepCount;
         }
-        else if ((info.flags & Vst::ParameterInfo::kIsBypass) == 0)
+        else if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
+        {
+            p->bypassId = info.id;
+        }
+        else
         {
             p->ids.push_back (info.id);
         }
     }
-    if (p->programId == Vst::kNoParamId || p->programSteps <= 0)
+    if (p->programId == Vst::kNoParamId || p->programSteps <= 0 || p->bypassId == Vst::kNoParamId)
         return nullptr;
 
     // The editor under our frame: from here on this thread is the plug-in's message thread.
@@ -358,12 +362,40 @@ void SdkHost::restore (const juce::MemoryBlock& componentState)
     parts->controller->setComponentState (&forController);
 }
 
-void SdkHost::processBlock()
+void SdkHost::setBypass (bool bypassed)
 {
+    parts->controller->setParamNormalized (parts->bypassId, bypassed ? 1.0 : 0.0);
+    parts->input.add (parts->bypassId, bypassed ? 1.0 : 0.0);
+}
+
+void SdkHost::sendValue (int parameterIndex, double value)
+{
+    const auto id = parts->ids[(size_t) parameterIndex];
+    parts->controller->setParamNormalized (id, value);
+    parts->input.add (id, value);
+}
+
+void SdkHost::processBlock (int numSamples)
+{
+    // What the plug-in announced or reported goes in first; the host's own changes of this block
+    // are newer and come after it.
     auto& p = *parts;
+    Changes ordered;
     for (const auto& [id, value] : p.handler.recorded)
-        p.input.add (id, value);
+        ordered.add (id, value);
     p.handler.recorded.clear();
+    for (int32 i = 0; i < p.input.getParameterCount(); ++i)
+    {
+        auto* queue = p.input.getParameterData (i);
+        for (int32 point = 0; point < queue->getPointCount(); ++point)
+        {
+            int32 offset = 0;
+            Vst::ParamValue value = 0.0;
+            queue->getPoint (point, offset, value);
+            ordered.add (queue->getParameterId(), value);
+        }
+    }
+    p.input.clear();
 
     float* channels[] = { p.left.data(), p.right.data() };
     Vst::AudioBusBuffers out {};
@@ -373,13 +405,12 @@ void SdkHost::processBlock()
     Vst::ProcessData data {};
     data.processMode = Vst::kRealtime;
     data.symbolicSampleSize = Vst::kSample32;
-    data.numSamples = Parts::blockSize;
+    data.numSamples = juce::jlimit (0, Parts::blockSize, numSamples);
     data.numOutputs = 1;
     data.outputs = &out;
-    data.inputParameterChanges = &p.input;
+    data.inputParameterChanges = &ordered;
     data.outputParameterChanges = &p.output;
     p.processor->process (data);
-    p.input.clear();
 
     // What the processor reports: the host takes it as the plug-in's value, on the controller too.
     for (int32 i = 0; i < p.output.getParameterCount(); ++i)

@@ -74,8 +74,14 @@ public:
     void setProgram (int index);
     /** A saved component state, given to the component and then to the controller. */
     void restore (const juce::MemoryBlock& componentState);
-    /** One block; the host's queued changes and the recorded edits go in as input changes. */
-    void processBlock();
+    /** The host's bypass switch: the bypass parameter set on the controller and queued. */
+    void setBypass (bool bypassed);
+    /** A value of the host's own (automation, or the user moving the host's control) for the
+        parameter at this position (layout order): set on the controller and queued. */
+    void sendValue (int parameterIndex, double value);
+    /** One block of that many samples with the output bus (0 is a block of no length); the
+        host's queued changes and the recorded edits go in as input changes. */
+    void processBlock (int numSamples = 512);
     /** Services the plug-in's file descriptors that are ready, as the host's run loop would. */
     void idle();
     /** The component's state as the host would save it. */

@@ -174,8 +174,10 @@ TEST_F (PresetOperations, NavigatorClicksStepThroughTheFactoryPresets)
     const auto* second = flattenPresetManifest (processor().getFactoryManifest())[1];
     EXPECT_EQ (processor().getPresetSource(), "factory:" + second->xml);
     EXPECT_EQ (shownName(), second->displayName);
+    EXPECT_EQ (processor().getCurrentProgram(), 1) << "the host's program follows";
     clickOn (navigator.getPreviousButton(), navigator.getPreviousButton().getLocalBounds().getCentre());
     ASSERT_TRUE (pumpUntil ([&] { return editor->getFactoryPresetPosition() == 1; }));
+    EXPECT_EQ (processor().getCurrentProgram(), 0);
     // Previous on the first preset reloads it: there is no wrap-around.
     clickOn (navigator.getPreviousButton(), navigator.getPreviousButton().getLocalBounds().getCentre());
     widgets_test::pumpMessages (100);

@@ -566,7 +566,7 @@ struct BrowseView::Impl : public juce::Component
         const auto id = entry->xml;
 
         // The preview puts its saved sound back first, so the chosen preset lands on the user's own.
-        detailPanel.getPreviewController().stop();
+        detailPanel.getPreviewController().stopAndRestoreNow();
         detailPanel.previewStateChanged();
 
         const auto xml = presenters::readPresetEntryXml (*entry);

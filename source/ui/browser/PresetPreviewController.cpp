@@ -15,7 +15,7 @@ PresetPreviewController::~PresetPreviewController()
 {
     // An editor closed during a preview leaves the sound as it was before the preview.
     onStateChanged = nullptr;
-    stop();
+    stopAndRestoreNow();
 }
 
 void PresetPreviewController::setClock (std::function<double()> newClock) { clock = std::move (newClock); }
@@ -81,6 +81,7 @@ void PresetPreviewController::start()
         return;
     }
 
+    restoreNow(); // this candidate must replace the user's sound, not the last one's
     savedUnsaved = processor.saveUnsavedChangesState();
     savedSound = processor.getSoundValues();
     savedHold = processor.hold.load();
@@ -109,6 +110,11 @@ void PresetPreviewController::start()
 
 void PresetPreviewController::tick()
 {
+    if (restorePending)
+    {
+        restoreOnceFaded();
+        return;
+    }
     if (state != playing)
         return;
 
@@ -136,28 +142,71 @@ void PresetPreviewController::stop()
     if (noteStarted && ! noteReleased && note >= 0)
         processor.queueHeldNoteOff (note);
 
-    if (std::exchange (swapped, false))
+    if (swapped && ! restorePending)
     {
         // A preset loaded (or a state restored) since the swap is what the user chose last: the
         // restore would overwrite it, so the preview ends without one.
         if (processor.getStateReplacementCount() == replacementsAfterSwap)
         {
-            // The candidate's note may still ring: it must not go on in the user's sound. It
-            // fades out with the master effects' tails before the user's sound comes back.
+            // The candidate's note may still ring: it must not go on in the user's sound. It fades
+            // out, with the master effects' tails, in the candidate's sound; the user's comes
+            // back once the audio thread has finished that fade.
+            fadesAtStop = processor.getFinishedFades();
+            blocksAtLastLook = processor.getRenderedBlocks();
             processor.queueFadingReset();
-            processor.writeSoundValuesQuietly (savedSound);
-            processor.restoreUnsavedChangesState (savedUnsaved);
-            processor.setPreviewLoopRunning (savedLoop);
-            processor.setHoldEnabled (savedHold);
+            restorePending = true;
+            ticksWaited = 0;
         }
-        savedSound = {};
+        else
+        {
+            swapped = false;
+            savedSound = {};
+        }
     }
 
+    if (restorePending)
+        startTimerHz (30);
     note = -1;
     noteReleased = false;
     noteStarted = false;
     state = entryAvailable() ? ready : unavailable;
     if (onStateChanged)
         onStateChanged();
+}
+
+void PresetPreviewController::stopAndRestoreNow()
+{
+    stop();
+    restoreNow();
+}
+
+void PresetPreviewController::restoreOnceFaded()
+{
+    // Done when the fade is over, or when no block has been rendered since the last look (no
+    // audio running: nothing rings). A fade ends within a few blocks; the limit covers one cut
+    // short by a reset that stops at once.
+    constexpr int mostTicks = 6;
+    const auto blocks = processor.getRenderedBlocks();
+    const bool faded = processor.getFinishedFades() != fadesAtStop;
+    const bool noAudio = blocks == blocksAtLastLook;
+    blocksAtLastLook = blocks;
+    if (faded || noAudio || ++ticksWaited >= mostTicks)
+        restoreNow();
+}
+
+void PresetPreviewController::restoreNow()
+{
+    if (! std::exchange (restorePending, false))
+        return;
+    stopTimer();
+
+    if (std::exchange (swapped, false) && processor.getStateReplacementCount() == replacementsAfterSwap)
+    {
+        processor.writeSoundValuesQuietly (savedSound);
+        processor.restoreUnsavedChangesState (savedUnsaved);
+        processor.setPreviewLoopRunning (savedLoop);
+        processor.setHoldEnabled (savedHold);
+    }
+    savedSound = {};
 }
 } // namespace vantrel::ui::presenters

@@ -10,11 +10,11 @@
 namespace vantrel::ui::presenters
 {
 /** Plays a candidate preset for 1.7 seconds: its sound is swapped into the processor, one held
-    note sounds until 0.9 seconds, and then everything the user had comes back as it was:
-    parameters, macros, pattern, MIDI learn, identity, the unsaved-changes state, the undo
-    history, the hold latch and the pattern loop. A preset loaded while the preview runs (from
-    anywhere: header, picker, file, host) is left alone, and the preview ends unrestored.
-    Message thread only. */
+    note sounds until 0.9 seconds, and then, once what still rings has faded out in the
+    candidate's own sound, everything the user had comes back as it was: parameters, macros,
+    pattern, MIDI learn, identity, the unsaved-changes state, the undo history, the hold latch and
+    the pattern loop. A preset loaded while the preview runs or fades (from anywhere: header,
+    picker, file, host) is left alone, and the preview ends unrestored. Message thread only. */
 class PresetPreviewController : private juce::Timer
 {
 public:
@@ -33,7 +33,12 @@ public:
     void setEntry (const PresetEntry* entry);
 
     void start();
+    /** Ends a preview; the user's sound comes back at a later tick, when the fade is over. */
     void stop();
+    /** Ends a preview and puts the user's sound back now, for a caller that needs it at once (a
+        load over it, the editor closing); what rings is cut short by the fade in the user's
+        sound. */
+    void stopAndRestoreNow();
     State getState() const noexcept { return state; }
     int getNote() const noexcept { return note; }
 
@@ -42,7 +47,8 @@ public:
 
     /** The clock in milliseconds (tests step it; the default is the high-resolution counter). */
     void setClock (std::function<double()> clock);
-    /** The timed note-off and end; the timer calls it 30 times a second. */
+    /** The timed note-off and end, and the restore after the fade; the timer calls it 30 times
+        a second. */
     void tick();
 
     /** The note a preview plays for these tags: the first tag naming a kind of sound decides. */
@@ -54,6 +60,8 @@ public:
 private:
     void timerCallback() override { tick(); }
     bool entryAvailable() const noexcept { return entry.has_value() && entry->available; }
+    void restoreOnceFaded();
+    void restoreNow();
 
     VantrelAudioProcessor& processor;
     std::optional<PresetEntry> entry;
@@ -65,6 +73,10 @@ private:
     VantrelAudioProcessor::UnsavedChangesState savedUnsaved;
     bool savedHold = false, savedLoop = false;
     std::uint32_t replacementsAfterSwap = 0;
+    // A stopped preview's restore, waiting for the fade it queued.
+    bool restorePending = false;
+    std::uint32_t fadesAtStop = 0, blocksAtLastLook = 0;
+    int ticksWaited = 0;
 
     std::function<double()> clock;
     double startTimeMs = 0.0;

@@ -283,7 +283,8 @@ TEST_F (Browse, APreviewOutlivesRefreshesOfItsCandidateAndEndsOnAnother)
     xinput->click (screen (view().getResultRowBounds (1).getCentre()));
     ASSERT_TRUE (pumpUntil ([&] { return view().getSelectedResult() == 1; }, inputTimeout));
     EXPECT_NE (preview.getState(), Controller::playing) << "another candidate";
-    EXPECT_NEAR (plainCutoff(), 2000.0f, 0.5f);
+    // Back at the preview's next tick, once nothing of the candidate rings.
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (plainCutoff() - 2000.0f) <= 0.5f; }, inputTimeout)) << plainCutoff();
     EXPECT_TRUE (state() == before) << "the restore put back everything";
 }
 

@@ -114,6 +114,7 @@ TEST (PresetPreview, PlaysOneNoteThenPutsTheSoundBackAsItWas)
     EXPECT_EQ (rig.preview->getState(), Controller::playing);
     rig.playUntil (50.0 + 1700.0);
     EXPECT_EQ (rig.preview->getState(), Controller::ready);
+    rig.playUntil (50.0 + 1710.0); // the block of the fade, then the restore
 
     // reset, the note at 0.86, and one release at the first tick at or after 900 ms.
     const auto calls = rig.h.recorder.playing();
@@ -214,22 +215,29 @@ TEST (PresetPreview, FactoryIdsNeverReadTheWorkingDirectoryAndBadFilesChangeNoth
     previous.setAsCurrentWorkingDirectory();
 }
 
+/** A candidate whose note still rings when the preview ends, with its sound. */
+std::optional<std::pair<PresetEntry, VantrelAudioProcessor::SoundValues>> ringingCandidate (VantrelAudioProcessor& p)
+{
+    const auto release = (size_t) p.parameterIndexOf ("ampRelease");
+    for (const auto* entry : flattenPresetManifest (p.getFactoryManifest()))
+        if (const auto xml = entry->available ? loadFactoryPresetXml (entry->xml) : nullptr)
+        {
+            VantrelAudioProcessor::SoundValues values;
+            if (p.getPresetSoundValues (*xml, values) && values.parameters[release] >= 1.5f)
+                return std::pair { *entry, values };
+        }
+    return {};
+}
+
 TEST (PresetPreview, TheCandidateFadesOutAtTheEndAndTheNextNotePlaysTheUsersSound)
 {
     PreviewRig rig;
     auto& p = rig.h.processor;
 
     // A candidate whose note still rings when the preview ends.
-    const auto release = (size_t) p.parameterIndexOf ("ampRelease");
-    std::optional<PresetEntry> ringing;
-    for (const auto* entry : flattenPresetManifest (p.getFactoryManifest()))
-        if (const auto xml = entry->available ? loadFactoryPresetXml (entry->xml) : nullptr; xml != nullptr && ! ringing)
-        {
-            VantrelAudioProcessor::SoundValues values;
-            if (p.getPresetSoundValues (*xml, values) && values.parameters[release] >= 1.5f)
-                ringing = *entry;
-        }
-    ASSERT_TRUE (ringing.has_value());
+    const auto candidate = ringingCandidate (p);
+    ASSERT_TRUE (candidate.has_value());
+    const std::optional<PresetEntry> ringing = candidate->first;
 
     std::vector<float> out;
     const auto play = [&]
@@ -258,9 +266,12 @@ TEST (PresetPreview, TheCandidateFadesOutAtTheEndAndTheNextNotePlaysTheUsersSoun
         rig.nowMs += 10.0;
         rig.preview->tick();
     }
-    const auto restoreAt = out.size() / 2; // the restore is in place from the next block on
+    const auto restoreAt = out.size() / 2; // the fade starts with the next block
     for (int b = 0; b < 10; ++b)
+    {
         play();
+        rig.preview->tick();
+    }
     const auto total = out.size() / 2;
 
     const auto before = largestStep (restoreAt - 960, restoreAt);
@@ -294,6 +305,73 @@ TEST (PresetPreview, TheCandidateFadesOutAtTheEndAndTheNextNotePlaysTheUsersSoun
     }
     ASSERT_GT (level, 1.0e-3);
     EXPECT_LE (difference, level * 1.0e-4) << "largest difference from the user's sound, at a peak of " << level;
+}
+
+TEST (PresetPreview, TheFadeAtTheEndPlaysTheCandidatesOwnSoundAndOnlyThenTheUsersComesBack)
+{
+    // The preview beside a processor that plays the same candidate the same way and keeps its
+    // sound through the fade: every sample of the fade must be the same. The user's sound is far
+    // from the candidate's, so a fade in the user's sound would differ.
+    PreviewRig rig;
+    perform_test::Harness reference { sampleRate, blockSize };
+    for (auto* h : { &rig.h, &reference })
+    {
+        h->setParameter ("filterCutoff", 120.0f);
+        h->setParameter ("outputGain", -24.0f);
+        h->block (blockSize);
+    }
+    const auto userCutoff = rig.h.raw ("filterCutoff");
+    const auto candidate = ringingCandidate (rig.h.processor);
+    ASSERT_TRUE (candidate.has_value());
+    const auto& [entry, sound] = *candidate;
+    const auto note = Controller::noteForTags (entry.tags);
+
+    rig.preview->setEntry (&entry);
+    rig.preview->start();
+    reference.processor.setPreviewLoopRunning (false);
+    reference.processor.queueReset();
+    reference.processor.writeSoundValuesQuietly (sound);
+    reference.processor.queueHeldNoteOn (note, Controller::velocity);
+
+    double difference = 0.0, level = 0.0;
+    const auto compareBlock = [&]
+    {
+        rig.h.block (blockSize);
+        reference.block (blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto want = reference.buffer.getSample (ch, i);
+                difference = juce::jmax (difference, (double) std::abs (rig.h.buffer.getSample (ch, i) - want));
+                level = juce::jmax (level, (double) std::abs (want));
+            }
+    };
+
+    bool released = false;
+    while (rig.preview->getState() == Controller::playing)
+    {
+        rig.h.block (blockSize);
+        reference.block (blockSize);
+        rig.nowMs += 10.0;
+        rig.preview->tick();
+        if (! released && rig.nowMs >= Controller::noteOffMs)
+        {
+            reference.processor.queueHeldNoteOff (note);
+            released = true;
+        }
+    }
+    reference.processor.queueFadingReset();
+
+    // The block of the fade: the candidate still rings in it, in its own sound.
+    compareBlock();
+    ASSERT_GT (level, 1.0e-4) << "the candidate still rings at the end";
+    EXPECT_LE (difference, level * 1.0e-4) << "largest difference from the candidate's own fade, at a peak of " << level;
+    EXPECT_NE (rig.h.raw ("filterCutoff"), userCutoff) << "the user's sound waits for the fade";
+
+    // Once the fade is over, the user's sound is back at the next tick.
+    rig.nowMs += 10.0;
+    rig.preview->tick();
+    EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
 }
 
 TEST (PresetPreview, PlayButtonFollowsThePreviewState)
