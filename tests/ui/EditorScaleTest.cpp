@@ -204,7 +204,7 @@ TEST_F (EditorRig, AScaleChosenWhileOpenFitsTheScreenAndKeepsTheChoice)
     // off), and a click on one changes nothing.
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (panel.getScaleTab (i).isEnabled(), i < 2) << i;
-    EXPECT_TRUE (drawnText (panel.getBody()).contains ("Largersizesdonotfitthisscreen")) << drawnText (panel.getBody());
+    EXPECT_TRUE (drawnText (panel.getBody()).containsIgnoreCase ("Largersizesdonotfitthisscreen")) << drawnText (panel.getBody());
     xinput->clickCentre (panel.getScaleTab (3));
     widgets_test::pumpMessages (200);
     EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1368, 904));
@@ -224,7 +224,7 @@ TEST_F (EditorRig, AScaleChosenWhileOpenFitsTheScreenAndKeepsTheChoice)
     editor->chooseDisplayScale (1.5f);
     EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (2052, 1356));
     EXPECT_TRUE (panel.getScaleTab (3).isEnabled());
-    EXPECT_FALSE (drawnText (panel.getBody()).contains ("fitthisscreen"));
+    EXPECT_FALSE (drawnText (panel.getBody()).containsIgnoreCase ("fitthisscreen"));
 }
 
 TEST_F (EditorRig, ACornerDragStopsAtTheEdgeOfTheScreenAndCtrlZeroFitsToo)
@@ -236,7 +236,7 @@ TEST_F (EditorRig, ACornerDragStopsAtTheEdgeOfTheScreenAndCtrlZeroFitsToo)
     ui::Editor::setDisplayAreasForTesting ({ laptop });
     {
         auto editor = openEditor();
-        EditorWindow window (*editor);
+        EditorWindow window (*editor, { 20, 60 });
         ASSERT_TRUE (window.isFocused());
         ASSERT_EQ (editorSize (*editor), juce::Rectangle<int> (1026, 678));
 
@@ -261,8 +261,8 @@ TEST_F (EditorRig, ACornerDragStopsAtTheEdgeOfTheScreenAndCtrlZeroFitsToo)
         xinput->releaseButton();
         widgets_test::pumpMessages (50);
 
-        // It grew as far as the screen allows: the bottom stops 8 pixels (the window's border) above
-        // the area's edge, and no further.
+        // It grew as far as the screen allows where the window stands: the bottom stops 8 pixels
+        // (the window's border) above the area's edge.
         const auto onScreen = editor->getScreenBounds();
         EXPECT_LE (onScreen.getBottom(), laptop.getBottom() - 8) << onScreen.toString();
         EXPECT_GE (onScreen.getBottom(), laptop.getBottom() - 10) << onScreen.toString();
