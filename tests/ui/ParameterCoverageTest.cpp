@@ -406,7 +406,7 @@ void findCutTexts (juce::Component& root, float scale, const juce::String& where
             }
         }
         if (! faults.isEmpty())
-            cuts[describe (c) + " \"" + text + "\""] = where + ": " + faults.joinIntoString (", ");
+            cuts.emplace (describe (c) + " \"" + text + "\"", where + ": " + faults.joinIntoString (", "));
         for (auto* child : c.getChildren())
             visit (*child, shownInRoot.getIntersection (root.getLocalArea (child, child->getLocalBounds())));
     };
