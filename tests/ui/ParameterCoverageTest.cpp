@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -315,14 +316,33 @@ void paintInSoftware (ui::Editor& editor)
 
 class ParameterCoverage : public EditorRig
 {
+protected:
+    /** An editor on the desktop, painting in software, and a walk over its parameters. */
+    ParameterWalk& openOnDesktop()
+    {
+        editor = openEditor();
+        window = std::make_unique<EditorWindow> (*editor);
+        paintInSoftware (*editor);
+        walker = std::make_unique<ParameterWalk> (processor(), *editor);
+        return *walker;
+    }
+
+    void TearDown() override
+    {
+        walker.reset();
+        window.reset();
+        editor.reset();
+        EditorRig::TearDown();
+    }
+
+    std::unique_ptr<ui::Editor> editor;
+    std::unique_ptr<EditorWindow> window;
+    std::unique_ptr<ParameterWalk> walker;
 };
 
 TEST_F (ParameterCoverage, EveryParameterHasAControlExceptTheHostOnlyOnes)
 {
-    auto editor = openEditor();
-    EditorWindow window (*editor);
-    paintInSoftware (*editor);
-    ParameterWalk walk (processor(), *editor);
+    auto& walk = openOnDesktop();
     auto& e = *editor;
     using ui::MainPage;
     const auto views = musicianViews (e, walk);
@@ -415,10 +435,7 @@ void findCutTexts (juce::Component& root, float scale, const juce::String& where
 
 TEST_F (ParameterCoverage, EveryValueShowsWholeAtEveryScale)
 {
-    auto editor = openEditor();
-    EditorWindow window (*editor);
-    paintInSoftware (*editor);
-    ParameterWalk walk (processor(), *editor);
+    auto& walk = openOnDesktop();
     auto& e = *editor;
 
     // The numeric parameters (choices and switches change which controls show, so the views set
