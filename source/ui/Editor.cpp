@@ -164,10 +164,12 @@ float Editor::largestScaleOnScreen() const
                              (float) (area.getHeight() - windowFrameHeight) / (float) designHeight);
     if (isShowing())
     {
-        // The corner stops at the area's edge, wherever the window stands.
+        // The corner stops at the area's edge, wherever the window stands; a window already
+        // reaching past it (moved there) is not made smaller for that.
         const auto topLeft = getScreenPosition();
-        largest = std::min ({ largest, (float) (area.getRight() - windowBorder - topLeft.x) / (float) designWidth,
-                              (float) (area.getBottom() - windowBorder - topLeft.y) / (float) designHeight });
+        const auto toTheEdge = std::min ((float) (area.getRight() - windowBorder - topLeft.x) / (float) designWidth,
+                                         (float) (area.getBottom() - windowBorder - topLeft.y) / (float) designHeight);
+        largest = std::min (largest, std::max (toTheEdge, displayScale));
     }
     return clampScale (largest);
 }
