@@ -439,7 +439,8 @@ TEST_F (ParameterCoverage, EveryValueShowsWholeAtEveryScale)
     auto& e = *editor;
 
     // The numeric parameters (choices and switches change which controls show, so the views set
-    // those): every value text at both ends of its range and at its default.
+    // those): every value text at both ends of its range, at its default and where the
+    // parameter's own text is longest.
     std::vector<juce::RangedAudioParameter*> numeric;
     for (auto* parameter : processor().getParameters())
         if (dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr || dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr)
@@ -453,7 +454,16 @@ TEST_F (ParameterCoverage, EveryValueShowsWholeAtEveryScale)
     };
     const Setting settings[] = { { "lowest", [] (auto&) { return 0.0f; } },
                                  { "highest", [] (auto&) { return 1.0f; } },
-                                 { "default", [] (auto& p) { return p.getDefaultValue(); } } };
+                                 { "default", [] (auto& p) { return p.getDefaultValue(); } },
+                                 { "longest text", [] (auto& p)
+                                   {
+                                       // Not always at an end: "-9.5 dB" is longer than "-60 dB".
+                                       auto longest = 0.0f;
+                                       for (int step = 0; step <= 40; ++step)
+                                           if (p.getText (step / 40.0f, 64).length() > p.getText (longest, 64).length())
+                                               longest = step / 40.0f;
+                                       return longest;
+                                   } } };
 
     std::map<juce::String, juce::String> cuts;
     const auto checkView = [&] (const juce::String& name)
