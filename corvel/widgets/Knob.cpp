@@ -741,6 +741,14 @@ void Knob::paintCaption (juce::Graphics& g, juce::Rectangle<int> row)
     if (hidden > 0)
         groupWidth += countWidth + 2.0f;
 
+    // The caption stays whole: on a row too narrow for the group the dots give way (the value's
+    // bullet still marks the modulation).
+    if (groupWidth > rowF.getWidth())
+    {
+        typography::drawText (g, style, caption, rowF, muted, juce::Justification::centred);
+        return;
+    }
+
     const auto startX = rowF.getCentreX() - groupWidth * 0.5f;
     typography::drawText (g, style, caption, { startX, rowF.getY(), std::ceil (captionWidth) + 1.0f, rowF.getHeight() },
                           muted, juce::Justification::centredLeft);

@@ -15,6 +15,7 @@
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Toast.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -33,23 +34,36 @@ const juce::String initPresetFile { "init_clean.xml" };
 
 constexpr std::array<float, 4> zoomSteps { 0.75f, 1.0f, 1.25f, 1.5f };
 
-// Room a desktop window needs beyond its content for the title bar and borders.
+// Room a desktop window needs beyond its content for the title bar and borders, and below and
+// beside it for the bottom and side borders alone.
 constexpr int windowFrameWidth = 16;
 constexpr int windowFrameHeight = 48;
+constexpr int windowBorder = 8;
 
-std::function<juce::Rectangle<int>()>& screenAreaOverride()
+std::vector<juce::Rectangle<int>>& displayAreasOverride()
 {
-    static std::function<juce::Rectangle<int>()> area;
-    return area;
+    static std::vector<juce::Rectangle<int>> areas;
+    return areas;
 }
 
-juce::Rectangle<int> screenAreaForFitting()
+struct DisplayArea
 {
-    if (auto& area = screenAreaOverride())
-        return area();
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->userArea;
-    return {};
+    juce::Rectangle<int> whole, user;
+    bool primary = false;
+};
+
+std::vector<DisplayArea> displayAreas()
+{
+    std::vector<DisplayArea> areas;
+    if (const auto& injected = displayAreasOverride(); ! injected.empty())
+    {
+        for (size_t i = 0; i < injected.size(); ++i)
+            areas.push_back ({ injected[i], injected[i], i == 0 });
+        return areas;
+    }
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        areas.push_back ({ display.totalArea, display.userArea, display.isMain });
+    return areas;
 }
 
 int scaled (int designSize, float scale) { return juce::roundToInt ((float) designSize * scale); }
@@ -95,7 +109,9 @@ void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, co
 {
     ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft, stretchingBottom,
                                              stretchingRight);
-    const auto f = (double) meanScaleOf (bounds.getWidth(), bounds.getHeight());
+    auto f = (double) meanScaleOf (bounds.getWidth(), bounds.getHeight());
+    if (largestScale)
+        f = std::min (f, (double) largestScale());
     // Ties go to even, so a size exactly between two pixels snaps the same way each time.
     const auto w = (int) std::nearbyint (designWidth * f);
     const auto h = (int) std::nearbyint (designHeight * f);
@@ -108,7 +124,55 @@ void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, co
 }
 
 //==============================================================================
-void Editor::setScreenAreaForTesting (std::function<juce::Rectangle<int>()> area) { screenAreaOverride() = std::move (area); }
+void Editor::setDisplayAreasForTesting (std::vector<juce::Rectangle<int>> areas) { displayAreasOverride() = std::move (areas); }
+
+juce::Rectangle<int> Editor::screenArea() const
+{
+    const auto areas = displayAreas();
+    if (areas.empty())
+        return {};
+    // The display holding most of the window, as the desktop picks one for a rectangle; the
+    // primary one before the window is on screen or when it lies on none.
+    const DisplayArea* chosen = nullptr;
+    if (isShowing())
+    {
+        const auto window = getScreenBounds();
+        auto most = 0;
+        for (const auto& area : areas)
+        {
+            const auto common = area.whole.getIntersection (window);
+            if (const auto size = common.getWidth() * common.getHeight(); size > most)
+            {
+                most = size;
+                chosen = &area;
+            }
+        }
+    }
+    if (chosen == nullptr)
+        for (const auto& area : areas)
+            if (area.primary)
+                chosen = &area;
+    return (chosen != nullptr ? *chosen : areas.front()).user;
+}
+
+float Editor::largestScaleOnScreen() const
+{
+    const auto area = screenArea();
+    if (area.isEmpty())
+        return maxScale;
+    auto largest = std::min ((float) (area.getWidth() - windowFrameWidth) / (float) designWidth,
+                             (float) (area.getHeight() - windowFrameHeight) / (float) designHeight);
+    if (isShowing())
+    {
+        // The corner stops at the area's edge, wherever the window stands; a window already
+        // reaching past it (moved there) is not made smaller for that.
+        const auto topLeft = getScreenPosition();
+        const auto toTheEdge = std::min ((float) (area.getRight() - windowBorder - topLeft.x) / (float) designWidth,
+                                         (float) (area.getBottom() - windowBorder - topLeft.y) / (float) designHeight);
+        largest = std::min (largest, std::max (toTheEdge, displayScale));
+    }
+    return clampScale (largest);
+}
 
 float Editor::scaleFittingArea (float wanted, juce::Rectangle<int> area)
 {
@@ -194,7 +258,10 @@ Editor::Editor (VantrelAudioProcessor& p)
 
     // A window larger than the screen would open with its title bar out of reach: this open
     // uses the largest zoom step that fits, and the stored preference stays as it is.
-    displayScale = scaleFittingArea (displayScale, screenAreaForFitting());
+    constrainer.largestScale = [this] { return largestScaleOnScreen(); };
+    preferredScale = displayScale;
+    displayScale = scaleFittingArea (displayScale, screenArea());
+    openingScale = displayScale;
     setSize (scaled (designWidth, displayScale), scaled (designHeight, displayScale));
     content.setBounds (0, 0, designWidth, designHeight);
     content.setTransform (juce::AffineTransform::scale (displayScale));
@@ -500,7 +567,7 @@ void Editor::setDisplayScale (float scale, bool continuousGesture)
 void Editor::chooseDisplayScale (float scale, bool coalesce)
 {
     const auto wanted = clampScale (scale);
-    const auto fitting = scaleFittingArea (wanted, screenAreaForFitting());
+    const auto fitting = scaleFittingArea (wanted, screenArea());
     applyDisplayScale (fitting);
     if (settingsFile != nullptr)
     {
@@ -526,7 +593,23 @@ void Editor::applyDisplayScale (float scale)
 
 void Editor::updateScaleAvailability()
 {
-    settingsPanel.setLargestScaleAvailable (scaleFittingArea (maxScale, screenAreaForFitting()));
+    settingsPanel.setLargestScaleAvailable (scaleFittingArea (maxScale, screenArea()));
+}
+
+void Editor::fitToTheDisplayShownOn()
+{
+    if (fittedToItsDisplay || ! isShowing())
+        return;
+    fittedToItsDisplay = true;
+    // Only a window still at the scale it opened at: a size the host or the user gave it since
+    // stays as it is.
+    if (! sameScale (displayScale, openingScale))
+        return;
+    if (const auto fitting = scaleFittingArea (preferredScale, screenArea()); ! sameScale (fitting, displayScale))
+    {
+        applyDisplayScale (fitting);
+        updateScaleAvailability();
+    }
 }
 
 void Editor::storeDisplayScale (bool coalesce)
@@ -1216,7 +1299,7 @@ bool Editor::keyPressed (const juce::KeyPress& key)
     }
     if (code == '0' || character == '0')
     {
-        setDisplayScale (1.0f);
+        chooseDisplayScale (1.0f, false);
         return true;
     }
     if (upper == 'G' && mods.isShiftDown())
@@ -1262,6 +1345,7 @@ void Editor::darkModeSettingChanged()
 
 void Editor::timerCallback()
 {
+    fitToTheDisplayShownOn();
     header.refreshBpm();
     header.setOutputLevel (processor.engine.outputLevelDb());
     refreshModulationIndicators();

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class VantrelAudioProcessor;
 
@@ -55,10 +56,14 @@ public:
         void visibilityChanged() override;
     };
 
-    /** Keeps a proposed size on the design aspect and snaps it to a scale of the design size. */
+    /** Keeps a proposed size on the design aspect and snaps it to a scale of the design size, no
+        larger than the largest scale its owner allows (the window stays on its screen). */
     class SnapScaleConstrainer : public juce::ComponentBoundsConstrainer
     {
     public:
+        /** The largest scale allowed now; unset: the size limits alone. */
+        std::function<float()> largestScale;
+
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
                           const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
                           bool stretchingBottom, bool stretchingRight) override;
@@ -215,9 +220,18 @@ public:
     EditorSession& getEditorSession() noexcept { return editorSession; }
     bool isOpenGLAttached() const noexcept { return openGLAttached; }
 
-    /** The screen area the window must fit when it opens (the display's user area). Tests replace
-        it to stand for a small display; an empty function restores the real one. */
-    static void setScreenAreaForTesting (std::function<juce::Rectangle<int>()> area);
+    /** Stands for the desktop's displays: each rectangle is one display's whole and user area,
+        the first is the primary one. Tests use it for small or several displays; an empty list
+        restores the real ones. */
+    static void setDisplayAreasForTesting (std::vector<juce::Rectangle<int>> areas);
+
+    /** The user area of the display the editor is on (the one holding most of it), or of the
+        primary display while it is not on screen. */
+    juce::Rectangle<int> screenArea() const;
+    /** The largest scale at which the window, where it stands, keeps inside its display's user
+        area: the whole window with room for its title bar, and its corner no further than the
+        area's edge. At least the smallest scale. */
+    float largestScaleOnScreen() const;
 
     /** The largest zoom step no larger than the wanted scale at which a window of the design
         size, with room for its title bar, fits the area (0.75 when none does). */
@@ -249,6 +263,8 @@ private:
     void applyDisplayScale (float scale);
     /** Marks the settings panel's scale tabs that fit the screen. */
     void updateScaleAvailability();
+    /** Once the window shows on a display: the scale it opened at is fitted to that display. */
+    void fitToTheDisplayShownOn();
     void storeAppearanceAdjust();
     void stepZoom (bool up);
     void layoutChildren();
@@ -296,6 +312,10 @@ private:
     int factoryPresetPosition = 1;
     bool lastDirtyFlag = false;
     float displayScale = 1.0f;
+    // The scale the settings ask for, and the one the window opened at: a window that opened
+    // fitted to the primary display is fitted again to the display it first shows on.
+    float preferredScale = 1.0f, openingScale = 1.0f;
+    bool fittedToItsDisplay = false;
 
     // The background rendered once per size and ground colour: a radial gradient over the whole
     // window costs far more than copying it.

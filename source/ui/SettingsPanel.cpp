@@ -10,7 +10,6 @@
 #include "corvel/widgets/SurfacePainter.h"
 
 #include <cmath>
-#include <limits>
 
 namespace vantrel::ui::widgets
 {
@@ -29,13 +28,6 @@ constexpr int labelRow = 24;
 constexpr int controlRow = 48;
 constexpr int rowGap = 8;
 constexpr int cellGap = 4;
-
-bool sameScale (float a, float b)
-{
-    const auto difference = std::abs (a - b);
-    return difference <= std::numeric_limits<float>::min()
-           || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
-}
 
 void describe (juce::Component& c, const juce::String& title, const juce::String& tooltip, const juce::String& description)
 {
@@ -138,6 +130,8 @@ SettingsPanel::SettingsPanel()
 
     // DISPLAY
     setUpLabel (scaleLabel, "Scale", secondary);
+    setUpLabel (scaleFitNote, "Larger sizes do not fit this screen", tertiary);
+    scaleFitNote.setJustificationType (juce::Justification::centredRight);
     setUpLabel (tooltipsLabel, "Tooltips", secondary);
     for (size_t i = 0; i < std::size (scaleSteps); ++i)
     {
@@ -245,6 +239,7 @@ SettingsPanel::SettingsPanel()
     auto& b = *body;
     b.addAndMakeVisible (displayHeader);
     b.addAndMakeVisible (scaleLabel);
+    b.addChildComponent (scaleFitNote);
     b.addAndMakeVisible (tooltipsLabel);
     for (auto& tab : scaleTabs)
         b.addAndMakeVisible (*tab);
@@ -295,8 +290,16 @@ SettingsPanel::~SettingsPanel()
 //==============================================================================
 void SettingsPanel::setScale (float scale)
 {
+    const auto percent = juce::roundToInt (scale * 100.0f);
+    auto onATab = false;
     for (size_t i = 0; i < scaleTabs.size(); ++i)
-        scaleTabs[i]->setToggleState (sameScale (scaleSteps[i], scale), juce::dontSendNotification);
+    {
+        const auto lit = juce::roundToInt (scaleSteps[i] * 100.0f) == percent;
+        scaleTabs[i]->setToggleState (lit, juce::dontSendNotification);
+        onATab = onATab || lit;
+    }
+    scaleLabel.setText (onATab ? juce::String ("Scale") : "Scale (" + juce::String (percent) + "%)",
+                        juce::dontSendNotification);
 }
 
 void SettingsPanel::setLargestScaleAvailable (float scale)
@@ -308,6 +311,8 @@ void SettingsPanel::setLargestScaleAvailable (float scale)
         scaleTabs[i]->setEnabled (fits);
         scaleTabs[i]->setTooltip (fits ? text : text + " (does not fit this screen)");
     }
+    // Said beside the tabs too, so it reads with tooltips off.
+    scaleFitNote.setVisible (scale < scaleSteps[std::size (scaleSteps) - 1] - 0.001f);
 }
 
 void SettingsPanel::setTooltipsEnabled (bool enabled)
@@ -454,7 +459,9 @@ void SettingsPanel::resizedBody (juce::Rectangle<int> bounds)
     placeHeader (displayHeader);
     {
         RowCutter rows { sectionBody (160) };
-        scaleLabel.setBounds (rows.label());
+        const auto scaleRow = rows.label();
+        scaleLabel.setBounds (scaleRow);
+        scaleFitNote.setBounds (scaleRow);
         layoutCells (rows.control(), { scaleTabs[0].get(), scaleTabs[1].get(), scaleTabs[2].get(), scaleTabs[3].get() });
         tooltipsLabel.setBounds (rows.label());
         layoutCells (rows.control(), { &tooltipsOnTab, &tooltipsOffTab });

@@ -41,10 +41,11 @@ public:
     std::function<void (const juce::File&)> onThemeFileDropped;
     std::function<void()> onClose;
 
-    /** Lights the tab of that scale; a scale matching none leaves all four off. */
+    /** Lights the tab of that scale (to the whole percent); a scale between the tabs, as a
+        corner drag or a host leaves it, lights none and shows its percentage beside "Scale". */
     void setScale (float scale);
     /** The tabs of larger scales than this one show as unavailable (their window would not fit
-        the screen); the others as available. */
+        the screen), with a line beside them that says so; the others as available. */
     void setLargestScaleAvailable (float scale);
     void setTooltipsEnabled (bool enabled);
     void setAppearanceAdjust (float brightness, float contrast);
@@ -79,6 +80,8 @@ public:
     juce::Slider& getBrightnessSlider() noexcept { return brightnessSlider; }
     juce::Slider& getContrastSlider() noexcept { return contrastSlider; }
     juce::Label& getCustomAccentLabel() noexcept { return customAccentLabel; }
+    juce::Label& getScaleLabel() noexcept { return scaleLabel; }
+    juce::Label& getScaleFitNote() noexcept { return scaleFitNote; }
     juce::Button& getImportButton() noexcept { return importButton; }
     juce::Button& getThemesFolderButton() noexcept { return themesFolderButton; }
     juce::Button& getResetAppearanceButton() noexcept { return resetAppearanceButton; }
@@ -110,7 +113,7 @@ private:
     corvel::widgets::IconButton closeButton;
 
     corvel::widgets::SectionHeader displayHeader { "DISPLAY" };
-    juce::Label scaleLabel, tooltipsLabel;
+    juce::Label scaleLabel, scaleFitNote, tooltipsLabel;
     std::vector<std::unique_ptr<corvel::widgets::Tab>> scaleTabs;
     corvel::widgets::Tab tooltipsOnTab { "On" }, tooltipsOffTab { "Off" };
 

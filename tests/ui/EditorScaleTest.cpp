@@ -4,6 +4,7 @@
 #include "ui/rig/EditorRig.h"
 #include "ui/rig/Lookup.h"
 #include "widgets/harness/Input.h"
+#include "widgets/harness/Render.h"
 
 namespace vantrel::test
 {
@@ -15,6 +16,16 @@ using widgets_test::pumpUntil;
 constexpr int keyTimeout = 10000;
 
 juce::Rectangle<int> editorSize (const ui::Editor& editor) { return { editor.getWidth(), editor.getHeight() }; }
+
+/** What a component draws, its children included (spaces draw nothing). */
+juce::String drawnText (juce::Component& component) { return widgets_test::paintedText (component); }
+
+void pressZoomKey (widgets_test::XInput& xinput, char key)
+{
+    xinput.pressKey (widgets_test::XInput::controlKey);
+    xinput.tapKey ((unsigned long) key);
+    xinput.releaseKey (widgets_test::XInput::controlKey);
+}
 } // namespace
 
 TEST_F (EditorRig, OpensAtTheStoredScaleClampedAndKeepsTheStoredValue)
@@ -79,6 +90,15 @@ TEST_F (EditorRig, HostResizesSnapToTheDesignAspectAndStoreTheirScale)
         EXPECT_NEAR (storedSetting ("displayScale").getDoubleValue(), row.stored, 1.0e-5);
     }
 
+    // A host asking for more than the display holds gets the largest window that fits it.
+    ui::Editor::setDisplayAreasForTesting ({ juce::Rectangle<int> (0, 0, 1366, 768) });
+    {
+        auto editor = openEditor();
+        editor->setBoundsConstrained ({ 0, 0, 3000, 2000 });
+        EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1090, 720));
+    }
+    ui::Editor::setDisplayAreasForTesting ({});
+
     // A host that sets a size off the aspect still gets the mean of the two ratios.
     settingsFile().deleteFile();
     {
@@ -93,7 +113,7 @@ TEST_F (EditorRig, HostResizesSnapToTheDesignAspectAndStoreTheirScale)
 TEST_F (EditorRig, ADisplayTooSmallOpensAtTheLargestStepThatFits)
 {
     // A 1366 x 768 laptop screen: even 1.0 (1368 x 904 and a title bar) would not fit.
-    ui::Editor::setScreenAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1366, 768); });
+    ui::Editor::setDisplayAreasForTesting ({ juce::Rectangle<int> (0, 0, 1366, 768) });
     {
         auto editor = openEditor();
         EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1026, 678));
@@ -101,7 +121,7 @@ TEST_F (EditorRig, ADisplayTooSmallOpensAtTheLargestStepThatFits)
     EXPECT_EQ (storedSetting ("displayScale"), "");
 
     // A stored scale that no longer fits is lowered for this open only.
-    ui::Editor::setScreenAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1920, 1040); });
+    ui::Editor::setDisplayAreasForTesting ({ juce::Rectangle<int> (0, 0, 1920, 1040) });
     writeSettings ({ { "displayScale", "1.5" } });
     {
         auto editor = openEditor();
@@ -173,16 +193,18 @@ TEST_F (EditorRig, AScaleChosenWhileOpenFitsTheScreenAndKeepsTheChoice)
     REQUIRE_X_INPUT();
 
     // A 1920 x 1080 screen less a panel: 125 % (1710 x 1130) and 150 % would reach off the screen.
-    ui::Editor::setScreenAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1920, 1040); });
+    ui::Editor::setDisplayAreasForTesting ({ juce::Rectangle<int> (0, 0, 1920, 1040) });
     auto editor = openEditor();
     EditorWindow window (*editor);
     ASSERT_TRUE (window.isFocused());
     editor->setOverlay (ui::OverlayKind::settings);
     auto& panel = editor->getSettingsPanel();
 
-    // The tabs that cannot fit show as unavailable, and a click on one changes nothing.
+    // The tabs that cannot fit show as unavailable, the panel says why in words (tooltips may be
+    // off), and a click on one changes nothing.
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (panel.getScaleTab (i).isEnabled(), i < 2) << i;
+    EXPECT_TRUE (drawnText (panel.getBody()).containsIgnoreCase ("Largersizesdonotfitthisscreen")) << drawnText (panel.getBody());
     xinput->clickCentre (panel.getScaleTab (3));
     widgets_test::pumpMessages (200);
     EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1368, 904));
@@ -198,10 +220,118 @@ TEST_F (EditorRig, AScaleChosenWhileOpenFitsTheScreenAndKeepsTheChoice)
         << toastTexts (editor->getContent()).joinIntoString ("|");
 
     // On a screen with room the same choice is taken as it is.
-    ui::Editor::setScreenAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 2200, 1500); });
+    ui::Editor::setDisplayAreasForTesting ({ juce::Rectangle<int> (0, 0, 2200, 1500) });
     editor->chooseDisplayScale (1.5f);
     EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (2052, 1356));
     EXPECT_TRUE (panel.getScaleTab (3).isEnabled());
-    ui::Editor::setScreenAreaForTesting ({});
+    EXPECT_FALSE (drawnText (panel.getBody()).containsIgnoreCase ("fitthisscreen"));
+}
+
+TEST_F (EditorRig, ACornerDragStopsAtTheEdgeOfTheScreenAndCtrlZeroFitsToo)
+{
+    REQUIRE_X_INPUT();
+
+    // A 1366 x 768 laptop screen: the window opens at 75 %.
+    const juce::Rectangle<int> laptop (0, 0, 1366, 768);
+    ui::Editor::setDisplayAreasForTesting ({ laptop });
+    {
+        auto editor = openEditor();
+        EditorWindow window (*editor, { 20, 60 });
+        ASSERT_TRUE (window.isFocused());
+        ASSERT_EQ (editorSize (*editor), juce::Rectangle<int> (1026, 678));
+
+        // Drag the corner far past the screen's bottom right, as a user reaching for a larger window.
+        juce::Component* corner = nullptr;
+        for (auto* child : editor->getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                corner = child;
+        ASSERT_NE (corner, nullptr);
+        const auto start = corner->localPointToGlobal (corner->getLocalBounds().getCentre());
+        xinput->moveTo (start);
+        widgets_test::pumpMessages (50);
+        xinput->pressButton();
+        widgets_test::pumpMessages (50);
+        for (int step = 1; step <= 8; ++step)
+        {
+            xinput->moveTo (start + juce::Point<int> (step * 60, step * 60));
+            widgets_test::pumpMessages (30);
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return editor->getWidth() > 1026; }, keyTimeout)) << "the drag did not resize";
+        widgets_test::pumpMessages (100);
+        xinput->releaseButton();
+        widgets_test::pumpMessages (50);
+
+        // It grew as far as the screen allows where the window stands: the bottom stops 8 pixels
+        // (the window's border) above the area's edge.
+        const auto onScreen = editor->getScreenBounds();
+        EXPECT_LE (onScreen.getBottom(), laptop.getBottom() - 8) << onScreen.toString();
+        EXPECT_GE (onScreen.getBottom(), laptop.getBottom() - 10) << onScreen.toString();
+        EXPECT_TRUE (laptop.contains (onScreen)) << onScreen.toString();
+        const auto dragged = editor->getDisplayScale();
+        EXPECT_NEAR (dragged, (float) onScreen.getHeight() / 904.0f, 0.002f);
+
+        // The panel lights no tab for a scale between them and shows the percentage instead.
+        editor->setOverlay (ui::OverlayKind::settings);
+        auto& panel = editor->getSettingsPanel();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE (panel.getScaleTab (i).getToggleState()) << i;
+        EXPECT_EQ (panel.getScaleLabel().getText(), "Scale (" + juce::String (juce::roundToInt (dragged * 100.0f)) + "%)");
+        editor->closeOverlays();
+
+        // Ctrl+0 asks for 100 %, which this screen cannot hold: the window takes the largest step
+        // that fits and says so, as the other zoom keys do.
+        window.isFocused();
+        pressZoomKey (*xinput, '0');
+        ASSERT_TRUE (pumpUntil ([&] { return storedSetting ("displayScale") == "1.0"; }, keyTimeout));
+        EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1026, 678));
+        EXPECT_TRUE (toastTexts (editor->getContent()).contains ("100% does not fit this screen: showing 75%"))
+            << toastTexts (editor->getContent()).joinIntoString ("|");
+    }
+}
+
+TEST_F (EditorRig, TheScaleFitsTheDisplayTheWindowIsOn)
+{
+    REQUIRE_X_INPUT();
+
+    // A small primary display and a large second one to its right.
+    const juce::Rectangle<int> primary (0, 0, 1366, 768), second (1366, 0, 2560, 1440);
+    ui::Editor::setDisplayAreasForTesting ({ primary, second });
+    const juce::Point<int> onSecond (1400, 20);
+
+    // A window opened at the primary's fit grows to the stored scale once it shows on the second.
+    writeSettings ({ { "displayScale", "1.25" } });
+    {
+        auto editor = openEditor();
+        ASSERT_EQ (editorSize (*editor), juce::Rectangle<int> (1026, 678));
+        EditorWindow window (*editor, onSecond);
+        ASSERT_TRUE (pumpUntil ([&] { return editorSize (*editor) == juce::Rectangle<int> (1710, 1130); }, keyTimeout))
+            << editorSize (*editor).toString();
+
+        // There every tab is available and the zoom keys reach 150 %.
+        editor->setOverlay (ui::OverlayKind::settings);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE (editor->getSettingsPanel().getScaleTab (i).isEnabled()) << i;
+        EXPECT_FALSE (editor->getSettingsPanel().getScaleFitNote().isVisible());
+        editor->closeOverlays();
+        pressZoomKey (*xinput, '=');
+        EXPECT_TRUE (pumpUntil ([&] { return editorSize (*editor) == juce::Rectangle<int> (2052, 1356); }, keyTimeout))
+            << editorSize (*editor).toString();
+    }
+
+    // On the primary display the same stored scale stays at the step that fits.
+    {
+        auto editor = openEditor();
+        EditorWindow window (*editor);
+        editor->timerCallback();
+        EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1026, 678));
+    }
+
+    // Which display a window is on: the one holding most of it; the primary before it shows.
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (editor->screenArea(), primary);
+        EditorWindow window (*editor, { 1300, 20 });
+        EXPECT_EQ (editor->screenArea(), second);
+    }
 }
 } // namespace vantrel::test

@@ -21,11 +21,13 @@
 #include "ui/pages/sound/VoiceFilterPanel.h"
 #include "ui/rig/ControlBinding.h"
 #include "ui/rig/EditorRig.h"
+#include "widgets/harness/Render.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -235,54 +237,44 @@ void closeCallOuts (ui::Editor& editor)
     runPostedCalls();
 }
 
-class ParameterCoverage : public EditorRig
+/** A view of the editor a musician opens: a page, then what opens the rest of its controls. */
+struct View
 {
+    const char* name;
+    ui::MainPage page;
+    std::function<void()> open;
 };
 
-TEST_F (ParameterCoverage, EveryParameterHasAControlExceptTheHostOnlyOnes)
+/** Every view that together shows every control: call-outs from card headers, the hub's voicing
+    pop-out, target editing with its second page of targets, the modes that reveal further
+    controls (the matrix slots come after these). */
+std::vector<View> musicianViews (ui::Editor& e, ParameterWalk& walk)
 {
-    auto editor = openEditor();
-    // On the desktop: the pages refresh only what shows on screen.
-    EditorWindow window (*editor);
-    // The walk reads controls, not pixels: painting in software keeps its thousands of host writes
-    // from each waiting on a rendered frame.
-    if (auto* context = juce::OpenGLContext::getContextAttachedTo (*editor))
-        context->detach();
-    ParameterWalk walk (processor(), *editor);
-    auto& e = *editor;
     using ui::MainPage;
-
-    struct View
-    {
-        const char* name;
-        MainPage page;
-        std::function<void()> open;
-    };
-
     const auto click = [] (juce::Button& button) { button.triggerClick(); runPostedCalls(); };
-    const std::vector<View> views = {
+    return {
         { "Sound", MainPage::sound, [] {} },
         { "Sound, sub settings", MainPage::sound,
-          [&] { click (cardAs<ui::widgets::SmallSourceCard> (e, SingleCanvasView::sub).getSettingsButton()); } },
+          [&e, click] { click (cardAs<ui::widgets::SmallSourceCard> (e, SingleCanvasView::sub).getSettingsButton()); } },
         { "Sound, noise settings", MainPage::sound,
-          [&] { click (cardAs<ui::widgets::SmallSourceCard> (e, SingleCanvasView::noise).getSettingsButton()); } },
+          [&e, click] { click (cardAs<ui::widgets::SmallSourceCard> (e, SingleCanvasView::noise).getSettingsButton()); } },
         { "Sound, drive settings", MainPage::sound,
-          [&] { click (cardAs<ui::widgets::DriveCard> (e, SingleCanvasView::drive).getSettings().getButton()); } },
+          [&e, click] { click (cardAs<ui::widgets::DriveCard> (e, SingleCanvasView::drive).getSettings().getButton()); } },
         { "Sound, filter settings", MainPage::sound,
-          [&] { click (cardAs<ui::widgets::VoiceFilterPanel> (e, SingleCanvasView::voiceFilter).getSettingsButton()); } },
+          [&e, click] { click (cardAs<ui::widgets::VoiceFilterPanel> (e, SingleCanvasView::voiceFilter).getSettingsButton()); } },
         { "Sound, voicing", MainPage::sound,
-          [&] { click (cardAs<ui::widgets::CentrePanel> (e, SingleCanvasView::centre).getHub().getVoicingButton()); } },
+          [&e, click] { click (cardAs<ui::widgets::CentrePanel> (e, SingleCanvasView::centre).getHub().getVoicingButton()); } },
         { "Sound, DCW B envelope", MainPage::sound,
-          [&] { click (cardAs<ui::widgets::EnvelopesPanel> (e, SingleCanvasView::envelopes).getDcwChip (2)); } },
-        { "Sound, PD sub", MainPage::sound, [&] { walk.setPlain ("subMode", 1); } },
+          [&e, click] { click (cardAs<ui::widgets::EnvelopesPanel> (e, SingleCanvasView::envelopes).getDcwChip (2)); } },
+        { "Sound, PD sub", MainPage::sound, [&walk] { walk.setPlain ("subMode", 1); } },
         { "Sound, detune in Hz", MainPage::sound,
-          [&] { cardAs<ui::widgets::CentrePanel> (e, SingleCanvasView::centre).getHub().chooseDetuneUnit (1); } },
+          [&e] { cardAs<ui::widgets::CentrePanel> (e, SingleCanvasView::centre).getHub().chooseDetuneUnit (1); } },
         { "Perform", MainPage::perform, [] {} },
-        { "Perform, unison", MainPage::perform, [&] { walk.setPlain ("unisonCount", 2); } },
+        { "Perform, unison", MainPage::perform, [&walk] { walk.setPlain ("unisonCount", 2); } },
         { "Perform, targets 1-4", MainPage::perform,
-          [&] { click (pageAs<ui::widgets::MacrosSlideOut> (e, MainPage::perform).getEditTargetsButton()); } },
+          [&e, click] { click (pageAs<ui::widgets::MacrosSlideOut> (e, MainPage::perform).getEditTargetsButton()); } },
         { "Perform, targets 5-8", MainPage::perform,
-          [&]
+          [&e, &walk, click]
           {
               auto& page = pageAs<ui::widgets::MacrosSlideOut> (e, MainPage::perform);
               click (page.getEditTargetsButton());
@@ -292,17 +284,68 @@ TEST_F (ParameterCoverage, EveryParameterHasAControlExceptTheHostOnlyOnes)
                   for (int target = 5; target <= numMacroTargets; ++target)
                       walk.setPlain ("macro" + juce::String (macro) + "Target" + juce::String (target) + "Dest", 1);
           } },
-        { "Pattern, sequencer", MainPage::pattern, [&] { walk.setPlain ("performMode", 1); } },
-        { "Pattern, arpeggiator", MainPage::pattern, [&] { walk.setPlain ("performMode", 2); } },
+        { "Pattern, sequencer", MainPage::pattern, [&walk] { walk.setPlain ("performMode", 1); } },
+        { "Pattern, arpeggiator", MainPage::pattern, [&walk] { walk.setPlain ("performMode", 2); } },
         { "Effects", MainPage::effects, [] {} },
         { "Effects, synced", MainPage::effects,
-          [&]
+          [&e, click]
           {
               for (auto* card : pageAs<ui::widgets::FxPage> (e, MainPage::effects).getCards())
                   if (auto* sync = card->getSyncSwitch())
                       click (*sync);
           } },
     };
+}
+
+/** Closes what a view opened. */
+void leaveView (ui::Editor& e, ParameterWalk& walk)
+{
+    closeCallOuts (e);
+    if (auto* perform = dynamic_cast<ui::widgets::MacrosSlideOut*> (e.getWorkspace().getPageComponent (1)))
+        perform->setShowsTargets (false);
+    walk.restoreParameters();
+}
+
+/** The editor on the desktop, painting in software: the pages refresh only what shows on screen,
+    and the walks read controls, not frames. */
+void paintInSoftware (ui::Editor& editor)
+{
+    if (auto* context = juce::OpenGLContext::getContextAttachedTo (editor))
+        context->detach();
+}
+
+class ParameterCoverage : public EditorRig
+{
+protected:
+    /** An editor on the desktop, painting in software, and a walk over its parameters. */
+    ParameterWalk& openOnDesktop()
+    {
+        editor = openEditor();
+        window = std::make_unique<EditorWindow> (*editor);
+        paintInSoftware (*editor);
+        walker = std::make_unique<ParameterWalk> (processor(), *editor);
+        return *walker;
+    }
+
+    void TearDown() override
+    {
+        walker.reset();
+        window.reset();
+        editor.reset();
+        EditorRig::TearDown();
+    }
+
+    std::unique_ptr<ui::Editor> editor;
+    std::unique_ptr<EditorWindow> window;
+    std::unique_ptr<ParameterWalk> walker;
+};
+
+TEST_F (ParameterCoverage, EveryParameterHasAControlExceptTheHostOnlyOnes)
+{
+    auto& walk = openOnDesktop();
+    auto& e = *editor;
+    using ui::MainPage;
+    const auto views = musicianViews (e, walk);
 
     for (const auto& view : views)
     {
@@ -310,10 +353,7 @@ TEST_F (ParameterCoverage, EveryParameterHasAControlExceptTheHostOnlyOnes)
         e.setActivePage (view.page);
         view.open();
         walk.visit (view.name);
-        closeCallOuts (e);
-        if (auto* perform = dynamic_cast<ui::widgets::MacrosSlideOut*> (e.getWorkspace().getPageComponent (1)))
-            perform->setShowsTargets (false);
-        walk.restoreParameters();
+        leaveView (e, walk);
     }
 
     e.setActivePage (MainPage::matrix);
@@ -346,6 +386,122 @@ TEST_F (ParameterCoverage, EveryParameterHasAControlExceptTheHostOnlyOnes)
         ADD_FAILURE() << id << ": " << what;
     for (const auto& [id, what] : walk.miswritten)
         ADD_FAILURE() << id << ": " << what;
+}
+
+/** The characters of glyphs drawn with the embedded faces (which number their glyphs by
+    character); other glyphs read as a replacement mark. */
+juce::String charactersOf (const std::vector<widgets_test::PaintedGlyph>& glyphs)
+{
+    juce::String text;
+    for (const auto& painted : glyphs)
+        text << juce::String::charToString (painted.glyph > 0 && painted.glyph < 0x110000 ? (juce::juce_wchar) painted.glyph
+                                                                                           : (juce::juce_wchar) 0xfffd);
+    return text;
+}
+
+/** Notes every component showing under the root whose own text is cut at the scale: shortened
+    with an ellipsis, or with a glyph reaching past the part of the component that shows (its
+    bounds within its parents', and any clip it paints under). */
+void findCutTexts (juce::Component& root, float scale, const juce::String& where, std::map<juce::String, juce::String>& cuts)
+{
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    std::function<void (juce::Component&, juce::Rectangle<int>)> visit = [&] (juce::Component& c, juce::Rectangle<int> shownInRoot)
+    {
+        if (! c.isVisible() || shownInRoot.isEmpty())
+            return;
+        const auto shown = c.getLocalArea (&root, shownInRoot);
+        const auto glyphs = widgets_test::glyphsPaintedBy (c, scale);
+        const auto text = charactersOf (glyphs);
+        juce::StringArray faults;
+        if (text.contains ("...") || text.contains (ellipsis))
+            faults.add ("shortened");
+        for (const auto& painted : glyphs)
+        {
+            // A pixel's slack at the edges: outlines reach a little past the line they sit on.
+            const auto visible = shown.getIntersection (painted.clip).toFloat().expanded (1.0f);
+            if (! painted.area.isEmpty() && ! visible.contains (painted.area))
+            {
+                faults.add ("cut at " + painted.area.toString() + " outside " + visible.toString());
+                break;
+            }
+        }
+        if (! faults.isEmpty())
+            cuts.emplace (describe (c) + " \"" + text + "\"", where + ": " + faults.joinIntoString (", "));
+        for (auto* child : c.getChildren())
+            visit (*child, shownInRoot.getIntersection (root.getLocalArea (child, child->getLocalBounds())));
+    };
+    visit (root, root.getLocalBounds());
+}
+
+TEST_F (ParameterCoverage, EveryValueShowsWholeAtEveryScale)
+{
+    auto& walk = openOnDesktop();
+    auto& e = *editor;
+
+    // The numeric parameters (choices and switches change which controls show, so the views set
+    // those): every value text at both ends of its range, at its default and where the
+    // parameter's own text is longest.
+    std::vector<juce::RangedAudioParameter*> numeric;
+    for (auto* parameter : processor().getParameters())
+        if (dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr || dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr)
+            numeric.push_back (dynamic_cast<juce::RangedAudioParameter*> (parameter));
+    ASSERT_FALSE (numeric.empty());
+
+    struct Setting
+    {
+        const char* name;
+        std::function<float (juce::RangedAudioParameter&)> value;
+    };
+    const Setting settings[] = { { "lowest", [] (auto&) { return 0.0f; } },
+                                 { "highest", [] (auto&) { return 1.0f; } },
+                                 { "default", [] (auto& p) { return p.getDefaultValue(); } },
+                                 { "longest text", [] (auto& p)
+                                   {
+                                       // Not always at an end: "-9.5 dB" is longer than "-60 dB".
+                                       auto longest = 0.0f;
+                                       for (int step = 0; step <= 40; ++step)
+                                           if (p.getText (step / 40.0f, 64).length() > p.getText (longest, 64).length())
+                                               longest = step / 40.0f;
+                                       return longest;
+                                   } } };
+
+    std::map<juce::String, juce::String> cuts;
+    const auto checkView = [&] (const juce::String& name)
+    {
+        for (const auto& setting : settings)
+        {
+            for (auto* parameter : numeric)
+                hostWriteNormalised (*parameter, setting.value (*parameter));
+            walk.settle();
+            for (const auto scale : { 0.75f, 1.0f, 1.5f })
+            {
+                e.setDisplayScale (scale);
+                findCutTexts (e.getContent(), scale, name + ", " + setting.name + ", " + juce::String (juce::roundToInt (scale * 100.0f)) + "%", cuts);
+            }
+        }
+    };
+
+    for (const auto& view : musicianViews (e, walk))
+    {
+        e.setActivePage (view.page);
+        view.open();
+        checkView (view.name);
+        leaveView (e, walk);
+    }
+
+    e.setActivePage (ui::MainPage::matrix);
+    auto& inspector = pageAs<ui::widgets::MatrixPage> (e, ui::MainPage::matrix).getInspector();
+    e.getKnobRegistry().setSelectedSlot (1);
+    walk.setPlain ("mod1Source", 1);
+    for (int target = 1; target <= numSlotTargets; ++target)
+    {
+        inspector.getTargetChooser().setSelectedId (target, juce::sendNotificationSync);
+        walk.setPlain ("mod1Target" + juce::String (target) + "Dest", 1);
+    }
+    checkView ("Matrix slot 1");
+
+    for (const auto& [what, where] : cuts)
+        ADD_FAILURE() << what << " at " << where;
 }
 } // namespace
 } // namespace vantrel::test

@@ -85,7 +85,7 @@ void EditorRig::TearDown()
     EXPECT_EQ (ui::KnobRegistry::installedCount(), 0) << "an editor outlived the test";
     if (const auto store = ui::openSettingsFile ("Vantrel", "settings"))
         EXPECT_EQ (store.use_count(), 1) << "a settings store outlived the test";
-    ui::Editor::setScreenAreaForTesting ({});
+    ui::Editor::setDisplayAreasForTesting ({});
 
     ui::tokens() = savedPalette;
     corvel::Theme::current().replace (corvel::Theme (savedTheme));
@@ -138,12 +138,12 @@ juce::String EditorRig::storedSetting (const juce::String& key) const
 }
 
 //==============================================================================
-EditorWindow::EditorWindow (ui::Editor& e) : editor (e)
+EditorWindow::EditorWindow (ui::Editor& e, juce::Point<int> topLeft) : editor (e)
 {
     // Also makes X errors non-fatal: without a window manager the server lacks atoms the
     // framework asks for.
     widgets_test::XInput::get();
-    editor.setTopLeftPosition (20, 20);
+    editor.setTopLeftPosition (topLeft);
     editor.addToDesktop (0);
     editor.setVisible (true);
     editor.toFront (true);

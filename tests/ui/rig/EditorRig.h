@@ -63,7 +63,7 @@ private:
 class EditorWindow
 {
 public:
-    explicit EditorWindow (ui::Editor& editor);
+    explicit EditorWindow (ui::Editor& editor, juce::Point<int> topLeft = { 20, 20 });
     ~EditorWindow();
     bool isFocused() const;
 

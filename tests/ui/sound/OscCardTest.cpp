@@ -65,9 +65,9 @@ TEST_F (Cards, ChildrenSitOnTheCardGrid)
         EXPECT_EQ (l.header, R (16, 8, 408, 24));
         EXPECT_EQ (card->getVisualiser().getBounds(), R (16, 40, 296, 176));
         EXPECT_EQ (card->getWaveStrip().getBounds(), R (16, 224, 296, 64));
-        EXPECT_EQ (card->getSemiField().getBounds(), R (16, 296, 64, 24));
-        EXPECT_EQ (card->getFineField().getBounds(), R (84, 296, 64, 24));
-        EXPECT_EQ (card->getPulseWidthField().getBounds(), R (152, 296, 96, 24));
+        EXPECT_EQ (card->getSemiField().getBounds(), R (16, 296, 96, 24));
+        EXPECT_EQ (card->getFineField().getBounds(), R (116, 296, 96, 24));
+        EXPECT_EQ (card->getPulseWidthField().getBounds(), R (216, 296, 96, 24));
         EXPECT_EQ (card->getShapeKnob().getBounds(), R (320, 80, 104, 86));
         EXPECT_EQ (card->getLevelKnob().getBounds(), R (350, 206, 44, 74));
         EXPECT_EQ (card->getPowerButton().getBounds(), R (400, 8, 24, 24));

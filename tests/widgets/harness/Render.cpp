@@ -79,7 +79,14 @@ public:
 
     void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
     {
-        glyphs.push_back ({ glyphNumber, getFont() });
+        const auto font = getFont();
+        juce::Path outline;
+        if (auto face = font.getTypefacePtr())
+            face->getOutlineForGlyph (glyphNumber, outline);
+        // As the renderer places it: the outline at the font's size, then where the text put it.
+        const auto area = outline.getBoundsTransformed (
+            juce::AffineTransform::scale (font.getHeight() * font.getHorizontalScale(), font.getHeight()).followedBy (transform));
+        glyphs.push_back ({ glyphNumber, font, area, getClipBounds() });
         juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
     }
 
@@ -96,6 +103,21 @@ std::vector<PaintedGlyph> paintedGlyphs (juce::Component& component)
     GlyphRecorder recorder (image, glyphs);
     juce::Graphics g (recorder);
     component.paintEntireComponent (g, true);
+    return glyphs;
+}
+
+std::vector<PaintedGlyph> glyphsPaintedBy (juce::Component& component, float scale)
+{
+    std::vector<PaintedGlyph> glyphs;
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) component.getWidth() * scale)),
+                       juce::jmax (1, juce::roundToInt ((float) component.getHeight() * scale)), true,
+                       juce::SoftwareImageType());
+    GlyphRecorder recorder (image, glyphs);
+    juce::Graphics g (recorder);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.reduceClipRegion (component.getLocalBounds());
+    component.paint (g);
+    component.paintOverChildren (g);
     return glyphs;
 }
 

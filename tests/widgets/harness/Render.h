@@ -54,15 +54,22 @@ juce::Image renderPainting (int width, int height, const std::function<void (juc
 /** Paints a component and its children into an image (no display needed). */
 juce::Image renderComponent (juce::Component& component, juce::Colour background = renderBackground);
 
-/** One glyph a component painted, with the font it was painted in. */
+/** One glyph a component painted, with the font it was painted in, the area its outline covers
+    and the clip it was painted under (both in the component's own coordinates). */
 struct PaintedGlyph
 {
     int glyph = 0;
     juce::Font font;
+    juce::Rectangle<float> area;
+    juce::Rectangle<int> clip;
 };
 
 /** The glyphs a component paints, in painting order; the painting goes to a software image. */
 std::vector<PaintedGlyph> paintedGlyphs (juce::Component& component);
+
+/** The glyphs a component paints itself (not its children) through a scale, as inside an editor
+    drawn at that scale. */
+std::vector<PaintedGlyph> glyphsPaintedBy (juce::Component& component, float scale);
 
 /** The characters of the glyphs a component paints with the embedded faces (which number their
     glyphs by character), in painting order; glyphs of other faces are left out, and spaces draw

@@ -373,10 +373,11 @@ void OscCard::resized()
             f->setBounds ({});
         return;
     }
-    semiField->setBounds (fields.removeFromLeft (64));
-    fields.removeFromLeft (4);
-    fineField->setBounds (fields.removeFromLeft (64));
-    fields.removeFromLeft (4);
+    // Wide enough for the caption and the longest value ("-24 st", "+50 ct") at full width.
+    semiField->setBounds (fields.removeFromLeft (std::min (96, fields.getWidth())));
+    fields.removeFromLeft (std::min (4, fields.getWidth()));
+    fineField->setBounds (fields.removeFromLeft (std::min (96, fields.getWidth())));
+    fields.removeFromLeft (std::min (4, fields.getWidth()));
     pulseWidthField->setBounds (pulseWidthField->isVisible() ? fields.removeFromLeft (std::min (96, fields.getWidth())) : juce::Rectangle<int>());
 }
 
