@@ -5,10 +5,12 @@ off (at velocity 127, its category's stimulus and, for chordal sounds, the loude
 voicings the library check plays).
 
     VANTREL_PRESET_REPORT=/tmp/report.json build/tests/tests_resources --gtest_filter='*PlaysMovesAndSoundsAsItSays*'
-    python3 resources/tools/calibrate_trims.py /tmp/report.json [preset.xml ...]
+    python3 resources/tools/calibrate_trims.py /tmp/report.json [--ceiling DB] [preset.xml ...]
     python3 resources/tools/make_presets.py
 
-Named presets are the only ones whose trims move; with no names, every preset's does.
+Named presets are the only ones whose trims move; with no names, every preset's does. A preset
+whose peak sits far above its loudness may take a ceiling nearer the check's -1 dBFS, so that it
+stays within its category's loudness.
 """
 import json
 import os
@@ -21,7 +23,12 @@ here = os.path.dirname(os.path.abspath(__file__))
 path = os.path.join(here, "preset_trims.json")
 trims = json.load(open(path)) if os.path.exists(path) else {}
 report = json.load(open(sys.argv[1]))
-chosen = set(sys.argv[2:])
+chosen = sys.argv[2:]
+if chosen[:1] == ["--ceiling"]:
+    PEAK_CEILING_DB = float(chosen[1])
+    assert PEAK_CEILING_DB <= -1.1, "keep a margin under the library check's -1 dBFS"
+    chosen = chosen[2:]
+chosen = set(chosen)
 for name, row in report.items():
     if name == "init_clean.xml" or (chosen and name not in chosen):
         continue
