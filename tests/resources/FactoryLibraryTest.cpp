@@ -190,8 +190,8 @@ bool answersTheHand (const std::string& category)
     close and open, with and without an octave doubling, of four and five notes, from C2 to C5.
     Fifths, sevenths and doubled octaves put harmonics of different notes together, so their peaks
     can add up; open voicings put more low notes under one envelope. The four-note chords whose
-    notes all sound in a five-note one here (C3 E3 G3 C4, C2 G2 E3 B3) stand in through it: one more
-    note struck with them raises the peak, so they are not rendered on their own. */
+    notes all sound in a five-note one here (C3 E3 G3 C4, C2 G2 E3 B3) are left to it: struck with
+    one more note, the same attacks peak higher as a rule. */
 struct Voicing
 {
     const char* name;
