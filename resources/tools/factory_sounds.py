@@ -1597,8 +1597,21 @@ BODY = {name: {"ampEnvCurve": "lin"} for name in (
     "strings_pizzicato.xml")}
 BODY["bass_pluck.xml"]["filterReso"] = 0.2
 
-# The col legno's wood knocks four at once in a chord: its rounding drives harder.
-ROUNDED_DRIVE = {"strings_col_legno.xml": 14.0}
+# The col legno's wood knocks four at once in a chord, and the plucks and the steel drum ring on
+# with five attacks at once in an open chord: their rounding drives harder (the dulcimer's and the
+# koto's not: driven, either comes close to the other's spectrum).
+ROUNDED_DRIVE = {"strings_col_legno.xml": 14.0, "plucks_thumb_piano.xml": 14.0, "plucks_harpsichord.xml": 14.0,
+                 "bells_steel_drum.xml": 14.0}
+
+# Bars and voices whose level spans far more with the hand than the check asks (12 to 18 dB from
+# velocity 38 to 127) peaked in a five-note chord far above the loudness they play at: the
+# velocity's level route is lighter, so a hard chord rises less over a medium one.
+LIGHTER_LEVEL_TOUCH = {"bells_glockenspiel.xml": 0.3, "bells_singing_bowl.xml": 0.5, "vox_choir.xml": 0.5}
+for _s in SOUNDS:
+    if _s["file"] in LIGHTER_LEVEL_TOUCH:
+        assert VEL in _s["mods"], _s["file"]
+        _lighter = ("velocity", "up", [("amp", LIGHTER_LEVEL_TOUCH[_s["file"]])])
+        _s["mods"] = [_lighter if _m == VEL else _m for _m in _s["mods"]]
 
 for _s in SOUNDS:
     _p = _s["params"]
@@ -1606,7 +1619,7 @@ for _s in SOUNDS:
     _p.update(BODY.get(_s["file"], {}))
     if _s["category"] in ROUNDED_ATTACK or _s["file"] in ROUNDED_ATTACK:
         if float(_p.get("drive", 0.0)) == 0.0:
-            _p.update(drive(10, "soft", position="post filter"))
+            _p.update(drive(ROUNDED_DRIVE.get(_s["file"], 10.0), "soft", position="post filter"))
         else:
             _p.update({"drive": max(float(_p["drive"]), ROUNDED_DRIVE.get(_s["file"], 10.0)), "drivePosition": "post filter"})
         _p["ampAttack"] = max(_p["ampAttack"], 0.005)

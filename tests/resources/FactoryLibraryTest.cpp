@@ -186,9 +186,26 @@ bool answersTheHand (const std::string& category)
     return oneOf (category, { "bass", "lead", "keys", "plucks", "bells", "brass_winds", "strings", "percussion" });
 }
 
-/** A chord a player reaches for besides the stimulus's own: the major seventh C3 E3 G3 B3, whose
-    fifth and seventh put harmonics of different notes together, so their peaks can add up. */
-const std::vector<int> majorSeventh { 48, 52, 55, 59 };
+/** Chords a player reaches for besides the stimulus's own, played with the category's own strikes:
+    close and open, with and without an octave doubling, of four and five notes, from C2 to C5.
+    Fifths, sevenths and doubled octaves put harmonics of different notes together, so their peaks
+    can add up; open voicings put more low notes under one envelope. The four-note chords whose
+    notes all sound in a five-note one here (C3 E3 G3 C4, C2 G2 E3 B3) are left to it: struck with
+    one more note, the same attacks peak higher as a rule. */
+struct Voicing
+{
+    const char* name;
+    std::vector<int> notes;
+};
+const Voicing voicings[] = {
+    { "close C3 E3 G3 B3", { 48, 52, 55, 59 } },
+    { "close C4 E4 G4 B4 D5", { 60, 64, 67, 71, 74 } },
+    { "close G2 C3 E3 G3 C4", { 43, 48, 52, 55, 60 } },
+    { "open C2 G2 E3 C4", { 36, 43, 52, 60 } },
+    { "open C2 G2 E3 B3 D4", { 36, 43, 52, 59, 62 } },
+    { "open C2 C3 G3 E4 C5", { 36, 48, 55, 64, 72 } },
+};
+constexpr size_t voicingCount = std::size (voicings);
 
 /** Where velocity must brighten a single held note: C2, C3 and C4. */
 constexpr std::array<int, 3> brightnessNotes { 36, 48, 60 };
@@ -205,8 +222,13 @@ struct Row
     /** For a unison preset whose level moves: the held levels at medium velocity with one voice
         a note, which carry the intended motion without what the copies add. */
     std::vector<double> oneVoiceHeldLevelsDb;
-    /** For a chordal preset: the peak of the major-seventh voicing at hard velocity (dB). */
-    double majorSeventhPeakDb = -200.0;
+    /** For a chordal preset: the peak of each voicing at hard velocity (dB). */
+    std::array<double, voicingCount> voicingPeakDb;
+    /** The loudest of the voicings (an index into voicings). */
+    size_t worstVoicing() const
+    {
+        return (size_t) (std::max_element (voicingPeakDb.begin(), voicingPeakDb.end()) - voicingPeakDb.begin());
+    }
     /** For a played preset: the spectral centroid from 20 to 500 ms of one held note at each of
         the brightness notes, struck soft and hard (Hz). */
     std::array<std::array<double, 2>, brightnessNotes.size()> heldNoteCentroidHz {};
@@ -222,6 +244,7 @@ std::vector<Row> renderLibrary()
         for (const auto& preset : category.presets)
         {
             Row row;
+            row.voicingPeakDb.fill (-200.0);
             row.entry = { category.id.toStdString(), preset.xml.toStdString() };
             row.description = preset.description;
             const auto& file = row.entry.file;
@@ -232,9 +255,10 @@ std::vector<Row> renderLibrary()
             table.push_back (row);
         }
 
-    // Jobs 0-2 of a row render it at the three velocities, job 3 with one voice a note, job 4 the
-    // major seventh at hard velocity, jobs 5-10 a held note at each brightness note, soft and hard.
-    constexpr size_t jobsPerRow = 5 + 2 * brightnessNotes.size();
+    // Jobs 0-2 of a row render it at the three velocities, job 3 with one voice a note, the next
+    // jobs each voicing at hard velocity, the last a held note at each brightness note, soft and hard.
+    constexpr size_t firstVoicing = 4, firstHeldNote = firstVoicing + voicingCount;
+    constexpr size_t jobsPerRow = firstHeldNote + 2 * brightnessNotes.size();
     forEachInParallel (table.size() * jobsPerRow, [&] (size_t job)
                        {
                            auto& row = table[job / jobsPerRow];
@@ -242,22 +266,24 @@ std::vector<Row> renderLibrary()
                            const auto& file = row.entry.file;
                            if (kind == 3 && ! (row.unison && row.moves))
                                return;
-                           if (kind == 4)
+                           if (kind >= firstVoicing && kind < firstHeldNote)
                            {
                                const auto stimulus = stimulusForCategory (row.entry.category);
                                if (! stimulus.chord.empty())
                                {
-                                   const auto r = renderPreset (file, atVelocity (withChord (stimulus, majorSeventh), hard));
-                                   row.majorSeventhPeakDb = juce::Decibels::gainToDecibels (
+                                   // The peak comes while the keys are held: a short tail is enough.
+                                   const auto& voicing = voicings[kind - firstVoicing].notes;
+                                   const auto r = renderPreset (file, atVelocity (withChord (stimulus, voicing), hard), { 0, 0, 0, 0 }, 0.3);
+                                   row.voicingPeakDb[kind - firstVoicing] = juce::Decibels::gainToDecibels (
                                        std::max (peakAbs (r.left, 0, r.left.size()), peakAbs (r.right, 0, r.right.size())), -200.0f);
                                }
                                return;
                            }
-                           if (kind > 4)
+                           if (kind >= firstHeldNote)
                            {
                                if (! answersTheHand (row.entry.category))
                                    return;
-                               const size_t pitch = (kind - 5) / 2, struck = (kind - 5) % 2;
+                               const size_t pitch = (kind - firstHeldNote) / 2, struck = (kind - firstHeldNote) % 2;
                                const Stimulus held { { { 0.0, 0.5, brightnessNotes[pitch], struck == 0 ? soft : hard } }, 0.0 };
                                const auto r = renderPreset (file, held, { 0, 0, 0, 0 }, 0.0);
                                row.heldNoteCentroidHz[pitch][struck] = spectralCentroid (r, toSamples (0.02), toSamples (0.5));
@@ -297,15 +323,20 @@ void peaksStayUnderFullScaleAndLoudnessIsEven (const std::vector<Row>& rows)
     for (const auto& row : rows)
     {
         EXPECT_LE (row.at[2].peakDb, -1.0) << row.entry.file << " at velocity " << hard << " without the limiter";
-        EXPECT_LE (row.majorSeventhPeakDb, -1.0)
-            << row.entry.file << " playing C3 E3 G3 B3 at velocity " << hard << " without the limiter";
+        const size_t worst = row.worstVoicing();
+        EXPECT_LE (row.voicingPeakDb[worst], -1.0)
+            << row.entry.file << " playing " << voicings[worst].name << " at velocity " << hard << " without the limiter";
         byCategory[row.entry.category].push_back (row.atMedium().lufs);
 
         juce::DynamicObject::Ptr figures = new juce::DynamicObject();
         figures->setProperty ("category", juce::String (row.entry.category));
         figures->setProperty ("lufs", row.atMedium().lufs);
         figures->setProperty ("peakDb", row.at[2].peakDb);
-        figures->setProperty ("majorSeventhPeakDb", row.majorSeventhPeakDb);
+        juce::DynamicObject::Ptr voicingPeaks = new juce::DynamicObject();
+        for (size_t v = 0; v < voicingCount; ++v)
+            if (row.voicingPeakDb[v] > -200.0)
+                voicingPeaks->setProperty (voicings[v].name, row.voicingPeakDb[v]);
+        figures->setProperty ("voicingPeakDb", juce::var (voicingPeaks.get()));
         figures->setProperty ("softLufs", row.at[0].lufs);
         figures->setProperty ("hardLufs", row.at[2].lufs);
         figures->setProperty ("brightening", row.at[2].centroidHz / row.at[0].centroidHz);

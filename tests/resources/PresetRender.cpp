@@ -31,13 +31,18 @@ Stimulus atVelocity (Stimulus stimulus, int velocity)
 
 Stimulus withChord (Stimulus stimulus, const std::vector<int>& voicing)
 {
-    jassert (voicing.size() == stimulus.chord.size());
-    for (auto& n : stimulus.notes)
+    // Each strike of the chord is the chord's notes sharing one start; the voicing's notes take
+    // the first chord note's start, end and velocity, so a voicing may have more or fewer notes.
+    std::vector<Note> notes;
+    for (const auto& n : stimulus.notes)
     {
-        const auto place = std::find (stimulus.chord.begin(), stimulus.chord.end(), n.note);
-        if (place != stimulus.chord.end())
-            n.note = voicing[(size_t) (place - stimulus.chord.begin())];
+        if (std::find (stimulus.chord.begin(), stimulus.chord.end(), n.note) == stimulus.chord.end())
+            notes.push_back (n);
+        else if (n.note == stimulus.chord.front())
+            for (int note : voicing)
+                notes.push_back ({ n.on, n.off, note, n.velocity });
     }
+    stimulus.notes = std::move (notes);
     stimulus.chord = voicing;
     return stimulus;
 }

@@ -49,8 +49,8 @@ struct Stimulus
 /** The same stimulus with every note at one velocity. */
 Stimulus atVelocity (Stimulus stimulus, int velocity);
 
-/** The same stimulus with its chord played in another voicing of as many notes: each note of the
-    chord is replaced by the voicing's note in its place, wherever it is struck. */
+/** The same stimulus with its chord played in another voicing, of as many notes or not: wherever
+    the chord is struck, the voicing's notes are struck instead, as long and as hard. */
 Stimulus withChord (Stimulus stimulus, const std::vector<int>& voicing);
 
 /** The stimulus for a manifest category id: a C1/C2 line for bass, a short phrase for leads,
