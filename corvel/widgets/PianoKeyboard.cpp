@@ -1,6 +1,7 @@
 #include "corvel/widgets/PianoKeyboard.h"
 
 #include "corvel/widgets/Theme.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Typography.h"
 
 #include <cmath>
@@ -254,13 +255,18 @@ void PianoKeyboard::paint (juce::Graphics& g)
     const auto accentText = theme.colour (ColourRole::accentPrimaryText);
     const auto border = theme.colour (ColourRole::borderSubtle);
     const auto base = theme.colour (ColourRole::surfaceBase);
+    const auto panel = theme.colour (ColourRole::surfacePanel);
 
-    g.fillAll (theme.colour (ColourRole::surfacePanel));
+    g.fillAll (panel);
 
-    const auto whiteBase = theme.colour (ColourRole::textPrimary)
-                               .withAlpha (0.92f)
-                               .overlaidWith (theme.colour (ColourRole::surfaceRaised).withAlpha (0.06f));
-    const auto blackBase = base.darker (0.6f);
+    // White keys take the lighter of the text and ground colours, black keys and the shade at the
+    // foot of white keys the darker: in a dark theme the text, in a light theme the ground.
+    const auto text = theme.colour (ColourRole::textPrimary);
+    const bool lightText = relativeLuminance (text) >= relativeLuminance (base);
+    const auto paper = lightText ? text : base, ink = lightText ? base : text;
+    const auto whiteBase = paper.withAlpha (0.92f).overlaidWith (
+        theme.colour (ColourRole::surfaceRaised).withAlpha (0.06f));
+    const auto blackBase = ink.darker (0.6f);
     const auto last = lowestNote + numNotes - 1;
 
     for (int n = lowestNote; n <= last; ++n)
@@ -288,7 +294,7 @@ void PianoKeyboard::paint (juce::Graphics& g)
             g.fillRoundedRectangle (body, 2.0f);
         }
 
-        g.setColour (base.withAlpha (isActive ? 0.12f : 0.22f));
+        g.setColour (ink.withAlpha (isActive ? 0.12f : 0.22f));
         g.fillRect (body.withTop (body.getBottom() - 4.0f));
 
         if (marked[(size_t) n] && ! isActive)
@@ -307,7 +313,12 @@ void PianoKeyboard::paint (juce::Graphics& g)
             const auto F = std::floor (juce::jmin (juce::jmax (20.0f, 0.32f * body.getHeight()), body.getHeight()));
             const juce::Rectangle<float> band (body.getX(), body.getBottom() - F + 2.0f, body.getWidth(),
                                                juce::jmax (0.0f, F - 4.0f));
-            const auto colour = isActive ? accentText : (outOfScale ? accent.withAlpha (0.5f) : accent);
+            // The accent names the key; where it would not stand out from the key it moves away
+            // from it, as far as a text needs (a greyed key's label as far as a caption needs).
+            const auto key = panel.overlaidWith (fill);
+            const auto colour = isActive     ? readableOn (accentText, key, 4.5)
+                                : outOfScale ? readableOn (accent.withAlpha (0.5f), key, 3.0)
+                                             : readableOn (accent, key, 4.5);
             typography::drawText (g, TextStyle::captionAlt, "C" + juce::String (n / 12 - 1), band, colour,
                                   juce::Justification::centred);
         }

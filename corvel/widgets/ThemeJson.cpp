@@ -271,12 +271,39 @@ float relativeLuminance (juce::Colour colour)
          + 0.0722f * linearChannel (colour.getBlue());
 }
 
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto la = static_cast<double> (relativeLuminance (a));
+    const auto lb = static_cast<double> (relativeLuminance (b));
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+juce::Colour readableOn (juce::Colour colour, juce::Colour ground, double minimumRatio)
+{
+    const auto shown = [&ground] (juce::Colour c) { return contrastRatio (ground.overlaidWith (c), ground); };
+    if (shown (colour) >= minimumRatio)
+        return colour;
+
+    // The end that can stand out more, then the least step of 1/64 towards it that reaches the ratio.
+    const auto far = contrastRatio (juce::Colours::black, ground) >= contrastRatio (juce::Colours::white, ground)
+                         ? juce::Colours::black
+                         : juce::Colours::white;
+    auto best = colour;
+    for (int step = 1; step <= 64; ++step)
+    {
+        const auto amount = static_cast<float> (step) / 64.0f;
+        best = colour.withAlpha (1.0f).interpolatedWith (far, amount)
+                   .withAlpha (juce::jmax (colour.getFloatAlpha(), amount));
+        if (shown (best) >= minimumRatio)
+            break;
+    }
+    return best;
+}
+
 bool Theme::checkContrast (ColourRole foreground, ColourRole background, float minimumRatio,
                            juce::String& message) const
 {
-    const auto lf = static_cast<double> (relativeLuminance (colour (foreground)));
-    const auto lb = static_cast<double> (relativeLuminance (colour (background)));
-    const auto ratio = (juce::jmax (lf, lb) + 0.05) / (juce::jmin (lf, lb) + 0.05);
+    const auto ratio = contrastRatio (colour (foreground), colour (background));
 
     if (ratio >= static_cast<double> (minimumRatio))
         return true;

@@ -25,6 +25,15 @@ SurfaceStyle readSurfaceStyle (const juce::var& value, const SurfaceStyle& base)
 /** Relative luminance of the colour's red, green and blue (alpha ignored). */
 float relativeLuminance (juce::Colour colour);
 
+/** The WCAG contrast ratio of two colours' luminances (alpha ignored), 1 to 21. */
+double contrastRatio (juce::Colour a, juce::Colour b);
+
+/** The colour, or if drawn over the opaque ground it stands out by less than the ratio, the least
+    mix of it towards black or white (whichever reaches the ratio; a translucent colour then gains
+    opacity too) that does. The hue of a colour that passes, and of most that need a small move,
+    stays. */
+juce::Colour readableOn (juce::Colour colour, juce::Colour ground, double minimumRatio);
+
 /** True when the text is a JSON object with one of the first-generation keys bgGround, bgSurface or
     accentPrimary. */
 bool isLegacyThemeJson (const juce::String& jsonText);

@@ -221,25 +221,27 @@ juce::Colour atLightness (juce::Colour colour, double lightness)
 
 void keepTextsReadable()
 {
+    bool changed = false;
+
     // Value controls shade bg.surface2 a little lighter at the top and darker at the bottom.
     const auto surface = token ("bg.surface"), surface2 = token ("bg.surface2");
     const auto lifted = surface2.interpolatedWith (juce::Colours::white, 0.1f);
     const auto shaded = surface2.interpolatedWith (juce::Colours::black, 0.1f);
-    const std::pair<const char*, double> rules[] = {
-        { "text.primary", 4.5 }, { "text.secondary", 4.5 }, { "indicator.modulation", 4.5 }, { "text.tertiary", 3.0 }
-    };
-    bool changed = false;
+    const std::initializer_list<juce::Colour> grounds { surface, surface2, lifted, shaded };
+    const std::pair<const char*, double> rules[] = { { "text.primary", 4.5 },         { "text.secondary", 4.5 },
+                                                     { "indicator.modulation", 4.5 }, { "text.tertiary", 3.0 },
+                                                     { "text.disabled", 3.0 } };
     for (const auto& [name, minimum] : rules)
     {
         auto& colour = token (name);
-        if (worstContrast (colour, { surface, surface2, lifted, shaded }) >= minimum)
+        if (worstContrast (colour, grounds) >= minimum)
             continue;
 
         // The side the text is on, unless only the other one can reach the ratio.
         const auto L = oklabFromColour (colour).L;
         const auto surfaceL = (oklabFromColour (surface).L + oklabFromColour (surface2).L) / 2.0;
         auto target = L >= surfaceL ? 1.0 : 0.0;
-        if (worstContrast (atLightness (colour, target), { surface, surface2, lifted, shaded }) < minimum)
+        if (worstContrast (atLightness (colour, target), grounds) < minimum)
             target = 1.0 - target;
 
         // The least move from L towards the target that reaches the ratio.
@@ -247,13 +249,45 @@ void keepTextsReadable()
         for (int step = 0; step < 24; ++step)
         {
             const auto mid = (near + far) / 2.0;
-            if (worstContrast (atLightness (colour, mid), { surface, surface2, lifted, shaded }) >= minimum)
+            if (worstContrast (atLightness (colour, mid), grounds) >= minimum)
                 far = mid;
             else
                 near = mid;
         }
         colour = atLightness (colour, far);
         changed = true;
+    }
+
+    // Off and inactive panels and controls are filled with control.fillInactive and keep their
+    // usual texts: a fill those texts cannot read on moves away from them until they do.
+    {
+        auto& fill = token ("control.fillInactive");
+        const std::pair<const char*, double> carried[] = {
+            { "text.primary", 4.5 }, { "text.secondary", 4.5 }, { "text.tertiary", 3.0 }, { "text.disabled", 3.0 }
+        };
+        const auto carries = [&carried] (juce::Colour candidate)
+        {
+            for (const auto& [name, minimum] : carried)
+                if (contrastRatio (token (name), candidate) < minimum)
+                    return false;
+            return true;
+        };
+        if (! carries (fill))
+        {
+            const auto textL = oklabFromColour (token ("text.primary")).L;
+            const auto target = textL >= 0.5 ? 0.0 : 1.0;
+            double near = oklabFromColour (fill).L, far = target;
+            if (carries (atLightness (fill, far)))
+            {
+                for (int step = 0; step < 24; ++step)
+                {
+                    const auto mid = (near + far) / 2.0;
+                    (carries (atLightness (fill, mid)) ? far : near) = mid;
+                }
+                fill = atLightness (fill, far);
+                changed = true;
+            }
+        }
     }
 
     if (changed)

@@ -1,4 +1,4 @@
-// The texts and pointers of knobs and scrub fields stay readable in every built-in palette, dark
+// The texts and pointers of knobs and scrub fields, and the keys of the piano keyboard, stay readable in every built-in palette, dark
 // and light, modulated or not, at the ends and the middle of the brightness and contrast the
 // settings allow: the editor's settings choose each palette, each state is painted on the card
 // surfaces and its pixels are read.
@@ -9,6 +9,7 @@
 #include "widgets/harness/Render.h"
 
 #include "corvel/widgets/Knob.h"
+#include "corvel/widgets/PianoKeyboard.h"
 #include "corvel/widgets/ScrubField.h"
 
 #include <map>
@@ -175,6 +176,50 @@ TEST_F (ControlContrast, ScrubFieldTextsStandOutInEveryPaletteAndAdjustment)
                     EXPECT_GE (drawnContrast (image, zoomed (labelArea.reduced (2.0f, 0.0f))), captionText) << "label";
                 }
             }
+        }
+    }
+}
+TEST_F (ControlContrast, PianoWhiteKeysAreLightAndTheirNamesStandOutInEveryPaletteAndAdjustment)
+{
+    widgets_test::ScopedLight noLight;
+    auto editor = openEditor();
+    for (const auto& c : everyCase())
+    {
+        applyCase (*editor, c);
+        const auto accent = corvel::Theme::current().colour (corvel::ColourRole::accentPrimary);
+        for (const bool inScale : { true, false })
+        {
+            SCOPED_TRACE (c.name() + (inScale ? " in scale" : " C out of scale"));
+            corvel::widgets::PianoKeyboard keyboard; // C2 to B3
+            keyboard.setScale (0, inScale ? 0xFFF : 0xFFE);
+            keyboard.setKeyActive (48, true); // C3 held
+            keyboard.setKeyMarked (40, true); // E2 marked
+            const auto image = paintAtZoom (keyboard, juce::Colours::black);
+            const auto at = [&] (int note, float y) { return image.getPixelAt (juce::roundToInt (keyboard.getKeyArea (note).getCentreX() * zoom), juce::roundToInt (y * zoom)); };
+
+            // D2 against C#2 and D#2, where each key shows its own fill.
+            const auto white = at (38, 70.0f);
+            for (const auto black : { at (37, 30.0f), at (39, 30.0f) })
+                EXPECT_GE (ui::theme::contrastRatio (white, black), 3.0)
+                    << "white " << widgets_test::describe (white) << ", black " << widgets_test::describe (black);
+            EXPECT_GT (ui::theme::relativeLuminance (white), ui::theme::relativeLuminance (at (37, 30.0f)));
+
+            // The held key and the marked key's ring keep the accent.
+            EXPECT_TRUE (widgets_test::near (at (48, 40.0f), accent, 2)) << widgets_test::describe (at (48, 40.0f));
+            const auto ring = image.getPixelAt (juce::roundToInt ((keyboard.getKeyArea (40).getX() + 2.5f) * zoom),
+                                                juce::roundToInt (75.0f * zoom));
+            EXPECT_TRUE (widgets_test::near (ring, widgets_test::blend (white, accent, 0.9f), 12)) << widgets_test::describe (ring);
+
+            // C2 on a white key (a caption's ratio when it is out of the scale), C3 on the accent.
+            int names = 0;
+            for (const auto& text : widgets_test::paintedTexts (keyboard, zoom, juce::Colours::black))
+            {
+                ++names;
+                const auto minimum = text.text == "C2" && ! inScale ? captionText : valueText;
+                EXPECT_GE (text.contrast, minimum - 0.1) << text.text << ": " << widgets_test::describe (text.ink)
+                                                          << " on " << widgets_test::describe (text.under);
+            }
+            EXPECT_EQ (names, 2);
         }
     }
 }

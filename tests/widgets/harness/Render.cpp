@@ -1,5 +1,9 @@
 #include "widgets/harness/Render.h"
 
+#include "corvel/widgets/ThemeJson.h"
+
+#include <tuple>
+
 namespace widgets_test
 {
 ScopedTheme::ScopedTheme (corvel::Theme theme) : saved (corvel::Theme::current())
@@ -119,6 +123,185 @@ std::vector<PaintedGlyph> glyphsPaintedBy (juce::Component& component, float sca
     component.paint (g);
     component.paintOverChildren (g);
     return glyphs;
+}
+
+namespace
+{
+// Paints as the software renderer does, and in its passes leaves texts out or marks them.
+class TextPass final : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    enum class Mode
+    {
+        asPainted,
+        withoutTexts,
+        marked
+    };
+
+    TextPass (const juce::Image& image, Mode passMode, std::vector<InkedText>* record)
+        : juce::LowLevelGraphicsSoftwareRenderer (image), mode (passMode), texts (record)
+    {
+    }
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+    {
+        if (texts != nullptr)
+            note (glyphNumber, transform);
+        if (mode == Mode::withoutTexts)
+            return;
+        if (mode == Mode::asPainted)
+        {
+            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+            return;
+        }
+        const auto fill = stack->fillType;
+        const auto alpha = fill.isColour() ? fill.colour.getFloatAlpha() : fill.getOpacity();
+        stack->setFillType (juce::FillType (markColour.withAlpha (alpha)));
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+        stack->setFillType (fill);
+    }
+
+    // A layer is painted into an image of its own at the clip's place, later composited.
+    void beginTransparencyLayer (float opacity) override
+    {
+        layers.push_back ({ layerOpacity, layerOffset });
+        const auto before = stack->transform.getTransformWith ({});
+        juce::LowLevelGraphicsSoftwareRenderer::beginTransparencyLayer (opacity);
+        const auto after = stack->transform.getTransformWith ({});
+        layerOpacity *= opacity;
+        layerOffset += juce::Point<float> (before.getTranslationX() - after.getTranslationX(),
+                                           before.getTranslationY() - after.getTranslationY());
+    }
+
+    void endTransparencyLayer() override
+    {
+        if (! layers.empty())
+        {
+            std::tie (layerOpacity, layerOffset) = layers.back();
+            layers.pop_back();
+        }
+        juce::LowLevelGraphicsSoftwareRenderer::endTransparencyLayer();
+    }
+
+    static inline const juce::Colour markColour { 0xffff00ff };
+
+private:
+    void note (int glyphNumber, const juce::AffineTransform& transform)
+    {
+        const auto& font = getFont();
+        juce::Path outline;
+        font.getTypefacePtr()->getOutlineForGlyph (glyphNumber, outline);
+        if (outline.isEmpty())
+            return; // a space: it neither draws nor ends the text
+        const auto h = font.getHeight();
+        const auto toImage = stack->transform.getTransformWith (
+            juce::AffineTransform::scale (h * font.getHorizontalScale(), h).followedBy (transform));
+        const auto box = (outline.getBoundsTransformed (toImage) + layerOffset).getSmallestIntegerContainer().expanded (1);
+        const auto colour = stack->fillType.isColour() ? stack->fillType.colour : juce::Colours::transparentBlack;
+        const auto opacity = layerOpacity * (stack->fillType.isColour() ? colour.getFloatAlpha() : stack->fillType.getOpacity());
+        const auto character = glyphNumber > 0 && glyphNumber < 0x110000
+                                   ? juce::String::charToString ((juce::juce_wchar) glyphNumber)
+                                   : juce::String ("?");
+
+        // The same text goes on while colour and size stay and the glyph follows on the same line.
+        if (! texts->empty())
+        {
+            auto& last = texts->back();
+            const auto gap = box.getX() - last.bounds.getRight();
+            const auto lineHeight = (float) last.bounds.getHeight();
+            if (last.colour == colour && juce::approximatelyEqual (last.height, h)
+                && std::abs (box.getCentreY() - last.bounds.getCentreY()) < lineHeight / 2.0f
+                && gap < juce::roundToInt (lineHeight) && gap > -juce::roundToInt (lineHeight))
+            {
+                last.text << character;
+                last.bounds = last.bounds.getUnion (box);
+                return;
+            }
+        }
+        InkedText text;
+        text.text = character;
+        text.bounds = box;
+        text.colour = colour;
+        text.height = h;
+        text.opacity = opacity;
+        texts->push_back (text);
+    }
+
+    Mode mode;
+    std::vector<InkedText>* texts;
+    float layerOpacity = 1.0f;
+    juce::Point<float> layerOffset;
+    std::vector<std::pair<float, juce::Point<float>>> layers;
+};
+
+juce::Image paintPass (juce::Component& component, float zoom, juce::Colour background, TextPass::Mode mode,
+                       std::vector<InkedText>* record)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) component.getWidth() * zoom)),
+                       juce::jmax (1, juce::roundToInt ((float) component.getHeight() * zoom)), true,
+                       juce::SoftwareImageType());
+    TextPass pass (image, mode, record);
+    juce::Graphics g (pass);
+    g.fillAll (background);
+    g.addTransform (juce::AffineTransform::scale (zoom));
+    component.paintEntireComponent (g, false);
+    return image;
+}
+
+bool differs (juce::Colour a, juce::Colour b)
+{
+    return ! near (a, b, 4);
+}
+
+// How much of the marking colour a pixel shows over what lies under it, 0 to 1.
+float markShown (juce::Colour marked, juce::Colour under)
+{
+    const auto mark = TextPass::markColour;
+    const auto channel = [] (juce::Colour c, int i) { return i == 0 ? c.getRed() : i == 1 ? c.getGreen() : c.getBlue(); };
+    int best = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::abs (channel (mark, i) - channel (under, i)) > std::abs (channel (mark, best) - channel (under, best)))
+            best = i;
+    const auto span = channel (mark, best) - channel (under, best);
+    return span == 0 ? 0.0f : juce::jlimit (0.0f, 1.0f, (float) (channel (marked, best) - channel (under, best)) / (float) span);
+}
+} // namespace
+
+std::vector<InkedText> paintedTexts (juce::Component& component, float zoom, juce::Colour background)
+{
+    std::vector<InkedText> texts;
+    const auto painted = paintPass (component, zoom, background, TextPass::Mode::asPainted, &texts);
+    const auto bare = paintPass (component, zoom, background, TextPass::Mode::withoutTexts, nullptr);
+    const auto marked = paintPass (component, zoom, background, TextPass::Mode::marked, nullptr);
+
+    for (auto& text : texts)
+    {
+        const auto area = text.bounds.getIntersection (painted.getBounds());
+        text.contrast = 1.0;
+        float shown = 0.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                shown = std::max (shown, markShown (marked.getPixelAt (x, y), bare.getPixelAt (x, y)));
+        // A text that shows less than half of its own opacity lies under something painted later.
+        if (shown < 0.5f * text.opacity || shown <= 0.0f)
+            continue;
+        text.shows = true;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto under = bare.getPixelAt (x, y), ink = painted.getPixelAt (x, y);
+                if (! differs (marked.getPixelAt (x, y), under) && ! differs (ink, under))
+                    continue;
+                if (const auto ratio = corvel::contrastRatio (ink, under); ratio > text.contrast || text.ink.isTransparent())
+                {
+                    text.contrast = ratio;
+                    text.ink = ink;
+                    text.under = under;
+                }
+            }
+    }
+    return texts;
 }
 
 juce::String paintedText (juce::Component& component)

@@ -76,6 +76,27 @@ std::vector<PaintedGlyph> glyphsPaintedBy (juce::Component& component, float sca
     no glyph. */
 juce::String paintedText (juce::Component& component);
 
+/** One text a component painted: glyphs drawn one after another in one colour and size on one line
+    (what one text call draws), and how far its ink stands out from what lies behind it. */
+struct InkedText
+{
+    juce::String text;            // the characters of its embedded-face glyphs
+    juce::Rectangle<int> bounds;  // in the image's pixels
+    juce::Colour colour;          // the colour it was drawn in, alpha included
+    float height = 0.0f;          // its font height in the component's units
+    float opacity = 1.0f;         // its colour's alpha times that of the layers it was drawn in
+    double contrast = 1.0;        // see paintedTexts
+    juce::Colour ink, under;      // the pixel that gave the contrast, as painted and without texts
+    bool shows = false;           // false when it is clipped away or lies under what is painted later
+};
+
+/** Every text the component paints, painted at a zoom onto the background. Each is measured from
+    pixels: the component is painted as it is, once without its texts and once with every text in a
+    marking colour. The pixels the marks change are the text's ink; its contrast is the largest WCAG
+    contrast ratio between such a pixel as painted and the same pixel painted without texts, so
+    alpha, dimming and whatever lies under the text count, and anti-aliased edges do not lower it. */
+std::vector<InkedText> paintedTexts (juce::Component& component, float zoom, juce::Colour background);
+
 /** Source-over of a colour at an alpha onto an opaque colour, as the renderer does (to within
     rounding). */
 juce::Colour blend (juce::Colour under, juce::Colour over, float alpha);
