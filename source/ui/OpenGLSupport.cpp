@@ -40,6 +40,70 @@ std::optional<bool>& decision()
 
 int defaultScreen (::Display* display) { return juce::X11Symbols::getInstance()->xDefaultScreen (display); }
 
+/** While it lives, the X errors of one display connection come here instead of to the process's
+    handler: a plug-in has none of its own, and Xlib's default handler ends the whole host on the
+    first error, which is how a display that refuses a context answers. The handler is process-wide
+    (a host, or the framework inside a standalone application, may have set its own): errors of
+    other connections go on to the handler that was there, and that same handler is put back at
+    the end. Made and ended with the display's lock held; not nested. */
+class ScopedXErrorTrap
+{
+public:
+    explicit ScopedXErrorTrap (::Display* displayIn) : display (displayIn)
+    {
+        auto* x11 = juce::X11Symbols::getInstance();
+        x11->xSync (display, False); // errors of earlier requests are not ours to swallow
+        trappedDisplay() = display;
+        caught() = false;
+        previousHandler() = x11->xSetErrorHandler (&record);
+    }
+
+    ~ScopedXErrorTrap()
+    {
+        auto* x11 = juce::X11Symbols::getInstance();
+        x11->xSync (display, False); // the answers to our requests arrive while the trap stands
+        x11->xSetErrorHandler (previousHandler());
+        trappedDisplay() = nullptr;
+    }
+
+    /** Whether the display has answered any request made since the trap was set with an error. */
+    bool errorCaught()
+    {
+        juce::X11Symbols::getInstance()->xSync (display, False);
+        return caught();
+    }
+
+private:
+    static int record (::Display* errorDisplay, XErrorEvent* event)
+    {
+        if (errorDisplay == trappedDisplay())
+        {
+            caught() = true;
+            return 0;
+        }
+        const auto previous = previousHandler();
+        return previous != nullptr ? previous (errorDisplay, event) : 0;
+    }
+
+    static ::Display*& trappedDisplay()
+    {
+        static ::Display* trapped = nullptr;
+        return trapped;
+    }
+    static bool& caught()
+    {
+        static bool flag = false;
+        return flag;
+    }
+    static XErrorHandler& previousHandler()
+    {
+        static XErrorHandler handler = nullptr;
+        return handler;
+    }
+
+    ::Display* display;
+};
+
 /** The first framebuffer configuration with these attributes, or null. */
 GLXFBConfig firstConfig (::Display* display, const int* attributes)
 {
@@ -91,7 +155,20 @@ bool displayOffersOpenGL()
 
     const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
                                GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None };
-    return firstConfig (display, attributes) != nullptr;
+    auto* config = firstConfig (display, attributes);
+    if (config == nullptr)
+        return false;
+
+    // A context as the framework's render thread makes it. The display may refuse it (a server
+    // that allows no indirect contexts answers with an error), or give one that renders only
+    // through the X connection (ssh -X, LIBGL_ALWAYS_INDIRECT): far too slow for the editor, and
+    // without the shaders its painting needs. Either way the editor paints in software.
+    ScopedXErrorTrap trap (display);
+    const auto context = glXCreateNewContext (display, config, GLX_RGBA_TYPE, nullptr, True);
+    const bool direct = context != nullptr && ! trap.errorCaught() && glXIsDirect (display, context);
+    if (context != nullptr)
+        glXDestroyContext (display, context);
+    return direct && ! trap.errorCaught();
 #else
     return true;
 #endif
@@ -144,6 +221,9 @@ juce::String rendererNameThroughContext()
     if (config == nullptr)
         return {};
 
+    // A display that refuses the pbuffer or the context says so with an X error.
+    ScopedXErrorTrap trap (display);
+
     // What the host had current on this thread goes back once the name is read.
     auto* previousDisplay = glXGetCurrentDisplay();
     const auto previousContext = glXGetCurrentContext();
@@ -154,7 +234,7 @@ juce::String rendererNameThroughContext()
     const int pbufferAttributes[] = { GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None };
     const auto pbuffer = glXCreatePbuffer (display, config, pbufferAttributes);
     const auto context = glXCreateNewContext (display, config, GLX_RGBA_TYPE, nullptr, True);
-    if (pbuffer != 0 && context != nullptr && glXMakeContextCurrent (display, pbuffer, pbuffer, context))
+    if (pbuffer != 0 && context != nullptr && ! trap.errorCaught() && glXMakeContextCurrent (display, pbuffer, pbuffer, context))
     {
         // The framework loads its GL functions only inside its own contexts: this one asks GLX.
         using GetString = const GLubyte* (*) (GLenum);
@@ -204,8 +284,15 @@ bool editorsPaintWithOpenGL()
     auto& decided = decision();
     if (! decided.has_value())
     {
-        const auto& report = reportOverride();
-        decided = choosesOpenGL (report ? report() : queryDisplayRenderer(), openGLSwitchFromEnvironment());
+        // The switch first: "off" asks the display nothing at all.
+        const auto openGLSwitch = openGLSwitchFromEnvironment();
+        if (openGLSwitch == OpenGLSwitch::forceOff)
+            decided = false;
+        else
+        {
+            const auto& report = reportOverride();
+            decided = choosesOpenGL (report ? report() : queryDisplayRenderer(), openGLSwitch);
+        }
     }
     return *decided;
 }

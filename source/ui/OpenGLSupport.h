@@ -7,9 +7,11 @@
 
 namespace vantrel::ui
 {
-/** True when the display the editor opens on can give it an OpenGL context: the GLX extension
-    and a double-buffered RGBA framebuffer configuration. Without them the framework's render
-    thread would dereference a missing configuration, so such a display is painted in software. */
+/** True when the display the editor opens on can give it an OpenGL context: the GLX extension,
+    a double-buffered RGBA framebuffer configuration and a context on it that renders directly
+    (made and destroyed here, any X error the display answers with caught). Without them the
+    framework's render thread would dereference a missing configuration, end the process through
+    Xlib's default error handler or paint nothing, so such a display is painted in software. */
 bool displayOffersOpenGL();
 
 /** What the display tells of its OpenGL renderer. */
@@ -51,8 +53,8 @@ OpenGLRenderer queryDisplayRenderer();
     calling thread before is current again afterwards. Empty when no context could be made. */
 juce::String rendererNameThroughContext();
 
-/** Whether editors in this process paint through OpenGL: decided on the first call (from the
-    display's renderer and VANTREL_OPENGL) and kept. Message thread. */
+/** Whether editors in this process paint through OpenGL: decided on the first call (from
+    VANTREL_OPENGL and, unless it is "off", the display's renderer) and kept. Message thread. */
 bool editorsPaintWithOpenGL();
 
 /** Replaces the display's report with the given one (an empty function restores the real

@@ -113,4 +113,21 @@ TEST_F (OpenGLChoiceInEditor, SoftwareRendererGetsNoContextAndTheWindowShowsTheE
     EXPECT_FALSE (second->isOpenGLAttached());
     EXPECT_EQ (asked, 1);
 }
+
+TEST_F (OpenGLChoiceInEditor, SwitchOffAsksTheDisplayNothing)
+{
+    // A display may answer an OpenGL question with an X error that ends the host: "off" is the
+    // way round any such display, so it must not ask at all.
+    ScopedEnvironment variable ("VANTREL_OPENGL", "off");
+    int asked = 0;
+    ui::setRendererReportForTesting ([&asked]
+    {
+        ++asked;
+        return OpenGLRenderer { true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true };
+    });
+
+    auto editor = openEditor();
+    EXPECT_FALSE (editor->isOpenGLAttached());
+    EXPECT_EQ (asked, 0);
+}
 } // namespace vantrel::test
