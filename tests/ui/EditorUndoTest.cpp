@@ -91,14 +91,21 @@ protected:
         states.push_back (soundState (processor()));
     }
 
-    void clickMenuItem (const juce::String& text)
+    /** Puts the pointer on a menu's item (which opens its submenu) and returns it. */
+    juce::Component* pointAtMenuItem (const juce::String& text)
     {
         juce::Component* item = nullptr;
-        ASSERT_TRUE (widgets_test::pumpUntil ([&] { return (item = findMenuItem (text)) != nullptr; }, 10000)) << text;
-        // The menu follows the pointer and the button on its own timer: it must see the pointer
-        // over the item, then the button down, then up.
-        input->moveTo (widgets_test::TestWindow::screenPointOf (*item, item->getLocalBounds().getCentre()));
+        EXPECT_TRUE (widgets_test::pumpUntil ([&] { return (item = findMenuItem (text)) != nullptr; }, 10000)) << text;
+        if (item != nullptr)
+            input->moveTo (widgets_test::TestWindow::screenPointOf (*item, item->getLocalBounds().getCentre()));
+        // The menu follows the pointer and the button on its own timer.
         widgets_test::pumpMessages (300);
+        return item;
+    }
+
+    void clickMenuItem (const juce::String& text)
+    {
+        ASSERT_NE (pointAtMenuItem (text), nullptr);
         input->pressButton();
         widgets_test::pumpMessages (100);
         input->releaseButton();
@@ -188,7 +195,7 @@ TEST_F (EditorUndoTest, EachMatrixActionIsOneStepBackAndForth)
     walkTheHistory();
 }
 
-TEST_F (EditorUndoTest, AFooterDropAndAKnobDragAreOneStepEach)
+TEST_F (EditorUndoTest, FooterDropsAKnobDragAndAMenuCommandAreOneStepEach)
 {
     REQUIRE_X_INPUT();
     input = xinput;
@@ -199,6 +206,24 @@ TEST_F (EditorUndoTest, AFooterDropAndAKnobDragAreOneStepEach)
         if (auto* knob = dynamic_cast<corvel::widgets::Knob*> (entry.widget.get()); knob != nullptr && knob->isShowing() && entry.destination == cutoff)
             cutoffKnob = knob;
     ASSERT_NE (cutoffKnob, nullptr);
+
+    // The feedback tone at a value that its range reads back a little off: undoing back to it
+    // must not make that difference a new edit, which would throw the redo steps away.
+    auto& tone = *processor().apvts.getParameter ("feedbackTone");
+    const auto readsBackOff = [&tone] (float normalised)
+    {
+        tone.setValueNotifyingHost (normalised);
+        const auto plain = tone.convertFrom0to1 (tone.getValue());
+        tone.setValueNotifyingHost (tone.convertTo0to1 (plain));
+        return tone.convertFrom0to1 (tone.getValue()) != plain;
+    };
+    int k = 1;
+    while (k < 1000 && ! readsBackOff ((float) k / 1000.0f))
+        ++k;
+    ASSERT_LT (k, 1000);
+    tone.setValueNotifyingHost ((float) k / 1000.0f);
+    processor().apvts.copyState();
+    processor().undoManager.clearUndoHistory();
     widgets_test::GestureRecorder recorder (processor());
     states = { soundState (processor()) };
 
@@ -226,6 +251,12 @@ TEST_F (EditorUndoTest, AFooterDropAndAKnobDragAreOneStepEach)
     {
         drag (centreOf (editor->getFooter().getSourceChip (1)), centreOf (*cutoffKnob));
         EXPECT_TRUE (closeMenuOnceOpen());
+    });
+    act ("drive randomised from the MANAGE menu", [&]
+    {
+        input->clickCentre (editor->getHeader().getManageButton());
+        pointAtMenuItem ("Randomise");
+        clickMenuItem ("Drive");
     });
     EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
 

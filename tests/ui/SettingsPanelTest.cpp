@@ -362,7 +362,7 @@ TEST_F (EditorRig, TheWheelScrollsTheSettingsPanelUntilASliderIsClicked)
         }
         widgets_test::pumpMessages (60);
     };
-    const auto values = [&] { return juce::Array<double> { panel.getHueSlider().getValue(), panel.getBrightnessSlider().getValue(),
+    const auto values = [&] { return std::vector<double> { panel.getHueSlider().getValue(), panel.getBrightnessSlider().getValue(),
                                                            panel.getContrastSlider().getValue() }; };
 
     struct Case
@@ -384,6 +384,7 @@ TEST_F (EditorRig, TheWheelScrollsTheSettingsPanelUntilASliderIsClicked)
         turn (2);
         const auto down = viewport.getViewPositionY();
         EXPECT_GT (down, top) << "the panel scrolls down";
+        EXPECT_EQ (values(), before) << "no slider moved";
         turn (-2);
         EXPECT_LT (viewport.getViewPositionY(), down) << "and up";
         EXPECT_EQ (values(), before) << "no slider moved";
