@@ -49,19 +49,14 @@ void UndoSteps::seal()
     }
 }
 
-bool UndoSteps::undo()
-{
-    seal();
-    if (! undoManager.undo())
-        return false;
-    absorbEcho();
-    return true;
-}
+bool UndoSteps::undo() { return step (false); }
 
-bool UndoSteps::redo()
+bool UndoSteps::redo() { return step (true); }
+
+bool UndoSteps::step (bool forward)
 {
     seal();
-    if (! undoManager.redo())
+    if (! (forward ? undoManager.redo() : undoManager.undo()))
         return false;
     absorbEcho();
     return true;

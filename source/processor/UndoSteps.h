@@ -74,6 +74,7 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
     void handleAsyncUpdate() override;
 
+    bool step (bool forward);
     bool tracksGesturesNow() const;
     void flush();
     void open (const juce::String& name);

@@ -227,17 +227,7 @@ TEST_F (EditorUndoTest, FooterDropsAKnobDragAndAMenuCommandAreOneStepEach)
     widgets_test::GestureRecorder recorder (processor());
     states = { soundState (processor()) };
 
-    const auto drag = [&] (juce::Point<int> from, juce::Point<int> to)
-    {
-        xinput->moveTo (from);
-        xinput->pressButton();
-        for (int i = 1; i <= 8; ++i)
-        {
-            xinput->moveTo (from + (to - from) * i / 8);
-            widgets_test::pumpMessages (15);
-        }
-        xinput->releaseButton();
-    };
+    const auto drag = [&] (juce::Point<int> from, juce::Point<int> to) { input->drag (from, to, 8); };
     const auto centreOf = [] (juce::Component& c) { return widgets_test::TestWindow::screenPointOf (c, c.getLocalBounds().getCentre()); };
 
     act ("LFO 1 dropped from the footer onto CUTOFF", [&]
