@@ -120,8 +120,7 @@ void UndoSteps::absorbEcho()
     // the parameter back can differ from the stored value in the last bit, and the tree would hand
     // that difference to the undo manager as a new edit, which throws away every step that could
     // be redone. The tree takes the parameter's own value here, without recording it.
-    const auto& valueKey = juce::Identifier ("value");
-    const auto& idKey = juce::Identifier ("id");
+    const juce::Identifier valueKey ("value"), idKey ("id");
     for (auto child : tree.state)
     {
         if (auto* raw = tree.getRawParameterValue (child.getProperty (idKey).toString()))

@@ -64,9 +64,6 @@ public:
     bool undo();
     bool redo();
 
-    /** True while a step is open (between its first write and its end). */
-    bool isStepOpen() const noexcept { return stepOpen; }
-
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
