@@ -1,6 +1,7 @@
 #include "corvel/widgets/BipolarBar.h"
 
 #include "corvel/widgets/InlineValueEditor.h"
+#include "corvel/widgets/ScrollingPanelWheel.h"
 #include "corvel/widgets/Theme.h"
 #include "corvel/widgets/Typography.h"
 #include "corvel/widgets/ValueParsing.h"
@@ -213,9 +214,9 @@ void BipolarBar::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-void BipolarBar::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void BipolarBar::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! interactive)
+    if (! interactive || passWheelToScrollingPanel (*this, e, wheel))
         return;
 
     const float step = wheel.isReversed ? -0.02f : 0.02f;

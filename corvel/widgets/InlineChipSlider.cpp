@@ -2,6 +2,7 @@
 
 #include "corvel/widgets/InlineChipPainter.h"
 #include "corvel/widgets/InlineValueEditor.h"
+#include "corvel/widgets/ScrollingPanelWheel.h"
 #include "corvel/widgets/Typography.h"
 #include "corvel/widgets/ValueParsing.h"
 
@@ -118,6 +119,12 @@ void InlineChipSlider::mouseUp (const juce::MouseEvent& e)
     pressed = false;
     repaint();
     juce::Slider::mouseUp (e);
+}
+
+void InlineChipSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! passWheelToScrollingPanel (*this, e, wheel))
+        juce::Slider::mouseWheelMove (e, wheel);
 }
 
 void InlineChipSlider::mouseDoubleClick (const juce::MouseEvent& e)

@@ -1,6 +1,7 @@
 #include "corvel/widgets/Knob.h"
 
 #include "corvel/widgets/InlineValueEditor.h"
+#include "corvel/widgets/ScrollingPanelWheel.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
 #include "corvel/widgets/Typography.h"
@@ -870,6 +871,12 @@ void Knob::mouseUp (const juce::MouseEvent& e)
 
     if (auto pending = std::exchange (pendingAttachment, {}); pending.state != nullptr && ! valueGestureOpen)
         attachToParameter (*pending.state, pending.parameterId);
+}
+
+void Knob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! passWheelToScrollingPanel (*this, e, wheel))
+        juce::Slider::mouseWheelMove (e, wheel);
 }
 
 void Knob::mouseDoubleClick (const juce::MouseEvent& e)

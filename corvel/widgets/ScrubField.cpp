@@ -1,6 +1,7 @@
 #include "corvel/widgets/ScrubField.h"
 
 #include "corvel/widgets/InlineValueEditor.h"
+#include "corvel/widgets/ScrollingPanelWheel.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
 #include "corvel/widgets/Typography.h"
@@ -588,6 +589,12 @@ void ScrubField::mouseUp (const juce::MouseEvent& e)
     repaint();
     if (wasPress == Press::value)
         juce::Slider::mouseUp (e);
+}
+
+void ScrubField::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! passWheelToScrollingPanel (*this, e, wheel))
+        juce::Slider::mouseWheelMove (e, wheel);
 }
 
 void ScrubField::mouseDoubleClick (const juce::MouseEvent& e)

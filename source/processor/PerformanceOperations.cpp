@@ -108,12 +108,19 @@ bool VantrelAudioProcessor::setMidiLearnBinding (int controller, const juce::Str
 }
 
 void VantrelAudioProcessor::clearMidiLearnBindings() { midiLearn.unbindAll(); }
-void VantrelAudioProcessor::publishLearnedParameters() { midiLearn.publishLearnedValues(); }
+void VantrelAudioProcessor::publishLearnedParameters()
+{
+    // A controller's moves are not editor actions: they must not each fill a step of the history.
+    const vantrel::UndoSteps::Untracked controllerMoves (undoSteps);
+    midiLearn.publishLearnedValues();
+}
 
 //==============================================================================
 // Modulation routing.
 bool VantrelAudioProcessor::addModulationRoute (int source, int destination)
 {
+    // A new route writes up to four parameters: one undo step.
+    const vantrel::UndoSteps::Scope step (undoSteps);
     return vantrel::routing::addModulationRoute (apvts, source, destination);
 }
 

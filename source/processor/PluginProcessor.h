@@ -13,6 +13,7 @@
 #include "processor/PresetManifest.h"
 #include "processor/ProgramEchoGuard.h"
 #include "processor/StateFormat.h"
+#include "processor/UndoSteps.h"
 
 #include <array>
 #include <atomic>
@@ -248,6 +249,8 @@ public:
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
+    /** One undo step per user action; every undo and redo goes through it. */
+    vantrel::UndoSteps undoSteps { *this, apvts, undoManager };
     juce::ChangeBroadcaster macroChanges;
     juce::ChangeBroadcaster patternChanges;
     vantrel::dsp::VoiceEngine engine;

@@ -193,34 +193,15 @@ bool EditorSession::randomise (const juce::String& mode)
 }
 
 //==============================================================================
-void EditorSession::flushParameterChanges()
-{
-    // The parameter tree hands parameter changes to the undo manager only on its own timer;
-    // copying the state hands them over now.
-    processor.apvts.copyState();
-}
-
 void EditorSession::asOneUndoStep (const juce::String& name, const std::function<void()>& writes)
 {
-    // Edits made before stay in their own step, and nothing made after joins this one.
-    flushParameterChanges();
-    processor.undoManager.beginNewTransaction (name);
+    const UndoSteps::Scope step (processor.undoSteps, name);
     writes();
-    flushParameterChanges();
-    processor.undoManager.beginNewTransaction();
 }
 
-bool EditorSession::undo()
-{
-    flushParameterChanges();
-    return processor.undoManager.undo();
-}
+bool EditorSession::undo() { return processor.undoSteps.undo(); }
 
-bool EditorSession::redo()
-{
-    flushParameterChanges();
-    return processor.undoManager.redo();
-}
+bool EditorSession::redo() { return processor.undoSteps.redo(); }
 
 //==============================================================================
 juce::File EditorSession::userPresetFolder() const { return defaultUserPresetFolder(); }

@@ -87,7 +87,6 @@ public:
 private:
     /** Runs the writes as one named step of the undo history, whatever was edited just before. */
     void asOneUndoStep (const juce::String& name, const std::function<void()>& writes);
-    void flushParameterChanges();
     float nextUnit();
     void setPlain (const char* parameterId, float plainValue);
     void setRandomChoice (const char* parameterId);

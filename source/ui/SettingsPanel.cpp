@@ -426,7 +426,9 @@ void SettingsPanel::resized()
     const auto viewHeight = viewport.getHeight();
     const auto content = contentHeight();
     const auto width = viewport.getWidth() - (viewHeight < content ? viewport.getScrollBarThickness() : 0);
-    body->setBounds (0, 0, juce::jmax (1, width), juce::jmax (viewHeight, content));
+    // The size only: the body's place is the viewport's scroll position, which a new layout (the
+    // custom accent row shown, a theme applied) must not reset.
+    body->setSize (juce::jmax (1, width), juce::jmax (viewHeight, content));
 }
 
 void SettingsPanel::resizedBody (juce::Rectangle<int> bounds)

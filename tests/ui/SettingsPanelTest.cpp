@@ -337,3 +337,92 @@ TEST_F (EditorRig, ContrastAndHueChangesAreWrittenOnceStill)
     store.reset();
 }
 } // namespace vantrel::test
+
+namespace vantrel::test
+{
+// The wheel over the panel scrolls it, whichever slider passes under the pointer; a slider takes
+// the wheel only once clicked. A slider moved keeps the panel where it was scrolled to.
+TEST_F (EditorRig, TheWheelScrollsTheSettingsPanelUntilASliderIsClicked)
+{
+    REQUIRE_X_INPUT();
+    auto editor = openEditor();
+    std::optional<EditorWindow> window (std::in_place, *editor);
+    ASSERT_TRUE (window->isFocused());
+    editor->openSettingsPanel();
+    auto& panel = editor->getSettingsPanel();
+    panel.setThemeId ("custom");
+    auto& viewport = panel.getViewport();
+    const auto contrastStored = storedSetting ("appearanceContrast");
+
+    const auto turn = [&] (int notches)
+    {
+        for (int i = 0; i < std::abs (notches); ++i)
+        {
+            xinput->wheel (notches < 0);
+            widgets_test::pumpMessages (20);
+        }
+        widgets_test::pumpMessages (60);
+    };
+    const auto values = [&] { return std::vector<double> { panel.getHueSlider().getValue(), panel.getBrightnessSlider().getValue(),
+                                                           panel.getContrastSlider().getValue() }; };
+
+    struct Case
+    {
+        const char* name;
+        juce::Slider& slider;
+    };
+    const Case cases[] = { { "HUE", panel.getHueSlider() }, { "BRIGHTNESS", panel.getBrightnessSlider() }, { "CONTRAST", panel.getContrastSlider() } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // The slider under the pointer, the panel scrolled part way, so that it can go both ways.
+        viewport.setViewPosition (0, c.slider.getY() - 200);
+        widgets_test::pumpMessages (30);
+        xinput->moveTo (TestWindow::screenPointOf (c.slider, c.slider.getLocalBounds().getCentre()));
+        widgets_test::pumpMessages (30);
+        const auto before = values();
+        const auto top = viewport.getViewPositionY();
+        turn (2);
+        const auto down = viewport.getViewPositionY();
+        EXPECT_GT (down, top) << "the panel scrolls down";
+        EXPECT_EQ (values(), before) << "no slider moved";
+        turn (-2);
+        EXPECT_LT (viewport.getViewPositionY(), down) << "and up";
+        EXPECT_EQ (values(), before) << "no slider moved";
+    }
+    EXPECT_EQ (storedSetting ("appearanceContrast"), contrastStored);
+
+    // Clicked, the slider under the pointer takes the wheel and the panel stays.
+    auto& contrast = panel.getContrastSlider();
+    viewport.setViewPosition (0, contrast.getY() - 200);
+    widgets_test::pumpMessages (30);
+    xinput->clickCentre (contrast);
+    widgets_test::pumpMessages (60);
+    const auto clicked = contrast.getValue();
+    const auto top = viewport.getViewPositionY();
+    turn (3);
+    EXPECT_NE (contrast.getValue(), clicked);
+    EXPECT_EQ (viewport.getViewPositionY(), top);
+
+    // A real drag of HUE, far down the panel, leaves the panel where it is.
+    auto& hue = panel.getHueSlider();
+    viewport.setViewPosition (0, hue.getY() - 100);
+    widgets_test::pumpMessages (30);
+    const auto scrolled = viewport.getViewPositionY();
+    ASSERT_GT (scrolled, 0);
+    const auto hueBefore = hue.getValue();
+    const auto from = TestWindow::screenPointOf (hue, { 20, hue.getHeight() / 2 });
+    xinput->moveTo (from);
+    xinput->pressButton();
+    for (int step = 1; step <= 5; ++step)
+    {
+        xinput->moveTo (from.translated (step * 30, 0));
+        widgets_test::pumpMessages (30);
+    }
+    xinput->releaseButton();
+    widgets_test::pumpMessages (60);
+    EXPECT_NE (hue.getValue(), hueBefore);
+    EXPECT_EQ (viewport.getViewPositionY(), scrolled);
+    window.reset();
+}
+} // namespace vantrel::test

@@ -335,14 +335,7 @@ TEST_F (Tutorial, TheCardTakesOnlyItsOwnClicksAndADragPastItFinishesTheTutorial)
     const auto chip = editor->getFooter().getSourceChip (0).getBounds() + editor->getFooter().getPosition();
     const auto start = screen (chip.getCentre());
     const auto knob = screen (knobInContent.getCentre());
-    xinput->moveTo (start);
-    xinput->pressButton();
-    for (int i = 1; i <= 6; ++i)
-    {
-        xinput->moveTo (start + (knob - start) * i / 6);
-        widgets_test::pumpMessages (30);
-    }
-    xinput->releaseButton();
+    xinput->drag (start, knob, 6);
     EXPECT_TRUE (pumpUntil ([&] { return processor().findRouteSlot (lfo, cutoff) > 0; }, 5000));
     closeMenuOnceOpen(); // the knob offers its menu after a drop
     EXPECT_TRUE (pumpUntil ([&] { return ! editor->isTutorialRunning(); }, 5000));

@@ -118,6 +118,18 @@ void XInput::click (juce::Point<int> p, int button)
     releaseButton (button);
 }
 
+void XInput::drag (juce::Point<int> from, juce::Point<int> to, int steps)
+{
+    moveTo (from);
+    pressButton();
+    for (int i = 1; i <= steps; ++i)
+    {
+        moveTo (from + (to - from) * i / steps);
+        pumpMessages (30);
+    }
+    releaseButton();
+}
+
 void XInput::clickCentre (const juce::Component& component, int button)
 {
     click (TestWindow::screenPointOf (component, component.getLocalBounds().getCentre()), button);

@@ -40,6 +40,10 @@ public:
         when it takes it. */
     void doubleClick (juce::Point<int> screenPosition, int button = 1);
 
+    /** A drag with the first button, in even steps with the message loop run after each (30 ms),
+        so that the framework's drag and drop follows it. */
+    void drag (juce::Point<int> from, juce::Point<int> to, int steps);
+
     /** Presses and releases a key given as an X keysym (printable ASCII is its own keysym). */
     void tapKey (unsigned long keysym, bool withShift = false);
 

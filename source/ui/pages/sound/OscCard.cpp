@@ -287,21 +287,19 @@ void OscCard::copyFromOtherOscillator()
 {
     auto& state = processor.apvts;
     const auto source = "osc" + juce::String (3 - oscIndex);
-    // The tree records parameter changes for undo only when it flushes them: flushing before the new
-    // transaction keeps an earlier edit its own step, flushing after puts the copy in this one.
-    state.copyState();
-    processor.undoManager.beginNewTransaction ("Copy OSC " + otherLetter + " to OSC " + letter);
-    for (const char* suffix : oscBodySuffixes)
     {
-        auto* from = state.getParameter (source + suffix);
-        auto* to = state.getParameter (id (suffix));
-        if (from == nullptr || to == nullptr)
-            continue;
-        to->beginChangeGesture();
-        to->setValueNotifyingHost (from->getValue());
-        to->endChangeGesture();
+        const UndoSteps::Scope step (processor.undoSteps, "Copy OSC " + otherLetter + " to OSC " + letter);
+        for (const char* suffix : oscBodySuffixes)
+        {
+            auto* from = state.getParameter (source + suffix);
+            auto* to = state.getParameter (id (suffix));
+            if (from == nullptr || to == nullptr)
+                continue;
+            to->beginChangeGesture();
+            to->setValueNotifyingHost (from->getValue());
+            to->endChangeGesture();
+        }
     }
-    state.copyState();
 
     if (showToast)
         showToast ("OSC " + letter + " copied from OSC " + otherLetter + ". Undo", corvel::widgets::Toast::success, copyToastMs);

@@ -1,0 +1,255 @@
+// One user action, one undo step: routes made, changed and cleared on the Matrix page, a source
+// dropped from the footer onto a knob and a knob drag, all with real input, then Ctrl+Z and
+// Ctrl+Shift+Z walked back and forth over them. Each key must land exactly on the state before
+// (or after) one action: a step that merged two actions, or that lost its redo, lands elsewhere.
+
+#include "ui/cards/MatrixHelpers.h"
+#include "ui/pages/MatrixPage.h"
+#include "ui/pages/cards/SourceAssignment.h"
+#include "ui/rig/EditorRig.h"
+#include "widgets/harness/GestureRecorder.h"
+#include "widgets/harness/Input.h"
+
+#include "corvel/widgets/Knob.h"
+
+namespace vantrel::test
+{
+namespace
+{
+using widgets_test::XInput;
+
+constexpr int keyTimeout = 3000;
+
+/** Every parameter's normalised value. */
+std::vector<float> soundState (VantrelAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* parameter : p.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+/** The identifiers whose values differ, for the failure message. */
+juce::String differences (VantrelAudioProcessor& p, const std::vector<float>& expected)
+{
+    juce::StringArray ids;
+    const auto now = soundState (p);
+    for (size_t i = 0; i < now.size(); ++i)
+        if (std::abs (now[i] - expected[i]) > 1.0e-6f)
+            ids.add (p.parameterList[i]->getParameterID());
+    return ids.joinIntoString (", ");
+}
+
+/** The showing item of an open popup menu with this text, or null. */
+juce::Component* findMenuItem (const juce::String& text)
+{
+    std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Component*
+    {
+        if (auto* handler = c.getAccessibilityHandler(); handler != nullptr && c.isShowing()
+                                                            && handler->getRole() == juce::AccessibilityRole::menuItem
+                                                            && handler->getTitle() == text)
+            return &c;
+        for (auto* child : c.getChildren())
+            if (auto* found = search (*child))
+                return found;
+        return nullptr;
+    };
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* found = search (*juce::Desktop::getInstance().getComponent (i)))
+            return found;
+    return nullptr;
+}
+
+class EditorUndoTest : public EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        clearMatrix (processor());
+        editor = openEditor();
+        window = std::make_unique<EditorWindow> (*editor);
+        processor().undoManager.clearUndoHistory();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        editor.reset();
+        EditorRig::TearDown();
+    }
+
+    /** Runs a user action and waits until it changed the sound; the state after it is kept. */
+    void act (const juce::String& name, const std::function<void()>& action)
+    {
+        SCOPED_TRACE (name);
+        const auto before = soundState (processor());
+        action();
+        ASSERT_TRUE (widgets_test::pumpUntil ([&] { return soundState (processor()) != before; }, keyTimeout)) << name << " changed nothing";
+        widgets_test::pumpMessages (60); // the action's last writes and the message loop's turn
+        names.push_back (name);
+        states.push_back (soundState (processor()));
+    }
+
+    /** Puts the pointer on a menu's item (which opens its submenu) and returns it. */
+    juce::Component* pointAtMenuItem (const juce::String& text)
+    {
+        juce::Component* item = nullptr;
+        EXPECT_TRUE (widgets_test::pumpUntil ([&] { return (item = findMenuItem (text)) != nullptr; }, 10000)) << text;
+        if (item != nullptr)
+            input->moveTo (widgets_test::TestWindow::screenPointOf (*item, item->getLocalBounds().getCentre()));
+        // The menu follows the pointer and the button on its own timer.
+        widgets_test::pumpMessages (300);
+        return item;
+    }
+
+    void clickMenuItem (const juce::String& text)
+    {
+        ASSERT_NE (pointAtMenuItem (text), nullptr);
+        input->pressButton();
+        widgets_test::pumpMessages (100);
+        input->releaseButton();
+        ASSERT_TRUE (widgets_test::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; },
+                                              keyTimeout));
+    }
+
+    /** Ctrl+Z (or Ctrl+Shift+Z) as typed; the sound must then be the given state. */
+    void press (bool redo, size_t expectedState, const juce::String& what)
+    {
+        input->pressKey (XInput::controlKey);
+        input->tapKey ('z', redo);
+        input->releaseKey (XInput::controlKey);
+        const auto& expected = states[expectedState];
+        const bool reached = widgets_test::pumpUntil (
+            [&]
+            {
+                const auto now = soundState (processor());
+                for (size_t i = 0; i < now.size(); ++i)
+                    if (std::abs (now[i] - expected[i]) > 1.0e-6f)
+                        return false;
+                return true;
+            },
+            keyTimeout);
+        widgets_test::pumpMessages (60);
+        EXPECT_TRUE (reached) << what << ": expected the state " << (expectedState == 0 ? juce::String ("before every action")
+                                                                                        : "after " + names[expectedState - 1])
+                              << "; differs in " << differences (processor(), expected);
+    }
+
+    /** Undoes every action one by one, redoes them all, then goes back and forth once more. */
+    void walkTheHistory()
+    {
+        const auto last = states.size() - 1;
+        for (size_t k = last; k > 0; --k)
+            press (false, k - 1, "Ctrl+Z undoing " + names[k - 1]);
+        for (size_t k = 1; k <= last; ++k)
+            press (true, k, "Ctrl+Shift+Z redoing " + names[k - 1]);
+        press (false, last - 1, "Ctrl+Z once more");
+        press (false, last - 2, "and again");
+        press (true, last - 1, "Ctrl+Shift+Z after two undos");
+    }
+
+    XInput* input = nullptr;
+    std::unique_ptr<ui::Editor> editor;
+    std::unique_ptr<EditorWindow> window;
+    std::vector<juce::String> names;
+    std::vector<std::vector<float>> states;
+};
+} // namespace
+
+TEST_F (EditorUndoTest, EachMatrixActionIsOneStepBackAndForth)
+{
+    REQUIRE_X_INPUT();
+    input = xinput;
+    ASSERT_TRUE (window->isFocused());
+    editor->setActivePage (ui::MainPage::matrix);
+    auto* page = dynamic_cast<ui::widgets::MatrixPage*> (editor->getWorkspace().getPageComponent (4));
+    ASSERT_NE (page, nullptr);
+    widgets_test::GestureRecorder recorder (processor());
+    states = { soundState (processor()) };
+
+    auto& row1 = page->getRow (1);
+    const auto chooseDestination = [&] (ui::widgets::RoutingRow& row, const char* item)
+    {
+        xinput->clickCentre (row.getDestinationDropdown().getComboBox());
+        clickMenuItem (item);
+    };
+    const auto items = ui::matrix::buildDestinationMenuItems (editor->getKnobRegistry());
+    ASSERT_FALSE (items.empty());
+
+    act ("source chosen in row 1", [&] { xinput->clickCentre (row1.getSourceChip()); clickMenuItem ("LFO 1"); });
+    act ("destination chosen in row 1", [&] { chooseDestination (row1, "CUTOFF"); });
+    act ("destination changed in row 1", [&] { chooseDestination (row1, "AMP"); });
+    act ("route made from the footer's Velocity menu", [&]
+    {
+        xinput->clickCentre (editor->getFooter().getSourceChip (1));
+        clickMenuItem (items.front().label);
+    });
+    ASSERT_EQ (page->getRow (2).getState(), ui::matrix::SlotState::active);
+    act ("row 2 cleared with its X", [&] { xinput->clickCentre (page->getRow (2).getClearButton()); });
+    act ("row 1 cleared with its X", [&] { xinput->clickCentre (row1.getClearButton()); });
+    ASSERT_EQ (page->getRow (1).getState(), ui::matrix::SlotState::empty);
+
+    EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
+
+    walkTheHistory();
+}
+
+TEST_F (EditorUndoTest, FooterDropsAKnobDragAndAMenuCommandAreOneStepEach)
+{
+    REQUIRE_X_INPUT();
+    input = xinput;
+    ASSERT_TRUE (window->isFocused());
+    constexpr int lfo = 5, cutoff = 1;
+    corvel::widgets::Knob* cutoffKnob = nullptr;
+    for (const auto& entry : editor->getKnobRegistry().knobs)
+        if (auto* knob = dynamic_cast<corvel::widgets::Knob*> (entry.widget.get()); knob != nullptr && knob->isShowing() && entry.destination == cutoff)
+            cutoffKnob = knob;
+    ASSERT_NE (cutoffKnob, nullptr);
+
+    // The feedback tone at a value that its range reads back a little off: undoing back to it
+    // must not make that difference a new edit, which would throw the redo steps away.
+    auto& tone = *processor().apvts.getParameter ("feedbackTone");
+    const auto readsBackOff = [&tone] (float normalised)
+    {
+        tone.setValueNotifyingHost (normalised);
+        const auto plain = tone.convertFrom0to1 (tone.getValue());
+        tone.setValueNotifyingHost (tone.convertTo0to1 (plain));
+        return tone.convertFrom0to1 (tone.getValue()) != plain;
+    };
+    int k = 1;
+    while (k < 1000 && ! readsBackOff ((float) k / 1000.0f))
+        ++k;
+    ASSERT_LT (k, 1000);
+    tone.setValueNotifyingHost ((float) k / 1000.0f);
+    processor().apvts.copyState();
+    processor().undoManager.clearUndoHistory();
+    widgets_test::GestureRecorder recorder (processor());
+    states = { soundState (processor()) };
+
+    const auto drag = [&] (juce::Point<int> from, juce::Point<int> to) { input->drag (from, to, 8); };
+    const auto centreOf = [] (juce::Component& c) { return widgets_test::TestWindow::screenPointOf (c, c.getLocalBounds().getCentre()); };
+
+    act ("LFO 1 dropped from the footer onto CUTOFF", [&]
+    {
+        drag (centreOf (editor->getFooter().getSourceChip (0)), centreOf (*cutoffKnob));
+        EXPECT_TRUE (closeMenuOnceOpen()) << "the drop opens the knob's menu";
+    });
+    EXPECT_GT (processor().findRouteSlot (lfo, cutoff), 0);
+    act ("CUTOFF dragged", [&] { drag (centreOf (*cutoffKnob), centreOf (*cutoffKnob) - juce::Point<int> (0, 60)); });
+    act ("Velocity dropped onto CUTOFF", [&]
+    {
+        drag (centreOf (editor->getFooter().getSourceChip (1)), centreOf (*cutoffKnob));
+        EXPECT_TRUE (closeMenuOnceOpen());
+    });
+    act ("drive randomised from the MANAGE menu", [&]
+    {
+        input->clickCentre (editor->getHeader().getManageButton());
+        pointAtMenuItem ("Randomise");
+        clickMenuItem ("Drive");
+    });
+    EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
+
+    walkTheHistory();
+}
+} // namespace vantrel::test
