@@ -1,5 +1,6 @@
 #include "ui/browser/BrowseView.h"
 
+#include "corvel/widgets/ThemeJson.h"
 #include "processor/PluginProcessor.h"
 #include "ui/TokenPalette.h"
 #include "ui/browser/DetailPanel.h"
@@ -276,7 +277,7 @@ public:
             corvel::paint::ControlSurfaceState surface;
             surface.variant = static_cast<int> (corvel::paint::SurfaceVariant::statusChip);
             corvel::paint::drawControlSurface (g, chip.toFloat(), surface);
-            typography::drawText (g, TextRole::bodySmall, "CURRENT", chip.reduced (4, 0).toFloat(), palette.accentLive, juce::Justification::centred);
+            typography::drawText (g, TextRole::bodySmall, "CURRENT", chip.reduced (4, 0).toFloat(), corvel::readableOn (palette.accentLive, palette.controlFillActive, 4.5), juce::Justification::centred);
         }
 
         const auto text = entry.available ? palette.textPrimary : palette.textDisabled;

@@ -85,6 +85,7 @@ void applyThemeToComponent (juce::Component& component)
         recolourTextEditor (*editor);
     if (auto* frame = dynamic_cast<corvel::widgets::SectionFrame*> (&component))
         reapplyHierarchyTier (*frame);
+    reapplyDimming (component);
 }
 
 void applyThemeToTree (juce::Component& component)
