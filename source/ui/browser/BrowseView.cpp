@@ -7,6 +7,7 @@
 #include "ui/browser/PresetCataloguePresenter.h"
 #include "ui/browser/ScrollIndicator.h"
 #include "ui/theme/IconSet.h"
+#include "ui/theme/Recolour.h"
 #include "ui/theme/Typography.h"
 
 #include "corvel/widgets/EmptyState.h"
@@ -367,6 +368,13 @@ struct BrowseView::Impl : public juce::Component
             addAndMakeVisible (child);
 
         corvel::widgets::styleTextEditor (searchEditor, 0);
+        // The field follows the palette's value fields when the theme changes, light ones included.
+        for (const auto& [property, tokenName] : { std::pair { &theme::editorBackgroundProperty, "control.valueBg" },
+                                                   { &theme::editorOutlineProperty, "border.hair" },
+                                                   { &theme::editorFocusProperty, "border.focus" },
+                                                   { &theme::editorTextProperty, "text.primary" },
+                                                   { &theme::editorPlaceholderProperty, "text.tertiary" } })
+            searchEditor.getProperties().set ((*property)(), juce::String (tokenName));
         searchEditor.setTextToShowWhenEmpty ("search presets", tokens().textTertiary);
         searchEditor.setIndents (40, 8);
         searchEditor.setTooltip ("Search presets. Return loads the selected result.");

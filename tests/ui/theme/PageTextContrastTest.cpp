@@ -6,6 +6,7 @@
 #include "ui/rig/EditorRig.h"
 #include "processor/ModulationRouting.h"
 #include "ui/TokenPalette.h"
+#include "ui/browser/BrowseView.h"
 #include "ui/pages/MacrosSlideOut.h"
 #include "ui/pages/PlayOverlay.h"
 #include "ui/theme/BuiltInThemes.h"
@@ -235,6 +236,16 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
                 << " in " << component << ", drawn " << widgets_test::describe (text.colour)
                 << ", ink " << widgets_test::describe (text.ink) << " on " << widgets_test::describe (text.under)
                 << (caption ? " (caption)" : "") << (text.opacity < 0.99f ? " dimmed to " + juce::String (text.opacity, 2) : juce::String());
+        }
+        if (view.overlay == ui::OverlayKind::browse)
+        {
+            // The search field is one of the palette's value fields, not a block of the default dark one.
+            auto& field = editor->getBrowseView().getSearchEditor();
+            const auto shot = field.createComponentSnapshot (field.getLocalBounds(), false);
+            const auto fill = shot.getPixelAt (shot.getWidth() - 12, shot.getHeight() / 2);
+            EXPECT_TRUE (widgets_test::near (fill, ui::tokens().controlValueBg, 6))
+                << paletteName (palette) << ": the search field is " << widgets_test::describe (fill) << ", its palette's fields "
+                << widgets_test::describe (ui::tokens().controlValueBg);
         }
         EXPECT_GT (measured, 20) << view.name << " shows almost no text: the measurement lost the page";
         if (open > 0)
