@@ -121,8 +121,6 @@ const Open openShortfalls[] = {
     { "puttyTerminalDark", "CategoryRail", "50%", false },
     { "phaseMatrixDark", "DetailPanel", "50%", false },
     { "puttyTerminalDark", "DetailPanel", "50%", false },
-    // "Clear Route" in the error colour.
-    { "Dark", "CommandButton", "ClearRoute", false },
     // The macro target labels of the Perform page on their strip in the light palettes.
     { "Light", "Label", "", false },
     { "tolveyBoxDark", "Label", "", false },
