@@ -369,7 +369,7 @@ struct BrowseView::Impl : public juce::Component
 
         corvel::widgets::styleTextEditor (searchEditor, 0);
         // The field follows the palette's value fields when the theme changes, light ones included.
-        for (const auto& [property, tokenName] : { std::pair { &theme::editorBackgroundProperty, "control.valueBg" },
+        for (const auto& [property, tokenName] : { std::pair { &theme::editorBackgroundProperty, "control.fill" },
                                                    { &theme::editorOutlineProperty, "border.hair" },
                                                    { &theme::editorFocusProperty, "border.focus" },
                                                    { &theme::editorTextProperty, "text.primary" },

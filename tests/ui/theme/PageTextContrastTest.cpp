@@ -241,9 +241,9 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
             auto& field = editor->getBrowseView().getSearchEditor();
             const auto shot = field.createComponentSnapshot (field.getLocalBounds(), false);
             const auto fill = shot.getPixelAt (shot.getWidth() - 12, shot.getHeight() / 2);
-            EXPECT_TRUE (widgets_test::near (fill, ui::tokens().controlValueBg, 6))
+            EXPECT_TRUE (widgets_test::near (fill, ui::tokens().controlFill, 6))
                 << paletteName (palette) << ": the search field is " << widgets_test::describe (fill) << ", its palette's fields "
-                << widgets_test::describe (ui::tokens().controlValueBg);
+                << widgets_test::describe (ui::tokens().controlFill);
         }
         EXPECT_GT (measured, 20) << view.name << " shows almost no text: the measurement lost the page";
         if (open > 0)
