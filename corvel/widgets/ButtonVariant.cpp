@@ -1,5 +1,6 @@
 #include "corvel/widgets/ButtonVariant.h"
 
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Theme.h"
 
 namespace corvel::widgets
@@ -10,7 +11,12 @@ juce::Colour buttonTextColour (bool enabled, int variant, bool pressed, bool sel
     if (! enabled)
         return theme.colour (ColourRole::textDisabled);
     if (variant == destructive && ! pressed)
-        return theme.colour (selected ? ColourRole::textPrimary : ColourRole::semanticError);
+    {
+        if (selected)
+            return theme.colour (ColourRole::textPrimary);
+        // The error colour as a label keeps 4.5:1 on the command's fill.
+        return readableOn (theme.colour (ColourRole::semanticError), theme.colour (theme.surface (SurfaceKind::controlCommand).fill), 4.5);
+    }
     return theme.colour (ColourRole::textPrimary);
 }
 } // namespace corvel::widgets

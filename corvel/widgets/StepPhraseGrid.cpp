@@ -1,5 +1,6 @@
 #include "corvel/widgets/StepPhraseGrid.h"
 
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Theme.h"
 #include "corvel/widgets/Typography.h"
 
@@ -706,10 +707,14 @@ void StepPhraseGrid::paint (juce::Graphics& g)
         const auto area = juce::Rectangle<float> (layout.names.getX(), rowTop (r), layout.names.getWidth(), D)
                               .toNearestInt()
                               .toFloat();
+        // The root's row is tinted with the live colour; names in the accents keep 4.5:1 on their rows.
+        const auto nameGround = colourOf (ColourRole::surfaceRaised);
         if (pc == rootClass)
-            typography::drawText (g, TextStyle::label, noteName (n, pc == 0), area, live, juce::Justification::centred);
+            typography::drawText (g, TextStyle::label, noteName (n, pc == 0), area,
+                                  readableOn (live, nameGround.interpolatedWith (live, 0.13f), 4.5), juce::Justification::centred);
         else if (pc == 0)
-            typography::drawText (g, TextStyle::label, noteName (n, true), area, accent, juce::Justification::centred);
+            typography::drawText (g, TextStyle::label, noteName (n, true), area, readableOn (accent, nameGround, 4.5),
+                                  juce::Justification::centred);
         else
             typography::drawText (g, TextStyle::bodySmall, noteName (n, false), area,
                                   colourOf (isInScale (n) ? ColourRole::textPrimary : ColourRole::textDisabled),

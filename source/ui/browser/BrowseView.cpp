@@ -1,11 +1,13 @@
 #include "ui/browser/BrowseView.h"
 
+#include "corvel/widgets/ThemeJson.h"
 #include "processor/PluginProcessor.h"
 #include "ui/TokenPalette.h"
 #include "ui/browser/DetailPanel.h"
 #include "ui/browser/PresetCataloguePresenter.h"
 #include "ui/browser/ScrollIndicator.h"
 #include "ui/theme/IconSet.h"
+#include "ui/theme/Recolour.h"
 #include "ui/theme/Typography.h"
 
 #include "corvel/widgets/EmptyState.h"
@@ -276,7 +278,7 @@ public:
             corvel::paint::ControlSurfaceState surface;
             surface.variant = static_cast<int> (corvel::paint::SurfaceVariant::statusChip);
             corvel::paint::drawControlSurface (g, chip.toFloat(), surface);
-            typography::drawText (g, TextRole::bodySmall, "CURRENT", chip.reduced (4, 0).toFloat(), palette.accentLive, juce::Justification::centred);
+            typography::drawText (g, TextRole::bodySmall, "CURRENT", chip.reduced (4, 0).toFloat(), corvel::readableOn (palette.accentLive, palette.controlFillActive, 4.5), juce::Justification::centred);
         }
 
         const auto text = entry.available ? palette.textPrimary : palette.textDisabled;
@@ -366,6 +368,13 @@ struct BrowseView::Impl : public juce::Component
             addAndMakeVisible (child);
 
         corvel::widgets::styleTextEditor (searchEditor, 0);
+        // The field follows the palette's value fields when the theme changes, light ones included.
+        for (const auto& [property, tokenName] : { std::pair { &theme::editorBackgroundProperty, "control.fill" },
+                                                   { &theme::editorOutlineProperty, "border.hair" },
+                                                   { &theme::editorFocusProperty, "border.focus" },
+                                                   { &theme::editorTextProperty, "text.primary" },
+                                                   { &theme::editorPlaceholderProperty, "text.tertiary" } })
+            searchEditor.getProperties().set ((*property)(), juce::String (tokenName));
         searchEditor.setTextToShowWhenEmpty ("search presets", tokens().textTertiary);
         searchEditor.setIndents (40, 8);
         searchEditor.setTooltip ("Search presets. Return loads the selected result.");

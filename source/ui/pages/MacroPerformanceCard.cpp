@@ -1,5 +1,6 @@
 #include "ui/pages/MacroPerformanceCard.h"
 
+#include "corvel/widgets/ThemeJson.h"
 #include "processor/PluginProcessor.h"
 #include "ui/MacroRing.h"
 #include "ui/TokenPalette.h"
@@ -177,7 +178,7 @@ void MacroPerformanceCard::paint (juce::Graphics& g)
         const auto& info = targets[(size_t) target];
         const auto track = geometry.tracks[r].toFloat();
         corvel::typography::drawText (g, corvel::TextStyle::label, formatDepth (info.depth), geometry.valueTexts[r].toFloat(),
-                                      accent.withAlpha (0.92f), juce::Justification::centredRight);
+                                      corvel::readableOn (accent, palette.bgSurface, 4.5), juce::Justification::centredRight);
         g.setColour (palette.textTertiary.withAlpha (0.28f));
         g.fillRoundedRectangle (track, 2.0f);
         const auto length = (float) juce::roundToInt (track.getWidth() * 0.5f * juce::jlimit (0.0f, 1.0f, std::abs (info.depth)));

@@ -1,5 +1,6 @@
 #include "ui/pages/MacroRow.h"
 
+#include "ui/theme/HierarchyTier.h"
 #include "processor/PluginProcessor.h"
 #include "ui/pages/LayoutSteps.h"
 #include "ui/TokenPalette.h"
@@ -135,7 +136,7 @@ void MacroRow::refresh()
         const bool assigned = destination != nullptr && index >= 1 && index <= destination->choices.size() - 1;
         auto& button = *destinationButtons[(size_t) t];
         button.setButtonText (assigned ? destination->choices[index] : unassigned);
-        button.setAlpha (assigned ? 1.0f : 0.62f);
+        dimTo (button, assigned ? 1.0f : 0.62f);
         auto& bar = depthBars[(size_t) t];
         if (auto* depth = processor.apvts.getRawParameterValue ("macro" + juce::String (macroIndex + 1) + "Target"
                                                                 + juce::String (number) + "Depth"))

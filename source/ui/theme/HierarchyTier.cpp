@@ -2,6 +2,7 @@
 
 #include "corvel/widgets/SectionFrame.h"
 #include "ui/TokenPalette.h"
+#include "ui/theme/Oklab.h"
 
 namespace vantrel::ui
 {
@@ -89,5 +90,51 @@ HierarchyTier hierarchyTierOf (const juce::Component& component)
 bool ignoresParentAlpha (const juce::Component& child)
 {
     return static_cast<bool> (child.getProperties().getWithDefault (ignoresParentAlphaProperty(), false));
+}
+
+float readableDimming (float wanted)
+{
+    // A dimmed text is its colour mixed towards the ground it is drawn on, and the strokes of a
+    // small text cover its pixels only in part, which mixes it further. Pairs already short at full
+    // strength are not the dimming's to mend, but it must not take them further down.
+    constexpr double minimum = 3.05;  // a little over the inactive texts' 3:1, for rounding
+    constexpr float strokeCover = 0.8f;
+    const auto& t = tokens();
+    const juce::Colour texts[] = { t.textPrimary, t.textSecondary, t.textTertiary, t.controlText, t.controlValue };
+    const juce::Colour grounds[] = { t.bgSurface, t.bgSurface2, t.bgSurface3, t.bgPanel, t.controlFill, t.controlFillInactive };
+    const auto readableAt = [&] (float alpha)
+    {
+        for (const auto text : texts)
+            for (const auto ground : grounds)
+                if (const auto full = theme::contrastRatio (ground.interpolatedWith (text, strokeCover), ground); full >= 2.8
+                    && theme::contrastRatio (ground.interpolatedWith (text, alpha * strokeCover), ground) < std::min (minimum, full))
+                    return false;
+        return true;
+    };
+    auto alpha = juce::jlimit (0.0f, 1.0f, wanted);
+    while (alpha < 1.0f && ! readableAt (alpha))
+        alpha = std::min (1.0f, alpha + 0.02f);
+    return alpha;
+}
+
+namespace
+{
+const juce::Identifier& dimmingProperty()
+{
+    static const juce::Identifier id { "vantrelDimming" };
+    return id;
+}
+} // namespace
+
+void dimTo (juce::Component& component, float wanted)
+{
+    component.getProperties().set (dimmingProperty(), wanted);
+    component.setAlpha (readableDimming (wanted));
+}
+
+void reapplyDimming (juce::Component& component)
+{
+    if (const auto* wanted = component.getProperties().getVarPointer (dimmingProperty()))
+        component.setAlpha (readableDimming (static_cast<float> (*wanted)));
 }
 } // namespace vantrel::ui

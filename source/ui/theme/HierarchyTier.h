@@ -50,6 +50,16 @@ void reapplyHierarchyTier (corvel::widgets::SectionFrame& frame);
 /** The tier a component carries in its property (secondary when it has none). */
 HierarchyTier hierarchyTierOf (const juce::Component& component);
 
+/** The alpha a dimmed (off, inactive or empty) panel gives its children: the wanted one where the
+    palette's texts still stand 3:1 from their grounds at it, else the least brighter one at which
+    they do, so an inactive text stays readable however the palette is coloured. */
+float readableDimming (float wanted);
+
+/** Dims a component to the readable alpha for the wanted one and keeps the wanted one, so a theme
+    change can dim it again for the new palette (see reapplyDimming). */
+void dimTo (juce::Component& component, float wanted);
+void reapplyDimming (juce::Component& component);
+
 /** True when the child keeps its own alpha while its panel dims its children. */
 bool ignoresParentAlpha (const juce::Component& child);
 } // namespace vantrel::ui

@@ -38,6 +38,12 @@ const juce::Identifier& editorTextProperty()
     return id;
 }
 
+const juce::Identifier& editorPlaceholderProperty()
+{
+    static const juce::Identifier id { "vantrel.theme.editor.placeholder" };
+    return id;
+}
+
 namespace
 {
 void recolourLabel (juce::Label& label)
@@ -74,6 +80,8 @@ void recolourTextEditor (juce::TextEditor& editor)
         for (const auto id : binding.colourIds)
             editor.setColour (id, colourFor (tokenName, editor.findColour (id)));
     }
+    if (const auto tokenName = editor.getProperties()[editorPlaceholderProperty()].toString(); tokenName.isNotEmpty())
+        editor.setTextToShowWhenEmpty (editor.getTextToShowWhenEmpty(), colourFor (tokenName, juce::Colours::grey));
 }
 } // namespace
 
@@ -85,6 +93,7 @@ void applyThemeToComponent (juce::Component& component)
         recolourTextEditor (*editor);
     if (auto* frame = dynamic_cast<corvel::widgets::SectionFrame*> (&component))
         reapplyHierarchyTier (*frame);
+    reapplyDimming (component);
 }
 
 void applyThemeToTree (juce::Component& component)

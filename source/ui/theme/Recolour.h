@@ -12,6 +12,7 @@ const juce::Identifier& editorBackgroundProperty();  // "vantrel.theme.editor.bg
 const juce::Identifier& editorOutlineProperty();     // "vantrel.theme.editor.outline"
 const juce::Identifier& editorFocusProperty();       // "vantrel.theme.editor.focus"
 const juce::Identifier& editorTextProperty();        // "vantrel.theme.editor.text"
+const juce::Identifier& editorPlaceholderProperty(); // "vantrel.theme.editor.placeholder"
 
 /** Re-colours one component (not its children). A label without a token name becomes
     text.secondary when its text is all capitals, else text.tertiary. */

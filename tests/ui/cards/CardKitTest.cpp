@@ -109,22 +109,22 @@ TEST (SectionPanel, BypassDimsChildrenByTheTierExceptChipAndExemptOnes)
     panel.addAndMakeVisible (exempt);
 
     panel.setActive (true);
-    EXPECT_NEAR (knob.getAlpha(), 0.92f, alphaStep);
+    EXPECT_NEAR (knob.getAlpha(), readableDimming (0.92f), alphaStep);
     panel.setActive (false);
-    EXPECT_NEAR (knob.getAlpha(), 0.82f, alphaStep);
-    EXPECT_NEAR (panel.getTitle().getAlpha(), 0.82f, alphaStep);
+    EXPECT_NEAR (knob.getAlpha(), readableDimming (0.82f), alphaStep);
+    EXPECT_NEAR (panel.getTitle().getAlpha(), readableDimming (0.82f), alphaStep);
     EXPECT_NEAR (chip->getAlpha(), 1.0f, alphaStep);
     EXPECT_NEAR (exempt.getAlpha(), 1.0f, alphaStep);
 
     juce::Component late;
     panel.addAndMakeVisible (late);
-    EXPECT_NEAR (late.getAlpha(), 0.82f, alphaStep);
+    EXPECT_NEAR (late.getAlpha(), readableDimming (0.82f), alphaStep);
 
     // The primary tier dims by its own amount.
     panel.getProperties().set (hierarchyTierProperty(), "primary");
     panel.setActive (true);
     panel.setActive (false);
-    EXPECT_NEAR (knob.getAlpha(), hierarchyTierStyle (HierarchyTier::primary).inactiveChildAlpha, alphaStep);
+    EXPECT_NEAR (knob.getAlpha(), readableDimming (hierarchyTierStyle (HierarchyTier::primary).inactiveChildAlpha), alphaStep);
 }
 
 TEST (PowerToggle, PaintsItsStateAndOnlyAFocusedOrHoveredButtonGetsAHalo)

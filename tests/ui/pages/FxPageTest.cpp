@@ -3,6 +3,7 @@
 // their enable switches, and the sync switches that swap a knob over to its tempo division.
 
 #include "processor/ModulationRouting.h"
+#include "ui/theme/HierarchyTier.h"
 #include "processor/ParameterLayout.h"
 #include "ui/pages/FxPage.h"
 #include "ui/rig/EditorRig.h"
@@ -175,7 +176,7 @@ TEST_F (FxPageTest, AStateRestoreThatTurnsAnEffectOffDimsItsCard)
     auto& card = page->getModFxCard();
     setPlain ("modFxEnable", 1.0f);
     ASSERT_TRUE (widgets_test::pumpUntil ([&] { return card.isActive(); }));
-    EXPECT_NEAR (card.findKnob ("RATE")->getAlpha(), 0.92f, 0.005f);
+    EXPECT_NEAR (card.findKnob ("RATE")->getAlpha(), ui::readableDimming (0.92f), 0.005f);
 
     VantrelAudioProcessor fresh;
     juce::MemoryBlock state;
@@ -184,8 +185,8 @@ TEST_F (FxPageTest, AStateRestoreThatTurnsAnEffectOffDimsItsCard)
 
     EXPECT_TRUE (widgets_test::pumpUntil ([&] { return ! card.isActive(); }));
     EXPECT_EQ (card.getTitle().getStatusText(), "BYPASS");
-    EXPECT_NEAR (card.findKnob ("RATE")->getAlpha(), 0.82f, 0.005f);
-    EXPECT_NEAR (card.getFieldBox (0).getAlpha(), 0.82f, 0.005f);
+    EXPECT_NEAR (card.findKnob ("RATE")->getAlpha(), ui::readableDimming (0.82f), 0.005f);
+    EXPECT_NEAR (card.getFieldBox (0).getAlpha(), ui::readableDimming (0.82f), 0.005f);
 }
 
 TEST_F (FxPageTest, DetentsSnapTiltAndCeilingToZeroWhileDragged)

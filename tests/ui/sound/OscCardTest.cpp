@@ -234,7 +234,7 @@ TEST_F (Cards, CloneDimsCardBAndTheRelationBarShowsTheMode)
                                 (juce::Component*) &cardB.getWaveStrip(), (juce::Component*) &cardB.getSyncToggle(),
                                 (juce::Component*) &cardB.getPulseWidthField() })
     {
-        EXPECT_NEAR (c->getAlpha(), 0.3f, 0.01f);
+        EXPECT_NEAR (c->getAlpha(), ui::readableDimming (0.3f), 0.01f);
         EXPECT_FALSE (c->isEnabled());
     }
     EXPECT_TRUE (cardA.getShapeKnob().isEnabled());

@@ -3,6 +3,7 @@
 
 #include "ui/sound/HostWrite.h"
 
+#include "ui/theme/HierarchyTier.h"
 #include "corvel/widgets/BypassToggleChip.h"
 #include "corvel/widgets/ChoiceDropdown.h"
 #include "corvel/widgets/Knob.h"
@@ -93,7 +94,7 @@ TEST_F (VoiceCards, BoundsAndFreshState)
     EXPECT_LE (lfo.getRetrigToggle().getRight(), lfo.getPowerButton().getX());
     EXPECT_GE (lfo.getRetrigToggle().getX(), lfo.getShapeBox().getRight());
     EXPECT_EQ (lfo.getTitleComponent().getStatusText(), "OFF");
-    EXPECT_NEAR (lfo.getTitleComponent().getAlpha(), 0.82f, 0.001f);
+    EXPECT_NEAR (lfo.getTitleComponent().getAlpha(), ui::readableDimming (0.82f), 0.001f);
     EXPECT_EQ (lfo.getRateField().valueText(), "1.00 Hz");
 
     EXPECT_EQ (drive.getThumbnail().getBounds(), R (16, 48, 296, 32));

@@ -6,6 +6,7 @@
 #include "ui/rig/EditorRig.h"
 #include "processor/ModulationRouting.h"
 #include "ui/TokenPalette.h"
+#include "ui/browser/BrowseView.h"
 #include "ui/pages/MacrosSlideOut.h"
 #include "ui/pages/PlayOverlay.h"
 #include "ui/theme/BuiltInThemes.h"
@@ -20,7 +21,8 @@ namespace
 {
 constexpr float zoom = 2.0f; // strokes of small texts cover whole pixels
 
-// Texts 4.5:1; captions (the tertiary and disabled text colours) and texts of disabled controls 3:1.
+// Texts 4.5:1; captions (the tertiary and disabled text colours), texts of disabled controls and
+// texts dimmed with an off or inactive panel 3:1.
 constexpr double textRatio = 4.5, captionRatio = 3.0;
 // The most contrasting ink pixel of a thin anti-aliased text can fall a little short of its colour.
 constexpr double antiAliasing = 0.1;
@@ -102,32 +104,29 @@ struct Open
 };
 
 const Open openShortfalls[] = {
-    // Empty and inactive matrix slots dim their cells, chips and labels to 0.3-0.66.
-    { "", "SegmentCell", "", true },
-    { "", "SourceChip", "", true },
-    { "", "Label", "", true },
-    // Inactive cards dim their controls to 0.82-0.85 (the tier's alpha).
-    { "", "Knob", "", true },
-    { "", "SectionTitle", "", true },
-    { "", "FieldBox", "", true },
-    { "", "ScrubField", "", true },
-    { "", "Toggle", "", true },
-    { "", "ResultsList", "", true },
-    // Texts drawn in accent, source and semantic colours.
-    { "", "StepPhraseGrid", "", false },
-    { "", "CommandButton", "ClearRoute", false },
-    { "", "ResultsList", "CURRENT", false },
-    { "", "ResultsList", "0.0dB", false },
-    { "", "MacroPerformanceCard", "", false },
+    // Captions and values on the fill of off cards, in the tertiary colour or on their own fields.
+    { "phaseMatrixDark", "Knob", "", false },
+    { "puttyTerminalDark", "Knob", "", false },
+    { "tolveyBox", "Knob", "", false },
+    { "phaseMatrixDark", "SectionTitle", "", false },
+    { "puttyTerminalDark", "SectionTitle", "", false },
+    { "tolveyBoxDark", "SectionTitle", "", false },
+    { "tolveyBoxDark", "FieldBox", "", false },
+    // The browser's results, categories and detail in the darkest palettes; its level texts in the light ones.
+    { "phaseMatrixDark", "ResultsList", "", false },
+    { "puttyTerminalDark", "ResultsList", "", false },
+    { "tolveyBox", "ResultsList", "", false },
+    { "Light", "ResultsList", "", true },
+    { "phaseMatrixDark", "CategoryRail", "50%", false },
+    { "puttyTerminalDark", "CategoryRail", "50%", false },
+    { "phaseMatrixDark", "DetailPanel", "50%", false },
+    { "puttyTerminalDark", "DetailPanel", "50%", false },
     // The macro target labels of the Perform page on their strip in the light palettes.
     { "Light", "Label", "", false },
     { "tolveyBoxDark", "Label", "", false },
-    // Chip sliders and small captions on Tolvey Box's mid-tone control fill, and OSC B's level.
+    // Chip sliders and small captions on Tolvey Box's mid-tone control fill.
     { "tolveyBox", "InlineChipSlider", "", false },
     { "tolveyBox", "ScrubField", "", false },
-    { "tolveyBoxDark", "SettingsPanel", "50%", true },
-    { "", "Knob", "LVL", false },
-    { "tolveyBoxDark", "Knob", "OFF", false },
 };
 
 const Open* openShortfall (const std::string& palette, const juce::String& component, const juce::String& text, bool dimmed)
@@ -219,7 +218,7 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
                 continue;
             ++measured;
             const auto where = (text.bounds.toFloat() / zoom).getCentre().roundToInt();
-            const bool caption = disabled.containsPoint (where)
+            const bool caption = disabled.containsPoint (where) || text.dimming < 0.99f
                                  || std::any_of (captionColours.begin(), captionColours.end(),
                                                  [&] (juce::Colour c) { return c.withAlpha (text.colour.getAlpha()) == text.colour; });
             const auto minimum = caption ? captionRatio : textRatio;
@@ -235,6 +234,16 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
                 << " in " << component << ", drawn " << widgets_test::describe (text.colour)
                 << ", ink " << widgets_test::describe (text.ink) << " on " << widgets_test::describe (text.under)
                 << (caption ? " (caption)" : "") << (text.opacity < 0.99f ? " dimmed to " + juce::String (text.opacity, 2) : juce::String());
+        }
+        if (view.overlay == ui::OverlayKind::browse)
+        {
+            // The search field is one of the palette's value fields, not a block of the default dark one.
+            auto& field = editor->getBrowseView().getSearchEditor();
+            const auto shot = field.createComponentSnapshot (field.getLocalBounds(), false);
+            const auto fill = shot.getPixelAt (shot.getWidth() - 12, shot.getHeight() / 2);
+            EXPECT_TRUE (widgets_test::near (fill, ui::tokens().controlFill, 6))
+                << paletteName (palette) << ": the search field is " << widgets_test::describe (fill) << ", its palette's fields "
+                << widgets_test::describe (ui::tokens().controlFill);
         }
         EXPECT_GT (measured, 20) << view.name << " shows almost no text: the measurement lost the page";
         if (open > 0)

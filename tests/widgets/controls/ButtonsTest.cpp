@@ -1,6 +1,7 @@
 // Command, chip, icon and tab buttons, the toggle, segment cells and the bypass chip.
 
 #include "corvel/widgets/BypassToggleChip.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/ChipButton.h"
 #include "corvel/widgets/CommandButton.h"
 #include "corvel/widgets/IconButton.h"
@@ -129,7 +130,11 @@ TEST (ButtonPainting, TextColoursFollowVariantStateAndTheme)
 
     CommandButton destructive ("Delete", ButtonVariant::destructive);
     destructive.setSize (120, 44);
-    EXPECT_GT (textPixels (destructive, ColourRole::semanticError), 5);
+    // The error colour, moved as far as its label needs to stand 4.5:1 on the command's fill.
+    const auto& theme = corvel::Theme::current();
+    const auto errorLabel = corvel::readableOn (probeColour (ColourRole::semanticError),
+                                                theme.colour (theme.surface (corvel::SurfaceKind::controlCommand).fill), 4.5);
+    EXPECT_GT (countPixelsNear (widgets_test::renderComponent (destructive), errorLabel, 8), 5);
     EXPECT_EQ (textPixels (destructive, ColourRole::textPrimary), 0);
 
     destructive.setState (juce::Button::buttonDown);

@@ -224,6 +224,7 @@ private:
         text.colour = colour;
         text.height = h;
         text.opacity = opacity;
+        text.dimming = layerOpacity;
         texts->push_back (text);
     }
 

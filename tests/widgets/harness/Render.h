@@ -85,6 +85,7 @@ struct InkedText
     juce::Colour colour;          // the colour it was drawn in, alpha included
     float height = 0.0f;          // its font height in the component's units
     float opacity = 1.0f;         // its colour's alpha times that of the layers it was drawn in
+    float dimming = 1.0f;         // the alpha of the layers alone: below 1 in a dimmed panel
     double contrast = 1.0;        // see paintedTexts
     juce::Colour ink, under;      // the pixel that gave the contrast, as painted and without texts
     bool shows = false;           // false when it is clipped away or lies under what is painted later

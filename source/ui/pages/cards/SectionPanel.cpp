@@ -15,7 +15,7 @@ void SectionPanel::applyActiveAlpha (bool active)
     auto* chip = getBypassChip();
     for (auto* child : getChildren())
         if (child != chip && ! ignoresParentAlpha (*child))
-            child->setAlpha (alpha);
+            dimTo (*child, alpha);
 }
 
 void SectionPanel::childrenChanged()

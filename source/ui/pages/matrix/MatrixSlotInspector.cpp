@@ -1,5 +1,6 @@
 #include "ui/pages/matrix/MatrixSlotInspector.h"
 
+#include "ui/theme/HierarchyTier.h"
 #include "processor/ModulationRouting.h"
 #include "ui/TokenPalette.h"
 #include "ui/pages/cards/ModulationWiring.h"
@@ -187,7 +188,7 @@ void MatrixSlotInspector::updateFromParameters()
     const bool content = matrix::slotHasContent (parameters, slot);
     clearButton.setVisible (content);
     clearButton.setEnabled (content);
-    setAlpha (matrix::slotState (parameters, slot) == matrix::SlotState::empty ? 0.92f : 1.0f);
+    dimTo (*this, matrix::slotState (parameters, slot) == matrix::SlotState::empty ? 0.92f : 1.0f);
     resized();
     repaint();
 }

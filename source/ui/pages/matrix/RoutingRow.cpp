@@ -1,5 +1,6 @@
 #include "ui/pages/matrix/RoutingRow.h"
 
+#include "ui/theme/HierarchyTier.h"
 #include "processor/ModulationRouting.h"
 #include "processor/ModulationTables.h"
 #include "ui/TokenPalette.h"
@@ -178,14 +179,14 @@ void RoutingRow::refreshState()
                                 && choiceParameterIndex (parameters, matrix::slotCurveId (slot)) <= 0;
     const bool showDepth = active || (needsRoute && (destinationIndex() > 0 || matrix::routeHasDepth (parameters, slot)));
 
-    sourceChip.setAlpha (active ? 1.0f : needsRoute ? 0.86f : 0.56f);
-    destination.setAlpha (active ? 1.0f : needsRoute ? 0.76f : 0.46f);
+    dimTo (sourceChip, active ? 1.0f : needsRoute ? 0.86f : 0.56f);
+    dimTo (destination, active ? 1.0f : needsRoute ? 0.76f : 0.46f);
     depthBar.setVisible (showDepth);
     depthBar.setAlpha (active ? 1.0f : showDepth ? 0.78f : 0.0f);
     const float modeAlpha = active ? 1.0f : plainModeCurve ? 0.3f : 0.66f;
     for (auto* control : { modeControl.get(), curveControl.get() })
         if (control != nullptr)
-            control->setAlpha (modeAlpha);
+            dimTo (*control, modeAlpha);
 
     refreshClearButton();
     repaint();

@@ -208,13 +208,13 @@ void LfoCard::onDepthChanged()
     setActive (! off);
     const auto style = hierarchyTierStyle (HierarchyTier::secondary);
     if (! ignoresParentAlpha (*title))
-        title->setAlpha (off ? style.inactiveChildAlpha : titleOnAlpha);
+        dimTo (*title, off ? style.inactiveChildAlpha : titleOnAlpha);
     for (juce::Component* c : { (juce::Component*) preview.get(), (juce::Component*) shapeBox.get(),
                                 (juce::Component*) syncSwitch.get(), (juce::Component*) retrigToggle.get(),
                                 (juce::Component*) rateField.get(), (juce::Component*) levelField.get(),
                                 (juce::Component*) phaseField.get() })
         if (c != nullptr && ! ignoresParentAlpha (*c))
-            c->setAlpha (off ? style.inactiveChildAlpha : style.activeChildAlpha);
+            dimTo (*c, off ? style.inactiveChildAlpha : style.activeChildAlpha);
     title->setStatusText (off ? "OFF" : "");
     if (powerButton != nullptr)
         powerButton->setToggleState (! off, juce::dontSendNotification);

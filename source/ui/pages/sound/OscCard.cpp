@@ -181,7 +181,7 @@ void OscCard::refreshWaveBinding()
         const bool showWidth = wave < 5 || wave == 9;
         pulseWidthField->setVisible (showWidth);
         pulseWidthField->setEnabled (showWidth);
-        pulseWidthField->setAlpha (off ? offChildAlpha : 1.0f);
+        dimTo (*pulseWidthField, off ? offChildAlpha : 1.0f);
     }
     resized();
 }
@@ -221,7 +221,7 @@ void OscCard::refreshRelationState()
                                 (juce::Component*) levelKnob.get(), (juce::Component*) waveStrip.get(),
                                 (juce::Component*) syncToggle.get() })
     {
-        c->setAlpha (cloned ? clonedControlAlpha : 1.0f);
+        dimTo (*c, cloned ? clonedControlAlpha : 1.0f);
         c->setEnabled (! cloned);
     }
 
@@ -256,7 +256,7 @@ void OscCard::refreshPowerState()
     const float childAlpha = off ? offChildAlpha : 1.0f;
     for (juce::Component* c : { (juce::Component*) title.get(), (juce::Component*) waveStrip.get(),
                                 (juce::Component*) shapeKnob.get(), (juce::Component*) pulseWidthField.get() })
-        c->setAlpha (childAlpha);
+        dimTo (*c, childAlpha);
     title->setStatusText (off ? "OFF" : "");
     powerButton->setToggleState (! off, juce::dontSendNotification);
     powerButton->setAlpha (1.0f);

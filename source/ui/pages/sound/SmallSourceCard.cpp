@@ -113,7 +113,7 @@ void SmallSourceCard::onLevelChanged()
     setActive (! off);
     for (auto* child : getChildren())
         if (! ignoresParentAlpha (*child))
-            child->setAlpha (off ? offChildAlpha : 1.0f);
+            dimTo (*child, off ? offChildAlpha : 1.0f);
     powerButton->setToggleState (! off, juce::dontSendNotification);
     repaint();
 }
