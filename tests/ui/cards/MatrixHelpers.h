@@ -43,8 +43,8 @@ inline bool closeMenuOnceOpen()
 
     // A menu in a process without a focused window closes itself at its first timer tick, and on a
     // loaded machine that tick can run within the same pump as the menu's opening. So the menu is
-    // looked for by a chain of posted checks: the queue is first in, first out, and the tick is
-    // posted only after the menu opened, so the check posted before the opening ran sees the menu.
+    // looked for by a chain of checks, each due before the menu's tick can be: the check waiting
+    // when the menu opens runs before that tick and sees the menu.
     struct Watch
     {
         bool seen = false, stopped = false;
@@ -56,8 +56,12 @@ inline bool closeMenuOnceOpen()
         if (auto w = weak.lock(); w != nullptr && ! w->stopped)
         {
             w->seen = w->seen || open();
+            // Posted again through a timer, never straight back into the queue: the queue's
+            // reader runs until the queue is empty, so a check that re-posted itself there would
+            // keep the X events that open the menu from ever being read. A timer due in a
+            // millisecond still runs ahead of the menu's own tick, which is started later.
             if (! w->seen)
-                juce::MessageManager::callAsync (w->check);
+                juce::Timer::callAfterDelay (1, w->check);
         }
     };
     juce::MessageManager::callAsync (watch->check);
