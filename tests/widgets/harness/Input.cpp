@@ -120,13 +120,17 @@ void XInput::click (juce::Point<int> p, int button)
 
 void XInput::drag (juce::Point<int> from, juce::Point<int> to, int steps)
 {
+    // As a hand does it: the pointer rests before the press and at the target before the release,
+    // so a loaded machine has read every move where it happened before the button changes.
     moveTo (from);
+    pumpMessages (30);
     pressButton();
     for (int i = 1; i <= steps; ++i)
     {
         moveTo (from + (to - from) * i / steps);
         pumpMessages (30);
     }
+    pumpMessages (60);
     releaseButton();
 }
 
