@@ -2,6 +2,7 @@
 
 #include "corvel/widgets/InlineValueEditor.h"
 #include "corvel/widgets/ScrollingPanelWheel.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Theme.h"
 #include "corvel/widgets/Typography.h"
 #include "corvel/widgets/ValueParsing.h"
@@ -118,8 +119,12 @@ void BipolarBar::paint (juce::Graphics& g)
     const float cx = x + half;
     const float ty = y + (h - 8.0f) * 0.5f;
 
-    g.setColour (role (ColourRole::borderSubtle));
+    const auto track = role (ColourRole::borderSubtle);
+    g.setColour (track);
     g.fillRoundedRectangle ({ x, ty, tw, 8.0f }, 2.0f);
+    // The depth is read from the fill against the track: where a palette gives both dark tones,
+    // the fill moves the least step that keeps it a visible mark.
+    const auto fill = readableOn (role (ColourRole::accentDisplay), track, 3.0);
 
     const bool focused = hasKeyboardFocus (false);
     if (interactive && (hovered || dragging || focused))
@@ -130,7 +135,7 @@ void BipolarBar::paint (juce::Graphics& g)
     }
 
     const float end = cx + value * half;
-    g.setColour (role (ColourRole::accentDisplay));
+    g.setColour (fill);
     g.fillRoundedRectangle ({ juce::jmin (cx, end), ty, std::abs (end - cx), 8.0f }, 2.0f);
 
     g.setColour (role (ColourRole::textMuted));
@@ -138,7 +143,7 @@ void BipolarBar::paint (juce::Graphics& g)
 
     if (! nearlyEqual (value, 0.0f))
     {
-        g.setColour (role (ColourRole::accentDisplay));
+        g.setColour (fill);
         g.fillRoundedRectangle ({ end - 1.0f, y + h * 0.5f - 11.0f, 2.0f, 22.0f }, 1.0f);
     }
 

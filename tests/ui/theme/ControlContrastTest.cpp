@@ -1,4 +1,5 @@
-// The texts and pointers of knobs and scrub fields, and the keys of the piano keyboard, stay readable in every built-in palette, dark
+// The texts and pointers of knobs and scrub fields, the fill of a depth bar, and the keys of the
+// piano keyboard, stay readable in every built-in palette, dark
 // and light, modulated or not, at the ends and the middle of the brightness and contrast the
 // settings allow: the editor's settings choose each palette, each state is painted on the card
 // surfaces and its pixels are read.
@@ -8,6 +9,7 @@
 #include "ui/theme/Oklab.h"
 #include "widgets/harness/Render.h"
 
+#include "corvel/widgets/BipolarBar.h"
 #include "corvel/widgets/Knob.h"
 #include "corvel/widgets/PianoKeyboard.h"
 #include "corvel/widgets/ScrubField.h"
@@ -179,6 +181,27 @@ TEST_F (ControlContrast, ScrubFieldTextsStandOutInEveryPaletteAndAdjustment)
         }
     }
 }
+TEST_F (ControlContrast, DepthBarFillStandsOutFromItsTrackInEveryPaletteAndAdjustment)
+{
+    widgets_test::ScopedLight noLight;
+    auto editor = openEditor();
+    for (const auto& c : everyCase())
+    {
+        applyCase (*editor, c);
+        SCOPED_TRACE (c.name());
+        corvel::widgets::BipolarBar bar;
+        bar.setShowsReadout (false);
+        bar.setTrackWidth (200);
+        bar.setSize (200, 24);
+        bar.setValue (0.6f);
+        const auto image = paintAtZoom (bar, ui::tokens().bgSurface);
+        const auto at = [&] (float x) { return image.getPixelAt (juce::roundToInt (x * zoom), juce::roundToInt (12.0f * zoom)); };
+        const auto filled = at (140.0f), empty = at (50.0f);
+        EXPECT_GE (ui::theme::contrastRatio (filled, empty), pointerMark)
+            << "fill " << widgets_test::describe (filled) << " on track " << widgets_test::describe (empty);
+    }
+}
+
 TEST_F (ControlContrast, PianoWhiteKeysAreLightAndTheirNamesStandOutInEveryPaletteAndAdjustment)
 {
     widgets_test::ScopedLight noLight;

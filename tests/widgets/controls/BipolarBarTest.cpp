@@ -1,6 +1,7 @@
 // The bipolar bar: signed amounts, gesture callbacks, typed entry.
 
 #include "corvel/widgets/BipolarBar.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "widgets/controls/ControlsSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,8 @@ TEST (BipolarBar, KeysAndWheelEditOnlyWhileInteractive)
 TEST (BipolarBar, PaintsTrackAmountHandleAndReadout)
 {
     widgets_test::ScopedTheme probe (widgets_test::makeProbeTheme());
-    const auto display = probeColour (ColourRole::accentDisplay);
+    // The amount shows in the display accent, moved as far as it must to stand out from the track.
+    const auto display = corvel::readableOn (probeColour (ColourRole::accentDisplay), probeColour (ColourRole::borderSubtle), 3.0);
     BipolarBar bar;
 
     bar.setValue (0.5f); // fills x 136 to 204
