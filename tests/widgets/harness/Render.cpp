@@ -106,7 +106,7 @@ public:
     void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
     {
         if (glyphs != nullptr)
-            glyphs->push_back (describe (glyphNumber, transform));
+            glyphs->push_back (noted (glyphNumber, transform));
         if (mode == Texts::leftOut)
             return;
         if (mode == Texts::asPainted)
@@ -146,7 +146,7 @@ public:
     static inline const juce::Colour markColour { 0xffff00ff };
 
 private:
-    DrawnGlyph describe (int glyphNumber, const juce::AffineTransform& transform)
+    DrawnGlyph noted (int glyphNumber, const juce::AffineTransform& transform)
     {
         const auto font = getFont();
         juce::Path outline;
