@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <utility>
 
 namespace vantrel::test
 {
@@ -231,7 +232,8 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
 
     for (const auto& view : views)
     {
-        if (! atDefaultSettings (palette) && std::find (std::begin (viewsAtExtremes), std::end (viewsAtExtremes), view.name) == std::end (viewsAtExtremes))
+        if (! atDefaultSettings (palette)
+            && std::find (std::begin (viewsAtExtremes), std::end (viewsAtExtremes), view.name) == std::end (viewsAtExtremes))
             continue;
         processor.setStateInformation (fresh.getData(), (int) fresh.getSize());
         editor->setOverlay (ui::OverlayKind::none);
@@ -287,24 +289,24 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (BuiltInPalettes, PageTextContrast,
-                          ::testing::ValuesIn ([] {
-                              std::vector<Palette> palettes;
-                              for (int row = 0; row < ui::theme::numBuiltInThemes; ++row)
-                                  for (const bool dark : { true, false })
-                                      palettes.push_back ({ row, dark });
-                              return palettes;
-                          }()),
+namespace
+{
+// Every built-in palette, dark and light, at each of these brightness and contrast settings.
+std::vector<Palette> builtInPalettesAt (std::initializer_list<std::pair<float, float>> settings)
+{
+    std::vector<Palette> palettes;
+    for (int row = 0; row < ui::theme::numBuiltInThemes; ++row)
+        for (const bool dark : { true, false })
+            for (const auto& [brightness, contrast] : settings)
+                palettes.push_back ({ row, dark, brightness, contrast });
+    return palettes;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (BuiltInPalettes, PageTextContrast, ::testing::ValuesIn (builtInPalettesAt ({ { 0.0f, 1.0f } })),
                           [] (const ::testing::TestParamInfo<Palette>& p) { return paletteName (p.param); });
 
 INSTANTIATE_TEST_SUITE_P (AtSettingExtremes, PageTextContrast,
-                          ::testing::ValuesIn ([] {
-                              std::vector<Palette> palettes;
-                              for (int row = 0; row < ui::theme::numBuiltInThemes; ++row)
-                                  for (const bool dark : { true, false })
-                                      for (const float brightness : { -0.1f, 0.1f })
-                                          palettes.push_back ({ row, dark, brightness, 0.8f });
-                              return palettes;
-                          }()),
+                          ::testing::ValuesIn (builtInPalettesAt ({ { -0.1f, 0.8f }, { 0.1f, 0.8f } })),
                           [] (const ::testing::TestParamInfo<Palette>& p) { return paletteName (p.param); });
 } // namespace vantrel::test
