@@ -7,6 +7,7 @@
 #include "ui/pages/cards/ModulationIndicators.h"
 #include "ui/settings/SettingsStore.h"
 #include "ui/theme/ThemeFiles.h"
+#include "ui/theme/ThemePalette.h"
 #include "ui/theme/Typography.h"
 
 #include "corvel/widgets/ConfirmDialog.h"
@@ -1130,15 +1131,14 @@ void Editor::paint (juce::Graphics& g)
     const auto ground = tokens().bgGround;
     if (backgroundCache.bounds != bounds || backgroundCache.colour != ground.getARGB())
     {
-        const bool dark = ground.getPerceivedBrightness() < 0.5f;
+        const auto [lifted, shaded] = theme::groundShades (ground);
         const auto centre = bounds.toFloat().getCentre();
         const auto radius = std::hypot ((float) bounds.getWidth(), (float) bounds.getHeight()) * 0.5f;
         backgroundCache.image = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false,
                                              juce::SoftwareImageType());
         juce::Graphics background (backgroundCache.image);
-        background.setGradientFill (juce::ColourGradient (ground.brighter (dark ? 0.06f : 0.015f), centre,
-                                                          ground.darker (dark ? 0.08f : 0.04f),
-                                                          centre + juce::Point<float> (0.0f, radius), true));
+        background.setGradientFill (
+            juce::ColourGradient (lifted, centre, shaded, centre + juce::Point<float> (0.0f, radius), true));
         background.fillAll();
         backgroundCache.bounds = bounds;
         backgroundCache.colour = ground.getARGB();

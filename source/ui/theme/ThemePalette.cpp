@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace vantrel::ui::theme
 {
@@ -219,6 +220,12 @@ juce::Colour atLightness (juce::Colour colour, double lightness)
 }
 } // namespace
 
+std::pair<juce::Colour, juce::Colour> groundShades (juce::Colour ground)
+{
+    const bool dark = ground.getPerceivedBrightness() < 0.5f;
+    return { ground.brighter (dark ? 0.06f : 0.015f), ground.darker (dark ? 0.08f : 0.04f) };
+}
+
 void keepTextsReadable()
 {
     bool changed = false;
@@ -228,20 +235,24 @@ void keepTextsReadable()
     const auto lifted = surface2.interpolatedWith (juce::Colours::white, 0.1f);
     const auto shaded = surface2.interpolatedWith (juce::Colours::black, 0.1f);
     const std::initializer_list<juce::Colour> grounds { surface, surface2, lifted, shaded };
-    const std::pair<const char*, double> rules[] = { { "text.primary", 4.5 },         { "text.secondary", 4.5 },
-                                                     { "indicator.modulation", 4.5 }, { "text.tertiary", 3.0 },
-                                                     { "text.disabled", 3.0 } };
-    for (const auto& [name, minimum] : rules)
+    // The wordmark is drawn in accent.brand on bg.ground, which the brightness setting moves.
+    const auto [groundLifted, groundShaded] = groundShades (token ("bg.ground"));
+    const std::initializer_list<juce::Colour> wordmarkGround { groundLifted, groundShaded };
+    const std::tuple<const char*, double, std::initializer_list<juce::Colour>> rules[] = {
+        { "text.primary", 4.5, grounds },  { "text.secondary", 4.5, grounds }, { "indicator.modulation", 4.5, grounds },
+        { "text.tertiary", 3.0, grounds }, { "text.disabled", 3.0, grounds },  { "accent.brand", 4.5, wordmarkGround }
+    };
+    for (const auto& [name, minimum, on] : rules)
     {
         auto& colour = token (name);
-        if (worstContrast (colour, grounds) >= minimum)
+        if (worstContrast (colour, on) >= minimum)
             continue;
 
         // The side the text is on, unless only the other one can reach the ratio.
         const auto L = oklabFromColour (colour).L;
         const auto surfaceL = (oklabFromColour (surface).L + oklabFromColour (surface2).L) / 2.0;
         auto target = L >= surfaceL ? 1.0 : 0.0;
-        if (worstContrast (atLightness (colour, target), grounds) < minimum)
+        if (worstContrast (atLightness (colour, target), on) < minimum)
             target = 1.0 - target;
 
         // The least move from L towards the target that reaches the ratio.
@@ -249,7 +260,7 @@ void keepTextsReadable()
         for (int step = 0; step < 24; ++step)
         {
             const auto mid = (near + far) / 2.0;
-            if (worstContrast (atLightness (colour, mid), grounds) >= minimum)
+            if (worstContrast (atLightness (colour, mid), on) >= minimum)
                 far = mid;
             else
                 near = mid;

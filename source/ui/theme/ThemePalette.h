@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <utility>
 
 /*  The theme engine's view of the process-wide token palette (ui/TokenPalette.h): a theme is 44
     colours in a fixed order; writing one rewrites the theme variables of `tokens()` and derives
@@ -57,6 +58,10 @@ juce::String tokenNameFor (juce::Colour colour);
     within 0.0001 of 0 and contrast within 0.0001 of 1 change nothing. */
 void adjustPalette (float brightness, float contrast);
 
+/** The lightest and the darkest the editor paints its ground of this colour: lifted at the centre,
+    shaded towards the corners. */
+std::pair<juce::Colour, juce::Colour> groundShades (juce::Colour ground);
+
 /** Keeps the texts that controls draw readable on the surfaces they sit on (bg.surface, and
     bg.surface2 with the shading of value controls, 10 % towards white and towards black, and the
     fill of off and inactive panels, control.fillInactive): text.primary, text.secondary and
@@ -64,6 +69,7 @@ void adjustPalette (float brightness, float contrast);
     control.fillInactive that those texts cannot read on moves in OKLab lightness away from them, by
     the least that lets them; then a token short of its ratio moves in OKLab lightness, keeping its
     hue, by the least that reaches the ratio (towards black or white, whichever side can reach it).
-    Colours that have their ratio stay exactly as they are. */
+    accent.brand, the wordmark's colour, keeps 4.5:1 in the same way on bg.ground as the editor
+    shades it. Colours that have their ratio stay exactly as they are. */
 void keepTextsReadable();
 } // namespace vantrel::ui::theme

@@ -12,8 +12,10 @@
 #include "ui/theme/BuiltInThemes.h"
 #include "widgets/harness/Render.h"
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
+#include <utility>
 
 namespace vantrel::test
 {
@@ -31,11 +33,18 @@ struct Palette
 {
     int row;
     bool dark;
+    float brightness = 0.0f, contrast = 1.0f; // the settings panel's appearance adjustment
 };
+
+bool atDefaultSettings (const Palette& p) { return p.brightness == 0.0f && p.contrast == 1.0f; }
 
 std::string paletteName (const Palette& p)
 {
-    return std::string (ui::theme::builtInThemeAt (p.row).id) + (p.dark ? "Dark" : "Light");
+    // The settings' words name neither appearance, so a row naming one does not match the other.
+    const auto setting = [] (const char* what, float value, float neutral)
+    { return value == neutral ? std::string() : what + std::string (value > neutral ? "Up" : "Down"); };
+    return std::string (ui::theme::builtInThemeAt (p.row).id) + (p.dark ? "Dark" : "Light")
+           + setting ("Brightness", p.brightness, 0.0f) + setting ("Contrast", p.contrast, 1.0f);
 }
 
 struct View
@@ -91,6 +100,12 @@ const View views[] = {
     { "Settings", ui::MainPage::sound, ui::OverlayKind::settings, {} },
 };
 
+// At the extremes of the brightness and contrast settings, the views that between them show every
+// kind of surface. The least contrast moves the texts towards their surfaces, and either extreme of
+// brightness moves the surfaces away from the colours that stay: every text short at the most
+// contrast is short at the least too.
+const std::string viewsAtExtremes[] = { "Sound with every source on", "Perform with unison", "Effects", "Browser", "Settings" };
+
 // Texts still short of their ratio, each drawn by a component of this type (its type name holds the
 // text), in these palettes (empty: any), with this text (empty: any), and only while dimmed with
 // their panel when so marked. They are listed, not failed, until their colours are mended; any
@@ -127,6 +142,19 @@ const Open openShortfalls[] = {
     // Chip sliders and small captions on Tolvey Box's mid-tone control fill.
     { "tolveyBox", "InlineChipSlider", "", false },
     { "tolveyBox", "ScrubField", "", false },
+    // At the least contrast with the most or least brightness the same families fall short in more
+    // palettes: captions, chips and fields on the fill of off cards and on control fills (the SYNC
+    // toggle of an off effect card among them), the browser's level texts and percentages, and the
+    // macro target labels.
+    { "DarkBrightnessDown", "SectionTitle", "", false },
+    { "DarkBrightnessDown", "FieldBox", "", false },
+    { "DarkBrightnessDown", "Toggle", "SYNC", false },
+    { "LightBrightness", "InlineChipSlider", "", false },
+    { "BrightnessDown", "ScrubField", "", false },
+    { "ContrastDown", "ResultsList", "", false },
+    { "ContrastDown", "CategoryRail", "50%", false },
+    { "ContrastDown", "DetailPanel", "50%", false },
+    { "DarkBrightnessDown", "Label", "", false },
 };
 
 const Open* openShortfall (const std::string& palette, const juce::String& component, const juce::String& text, bool dimmed)
@@ -194,9 +222,19 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
 
     editor->getSettingsPanel().onAppearanceModeChanged (palette.dark ? "dark" : "light");
     editor->selectTheme (ui::theme::builtInThemeAt (palette.row).id);
+    if (! atDefaultSettings (palette))
+    {
+        // As the user sets them: the panel's sliders, whose changes the editor applies to the palette.
+        auto& settings = editor->getSettingsPanel();
+        settings.getBrightnessSlider().setValue (palette.brightness, juce::sendNotificationSync);
+        settings.getContrastSlider().setValue (palette.contrast, juce::sendNotificationSync);
+    }
 
     for (const auto& view : views)
     {
+        if (! atDefaultSettings (palette)
+            && std::find (std::begin (viewsAtExtremes), std::end (viewsAtExtremes), view.name) == std::end (viewsAtExtremes))
+            continue;
         processor.setStateInformation (fresh.getData(), (int) fresh.getSize());
         editor->setOverlay (ui::OverlayKind::none);
         editor->setActivePage (view.page);
@@ -251,13 +289,24 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (BuiltInPalettes, PageTextContrast,
-                          ::testing::ValuesIn ([] {
-                              std::vector<Palette> palettes;
-                              for (int row = 0; row < ui::theme::numBuiltInThemes; ++row)
-                                  for (const bool dark : { true, false })
-                                      palettes.push_back ({ row, dark });
-                              return palettes;
-                          }()),
+namespace
+{
+// Every built-in palette, dark and light, at each of these brightness and contrast settings.
+std::vector<Palette> builtInPalettesAt (std::initializer_list<std::pair<float, float>> settings)
+{
+    std::vector<Palette> palettes;
+    for (int row = 0; row < ui::theme::numBuiltInThemes; ++row)
+        for (const bool dark : { true, false })
+            for (const auto& [brightness, contrast] : settings)
+                palettes.push_back ({ row, dark, brightness, contrast });
+    return palettes;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (BuiltInPalettes, PageTextContrast, ::testing::ValuesIn (builtInPalettesAt ({ { 0.0f, 1.0f } })),
+                          [] (const ::testing::TestParamInfo<Palette>& p) { return paletteName (p.param); });
+
+INSTANTIATE_TEST_SUITE_P (AtSettingExtremes, PageTextContrast,
+                          ::testing::ValuesIn (builtInPalettesAt ({ { -0.1f, 0.8f }, { 0.1f, 0.8f } })),
                           [] (const ::testing::TestParamInfo<Palette>& p) { return paletteName (p.param); });
 } // namespace vantrel::test

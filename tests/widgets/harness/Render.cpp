@@ -73,83 +73,43 @@ juce::Image renderComponent (juce::Component& component, juce::Colour background
 
 namespace
 {
-class GlyphRecorder final : public juce::LowLevelGraphicsSoftwareRenderer
+bool namesCharacter (int glyph) { return glyph > 0 && glyph < 0x110000; }
+
+// One glyph as the renderer drew it: what a caller sees of it, and where and how its ink landed.
+struct DrawnGlyph
 {
-public:
-    GlyphRecorder (const juce::Image& image, std::vector<PaintedGlyph>& out)
-        : juce::LowLevelGraphicsSoftwareRenderer (image), glyphs (out)
-    {
-    }
-
-    void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
-    {
-        const auto font = getFont();
-        juce::Path outline;
-        if (auto face = font.getTypefacePtr())
-            face->getOutlineForGlyph (glyphNumber, outline);
-        // As the renderer places it: the outline at the font's size, then where the text put it.
-        const auto area = outline.getBoundsTransformed (
-            juce::AffineTransform::scale (font.getHeight() * font.getHorizontalScale(), font.getHeight()).followedBy (transform));
-        glyphs.push_back ({ glyphNumber, font, area, getClipBounds() });
-        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
-    }
-
-private:
-    std::vector<PaintedGlyph>& glyphs;
+    PaintedGlyph painted;          // in the painting component's coordinates
+    juce::Rectangle<int> inImage;  // the pixels its outline covers, a pixel's margin around
+    bool hasOutline = false;       // false for a glyph that draws nothing (a space)
+    juce::Colour colour;           // its fill colour, transparent when the fill is not a colour
+    float opacity = 1.0f;          // the fill's alpha times that of the layers it was drawn in
+    float layerOpacity = 1.0f;     // the alpha of the layers alone
 };
-} // namespace
 
-std::vector<PaintedGlyph> paintedGlyphs (juce::Component& component)
-{
-    std::vector<PaintedGlyph> glyphs;
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true,
-                       juce::SoftwareImageType());
-    GlyphRecorder recorder (image, glyphs);
-    juce::Graphics g (recorder);
-    component.paintEntireComponent (g, true);
-    return glyphs;
-}
-
-std::vector<PaintedGlyph> glyphsPaintedBy (juce::Component& component, float scale)
-{
-    std::vector<PaintedGlyph> glyphs;
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) component.getWidth() * scale)),
-                       juce::jmax (1, juce::roundToInt ((float) component.getHeight() * scale)), true,
-                       juce::SoftwareImageType());
-    GlyphRecorder recorder (image, glyphs);
-    juce::Graphics g (recorder);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.reduceClipRegion (component.getLocalBounds());
-    component.paint (g);
-    component.paintOverChildren (g);
-    return glyphs;
-}
-
-namespace
-{
-// Paints as the software renderer does, and in its passes leaves texts out or marks them.
-class TextPass final : public juce::LowLevelGraphicsSoftwareRenderer
+// Paints as the software renderer does and notes every glyph drawn; its passes can leave the
+// glyphs out or draw them in a marking colour.
+class GlyphRenderer final : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:
-    enum class Mode
+    enum class Texts
     {
         asPainted,
-        withoutTexts,
+        leftOut,
         marked
     };
 
-    TextPass (const juce::Image& image, Mode passMode, std::vector<InkedText>* record)
-        : juce::LowLevelGraphicsSoftwareRenderer (image), mode (passMode), texts (record)
+    GlyphRenderer (const juce::Image& image, Texts textMode, std::vector<DrawnGlyph>* record)
+        : juce::LowLevelGraphicsSoftwareRenderer (image), mode (textMode), glyphs (record)
     {
     }
 
     void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
     {
-        if (texts != nullptr)
-            note (glyphNumber, transform);
-        if (mode == Mode::withoutTexts)
+        if (glyphs != nullptr)
+            glyphs->push_back (noted (glyphNumber, transform));
+        if (mode == Texts::leftOut)
             return;
-        if (mode == Mode::asPainted)
+        if (mode == Texts::asPainted)
         {
             juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
             return;
@@ -186,67 +146,127 @@ public:
     static inline const juce::Colour markColour { 0xffff00ff };
 
 private:
-    void note (int glyphNumber, const juce::AffineTransform& transform)
+    DrawnGlyph noted (int glyphNumber, const juce::AffineTransform& transform)
     {
-        const auto& font = getFont();
+        const auto font = getFont();
         juce::Path outline;
-        font.getTypefacePtr()->getOutlineForGlyph (glyphNumber, outline);
-        if (outline.isEmpty())
-            return; // a space: it neither draws nor ends the text
-        const auto h = font.getHeight();
-        const auto toImage = stack->transform.getTransformWith (
-            juce::AffineTransform::scale (h * font.getHorizontalScale(), h).followedBy (transform));
-        const auto box = (outline.getBoundsTransformed (toImage) + layerOffset).getSmallestIntegerContainer().expanded (1);
-        const auto colour = stack->fillType.isColour() ? stack->fillType.colour : juce::Colours::transparentBlack;
-        const auto opacity = layerOpacity * (stack->fillType.isColour() ? colour.getFloatAlpha() : stack->fillType.getOpacity());
-        const auto character = glyphNumber > 0 && glyphNumber < 0x110000
-                                   ? juce::String::charToString ((juce::juce_wchar) glyphNumber)
-                                   : juce::String ("?");
-
-        // The same text goes on while colour and size stay and the glyph follows on the same line.
-        if (! texts->empty())
-        {
-            auto& last = texts->back();
-            const auto gap = box.getX() - last.bounds.getRight();
-            const auto lineHeight = (float) last.bounds.getHeight();
-            if (last.colour == colour && juce::approximatelyEqual (last.height, h)
-                && std::abs (box.getCentreY() - last.bounds.getCentreY()) < lineHeight / 2.0f
-                && gap < juce::roundToInt (lineHeight) && gap > -juce::roundToInt (lineHeight))
-            {
-                last.text << character;
-                last.bounds = last.bounds.getUnion (box);
-                return;
-            }
-        }
-        InkedText text;
-        text.text = character;
-        text.bounds = box;
-        text.colour = colour;
-        text.height = h;
-        text.opacity = opacity;
-        text.dimming = layerOpacity;
-        texts->push_back (text);
+        if (auto face = font.getTypefacePtr())
+            face->getOutlineForGlyph (glyphNumber, outline);
+        // As the renderer places it: the outline at the font's size, then where the text put it.
+        const auto placed = juce::AffineTransform::scale (font.getHeight() * font.getHorizontalScale(), font.getHeight())
+                                .followedBy (transform);
+        const auto& fill = stack->fillType;
+        DrawnGlyph drawn;
+        drawn.painted = { glyphNumber, font, outline.getBoundsTransformed (placed), getClipBounds() };
+        drawn.inImage = (outline.getBoundsTransformed (stack->transform.getTransformWith (placed)) + layerOffset)
+                            .getSmallestIntegerContainer()
+                            .expanded (1);
+        drawn.hasOutline = ! outline.isEmpty();
+        drawn.colour = fill.isColour() ? fill.colour : juce::Colours::transparentBlack;
+        drawn.opacity = layerOpacity * (fill.isColour() ? fill.colour.getFloatAlpha() : fill.getOpacity());
+        drawn.layerOpacity = layerOpacity;
+        return drawn;
     }
 
-    Mode mode;
-    std::vector<InkedText>* texts;
+    Texts mode;
+    std::vector<DrawnGlyph>* glyphs;
     float layerOpacity = 1.0f;
     juce::Point<float> layerOffset;
     std::vector<std::pair<float, juce::Point<float>>> layers;
 };
 
-juce::Image paintPass (juce::Component& component, float zoom, juce::Colour background, TextPass::Mode mode,
-                       std::vector<InkedText>* record)
+// An image of the component's size through the scale, painted by the routine with glyphs noted.
+juce::Image paintGlyphs (juce::Component& component, float scale, GlyphRenderer::Texts mode, std::vector<DrawnGlyph>* record,
+                         const std::function<void (juce::Graphics&)>& paint)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) component.getWidth() * zoom)),
-                       juce::jmax (1, juce::roundToInt ((float) component.getHeight() * zoom)), true,
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) component.getWidth() * scale)),
+                       juce::jmax (1, juce::roundToInt ((float) component.getHeight() * scale)), true,
                        juce::SoftwareImageType());
-    TextPass pass (image, mode, record);
-    juce::Graphics g (pass);
-    g.fillAll (background);
-    g.addTransform (juce::AffineTransform::scale (zoom));
-    component.paintEntireComponent (g, false);
+    GlyphRenderer renderer (image, mode, record);
+    juce::Graphics g (renderer);
+    paint (g);
     return image;
+}
+
+std::vector<PaintedGlyph> glyphsOf (const std::vector<DrawnGlyph>& drawn)
+{
+    std::vector<PaintedGlyph> glyphs;
+    glyphs.reserve (drawn.size());
+    for (const auto& glyph : drawn)
+        glyphs.push_back (glyph.painted);
+    return glyphs;
+}
+} // namespace
+
+std::vector<PaintedGlyph> paintedGlyphs (juce::Component& component)
+{
+    std::vector<DrawnGlyph> drawn;
+    paintGlyphs (component, 1.0f, GlyphRenderer::Texts::asPainted, &drawn,
+                 [&component] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
+    return glyphsOf (drawn);
+}
+
+std::vector<PaintedGlyph> glyphsPaintedBy (juce::Component& component, float scale)
+{
+    std::vector<DrawnGlyph> drawn;
+    paintGlyphs (component, scale, GlyphRenderer::Texts::asPainted, &drawn, [&component, scale] (juce::Graphics& g) {
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (component.getLocalBounds());
+        component.paint (g);
+        component.paintOverChildren (g);
+    });
+    return glyphsOf (drawn);
+}
+
+namespace
+{
+juce::Image paintPass (juce::Component& component, float zoom, juce::Colour background, GlyphRenderer::Texts mode,
+                       std::vector<DrawnGlyph>* record)
+{
+    return paintGlyphs (component, zoom, mode, record, [&component, zoom, background] (juce::Graphics& g) {
+        g.fillAll (background);
+        g.addTransform (juce::AffineTransform::scale (zoom));
+        component.paintEntireComponent (g, false);
+    });
+}
+
+// Glyphs drawn one after another go on one text while colour and size stay and each follows on the
+// same line.
+std::vector<InkedText> textsOf (const std::vector<DrawnGlyph>& drawn)
+{
+    std::vector<InkedText> texts;
+    for (const auto& glyph : drawn)
+    {
+        if (! glyph.hasOutline)
+            continue; // a space: it neither draws nor ends the text
+        const auto character = namesCharacter (glyph.painted.glyph) ? juce::String::charToString ((juce::juce_wchar) glyph.painted.glyph)
+                                                                    : juce::String ("?");
+        const auto& box = glyph.inImage;
+        const auto h = glyph.painted.font.getHeight();
+        if (! texts.empty())
+        {
+            auto& last = texts.back();
+            const auto gap = box.getX() - last.bounds.getRight();
+            const auto lineHeight = (float) last.bounds.getHeight();
+            if (last.colour == glyph.colour && juce::approximatelyEqual (last.height, h)
+                && std::abs (box.getCentreY() - last.bounds.getCentreY()) < lineHeight / 2.0f
+                && gap < juce::roundToInt (lineHeight) && gap > -juce::roundToInt (lineHeight))
+            {
+                last.text << character;
+                last.bounds = last.bounds.getUnion (box);
+                continue;
+            }
+        }
+        InkedText text;
+        text.text = character;
+        text.bounds = box;
+        text.colour = glyph.colour;
+        text.height = h;
+        text.opacity = glyph.opacity;
+        text.dimming = glyph.layerOpacity;
+        texts.push_back (text);
+    }
+    return texts;
 }
 
 bool differs (juce::Colour a, juce::Colour b)
@@ -257,7 +277,7 @@ bool differs (juce::Colour a, juce::Colour b)
 // How much of the marking colour a pixel shows over what lies under it, 0 to 1.
 float markShown (juce::Colour marked, juce::Colour under)
 {
-    const auto mark = TextPass::markColour;
+    const auto mark = GlyphRenderer::markColour;
     const auto channel = [] (juce::Colour c, int i) { return i == 0 ? c.getRed() : i == 1 ? c.getGreen() : c.getBlue(); };
     int best = 0;
     for (int i = 1; i < 3; ++i)
@@ -270,10 +290,11 @@ float markShown (juce::Colour marked, juce::Colour under)
 
 std::vector<InkedText> paintedTexts (juce::Component& component, float zoom, juce::Colour background)
 {
-    std::vector<InkedText> texts;
-    const auto painted = paintPass (component, zoom, background, TextPass::Mode::asPainted, &texts);
-    const auto bare = paintPass (component, zoom, background, TextPass::Mode::withoutTexts, nullptr);
-    const auto marked = paintPass (component, zoom, background, TextPass::Mode::marked, nullptr);
+    std::vector<DrawnGlyph> drawn;
+    const auto painted = paintPass (component, zoom, background, GlyphRenderer::Texts::asPainted, &drawn);
+    const auto bare = paintPass (component, zoom, background, GlyphRenderer::Texts::leftOut, nullptr);
+    const auto marked = paintPass (component, zoom, background, GlyphRenderer::Texts::marked, nullptr);
+    auto texts = textsOf (drawn);
 
     for (auto& text : texts)
     {
@@ -309,7 +330,7 @@ juce::String paintedText (juce::Component& component)
 {
     juce::String text;
     for (const auto& painted : paintedGlyphs (component))
-        if (painted.glyph > 0 && painted.glyph < 0x110000)
+        if (namesCharacter (painted.glyph))
             text << juce::String::charToString ((juce::juce_wchar) painted.glyph);
     return text;
 }
