@@ -5,6 +5,7 @@
 #include "ui/MacroRing.h"
 #include "ui/TokenPalette.h"
 #include "ui/theme/IconSet.h"
+#include "ui/theme/Recolour.h"
 #include "corvel/widgets/Typography.h"
 
 #include <cmath>
@@ -43,6 +44,7 @@ MacroPerformanceCard::MacroPerformanceCard (VantrelAudioProcessor& p, int index)
     nameLabel.setEditable (true, true, false);
     nameLabel.setJustificationType (juce::Justification::centred);
     nameLabel.setColour (juce::Label::textColourId, palette.textPrimary);
+    nameLabel.getProperties().set (theme::labelTokenProperty(), "text.primary");
     nameLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     nameLabel.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
     nameLabel.setColour (juce::Label::textWhenEditingColourId, palette.textPrimary);
