@@ -278,7 +278,8 @@ public:
             corvel::paint::ControlSurfaceState surface;
             surface.variant = static_cast<int> (corvel::paint::SurfaceVariant::statusChip);
             corvel::paint::drawControlSurface (g, chip.toFloat(), surface);
-            typography::drawText (g, TextRole::bodySmall, "CURRENT", chip.reduced (4, 0).toFloat(), corvel::readableOn (palette.accentLive, palette.controlFillActive, 4.5), juce::Justification::centred);
+            // A status chip is filled with the overlay surface, whatever the row under it.
+            typography::drawText (g, TextRole::bodySmall, "CURRENT", chip.reduced (4, 0).toFloat(), corvel::readableOn (palette.accentLive, role (corvel::ColourRole::surfaceOverlay), 4.5), juce::Justification::centred);
         }
 
         const auto text = entry.available ? palette.textPrimary : palette.textDisabled;
@@ -613,6 +614,8 @@ BrowseView::BrowseView (VantrelAudioProcessor& processor, presenters::PresetCata
 {
     setTitle ("Preset browser");
     setWantsKeyboardFocus (true);
+    // It covers the page it opens over, which is then not painted under it at all.
+    setOpaque (true);
     impl = std::make_unique<Impl> (*this, processor, presenter);
     addAndMakeVisible (*impl);
 }
@@ -631,7 +634,7 @@ void BrowseView::catalogueChanged()
         impl->resultsList.setSelected (selected);
 }
 
-void BrowseView::paint (juce::Graphics& g) { g.fillAll (tokens().bgGround); }
+void BrowseView::paint (juce::Graphics& g) { g.fillAll (tokens().bgGround.withAlpha (1.0f)); }
 
 void BrowseView::resized() { impl->setBounds (getLocalBounds()); }
 

@@ -5,6 +5,7 @@
 #include "ui/MacroRing.h"
 #include "ui/TokenPalette.h"
 #include "ui/theme/IconSet.h"
+#include "ui/theme/Recolour.h"
 #include "corvel/widgets/Typography.h"
 
 #include <cmath>
@@ -43,11 +44,20 @@ MacroPerformanceCard::MacroPerformanceCard (VantrelAudioProcessor& p, int index)
     nameLabel.setEditable (true, true, false);
     nameLabel.setJustificationType (juce::Justification::centred);
     nameLabel.setColour (juce::Label::textColourId, palette.textPrimary);
+    nameLabel.getProperties().set (theme::labelTokenProperty(), "text.primary");
     nameLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     nameLabel.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
-    nameLabel.setColour (juce::Label::textWhenEditingColourId, palette.textPrimary);
-    nameLabel.setColour (juce::Label::backgroundWhenEditingColourId, palette.bgSurface2);
-    nameLabel.setColour (juce::Label::outlineWhenEditingColourId, palette.accentSelection);
+    // The name is edited in the palette of the moment, not in the one the card was made under.
+    nameLabel.onEditorShow = [this] {
+        if (auto* editor = nameLabel.getCurrentTextEditor())
+        {
+            const auto& now = tokens();
+            editor->setColour (juce::TextEditor::textColourId, now.textPrimary);
+            editor->setColour (juce::TextEditor::backgroundColourId, now.bgSurface2);
+            editor->setColour (juce::TextEditor::focusedOutlineColourId, now.accentSelection);
+            editor->applyColourToAllText (now.textPrimary);
+        }
+    };
     nameLabel.setFont (corvel::typography::font (corvel::TextStyle::eyebrow).withExtraKerningFactor (0.08f));
     nameLabel.setTooltip ("Macro name");
     nameLabel.onTextChange = [this] { processor.setMacroName (macroIndex, nameLabel.getText().trim()); };

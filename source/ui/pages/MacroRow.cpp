@@ -6,6 +6,7 @@
 #include "ui/TokenPalette.h"
 #include "ui/pages/MacroPerformanceCard.h"
 #include "ui/theme/IconSet.h"
+#include "ui/theme/Recolour.h"
 #include "corvel/widgets/Typography.h"
 
 namespace vantrel::ui::widgets
@@ -54,8 +55,7 @@ MacroRow::MacroRow (VantrelAudioProcessor& p, int index)
     nameLabel.setEditable (true, true, false);
     nameLabel.setJustificationType (juce::Justification::centredLeft);
     nameLabel.setColour (juce::Label::textColourId, palette.textPrimary);
-    nameLabel.setColour (juce::Label::backgroundColourId, palette.bgSurface2.withAlpha (0.72f));
-    nameLabel.setColour (juce::Label::outlineColourId, palette.borderHair.withAlpha (0.72f));
+    nameLabel.getProperties().set (theme::labelTokenProperty(), "text.primary");
     nameLabel.setFont (corvel::typography::font (corvel::TextStyle::label));
     nameLabel.setTooltip ("Macro name");
     nameLabel.onTextChange = [this] { processor.setMacroName (macroIndex, nameLabel.getText().trim()); };
@@ -227,6 +227,16 @@ void MacroRow::paint (juce::Graphics& g)
     g.setColour (palette.borderHair.withAlpha (0.64f));
     g.drawRoundedRectangle (bounds.reduced (0.5f), 2.0f, 1.0f);
     const auto layout = computeMacroRowLayout (getLocalBounds());
+    // The name field is filled here, in the palette of the moment: a colour given to the label
+    // itself would stay that of the palette it was made under.
+    if (nameLabel.isVisible())
+    {
+        const auto field = nameLabel.getBounds().toFloat();
+        g.setColour (palette.bgSurface2.withAlpha (0.72f));
+        g.fillRect (field);
+        g.setColour (palette.borderHair.withAlpha (0.72f));
+        g.drawRect (field, 1.0f);
+    }
     corvel::typography::drawText (g, corvel::TextStyle::label, "M" + juce::String (macroIndex + 1), layout.badge.toFloat(),
                                   palette.textSecondary, juce::Justification::centredLeft);
     g.setColour (macroAccentColour (macroIndex));

@@ -154,6 +154,37 @@ TEST_F (EditorRig, PerformPageHeaderActionsAndVariation)
     processor().setPreviewLoopRunning (false);
 }
 
+// The macro names are labels made under the palette the editor opened with; after a change to the
+// light appearance they show, and are edited, in the new palette's colours.
+TEST_F (EditorRig, MacroNamesTakeThePaletteChosenAfterThem)
+{
+    auto editor = openEditor();
+    editor->setActivePage (ui::MainPage::perform);
+    auto* page = dynamic_cast<MacrosSlideOut*> (editor->getWorkspace().getPageComponent (1));
+    ASSERT_NE (page, nullptr);
+    const auto darkField = ui::tokens().bgSurface2;
+    editor->getSettingsPanel().onAppearanceModeChanged ("light");
+    const auto& palette = ui::tokens();
+    ASSERT_NE (palette.bgSurface2, darkField);
+
+    for (int m = 0; m < 4; ++m)
+    {
+        auto& row = page->getInspector().getRow (m).getNameLabel();
+        EXPECT_EQ (row.findColour (juce::Label::textColourId), palette.textPrimary) << "row " << m;
+        EXPECT_TRUE (row.findColour (juce::Label::backgroundColourId).isTransparent()) << "row " << m;
+
+        auto& name = page->getCard (m).getNameLabel();
+        EXPECT_EQ (name.findColour (juce::Label::textColourId), palette.textPrimary) << "card " << m;
+        name.showEditor();
+        auto* field = name.getCurrentTextEditor();
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->findColour (juce::TextEditor::backgroundColourId), palette.bgSurface2) << "card " << m;
+        EXPECT_EQ (field->findColour (juce::TextEditor::focusedOutlineColourId), palette.accentSelection) << "card " << m;
+        EXPECT_EQ (field->findColour (juce::TextEditor::textColourId), palette.textPrimary) << "card " << m;
+        name.hideEditor (true);
+    }
+}
+
 TEST (PerformControls, EnableRulesFormattersAndParsers)
 {
     VantrelAudioProcessor processor;

@@ -127,18 +127,6 @@ const Open openShortfalls[] = {
     { "puttyTerminalDark", "SectionTitle", "", false },
     { "tolveyBoxDark", "SectionTitle", "", false },
     { "tolveyBoxDark", "FieldBox", "", false },
-    // The browser's results, categories and detail in the darkest palettes; its level texts in the light ones.
-    { "phaseMatrixDark", "ResultsList", "", false },
-    { "puttyTerminalDark", "ResultsList", "", false },
-    { "tolveyBox", "ResultsList", "", false },
-    { "Light", "ResultsList", "", true },
-    { "phaseMatrixDark", "CategoryRail", "50%", false },
-    { "puttyTerminalDark", "CategoryRail", "50%", false },
-    { "phaseMatrixDark", "DetailPanel", "50%", false },
-    { "puttyTerminalDark", "DetailPanel", "50%", false },
-    // The macro target labels of the Perform page on their strip in the light palettes.
-    { "Light", "Label", "", false },
-    { "tolveyBoxDark", "Label", "", false },
     // Chip sliders and small captions on Tolvey Box's mid-tone control fill.
     { "tolveyBox", "InlineChipSlider", "", false },
     { "tolveyBox", "ScrubField", "", false },
