@@ -132,17 +132,12 @@ const Open openShortfalls[] = {
     { "tolveyBox", "ScrubField", "", false },
     // At the least contrast with the most or least brightness the same families fall short in more
     // palettes: captions, chips and fields on the fill of off cards and on control fills (the SYNC
-    // toggle of an off effect card among them), the browser's level texts and percentages, and the
-    // macro target labels.
+    // toggle of an off effect card among them).
     { "DarkBrightnessDown", "SectionTitle", "", false },
     { "DarkBrightnessDown", "FieldBox", "", false },
     { "DarkBrightnessDown", "Toggle", "SYNC", false },
     { "LightBrightness", "InlineChipSlider", "", false },
     { "BrightnessDown", "ScrubField", "", false },
-    { "ContrastDown", "ResultsList", "", false },
-    { "ContrastDown", "CategoryRail", "50%", false },
-    { "ContrastDown", "DetailPanel", "50%", false },
-    { "DarkBrightnessDown", "Label", "", false },
 };
 
 const Open* openShortfall (const std::string& palette, const juce::String& component, const juce::String& text, bool dimmed)
