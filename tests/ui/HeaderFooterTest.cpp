@@ -393,5 +393,19 @@ TEST_F (EditorRig, HeaderFieldsAndFooterDotsReadInEveryPalette)
                 EXPECT_GE (corvel::contrastRatio (dot, ground), 3.0 - 0.05) << palette << ", " << chip.getLabel();
             }
         }
+
+    // A source colour as light as the chips (as a palette grown from an accent may give) moves
+    // until it stands out; the palette keeps its colour.
+    auto& velocity = ui::tokens().sourceVelocity;
+    const auto stored = velocity;
+    const auto& theme = corvel::Theme::current();
+    velocity = theme.colour (theme.surface (corvel::paint::variantStyle (corvel::paint::SurfaceVariant::statusChip).normalKind).fill);
+    const auto image = widgets_test::renderComponent (footer);
+    auto& chip = footer.getSourceChip (1);
+    ASSERT_EQ (chip.getSourceId(), "velocity");
+    const auto centre = chip.getBounds().getCentreY();
+    EXPECT_GE (corvel::contrastRatio (image.getPixelAt (chip.getX() + 7, centre), image.getPixelAt (chip.getX() + 12, centre)), 3.0 - 0.05);
+    EXPECT_EQ (ui::tokens().sourceVelocity, velocity);
+    velocity = stored;
 }
 } // namespace vantrel::test
