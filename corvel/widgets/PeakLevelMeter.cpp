@@ -3,6 +3,8 @@
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
 
+#include <cmath>
+
 namespace corvel::widgets
 {
 PeakLevelMeter::PeakLevelMeter()
@@ -64,23 +66,37 @@ juce::Colour PeakLevelMeter::colourForLevel (float levelDb)
     return theme.colour (ColourRole::accentDisplay);
 }
 
+juce::Rectangle<float> PeakLevelMeter::getTrackBounds() const
+{
+    return getLocalBounds().toFloat().reduced (trackInset);
+}
+
 void PeakLevelMeter::paint (juce::Graphics& g)
 {
-    const auto b = getLocalBounds().toFloat();
-    paint::drawRoleSurface (g, b, ColourRole::surfacePanel, 2.0f, ColourRole::borderSubtle, 0.0f);
+    // A well like the value fields', so the meter reads as one at rest in every palette.
+    paint::drawSurface (g, getLocalBounds().toFloat(), SurfaceKind::controlValue, 2.0f);
 
-    const auto x = b.getX();
-    const auto y = b.getY();
-    const auto w = b.getWidth();
-    const auto h = b.getHeight();
+    const auto track = getTrackBounds();
+    const auto x = track.getX();
+    const auto y = track.getY();
+    const auto w = track.getWidth();
+    const auto h = track.getHeight();
+    if (w <= 0.0f || h <= 0.0f)
+        return;
     const auto range = maxDb - minDb;
+    const auto yOf = [&] (float fraction) { return y + (1.0f - fraction) * h; };
+
+    // The scale's marks: full level and the warning level.
+    g.setColour (Theme::current().colour (ColourRole::borderSubtle));
+    for (const auto markDb : { 0.0f, warnDb })
+        g.fillRect (x, std::round (yOf ((markDb - minDb) / range)), w, 1.0f);
 
     const auto n = juce::jlimit (0.0f, 1.0f, (displayDb - minDb) / range);
     if (n > 0.0f)
     {
-        const auto top = y + (1.0f - n) * h;
+        const auto top = yOf (n);
         g.setColour (colourForLevel (displayDb));
-        g.fillRoundedRectangle (x, top, w, juce::jmax (0.0f, y + h - top), 2.0f);
+        g.fillRoundedRectangle (x, top, w, juce::jmax (0.0f, y + h - top), 1.0f);
     }
 
     if (peakDb > minDb)
@@ -90,7 +106,7 @@ void PeakLevelMeter::paint (juce::Graphics& g)
         if (peakDb < warnDb)
             colour = colour.brighter (0.2f);
         g.setColour (colour);
-        g.fillRect (x, y + (1.0f - p) * h - 0.5f, w, 2.0f);
+        g.fillRect (x, yOf (p) - 0.5f, w, 2.0f);
     }
 }
 } // namespace corvel::widgets

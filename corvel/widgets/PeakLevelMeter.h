@@ -19,6 +19,8 @@ public:
     static constexpr int holdTicks = 60;
     static constexpr float fallPerTick = 0.6f;
     static constexpr float peakFallPerTick = 0.23333333f;
+    /** Between the well's edge and the track the bar runs in. */
+    static constexpr float trackInset = 3.0f;
 
     PeakLevelMeter();
     ~PeakLevelMeter() override;
@@ -31,7 +33,10 @@ public:
         repaints when the bar or the line moved. */
     void timerCallback() override;
 
+    /** Drawn as a well with the value fields' surface, marked at full level and the warning level;
+        the bar and the peak line run in the track inside it. */
     void paint (juce::Graphics& g) override;
+    juce::Rectangle<float> getTrackBounds() const;
 
     float getInputDb() const noexcept { return inputDb; }
     float getDisplayDb() const noexcept { return displayDb; }

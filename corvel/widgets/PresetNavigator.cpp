@@ -136,6 +136,51 @@ void PresetNavigator::resized()
         nameEditor->setBounds (r);
 }
 
+juce::Rectangle<int> PresetNavigator::counterBox() const
+{
+    const auto area = getNameArea();
+    const auto cw = static_cast<int> (std::ceil (measureTextWidth (typography::font (TextStyle::label), getCounterText())));
+    const int inner = area.getWidth() > 16 ? area.getWidth() - 16 : 0;
+    const int counterWidth = juce::jmin (inner, cw + 8);
+    return { area.getX() + 8 + inner - counterWidth, area.getY(), counterWidth, area.getHeight() };
+}
+
+juce::Rectangle<int> PresetNavigator::nameBox() const
+{
+    const auto area = getNameArea();
+    const int inner = area.getWidth() > 16 ? area.getWidth() - 16 : 0;
+    const int rest = inner - counterBox().getWidth();
+    return { area.getX() + 8, area.getY(), rest - juce::jmin (8, rest), area.getHeight() };
+}
+
+juce::String PresetNavigator::getShownName() const
+{
+    const auto font = typography::font (TextStyle::labelStrong);
+    const auto room = static_cast<float> (nameBox().getWidth());
+    if (measureTextWidth (font, presetName) <= room)
+        return presetName;
+
+    // One treatment for every name: the font keeps its size and the text is cut, never squeezed;
+    // the unsaved mark stays after the ellipsis.
+    const juce::String unsavedMark (" *");
+    const auto mark = presetName.endsWith (unsavedMark) ? unsavedMark : juce::String();
+    const auto stem = presetName.dropLastCharacters (mark.length());
+    const auto ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
+    const auto cut = [&] (int length) { return stem.substring (0, length).trimEnd() + ellipsis + mark; };
+
+    // The longest cut that fits (widths grow with the length kept).
+    int fits = 0, tooLong = stem.length();
+    while (tooLong - fits > 1)
+    {
+        const int mid = (fits + tooLong) / 2;
+        if (measureTextWidth (font, cut (mid)) <= room)
+            fits = mid;
+        else
+            tooLong = mid;
+    }
+    return cut (fits);
+}
+
 void PresetNavigator::paint (juce::Graphics& g)
 {
     if (nameEditor != nullptr)
@@ -149,20 +194,9 @@ void PresetNavigator::paint (juce::Graphics& g)
     state.variant = static_cast<int> (paint::SurfaceVariant::textInput);
     paint::drawControlSurface (g, area.toFloat(), state);
 
-    const auto counter = getCounterText();
-    const auto cw = static_cast<int> (std::ceil (measureTextWidth (typography::font (TextStyle::label), counter)));
-    const int inner = area.getWidth() > 16 ? area.getWidth() - 16 : 0;
-    const int counterWidth = juce::jmin (inner, cw + 8);
-    const int nameWidth = inner - counterWidth - juce::jmin (8, inner - counterWidth);
-
-    const auto y = static_cast<float> (area.getY());
-    const auto h = static_cast<float> (area.getHeight());
-    typography::drawText (g, TextStyle::labelStrong, presetName,
-                          { static_cast<float> (area.getX() + 8), y, static_cast<float> (nameWidth), h },
+    typography::drawText (g, TextStyle::labelStrong, getShownName(), nameBox().toFloat(),
                           role (ColourRole::textPrimary), juce::Justification::centredLeft);
-    typography::drawText (g, TextStyle::label, counter,
-                          { static_cast<float> (area.getX() + 8 + inner - counterWidth), y,
-                            static_cast<float> (counterWidth), h },
+    typography::drawText (g, TextStyle::label, getCounterText(), counterBox().toFloat(),
                           role (ColourRole::textMuted), juce::Justification::centredLeft);
 }
 

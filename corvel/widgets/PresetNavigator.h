@@ -36,8 +36,14 @@ public:
     std::function<void()> onBrowse;
     std::function<void (juce::String)> onRename;
 
+    /** The whole name; one ending in the unsaved mark " *" keeps the mark in sight however long
+        it is. */
     void setPresetName (const juce::String& name);
     const juce::String& getPresetName() const noexcept { return presetName; }
+
+    /** The name as drawn, in its font at its own size: whole where it fits beside the counter,
+        else cut at a character and ended with an ellipsis, before the unsaved mark if it has one. */
+    juce::String getShownName() const;
 
     /** Shows "index / count", both at least 1. */
     void setPosition (int newIndex, int newCount);
@@ -74,6 +80,10 @@ public:
 private:
     static std::unique_ptr<ArrowButton> makeArrowButton (const juce::String& name, bool isNext);
     void closeNameEditor();
+    /** The name area's split: the room for the name and the counter's box, both in local
+        coordinates. */
+    juce::Rectangle<int> nameBox() const;
+    juce::Rectangle<int> counterBox() const;
 
     int index = 1;
     int count = 1;

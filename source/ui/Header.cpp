@@ -6,9 +6,11 @@
 #include "ui/theme/IconSet.h"
 #include "ui/theme/Typography.h"
 
+#include "corvel/widgets/InlineChipPainter.h"
+#include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Typography.h"
 
-#include <cmath>
+#include <utility>
 
 namespace vantrel::ui
 {
@@ -25,11 +27,34 @@ struct Slot
 constexpr Slot navigatorSlot { 224, 440 }, compareSlot { 672, 64 }, manageSlot { 744, 104 }, settingsSlot { 856, 144 },
     tempoSlot { 1008, 104 }, masterSlot { 1120, 192 }, meterSlot { 1320, 16 };
 
-const juce::String unsavedMark { " *" };
-
 const char* const internalTempoTip = "Internal tempo used for LFO sync. Click to edit.";
 const char* const hostTempoTip = "Host tempo (read-only while sync is active)";
 } // namespace
+
+Header::SyncedTempo::SyncedTempo()
+{
+    setTooltip (hostTempoTip);
+    setTitle ("Synced tempo");
+}
+
+void Header::SyncedTempo::setValueText (const juce::String& text)
+{
+    if (std::exchange (valueText, text) != text)
+        repaint();
+}
+
+void Header::SyncedTempo::paint (juce::Graphics& g)
+{
+    // The value fields' own surface: read-only, yet one of the row's fields.
+    corvel::paint::drawSurface (g, getLocalBounds().toFloat(), corvel::SurfaceKind::controlValue, 2.0f);
+    corvel::widgets::ChipSpec spec;
+    spec.label = "SYNC";
+    spec.value = valueText;
+    spec.drawBackground = false;
+    spec.kind = 2;
+    spec.valueFontRole = 6;
+    corvel::widgets::paintInlineChip (g, getLocalBounds(), spec);
+}
 
 juce::String Header::formatTempo (double bpm)
 {
@@ -58,6 +83,8 @@ Header::Header (VantrelAudioProcessor& p) : processor (p), parameters (p.apvts)
 
     tempoChip.attachToParameter (parameters, "lfoSyncBpm");
     tempoChip.setValueFontRole (6);
+    tempoChip.setValueFormatter ([] (double value) { return formatTempo (value); });
+    tempoChip.setTooltip (internalTempoTip);
     masterChip.attachToParameter (parameters, "outputGain");
     masterChip.setValueFontRole (6);
     masterChip.setValueFormatter ([] (double value) { return formatMasterGain (value); });
@@ -66,6 +93,7 @@ Header::Header (VantrelAudioProcessor& p) : processor (p), parameters (p.apvts)
     for (auto* child : std::initializer_list<juce::Component*> { &presetNavigator, &compareButton, &manageButton,
                                                                  &settingsButton, &tempoChip, &masterChip, &meter })
         addAndMakeVisible (child);
+    addChildComponent (syncedTempo);
 
     syncListener = corvel::widgets::AsyncParamListener::forComponent (parameters, { "lfo1Sync", "lfoSyncBpm" }, *this,
                                                                       [] (Header& header) { header.refreshBpm(); });
@@ -76,42 +104,15 @@ Header::~Header() { syncListener.reset(); }
 
 void Header::setPresetName (const juce::String& name)
 {
+    // The navigator fits the name to its room itself, keeping the unsaved mark in sight.
     presetName = name;
-    showPresetName();
-}
-
-void Header::showPresetName()
-{
-    // A name too long for the navigator ends in an ellipsis before the unsaved mark, so the mark
-    // always shows.
-    auto shown = presetName;
-    if (presetName.endsWith (unsavedMark))
-    {
-        const auto nameFont = corvel::typography::font (corvel::TextStyle::labelStrong);
-        const auto counterFont = corvel::typography::font (corvel::TextStyle::label);
-        // The navigator's own split of its name area between the name and the counter.
-        const auto inner = juce::jmax (0, presetNavigator.getNameArea().getWidth() - 16);
-        const auto counter = (int) std::ceil (corvel::widgets::measureTextWidth (counterFont, presetNavigator.getCounterText()));
-        const auto counterWidth = juce::jmin (inner, counter + 8);
-        const auto room = (float) (inner - counterWidth - juce::jmin (8, inner - counterWidth));
-
-        auto stem = presetName.dropLastCharacters (unsavedMark.length());
-        const auto ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
-        while (stem.isNotEmpty() && corvel::widgets::measureTextWidth (nameFont, shown) > room)
-        {
-            stem = stem.dropLastCharacters (1).trimEnd();
-            shown = stem + ellipsis + unsavedMark;
-        }
-    }
-    if (presetNavigator.getPresetName() != shown)
-        presetNavigator.setPresetName (shown);
+    if (presetNavigator.getPresetName() != presetName)
+        presetNavigator.setPresetName (presetName);
 }
 
 void Header::setPresetCounter (int position, int count)
 {
     presetNavigator.setPosition (juce::jmax (1, position), juce::jmax (1, count));
-    showPresetName();
-    presetNavigator.repaint();
 }
 
 void Header::setOutputLevel (float decibels) { meter.setLevelDb (decibels); }
@@ -129,24 +130,12 @@ void Header::refreshBpm()
         syncedText = formatTempo ((double) processor.getEngineTempo());
     }
 
-    // The editor's timer calls this 20 times a second: only a change is worth a repaint.
-    if (shownTempo && synced == shownTempo->synced && syncedText == shownTempo->text)
-        return;
-    shownTempo = ShownTempo { synced, syncedText };
-
-    tempoChip.setLabel (synced ? "SYNC" : "BPM");
-    tempoChip.setEnabled (! synced);
-    if (synced)
-    {
-        tempoChip.setValueFormatter ([syncedText] (double) { return syncedText; });
-        tempoChip.setTooltip (hostTempoTip);
-    }
-    else
-    {
-        tempoChip.setValueFormatter ([] (double value) { return formatTempo (value); });
-        tempoChip.setTooltip (internalTempoTip);
-    }
-    tempoChip.repaint();
+    // The chip stays set up for the internal tempo; while synced the read-only field stands in
+    // its place. The editor's timer calls this 20 times a second: each part repaints only on a
+    // change.
+    tempoChip.setVisible (! synced);
+    syncedTempo.setVisible (synced);
+    syncedTempo.setValueText (syncedText);
 }
 
 void Header::resized()
@@ -158,9 +147,9 @@ void Header::resized()
     place (manageButton, manageSlot);
     place (settingsButton, settingsSlot);
     place (tempoChip, tempoSlot);
+    place (syncedTempo, tempoSlot);
     place (masterChip, masterSlot);
     place (meter, meterSlot);
-    showPresetName();
 }
 
 void Header::paint (juce::Graphics& g)

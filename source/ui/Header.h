@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class VantrelAudioProcessor;
 
@@ -22,6 +21,20 @@ namespace vantrel::ui
 class Header : public juce::Component
 {
 public:
+    /** The tempo while the LFO is synced: the clock's tempo in a well like the other fields', in
+        their readable texts, with nothing to drag or type. */
+    class SyncedTempo : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        SyncedTempo();
+        void setValueText (const juce::String& text);
+        const juce::String& getValueText() const noexcept { return valueText; }
+        void paint (juce::Graphics& g) override;
+
+    private:
+        juce::String valueText;
+    };
+
     explicit Header (VantrelAudioProcessor& processor);
     ~Header() override;
 
@@ -31,8 +44,8 @@ public:
     const juce::String& getPresetName() const noexcept { return presetName; }
     /** Position and count of the current factory preset, each at least 1. */
     void setPresetCounter (int position, int count);
-    /** The tempo chip: the internal tempo, editable, or while the LFO is synced the host's tempo
-        (the internal one without a host), read-only. */
+    /** The tempo: the internal tempo in its chip, editable, or while the LFO is synced the host's
+        tempo (the internal one without a host) in the read-only field that takes the chip's place. */
     void refreshBpm();
     void setOutputLevel (float decibels);
 
@@ -46,6 +59,7 @@ public:
     corvel::widgets::CommandButton& getManageButton() noexcept { return manageButton; }
     corvel::widgets::CommandButton& getSettingsButton() noexcept { return settingsButton; }
     corvel::widgets::InlineChipSlider& getTempoChip() noexcept { return tempoChip; }
+    SyncedTempo& getSyncedTempo() noexcept { return syncedTempo; }
     corvel::widgets::InlineChipSlider& getMasterChip() noexcept { return masterChip; }
     corvel::widgets::PeakLevelMeter& getMeter() noexcept { return meter; }
 
@@ -61,8 +75,6 @@ public:
     static juce::String formatMasterGain (double decibels);
 
 private:
-    void showPresetName();
-
     VantrelAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
     corvel::widgets::PresetNavigator presetNavigator;
@@ -70,17 +82,11 @@ private:
     corvel::widgets::CommandButton manageButton { "MANAGE" };
     corvel::widgets::CommandButton settingsButton { "SETTINGS" };
     corvel::widgets::InlineChipSlider tempoChip { "BPM" };
+    SyncedTempo syncedTempo;
     corvel::widgets::InlineChipSlider masterChip { "MASTER" };
     corvel::widgets::PeakLevelMeter meter;
     juce::String presetName;
     std::unique_ptr<corvel::widgets::AsyncParamListener> syncListener;
-
-    struct ShownTempo
-    {
-        bool synced = false;
-        juce::String text; // the fixed text while synced
-    };
-    std::optional<ShownTempo> shownTempo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Header)
 };

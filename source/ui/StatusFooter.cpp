@@ -1,12 +1,14 @@
 #include "ui/StatusFooter.h"
 
 #include "processor/ModulationTables.h"
+#include "ui/pages/cards/ModulationWiring.h"
 #include "ui/TokenPalette.h"
 #include "ui/theme/IconSet.h"
 #include "ui/theme/Typography.h"
 
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Typography.h"
 
 #include <cmath>
@@ -261,6 +263,7 @@ StatusFooter::StatusFooter (juce::AudioProcessorValueTreeState& parameters)
         sourceChips[i]->setCompact (true);
         addAndMakeVisible (*sourceChips[i]);
     }
+    refreshSourceColours();
 
     for (size_t i = 0; i < macroControls.size(); ++i)
     {
@@ -390,8 +393,31 @@ void StatusFooter::resized()
         control->setBounds ({});
 }
 
+void StatusFooter::refreshSourceColours()
+{
+    // The matrix's colour of each source, as a small dot on the chip's own fill: where it stands
+    // out by less than 3:1 it moves in lightness by the least that does (the palette keeps it).
+    const auto& theme = corvel::Theme::current();
+    const auto chipKind = corvel::paint::variantStyle (corvel::paint::SurfaceVariant::statusChip).normalKind;
+    const auto chipFill = theme.colour (theme.surface (chipKind).fill);
+    for (size_t i = 0; i < sourceChips.size(); ++i)
+    {
+        auto& chip = *sourceChips[i];
+        const auto* source = findModSource (sourceRows[i].id);
+        const auto colour = corvel::readableOn (source != nullptr ? matrix::modSourceColour ((int) source->index)
+                                                                  : tokens().accentPrimary,
+                                                chipFill, 3.0);
+        if (chip.getColour() != colour)
+            chip.setSource (chip.getSourceId(), chip.getLabel(), {}, colour, false);
+    }
+}
+
 void StatusFooter::paint (juce::Graphics& g)
 {
+    // A change of palette repaints the whole editor without a word to its parts: the footer
+    // paints before its chips, so they show the new colours in the same paint.
+    refreshSourceColours();
+
     const auto y = (float) ((getHeight() - rowHeight) / 2);
     const auto strip = juce::Rectangle<float> (0.0f, y, (float) tabStripWidth, (float) rowHeight);
     g.setColour (corvel::Theme::current().colour (corvel::ColourRole::surfaceRaised).withAlpha (0.18f));

@@ -107,6 +107,7 @@ public:
 
 private:
     void refreshReadout();
+    void refreshSourceColours();
 
     std::array<std::unique_ptr<FooterButton>, numMainPages> tabs; // in tab order, not page order
     corvel::widgets::CommandButton helpButton { "HELP" };

@@ -1,13 +1,18 @@
 // The header and the status footer on a real editor: their layout, what they show of the processor
 // and what they report.
 
+#include "processor/ModulationTables.h"
 #include "ui/MacroRing.h"
+#include "ui/pages/cards/ModulationWiring.h"
+#include "ui/theme/BuiltInThemes.h"
 #include "ui/rig/EditorRig.h"
 #include "ui/theme/Typography.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 #include "widgets/harness/Render.h"
 
+#include "corvel/widgets/SurfacePainter.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Typography.h"
 
 namespace vantrel::test
@@ -81,11 +86,11 @@ TEST_F (EditorRig, HeaderLaysOutItsPartsAndShowsThePresetAndMaster)
     const juce::String longName ("Sub-harmonic growl with a long descriptive name that runs on and on, past the counter");
     header.setPresetName (longName + " *");
     EXPECT_EQ (header.getPresetName(), longName + " *");
-    const auto shown = header.getPresetNavigator().getPresetName();
+    const auto shown = header.getPresetNavigator().getShownName();
     EXPECT_TRUE (shown.endsWith (juce::String::fromUTF8 ("\xe2\x80\xa6 *"))) << shown;
     EXPECT_TRUE (longName.startsWith (shown.dropLastCharacters (3))) << shown;
     header.setPresetName ("init clean *");
-    EXPECT_EQ (header.getPresetNavigator().getPresetName(), "init clean *");
+    EXPECT_EQ (header.getPresetNavigator().getShownName(), "init clean *");
 
     header.setPresetCounter (0, 0);
     EXPECT_EQ (header.getPresetNavigator().getCounterText(), "01 / 01");
@@ -96,18 +101,23 @@ TEST_F (EditorRig, HeaderLaysOutItsPartsAndShowsThePresetAndMaster)
 TEST_F (EditorRig, TempoChipShowsTheInternalTempoOrWhileSyncedTheHostTempo)
 {
     auto editor = openEditor();
-    auto& chip = editor->getHeader().getTempoChip();
+    auto& header = editor->getHeader();
+    auto& chip = header.getTempoChip();
+    auto& synced = header.getSyncedTempo();
     EXPECT_EQ (chip.getLabel(), "BPM");
-    EXPECT_TRUE (chip.isEnabled());
+    EXPECT_TRUE (chip.isVisible());
+    EXPECT_FALSE (synced.isVisible());
     EXPECT_EQ (chip.getValueText(), "120");
 
-    // Synced without a host tempo: the internal tempo, read-only, following the parameter.
+    // Synced without a host tempo: the internal tempo, read-only in the chip's place, following
+    // the parameter.
     setPlain (processor(), "lfo1Sync", 1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return chip.getLabel() == "SYNC"; }));
-    EXPECT_FALSE (chip.isEnabled());
-    EXPECT_EQ (chip.getTooltip(), "Host tempo (read-only while sync is active)");
+    ASSERT_TRUE (pumpUntil ([&] { return synced.isVisible(); }));
+    EXPECT_FALSE (chip.isVisible());
+    EXPECT_EQ (synced.getBounds(), chip.getBounds());
+    EXPECT_EQ (synced.getTooltip(), "Host tempo (read-only while sync is active)");
     setPlain (processor(), "lfoSyncBpm", 98.5f);
-    EXPECT_TRUE (pumpUntil ([&] { return chip.getValueText() == "98.5"; })) << chip.getValueText();
+    EXPECT_TRUE (pumpUntil ([&] { return synced.getValueText() == "98.5"; })) << synced.getValueText();
 
     // The host's tempo reaches the chip through the blocks the processor renders: the host
     // changes it only around its audio callback, and the editor never asks its play head.
@@ -123,7 +133,7 @@ TEST_F (EditorRig, TempoChipShowsTheInternalTempoOrWhileSyncedTheHostTempo)
         host.bpm = 60.0; // between callbacks the play head says nothing that counts
         const int asked = host.calls;
         editor->timerCallback();
-        EXPECT_EQ (chip.getValueText(), text);
+        EXPECT_EQ (synced.getValueText(), text);
         EXPECT_EQ (host.calls, asked);
         EXPECT_FLOAT_EQ (processor().getEngineTempo(), (float) bpm);
     }
@@ -132,11 +142,11 @@ TEST_F (EditorRig, TempoChipShowsTheInternalTempoOrWhileSyncedTheHostTempo)
     processor().processBlock (buffer, midi);
     processor().setPlayHead (nullptr);
     editor->timerCallback();
-    EXPECT_EQ (chip.getValueText(), "98.5");
+    EXPECT_EQ (synced.getValueText(), "98.5");
     processor().releaseResources();
 
     setPlain (processor(), "lfo1Sync", 0.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return chip.getLabel() == "BPM" && chip.isEnabled(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return chip.isVisible() && ! synced.isVisible(); }));
     EXPECT_EQ (chip.getValueText(), "98.5");
 }
 
@@ -322,5 +332,80 @@ TEST_F (EditorRig, MasterChipDragIsOneBalancedGesture)
     EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
     EXPECT_EQ (recorder.begins, 1);
     EXPECT_EQ (chip.getValueText(), ui::Header::formatMasterGain (gain.convertFrom0to1 (gain.getValue())));
+}
+
+// In every built-in palette: the synced tempo is one of the header's fields with readable texts,
+// the meter at rest is a well like them, and the footer's source dots show the matrix's colours
+// standing out from their chips.
+TEST_F (EditorRig, HeaderFieldsAndFooterDotsReadInEveryPalette)
+{
+    widgets_test::ScopedLight noLight;
+    auto editor = openEditor();
+    auto& header = editor->getHeader();
+    auto& footer = editor->getFooter();
+    auto& synced = header.getSyncedTempo();
+    setPlain (processor(), "lfo1Sync", 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return synced.isVisible(); }));
+
+    for (int row = 0; row < ui::theme::numBuiltInThemes; ++row)
+        for (const bool dark : { true, false })
+        {
+            editor->getSettingsPanel().onAppearanceModeChanged (dark ? "dark" : "light");
+            editor->selectTheme (ui::theme::builtInThemeAt (row).id);
+            const auto palette = juce::String (ui::theme::builtInThemeAt (row).id) + (dark ? " dark" : " light");
+
+            // Caption 3:1, value 4.5:1, measured from the painted pixels.
+            const auto field = synced.getBounds().toFloat();
+            int texts = 0;
+            for (const auto& text : widgets_test::paintedTexts (header, 2.0f, juce::Colours::black))
+                if (text.shows && field.contains ((text.bounds.toFloat() / 2.0f).getCentre()))
+                {
+                    ++texts;
+                    EXPECT_GE (text.contrast, (text.text == "SYNC" ? 3.0 : 4.5) - 0.1) << palette << ": " << text.text;
+                }
+            EXPECT_EQ (texts, 2) << palette;
+
+            // The synced field and the meter's well are filled like the master field.
+            const auto image = widgets_test::renderComponent (header);
+            const auto centreY = synced.getBounds().getCentreY();
+            const auto master = image.getPixelAt (header.getMasterChip().getX() + 100, centreY);
+            EXPECT_TRUE (widgets_test::near (image.getPixelAt (synced.getX() + 50, centreY), master, 6)) << palette;
+            EXPECT_TRUE (widgets_test::near (image.getPixelAt (header.getMeter().getBounds().getCentreX(), centreY), master, 6))
+                << palette << ": meter " << widgets_test::describe (image.getPixelAt (header.getMeter().getBounds().getCentreX(), centreY))
+                << ", master " << widgets_test::describe (master);
+
+            // Each dot in the matrix's colour of its source, moved only as far as 3:1 on its chip needs.
+            const auto& theme = corvel::Theme::current();
+            const auto chipFill = theme.colour (
+                theme.surface (corvel::paint::variantStyle (corvel::paint::SurfaceVariant::statusChip).normalKind).fill);
+            const auto footerImage = widgets_test::renderComponent (footer);
+            for (int i = 0; i < ui::widgets::StatusFooter::numSourceChips; ++i)
+            {
+                auto& chip = footer.getSourceChip (i);
+                const auto* source = findModSource (chip.getSourceId().toRawUTF8());
+                ASSERT_NE (source, nullptr);
+                const auto centre = chip.getBounds().getCentreY();
+                const auto dot = footerImage.getPixelAt (chip.getX() + 7, centre);
+                const auto ground = footerImage.getPixelAt (chip.getX() + 12, centre);
+                const auto expected = corvel::readableOn (ui::matrix::modSourceColour ((int) source->index), chipFill, 3.0);
+                EXPECT_TRUE (widgets_test::near (dot, expected, 3))
+                    << palette << ", " << chip.getLabel() << ": " << widgets_test::describe (dot) << " for " << widgets_test::describe (expected);
+                EXPECT_GE (corvel::contrastRatio (dot, ground), 3.0 - 0.05) << palette << ", " << chip.getLabel();
+            }
+        }
+
+    // A source colour as light as the chips (as a palette grown from an accent may give) moves
+    // until it stands out; the palette keeps its colour.
+    auto& velocity = ui::tokens().sourceVelocity;
+    const auto stored = velocity;
+    const auto& theme = corvel::Theme::current();
+    velocity = theme.colour (theme.surface (corvel::paint::variantStyle (corvel::paint::SurfaceVariant::statusChip).normalKind).fill);
+    const auto image = widgets_test::renderComponent (footer);
+    auto& chip = footer.getSourceChip (1);
+    ASSERT_EQ (chip.getSourceId(), "velocity");
+    const auto centre = chip.getBounds().getCentreY();
+    EXPECT_GE (corvel::contrastRatio (image.getPixelAt (chip.getX() + 7, centre), image.getPixelAt (chip.getX() + 12, centre)), 3.0 - 0.05);
+    EXPECT_EQ (ui::tokens().sourceVelocity, velocity);
+    velocity = stored;
 }
 } // namespace vantrel::test

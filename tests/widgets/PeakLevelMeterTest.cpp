@@ -75,44 +75,49 @@ TEST (PeakLevelMeter, ColoursFollowTheLevel)
     EXPECT_EQ (PeakLevelMeter::colourForLevel (-6.1f), P (ColourRole::accentDisplay));
 }
 
-TEST (PeakLevelMeter, PaintsBarAndPeakLine)
+TEST (PeakLevelMeter, PaintsAWellWithMarksThenTheBarAndPeakLine)
 {
     widgets_test::ScopedTheme probe (widgets_test::makeProbeTheme());
     const auto P = widgets_test::probeColour;
     PeakLevelMeter meter;
-    meter.setBounds (0, 0, 16, 66); // one pixel per dB: 6 at the top, -60 at the bottom
+    meter.setBounds (0, 0, 16, 72); // a 66-pixel track, one pixel per dB: 6 at y 3, -60 at y 69
+    EXPECT_EQ (meter.getTrackBounds(), juce::Rectangle<float> (3.0f, 3.0f, 10.0f, 66.0f));
 
-    const auto panel = P (ColourRole::surfacePanel);
-    auto img = widgets_test::renderComponent (meter);
-    EXPECT_PIXEL (img, 8, 33, panel, 1); // silent: no bar, no line
+    // Silent: the value fields' well with its border, marked at 0 dB (y 9) and -6 dB (y 15).
+    const auto rest = widgets_test::renderComponent (meter);
+    EXPECT_PIXEL (rest, 0, 36, P (ColourRole::borderSubtle), 24);
+    EXPECT_PIXEL (rest, 8, 36, P (ColourRole::surfaceOverlay), 24);
+    EXPECT_PIXEL (rest, 8, 9, P (ColourRole::borderSubtle), 1);
+    EXPECT_PIXEL (rest, 8, 15, P (ColourRole::borderSubtle), 1);
+    const auto atRest = [&] (const juce::Image& img, int y) { EXPECT_PIXEL (img, 8, y, rest.getPixelAt (8, y), 1); };
 
     meter.setLevelDb (-60.0f);
     meter.timerCallback();
-    img = widgets_test::renderComponent (meter);
-    for (int y = 2; y < 64; ++y)
-        EXPECT_PIXEL (img, 8, y, panel, 1);
+    auto img = widgets_test::renderComponent (meter);
+    for (int y = 0; y < 68; ++y)
+        atRest (img, y);
 
-    // -20 dB: bar from y 26 down; peak line from 25.5, below the warning level so brightened.
+    // -20 dB: bar from y 29 down; peak line from 28.5, below the warning level so brightened.
     meter.setLevelDb (-20.0f);
     meter.timerCallback();
     img = widgets_test::renderComponent (meter);
-    EXPECT_PIXEL (img, 8, 40, P (ColourRole::accentDisplay), 1);
-    EXPECT_PIXEL (img, 8, 20, panel, 1);
-    EXPECT_PIXEL (img, 8, 26, P (ColourRole::accentDisplay).brighter (0.2f), 2);
+    EXPECT_PIXEL (img, 8, 43, P (ColourRole::accentDisplay), 1);
+    atRest (img, 23);
+    EXPECT_PIXEL (img, 8, 29, P (ColourRole::accentDisplay).brighter (0.2f), 2);
 
     // -3 dB: warning colour, the line unbrightened.
     meter.setLevelDb (-3.0f);
     meter.timerCallback();
     img = widgets_test::renderComponent (meter);
-    EXPECT_PIXEL (img, 8, 30, P (ColourRole::semanticWarn), 1);
-    EXPECT_PIXEL (img, 8, 9, P (ColourRole::semanticWarn), 1);
+    EXPECT_PIXEL (img, 8, 33, P (ColourRole::semanticWarn), 1);
+    EXPECT_PIXEL (img, 8, 12, P (ColourRole::semanticWarn), 1);
 
-    // 0 dB: the bar reaches 60/66 of the height and shows the clip colour.
+    // 0 dB: the bar reaches 60/66 of the track and shows the clip colour.
     meter.setLevelDb (0.0f);
     meter.timerCallback();
     img = widgets_test::renderComponent (meter);
-    EXPECT_PIXEL (img, 8, 30, P (ColourRole::semanticError), 1);
-    EXPECT_PIXEL (img, 8, 4, panel, 1);
+    EXPECT_PIXEL (img, 8, 33, P (ColourRole::semanticError), 1);
+    atRest (img, 7);
 }
 
 TEST (PeakLevelMeter, AnimatesOnItsOwnTimer)

@@ -18,6 +18,8 @@
 #include "ui/sound/HostWrite.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
+#include "widgets/harness/Render.h"
+#include "ui/TokenPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,7 @@ float levelDb (float f, float cutoff, float reso, int model, float mix = 0.5f, f
 TEST_F (Filter, LayoutAtDesignSizeAndTheTutorialTargetOnTheCanvas)
 {
     EXPECT_EQ (panel.getResponseStrip().getBounds(), R (16, 48, 168, 120));
-    EXPECT_EQ (panel.getResponseStrip().getPlot(), R (8, 8, 152, 88));
+    EXPECT_EQ (panel.getResponseStrip().getPlot(), R (8, 8, 128, 88)); // the level labels beside it
     EXPECT_EQ (panel.getEnvelopeField().getBounds(), R (16, 176, 168, 24));
     EXPECT_EQ (panel.getCutoffKnob().getBounds(), R (204, 54, 104, 108));
     EXPECT_EQ (panel.cutoffKnobBounds(), R (204, 54, 104, 108));
@@ -187,12 +189,46 @@ TEST (FilterResponse, EnvelopeCurveReachesTheEndsOfTheCutoffRange)
     strip.refreshResponse();
     const auto bounds = strip.getResponsePath().getBounds();
     EXPECT_FLOAT_EQ (bounds.getX(), 8.0f);
-    EXPECT_FLOAT_EQ (bounds.getRight(), 160.0f);
+    EXPECT_FLOAT_EQ (bounds.getRight(), 136.0f);
     EXPECT_FLOAT_EQ (bounds.getBottom(), 96.0f); // far above the cutoff: below -36 dB
     strip.setBounds (0, 0, 168, 64);
-    EXPECT_EQ (strip.getPlot(), R (8, 8, 152, 48));
+    EXPECT_EQ (strip.getPlot(), R (8, 8, 128, 48));
     EXPECT_TRUE (strip.getResponsePath().isEmpty()); // a resize rebuilds at the next refresh
     strip.refreshResponse();
     EXPECT_FALSE (strip.getResponsePath().isEmpty());
+}
+
+TEST (FilterResponse, LevelLabelsStandClearOfTheCurveAndInsideThePlotsHeight)
+{
+    VantrelAudioProcessor processor;
+    FilterResponseStrip strip (processor.apvts);
+    strip.setBounds (0, 0, 168, 120);
+    const auto& t = ui::tokens();
+    // Wide open (the curve along 0 dB to the end) and a resonant peak above 0 dB near the top.
+    for (const auto& [cutoff, reso] : { std::pair { 20000.0f, 0.0f }, { 8000.0f, 1.0f } })
+    {
+        hostWrite (processor, "filterCutoff", cutoff);
+        hostWrite (processor, "filterReso", reso);
+        strip.refreshResponse();
+        const auto image = widgets_test::renderComponent (strip);
+        const auto plot = strip.getPlot();
+
+        // The labels' ink right of the middle of the plot, where the badge is not.
+        juce::Rectangle<int> ink;
+        for (int y = 0; y < plot.getBottom(); ++y)
+            for (int x = plot.getCentreX(); x < strip.getWidth(); ++x)
+                if (widgets_test::near (image.getPixelAt (x, y), t.textTertiary, 40))
+                    ink = ink.isEmpty() ? R (x, y, 1, 1) : ink.getUnion (R (x, y, 1, 1));
+        ASSERT_FALSE (ink.isEmpty()) << cutoff;
+        EXPECT_GT (ink.getX(), plot.getRight()) << cutoff << ": " << ink.toString();
+        EXPECT_GE (ink.getY(), plot.getY()) << cutoff << ": " << ink.toString();
+        EXPECT_LE (ink.getBottom(), plot.getBottom()) << cutoff << ": " << ink.toString();
+        int curve = 0;
+        const auto around = ink.expanded (1);
+        for (int y = around.getY(); y < around.getBottom(); ++y)
+            for (int x = around.getX(); x < around.getRight(); ++x)
+                curve += widgets_test::near (image.getPixelAt (x, y), t.sourceFilterEnv, 40) ? 1 : 0;
+        EXPECT_EQ (curve, 0) << cutoff;
+    }
 }
 } // namespace vantrel::test

@@ -68,6 +68,54 @@ TEST (PresetNavigator, PaintsNameAndCounterUnlessEditing)
     EXPECT_EQ (countPixelsNear (image, widgets_test::renderBackground, 0), 452 * 48) << "nothing under the editor";
 }
 
+TEST (PresetNavigator, LongNamesKeepTheirFontAndEndInAnEllipsisBeforeTheUnsavedMark)
+{
+    widgets_test::ScopedTheme probe (widgets_test::makeProbeTheme());
+    PresetNavigator nav;
+    nav.setSize (440, 32);
+    nav.setPosition (1, 100);
+    const juce::String stem ("Deep Bass");
+    const juce::String longName (stem + " with a long descriptive name that runs on and on, past the counter");
+    const auto ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
+    const auto render = [&] (const juce::String& name)
+    {
+        nav.setPresetName (name);
+        return widgets_test::renderPainting (440, 32, [&] (juce::Graphics& g) { nav.paint (g); });
+    };
+
+    // Short names show whole.
+    for (const auto* name : { "Deep Bass", "Deep Bass *" })
+    {
+        nav.setPresetName (name);
+        EXPECT_EQ (nav.getShownName(), name);
+    }
+
+    // Clean or unsaved, a long name is cut at a character with a plain ellipsis, the mark after it.
+    nav.setPresetName (longName);
+    const auto clean = nav.getShownName();
+    nav.setPresetName (longName + " *");
+    const auto unsaved = nav.getShownName();
+    ASSERT_TRUE (clean.endsWith (ellipsis)) << clean;
+    ASSERT_TRUE (unsaved.endsWith (ellipsis + " *")) << unsaved;
+    EXPECT_TRUE (longName.startsWith (clean.dropLastCharacters (1))) << clean;
+    EXPECT_TRUE (clean.startsWith (unsaved.dropLastCharacters (3))) << unsaved;
+
+    // Drawn at the font's own width: the first word's pixels are those of the short name, in
+    // either state, and the counter's pixels never move.
+    const auto shortImage = render (stem);
+    const juce::Rectangle<int> firstWord { 64, 0, 50, 32 }, counter { 330, 0, 54, 32 };
+    for (const auto& name : { longName, longName + " *" })
+    {
+        const auto image = render (name);
+        int differing = 0;
+        for (const auto& area : { firstWord, counter })
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    differing += image.getPixelAt (x, y) != shortImage.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << name;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class PresetNavigatorInput : public ::testing::Test

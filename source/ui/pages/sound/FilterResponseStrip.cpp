@@ -17,6 +17,7 @@ constexpr const char* parameterIds[] = { "filterCutoff", "filterReso", "filterEn
 constexpr int pointCount = 96;
 constexpr float bottomDb = -36.0f;
 constexpr float rangeDb = 48.0f;
+constexpr int levelColumnWidth = 24; // "+12" at 11 px with a gap before it
 const float lowLog = std::log10 (20.0f);
 const float highLog = std::log10 (20000.0f);
 
@@ -174,7 +175,12 @@ void FilterResponseStrip::resized()
     int h = juce::jmax (0, b.getHeight() - 16);
     if (h > 48)
         h -= 16; // room for the frequency labels
-    plot = { b.getX() + 8, b.getY() + 8, juce::jmax (0, b.getWidth() - 16), h };
+    // The level labels stand in a column of their own right of the plot, clear of the curve
+    // (which runs along 0 dB for most settings); a plot too narrow to spare it goes without them.
+    auto w = juce::jmax (0, b.getWidth() - 16);
+    if (w >= 3 * levelColumnWidth)
+        w -= levelColumnWidth;
+    plot = { b.getX() + 8, b.getY() + 8, w, h };
     responsePath.clear();
     envelopePath.clear();
 }
@@ -231,9 +237,16 @@ void FilterResponseStrip::paint (juce::Graphics& g)
     }
     g.setFont (regularFont (11.0f));
     const std::pair<float, const char*> levelLabels[] = { { 12.0f, "+12" }, { 0.0f, "0" }, { -24.0f, "-24" } };
-    for (const auto& [db, text] : levelLabels)
-        g.drawText (text, juce::Rectangle<int> (plot.getRight() - 28, juce::roundToInt (yOfDb (db)) - 6, 28, 12),
-                    juce::Justification::centredRight, true);
+    const int columnRight = getLocalBounds().getRight() - 8;
+    if (columnRight - plot.getRight() >= levelColumnWidth)
+        for (const auto& [db, text] : levelLabels)
+        {
+            // Beside its line, but never past the plot's top or bottom.
+            const auto top = juce::jlimit (plot.getY(), juce::jmax (plot.getY(), plot.getBottom() - 12),
+                                           juce::roundToInt (yOfDb (db)) - 6);
+            g.drawText (text, juce::Rectangle<int> (plot.getRight() + 4, top, columnRight - plot.getRight() - 4, 12),
+                        juce::Justification::centredRight, true);
+        }
 
     if (drawsEnvelopeCurve())
     {
