@@ -93,7 +93,10 @@ TEST_F (MatrixPageTest, RowsInspectorAndColumnsLieOnTheirGrid)
                    juce::Rectangle<int> (slot <= 4 ? 0 : 672, 72 + ((slot - 1) % 4) * 104, 664, 96)) << slot;
 
     auto& inspector = page->getInspector();
-    EXPECT_EQ (inspector.getBounds(), juce::Rectangle<int> (0, 480, 1336, 296));
+    EXPECT_EQ (inspector.getBounds(), juce::Rectangle<int> (0, 488, 1336, 288));
+    // The rows keep their gap to the selected route's panel below them too.
+    for (const int slot : { 4, 8 })
+        EXPECT_EQ (inspector.getY() - page->getRow (slot).getBottom(), 8) << slot;
     EXPECT_EQ (page->getEmptyState().getBounds(), inspector.getBounds());
     EXPECT_EQ (inspector.getDepthBar().getBounds(), juce::Rectangle<int> (16, 136, 552, 44));
     const juce::Component* choosers[] = { &inspector.getSourceChooser(), &inspector.getDestinationChooser(),
@@ -103,10 +106,10 @@ TEST_F (MatrixPageTest, RowsInspectorAndColumnsLieOnTheirGrid)
     for (int i = 0; i < 4; ++i)
     {
         ASSERT_NE (choosers[i], nullptr);
-        EXPECT_EQ (choosers[i]->getBounds(), juce::Rectangle<int> (x, 228, widths[i], 48)) << i;
+        EXPECT_EQ (choosers[i]->getBounds(), juce::Rectangle<int> (x, 224, widths[i], 48)) << i;
         x += widths[i] + 8;
     }
-    EXPECT_EQ (inspector.getSnapshotBounds(), juce::Rectangle<int> (800, 104, 520, 176));
+    EXPECT_EQ (inspector.getSnapshotBounds(), juce::Rectangle<int> (800, 104, 520, 168));
 
     // x / width of SLOT, SOURCE, DESTINATION, DEPTH, MODE, CURVE, CLEAR.
     struct Case
