@@ -9,6 +9,9 @@
 #include "ui/pages/MatrixPage.h"
 #include "ui/pages/cards/ModulationWiring.h"
 #include "ui/rig/EditorRig.h"
+#include "ui/theme/BuiltInThemes.h"
+#include "corvel/widgets/ThemeJson.h"
+#include "widgets/harness/Render.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 
@@ -133,6 +136,37 @@ TEST_F (MatrixPageTest, RowsInspectorAndColumnsLieOnTheirGrid)
     }
     for (const auto& cell : ui::matrix::routeTableColumns ({ 0, 0, 10, 96 }))
         EXPECT_TRUE (cell.getWidth() >= 0 && cell.getX() >= 0 && cell.getRight() <= 10) << cell.toString();
+}
+
+TEST_F (MatrixPageTest, ModeSignsStandOutSelectedOrNotInEveryPalette)
+{
+    widgets_test::ScopedLight noLight;
+    // Slot 1 (velocity on amp) chose "+", slot 2 "-": each sign shows once chosen, once not.
+    lfoOnCutoff (0.3f, modeDown);
+    constexpr float zoom = 2.0f;
+    for (int row = 0; row < ui::theme::numBuiltInThemes; ++row)
+        for (const bool dark : { true, false })
+        {
+            editor->getSettingsPanel().onAppearanceModeChanged (dark ? "dark" : "light");
+            editor->selectTheme (ui::theme::builtInThemeAt (row).id);
+            widgets_test::pumpMessages (5);
+            auto& content = editor->getContent();
+            for (const int slot : { 1, 2 })
+                for (const int sign : { modeUp, modeDown })
+                {
+                    auto& cell = page->getRow (slot).getModeControl()->getCell (sign);
+                    const auto area = content.getLocalArea (&cell, cell.getLocalBounds());
+                    const auto shot = content.createComponentSnapshot (area, true, zoom);
+                    const auto centre = juce::Point<int> (shot.getWidth() / 2, shot.getHeight() / 2);
+                    // The stroke through the middle, against the cell's own fill above it.
+                    const auto ink = shot.getPixelAt (centre.x, centre.y);
+                    const auto fill = shot.getPixelAt (centre.x, juce::roundToInt (8 * zoom));
+                    EXPECT_GE (corvel::contrastRatio (ink, fill), 3.0)
+                        << ui::theme::builtInThemeAt (row).id << (dark ? " dark" : " light") << ", slot " << slot << " "
+                        << cell.getButtonText() << (cell.getToggleState() ? " chosen" : "") << ": ink "
+                        << widgets_test::describe (ink) << " on " << widgets_test::describe (fill);
+                }
+        }
 }
 
 TEST_F (MatrixPageTest, FreshProcessorShowsVelocityOnAmpInSlotOne)
