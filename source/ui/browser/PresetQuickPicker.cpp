@@ -24,6 +24,12 @@ int scrollIntoView (int scroll, int top, int height, int band, int limit)
         scroll = top + height - band;
     return juce::jlimit (0, limit, scroll);
 }
+
+/** A wheel's scroll comes to rest on a whole row, so no row is left cut at the band's edge. */
+int restOnRow (int scroll, int pitch, int limit)
+{
+    return juce::jlimit (0, limit, juce::roundToInt ((float) scroll / (float) pitch) * pitch);
+}
 } // namespace
 
 PresetQuickPicker::PresetQuickPicker (presenters::PresetCataloguePresenter& p) : presenter (p)
@@ -80,7 +86,7 @@ juce::Rectangle<int> PresetQuickPicker::getCardBounds() const
 }
 
 int PresetQuickPicker::bandHeight() const { return juce::jmax (0, getCardBounds().getHeight() - bandInset); }
-int PresetQuickPicker::categoryLimit() const { return juce::jmax (0, categoryPitch * (int) categories.size() - bandHeight()); }
+int PresetQuickPicker::categoryLimit() const { return juce::jmax (0, categoryPitch * (int) categories.size() - getCategoryBand().getHeight()); }
 int PresetQuickPicker::rowLimit() const
 {
     return juce::jmax (0, (rows.empty() ? 0 : rowPitch * (int) rows.size() - 4) - bandHeight());
@@ -90,6 +96,20 @@ juce::Rectangle<int> PresetQuickPicker::getCategoryBounds (int index) const
 {
     const auto card = getCardBounds();
     return { card.getX() + 16, card.getY() + bandTop + categoryPitch * index - categoryScroll, 160, categoryPitch };
+}
+
+juce::Rectangle<int> PresetQuickPicker::getCategoryBand() const
+{
+    // Only as many category rows as fit whole: a row cut in half at the bottom reads as clipped.
+    const auto card = getCardBounds();
+    const auto band = bandHeight();
+    return { card.getX() + 16, card.getY() + bandTop, 160, band - band % categoryPitch };
+}
+
+juce::Rectangle<int> PresetQuickPicker::getRowBand() const
+{
+    const auto card = getCardBounds();
+    return { card.getX() + 192, card.getY() + bandTop, juce::jmax (0, card.getWidth() - 208), bandHeight() };
 }
 
 juce::Rectangle<int> PresetQuickPicker::getRowBounds (int index) const
@@ -116,21 +136,19 @@ void PresetQuickPicker::catalogueChanged()
 //==============================================================================
 int PresetQuickPicker::categoryAt (juce::Point<int> p) const
 {
-    const auto card = getCardBounds();
-    const auto top = card.getY() + bandTop;
-    if (p.x < card.getX() + 16 || p.x >= card.getX() + 176 || p.y < top || p.y >= top + bandHeight())
+    const auto band = getCategoryBand();
+    if (! band.contains (p))
         return -1;
-    const auto index = (categoryScroll + p.y - top) / categoryPitch;
+    const auto index = (categoryScroll + p.y - band.getY()) / categoryPitch;
     return index < (int) categories.size() ? index : -1;
 }
 
 int PresetQuickPicker::rowAt (juce::Point<int> p) const
 {
-    const auto card = getCardBounds();
-    const auto top = card.getY() + bandTop;
-    if (p.x < card.getX() + 192 || p.x >= card.getRight() - 16 || p.y < top || p.y >= top + bandHeight())
+    const auto band = getRowBand();
+    if (! band.contains (p))
         return -1;
-    const auto offset = rowScroll + p.y - top;
+    const auto offset = rowScroll + p.y - band.getY();
     const auto index = offset / rowPitch;
     return index < (int) rows.size() && offset % rowPitch < rowHeight ? index : -1;
 }
@@ -163,7 +181,7 @@ void PresetQuickPicker::refresh()
             if (std::any_of (members.begin(), members.end(), [&] (const auto* e) { return e->xml == current; }))
             {
                 selectedCategory = k;
-                categoryScroll = scrollIntoView (categoryScroll, categoryPitch * k, categoryPitch, bandHeight(), categoryLimit());
+                categoryScroll = scrollIntoView (categoryScroll, categoryPitch * k, categoryPitch, getCategoryBand().getHeight(), categoryLimit());
                 break;
             }
         }
@@ -201,7 +219,7 @@ void PresetQuickPicker::selectCategory (int index)
     selectedRow = 0;
     rowScroll = 0;
     reloadRows();
-    categoryScroll = scrollIntoView (categoryScroll, categoryPitch * selectedCategory, categoryPitch, bandHeight(), categoryLimit());
+    categoryScroll = scrollIntoView (categoryScroll, categoryPitch * selectedCategory, categoryPitch, getCategoryBand().getHeight(), categoryLimit());
     repaint();
 }
 
@@ -303,13 +321,11 @@ void PresetQuickPicker::mouseExit (const juce::MouseEvent&)
 
 void PresetQuickPicker::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    const auto card = getCardBounds();
     const auto p = event.getPosition();
-    const auto inBand = p.y >= card.getY() + bandTop && p.y < card.getY() + bandTop + bandHeight();
-    if (inBand && p.x >= card.getX() + 16 && p.x < card.getX() + 176)
-        categoryScroll = juce::jlimit (0, categoryLimit(), categoryScroll - (int) (wheel.deltaY * 140.0f));
-    else if (inBand && p.x >= card.getX() + 192 && p.x < card.getRight() - 16)
-        rowScroll = juce::jlimit (0, rowLimit(), rowScroll - (int) (wheel.deltaY * 160.0f));
+    if (getCategoryBand().contains (p))
+        categoryScroll = restOnRow (categoryScroll - (int) (wheel.deltaY * 140.0f), categoryPitch, categoryLimit());
+    else if (getRowBand().contains (p))
+        rowScroll = restOnRow (rowScroll - (int) (wheel.deltaY * 160.0f), rowPitch, rowLimit());
     repaint();
 }
 
@@ -341,8 +357,7 @@ void PresetQuickPicker::paint (juce::Graphics& g)
     g.setColour (palette.borderHair.withAlpha (0.28f));
     g.fillRect (card.getX() + 16, card.getBottom() - 56, card.getWidth() - 32, 1);
 
-    const auto band = bandHeight();
-    const auto categoryBand = juce::Rectangle<int> (card.getX() + 16, card.getY() + bandTop, 160, band);
+    const auto categoryBand = getCategoryBand();
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (categoryBand);
@@ -370,7 +385,7 @@ void PresetQuickPicker::paint (juce::Graphics& g)
     }
     drawScrollIndicator (g, categoryBand, categoryPitch * (int) categories.size(), categoryScroll);
 
-    const auto rowBand = juce::Rectangle<int> (card.getX() + 192, card.getY() + bandTop, juce::jmax (0, card.getWidth() - 208), band);
+    const auto rowBand = getRowBand();
     if (rows.empty())
         typography::drawText (g, typography::TextRole::body, "No presets", rowBand.toFloat(), palette.textTertiary, juce::Justification::centred);
     {

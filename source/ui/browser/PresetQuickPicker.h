@@ -34,6 +34,10 @@ public:
     /** The rectangle of a preset row or a category row (picker coordinates, before clipping). */
     juce::Rectangle<int> getRowBounds (int index) const;
     juce::Rectangle<int> getCategoryBounds (int index) const;
+    /** Where the category list shows: whole category rows only. */
+    juce::Rectangle<int> getCategoryBand() const;
+    /** Where the preset rows show. */
+    juce::Rectangle<int> getRowBand() const;
 
     std::function<void (const juce::String&)> onPresetChosen;
     std::function<void()> onOpenFullBrowser, onClosed;

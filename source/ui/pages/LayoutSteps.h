@@ -4,6 +4,10 @@
 
 namespace vantrel::ui::layout
 {
+/** How far a panel's content stays inside its border on every side, as on the Sound page's cards:
+    titles, captions, chips and header buttons never sit on the border. */
+constexpr int panelInset = 16;
+
 /** Takes up to `width` from the left of the row (all of a narrower row), leaving the rest. */
 inline juce::Rectangle<int> takeLeft (juce::Rectangle<int>& row, int width)
 {

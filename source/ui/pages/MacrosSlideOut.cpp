@@ -20,6 +20,7 @@ namespace
 constexpr int actionWidth = 104;
 constexpr int rowButton = 48;
 constexpr int cardGap = 8;
+constexpr int cardHeight = 156; // four target rows with usable tracks
 } // namespace
 
 MacrosSlideOut::MacrosSlideOut (VantrelAudioProcessor& p)
@@ -29,7 +30,7 @@ MacrosSlideOut::MacrosSlideOut (VantrelAudioProcessor& p)
       inspector (std::make_unique<MacroAssignmentInspector> (p))
 {
     applyHierarchyTier (*this, HierarchyTier::primary);
-    setPadding (0);
+    setPadding (layout::panelInset);
     setTitle ("Perform page");
 
     header.setTitle ("Perform");
@@ -170,9 +171,10 @@ void MacrosSlideOut::resized()
     }
     else
     {
-        // The scope and the cards share what is left evenly; the scope keeps at least 104.
+        // The scope and the cards share what is left evenly, but the cards keep the height their
+        // four target rows need first; the scope keeps at least 104.
         const auto flexible = juce::jmax (0, area.getHeight() - 16 - rowButton - 8);
-        const auto scopeHeight = juce::jmin (flexible, juce::jmax (104, flexible / 2));
+        const auto scopeHeight = juce::jmin (flexible, juce::jmax (104, juce::jmin (flexible / 2, flexible - cardHeight)));
         scopeFrame->setBounds (takeTop (scopeHeight, 16));
         controlRow = takeTop (rowButton, 8);
         cardRow = area;

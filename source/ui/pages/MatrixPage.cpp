@@ -202,6 +202,8 @@ void MatrixPage::resized()
         }
     }
 
+    // The selected route's panel keeps the gap the rows keep between each other.
+    area.removeFromTop (juce::jmin (rowGap, area.getHeight()));
     emptyState.setBounds (area);
     inspector.setBounds (area);
 }

@@ -49,7 +49,7 @@ PlayOverlay::PlayOverlay (VantrelAudioProcessor& p, juce::Component* overlay) : 
 {
     applyHierarchyTier (*this, HierarchyTier::secondary);
     setWantsKeyboardFocus (true);
-    setPadding (0);
+    setPadding (layout::panelInset);
     setTitle ("Pattern page");
 
     header.setTitle ("Pattern");
@@ -662,8 +662,14 @@ void PlayOverlay::resized()
     octaveUp.setBounds (takeLeft (top, octaveWidth));
     octaveDown.setBounds (takeLeft (bottom, octaveWidth));
     grid.setBounds (gridArea);
-    const auto emptyArea = gridArea.reduced (juce::jmin (104, gridArea.getWidth() / 2), juce::jmin (48, gridArea.getHeight() / 2));
-    emptyState.setBounds (emptyArea);
+    // While nothing is drawn the grid marks its beats with pale bars across its middle row; the
+    // hint goes above that row, so no bar runs through its text.
+    const auto cells = grid.computeLayout().grid + gridArea.getPosition().toFloat();
+    const auto rowHeight = cells.getHeight() / (float) juce::jmax (1, grid.getRowCount());
+    const auto hintBottom = juce::jlimit (gridArea.getY(), gridArea.getBottom(),
+                                          (int) std::floor (cells.getCentreY() - rowHeight / 2.0f) - 4);
+    const auto hintArea = gridArea.withTop (juce::jmin ((int) std::ceil (cells.getY()), hintBottom)).withBottom (hintBottom);
+    emptyState.setBounds (hintArea.reduced (juce::jmin (104, hintArea.getWidth() / 2), 0));
 
     auto cluster = performance.removeFromRight (juce::jmin (performance.getWidth(), clusterWidth));
     bendWheel.setBounds (takeLeft (cluster, 48));

@@ -51,6 +51,52 @@ TEST_F (QuickPicker, CardHangsFromTheAnchorInsideTheContent)
     }
 }
 
+TEST_F (QuickPicker, ListsShowWholeRowsWhereverTheWheelLeavesThem)
+{
+    for (int i = 1; i <= 30; ++i)
+    {
+        auto preset = processor().createPresetXml();
+        preset->setAttribute ("displayName", "Bass " + juce::String (i));
+        ASSERT_TRUE (preset->writeTo (userFolder.getChildFile ("b" + juce::String (i) + ".xml")));
+    }
+    editor->getHeader().onBrowsePresets();
+    ASSERT_TRUE (picker().isOpen());
+    picker().mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                          picker().getCategoryBounds (2).getCentre().toFloat(), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                          &picker(), &picker(), juce::Time::getCurrentTime(),
+                                          picker().getCategoryBounds (2).getCentre().toFloat(), juce::Time::getCurrentTime(), 1, false));
+    ASSERT_GE (picker().getRows().size(), 30u) << "USER, with rows to scroll";
+
+    // Each row of a list lies wholly inside its band or wholly outside it.
+    const auto cutRows = [this]
+    {
+        juce::StringArray cut;
+        const auto check = [&cut] (const char* list, juce::Rectangle<int> band, juce::Rectangle<int> row, int index)
+        {
+            if (band.intersects (row) && ! band.contains (row))
+                cut.add (juce::String (list) + " " + juce::String (index) + " at " + row.toString() + " in " + band.toString());
+        };
+        for (int k = 0; k < 20; ++k)
+            check ("category", picker().getCategoryBand(), picker().getCategoryBounds (k), k);
+        for (int i = 0; i < (int) picker().getRows().size(); ++i)
+            check ("row", picker().getRowBand(), picker().getRowBounds (i).withHeight (42), i);
+        return cut.joinIntoString ("; ");
+    };
+    EXPECT_EQ (cutRows(), "") << "at opening";
+    for (const float delta : { -0.1f, -0.37f, -1.0f, 0.23f, -5.0f, 0.6f })
+        for (const auto& band : { picker().getCategoryBand(), picker().getRowBand() })
+        {
+            juce::MouseWheelDetails wheel {};
+            wheel.deltaY = delta;
+            const auto at = band.getCentre().toFloat();
+            picker().mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f,
+                                                       0.0f, 0.0f, &picker(), &picker(), juce::Time::getCurrentTime(), at,
+                                                       juce::Time::getCurrentTime(), 0, false),
+                                     wheel);
+            EXPECT_EQ (cutRows(), "") << "after a wheel of " << delta;
+        }
+}
+
 TEST_F (QuickPicker, OpensOnTheLoadedUserPresetAndTakesRealClicksAndKeys)
 {
     auto* xinput = XInput::get();

@@ -88,9 +88,9 @@ TEST_F (FxPageTest, RacksCardsFieldsAndKnobRowsLieOnTheirGrid)
     EXPECT_EQ (page->getLimiterCard().getKnob (0).getY(), page->getDelayCard().getKnob (0).getY());
 
     auto& drive = page->getMultibandDriveCard();
-    const int widths[] = { 104, 104, 80 };
+    // The three mode boxes are equally wide and span the knob row below them.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (drive.getFieldBox (i).getBounds(), juce::Rectangle<int> (60 + i * 112, 56, widths[i], 72)) << i;
+        EXPECT_EQ (drive.getFieldBox (i).getBounds(), juce::Rectangle<int> (60 + i * 104, 56, 96, 72)) << i;
 }
 
 TEST_F (FxPageTest, FreshProcessorShowsOnlyTheLimiterActiveAndTheKnobsSpeakTheirUnits)

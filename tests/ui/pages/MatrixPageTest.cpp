@@ -9,6 +9,9 @@
 #include "ui/pages/MatrixPage.h"
 #include "ui/pages/cards/ModulationWiring.h"
 #include "ui/rig/EditorRig.h"
+#include "ui/theme/BuiltInThemes.h"
+#include "corvel/widgets/ThemeJson.h"
+#include "widgets/harness/Render.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 
@@ -93,7 +96,10 @@ TEST_F (MatrixPageTest, RowsInspectorAndColumnsLieOnTheirGrid)
                    juce::Rectangle<int> (slot <= 4 ? 0 : 672, 72 + ((slot - 1) % 4) * 104, 664, 96)) << slot;
 
     auto& inspector = page->getInspector();
-    EXPECT_EQ (inspector.getBounds(), juce::Rectangle<int> (0, 480, 1336, 296));
+    EXPECT_EQ (inspector.getBounds(), juce::Rectangle<int> (0, 488, 1336, 288));
+    // The rows keep their gap to the selected route's panel below them too.
+    for (const int slot : { 4, 8 })
+        EXPECT_EQ (inspector.getY() - page->getRow (slot).getBottom(), 8) << slot;
     EXPECT_EQ (page->getEmptyState().getBounds(), inspector.getBounds());
     EXPECT_EQ (inspector.getDepthBar().getBounds(), juce::Rectangle<int> (16, 136, 552, 44));
     const juce::Component* choosers[] = { &inspector.getSourceChooser(), &inspector.getDestinationChooser(),
@@ -103,10 +109,10 @@ TEST_F (MatrixPageTest, RowsInspectorAndColumnsLieOnTheirGrid)
     for (int i = 0; i < 4; ++i)
     {
         ASSERT_NE (choosers[i], nullptr);
-        EXPECT_EQ (choosers[i]->getBounds(), juce::Rectangle<int> (x, 228, widths[i], 48)) << i;
+        EXPECT_EQ (choosers[i]->getBounds(), juce::Rectangle<int> (x, 224, widths[i], 48)) << i;
         x += widths[i] + 8;
     }
-    EXPECT_EQ (inspector.getSnapshotBounds(), juce::Rectangle<int> (800, 104, 520, 176));
+    EXPECT_EQ (inspector.getSnapshotBounds(), juce::Rectangle<int> (800, 104, 520, 168));
 
     // x / width of SLOT, SOURCE, DESTINATION, DEPTH, MODE, CURVE, CLEAR.
     struct Case
@@ -130,6 +136,37 @@ TEST_F (MatrixPageTest, RowsInspectorAndColumnsLieOnTheirGrid)
     }
     for (const auto& cell : ui::matrix::routeTableColumns ({ 0, 0, 10, 96 }))
         EXPECT_TRUE (cell.getWidth() >= 0 && cell.getX() >= 0 && cell.getRight() <= 10) << cell.toString();
+}
+
+TEST_F (MatrixPageTest, ModeSignsStandOutSelectedOrNotInEveryPalette)
+{
+    widgets_test::ScopedLight noLight;
+    // Slot 1 (velocity on amp) chose "+", slot 2 "-": each sign shows once chosen, once not.
+    lfoOnCutoff (0.3f, modeDown);
+    constexpr float zoom = 2.0f;
+    for (int row = 0; row < ui::theme::numBuiltInThemes; ++row)
+        for (const bool dark : { true, false })
+        {
+            editor->getSettingsPanel().onAppearanceModeChanged (dark ? "dark" : "light");
+            editor->selectTheme (ui::theme::builtInThemeAt (row).id);
+            widgets_test::pumpMessages (5);
+            auto& content = editor->getContent();
+            for (const int slot : { 1, 2 })
+                for (const int sign : { modeUp, modeDown })
+                {
+                    auto& cell = page->getRow (slot).getModeControl()->getCell (sign);
+                    const auto area = content.getLocalArea (&cell, cell.getLocalBounds());
+                    const auto shot = content.createComponentSnapshot (area, true, zoom);
+                    const auto centre = juce::Point<int> (shot.getWidth() / 2, shot.getHeight() / 2);
+                    // The stroke through the middle, against the cell's own fill above it.
+                    const auto ink = shot.getPixelAt (centre.x, centre.y);
+                    const auto fill = shot.getPixelAt (centre.x, juce::roundToInt (8 * zoom));
+                    EXPECT_GE (corvel::contrastRatio (ink, fill), 3.0)
+                        << ui::theme::builtInThemeAt (row).id << (dark ? " dark" : " light") << ", slot " << slot << " "
+                        << cell.getButtonText() << (cell.getToggleState() ? " chosen" : "") << ": ink "
+                        << widgets_test::describe (ink) << " on " << widgets_test::describe (fill);
+                }
+        }
 }
 
 TEST_F (MatrixPageTest, FreshProcessorShowsVelocityOnAmpInSlotOne)

@@ -62,6 +62,41 @@ void drag (juce::Component& target, juce::Point<int> from, juce::Point<int> delt
     target.mouseUp (mouseEvent (target, from + delta, from, shift));
 }
 
+/** What in a page panel breaks its inset at a scale: a showing component outside the panel's
+    content area, or a glyph reaching past the part of its component that shows (a caption with
+    a letter cut) or out of the content area. */
+juce::StringArray insetFaults (corvel::widgets::SectionFrame& page, float scale)
+{
+    juce::StringArray faults;
+    const auto content = page.getContentBounds();
+    std::function<void (juce::Component&, juce::Rectangle<int>)> visit = [&] (juce::Component& c, juce::Rectangle<int> shown)
+    {
+        if (! c.isVisible() || c.getWidth() <= 0 || c.getHeight() <= 0)
+            return;
+        const auto inPage = page.getLocalArea (&c, c.getLocalBounds());
+        const auto name = c.getTitle().isNotEmpty() ? c.getTitle() : juce::String (typeid (c).name());
+        if (&c != &page && ! content.contains (inPage))
+            faults.add (name + " at " + inPage.toString() + " outside " + content.toString());
+        const auto visible = c.getLocalArea (&page, shown).toFloat();
+        const auto inside = c.getLocalArea (&page, content).toFloat();
+        for (const auto& glyph : widgets_test::glyphsPaintedBy (c, scale))
+        {
+            if (glyph.area.isEmpty())
+                continue;
+            const auto where = visible.getIntersection (glyph.clip.toFloat());
+            if (! where.contains (glyph.area) || ! inside.contains (glyph.area))
+            {
+                faults.add (name + ": glyph " + juce::String::charToString ((juce::juce_wchar) glyph.glyph) + " at "
+                            + glyph.area.toString() + " cut by " + where.toString());
+                break;
+            }
+        }
+        for (auto* child : c.getChildren())
+            visit (*child, shown.getIntersection (page.getLocalArea (child, child->getLocalBounds())));
+    };
+    visit (page, page.getLocalBounds());
+    return faults;
+}
 } // namespace
 
 TEST (PerformPage, LayoutWithAndWithoutTargetEditing)
@@ -74,33 +109,56 @@ TEST (PerformPage, LayoutWithAndWithoutTargetEditing)
     {
         SCOPED_TRACE (editing);
         page.setShowsTargets (editing);
-        EXPECT_EQ (page.getHeader().getBounds(), R (0, 0, 1336, 48));
+        EXPECT_EQ (page.getHeader().getBounds(), R (16, 16, 1304, 48));
         // The whole strip stays while the targets are edited; the scope and the cards give way.
-        EXPECT_EQ (page.getPerformControls().getBounds(), R (0, 48, 1336, 236));
+        EXPECT_EQ (page.getPerformControls().getBounds(), R (16, 64, 1304, 236));
         EXPECT_TRUE (page.getPerformControls().isVisible());
-        EXPECT_EQ (page.getScopeFrame().getBounds(), editing ? R() : R (0, 300, 1336, 156));
+        EXPECT_EQ (page.getScopeFrame().getBounds(), editing ? R() : R (16, 316, 1304, 124));
         EXPECT_NE (page.getScopeFrame().isVisible(), editing);
         EXPECT_NE (page.getVariateButton().isVisible(), editing);
         if (! editing)
         {
-            EXPECT_EQ (page.getVariateButton().getBounds(), R (1232, 472, 48, 48));
-            EXPECT_EQ (page.getAmountButton().getBounds(), R (1288, 472, 48, 48));
+            EXPECT_EQ (page.getVariateButton().getBounds(), R (1216, 456, 48, 48));
+            EXPECT_EQ (page.getAmountButton().getBounds(), R (1272, 456, 48, 48));
         }
         for (int m = 0; m < 4; ++m)
         {
             EXPECT_NE (page.getCard (m).isVisible(), editing) << m;
             if (! editing)
             {
-                EXPECT_EQ (page.getCard (m).getBounds(), R (336 * m, 528, 328, 156)) << m;
+                EXPECT_EQ (page.getCard (m).getBounds(), R (16 + 328 * m, 512, 320, 156)) << m;
             }
         }
-        EXPECT_EQ (page.getTargetsCaption().getBounds(), editing ? R (0, 300, 1336, 24) : R());
-        EXPECT_EQ (page.getInspector().getBounds(), editing ? R (0, 332, 1336, 300) : R());
+        EXPECT_EQ (page.getTargetsCaption().getBounds(), editing ? R (16, 316, 1304, 24) : R());
+        EXPECT_EQ (page.getInspector().getBounds(), editing ? R (16, 348, 1304, 300) : R());
         EXPECT_EQ (page.getInspector().isVisible(), editing);
         EXPECT_TRUE (page.getLocalBounds().contains (page.getInspector().getBounds()));
         EXPECT_EQ (page.getEditTargetsButton().getButtonText(), editing ? "HIDE EDIT" : "EDIT TARGETS");
         for (auto* action : { (juce::Component*) &page.getEditTargetsButton(), (juce::Component*) &page.getResetButton() })
-            EXPECT_TRUE (page.getHeader().getBounds().contains (action->getBounds()));
+            EXPECT_TRUE (page.getHeader().getLocalBounds().contains (action->getBounds()));
+    }
+}
+
+TEST (PerformAndPatternPages, ContentKeepsThePanelInsetAndNoLetterIsCutAtEveryScale)
+{
+    VantrelAudioProcessor processor;
+    MacrosSlideOut perform (processor);
+    ui::widgets::PlayOverlay pattern (processor);
+    for (auto* page : { static_cast<corvel::widgets::SectionFrame*> (&perform), static_cast<corvel::widgets::SectionFrame*> (&pattern) })
+    {
+        page->setBounds (0, 0, 1336, 684);
+        EXPECT_EQ (page->getContentBounds(), page->getLocalBounds().reduced (16)) << page->getTitle();
+    }
+    for (const bool editing : { false, true })
+    {
+        perform.setShowsTargets (editing);
+        for (const float scale : { 0.75f, 1.0f, 1.5f })
+            for (auto* page : { static_cast<corvel::widgets::SectionFrame*> (&perform), static_cast<corvel::widgets::SectionFrame*> (&pattern) })
+            {
+                SCOPED_TRACE (page->getTitle() + (editing ? " editing targets" : "") + " at " + juce::String (scale));
+                const auto faults = insetFaults (*page, scale);
+                EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
+            }
     }
 }
 
@@ -294,7 +352,7 @@ TEST (MacroCard, EveryShownTargetRowHasAUsableTrackInsideTheCard)
         for (const int height : { 156, 154 }) // the card's height without and with target editing
         {
             SCOPED_TRACE (juce::String (shown) + " rows, card height " + juce::String (height));
-            card.setBounds (0, 0, 328, height);
+            card.setBounds (0, 0, 320, height);
             card.refresh();
             const auto geometry = card.computeGeometry();
             ASSERT_EQ (geometry.tracks.size(), (size_t) shown);

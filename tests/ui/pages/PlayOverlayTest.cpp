@@ -47,17 +47,33 @@ TEST (PlayOverlay, LaysOutThePageBelowItsHeader)
     PlayOverlay page (processor);
     page.setBounds (0, 0, 1336, 684);
 
-    EXPECT_EQ (page.getHeader().getBounds(), juce::Rectangle<int> (0, 0, 1336, 48));
-    EXPECT_EQ (page.getGrid().getBounds(), juce::Rectangle<int> (0, 164, 1336, 384));
-    EXPECT_EQ (page.getOctaveUpButton().getBounds(), juce::Rectangle<int> (0, 140, 56, 24));
-    EXPECT_EQ (page.getKeyboard().getBounds(), juce::Rectangle<int> (0, 588, 1048, 96));
-    EXPECT_EQ (page.getBendWheel().getX(), 1064);
-    EXPECT_EQ (page.getModSlider().getX(), 1120);
-    EXPECT_EQ (page.getVelocitySlider().getX(), 1176);
-    EXPECT_EQ (page.getPressurePad().getBounds(), juce::Rectangle<int> (1232, 588, 104, 96));
+    EXPECT_EQ (page.getHeader().getBounds(), juce::Rectangle<int> (16, 16, 1304, 48));
+    EXPECT_EQ (page.getGrid().getBounds(), juce::Rectangle<int> (16, 180, 1304, 352));
+    EXPECT_EQ (page.getOctaveUpButton().getBounds(), juce::Rectangle<int> (16, 156, 56, 24));
+    EXPECT_EQ (page.getKeyboard().getBounds(), juce::Rectangle<int> (16, 572, 1016, 96));
+    EXPECT_EQ (page.getBendWheel().getX(), 1048);
+    EXPECT_EQ (page.getModSlider().getX(), 1104);
+    EXPECT_EQ (page.getVelocitySlider().getX(), 1160);
+    EXPECT_EQ (page.getPressurePad().getBounds(), juce::Rectangle<int> (1216, 572, 104, 96));
     // The header's actions lie inside it, where a click reaches them.
     for (auto* text : { "RANDOM", "CLEAR" })
         EXPECT_TRUE (page.getHeader().getLocalBounds().contains (page.getButton (text)->getBounds())) << text;
+
+    // An empty grid marks its beats with pale bars across its middle row: the hint's title and
+    // message stay clear of that row, inside the grid.
+    auto& hint = page.getEmptyState();
+    ASSERT_TRUE (hint.isVisible());
+    const auto cells = page.getGrid().computeLayout().grid + page.getGrid().getPosition().toFloat();
+    const auto rowHeight = cells.getHeight() / (float) page.getGrid().getRowCount();
+    const auto barRow = cells.withSizeKeepingCentre (cells.getWidth(), rowHeight);
+    const auto hintLayout = hint.computeLayout();
+    for (const auto& text : { hintLayout.title, hintLayout.message })
+    {
+        const auto inPage = text + hint.getPosition().toFloat();
+        EXPECT_FALSE (text.isEmpty());
+        EXPECT_FALSE (inPage.intersects (barRow)) << inPage.toString() << " crosses " << barRow.toString();
+        EXPECT_TRUE (cells.contains (inPage)) << inPage.toString();
+    }
 
     EXPECT_EQ (PlayOverlay::formatBend (0.0f), "0");
     EXPECT_EQ (PlayOverlay::formatBend (1.0f), "+2 st");

@@ -109,6 +109,66 @@ TEST (Buttons, ConstructionSetsSizeCursorFocusToggleAndTexts)
     EXPECT_EQ (command.getVariant(), ButtonVariant::destructive);
 }
 
+TEST (SegmentCell, ALoneSignIsDrawnLargeEnoughToReadAtEveryScale)
+{
+    // The matrix's mode cells: 26 wide. The ink is the cell's text colour, off and on.
+    widgets_test::ScopedTheme probe (widgets_test::makeProbeTheme());
+    struct Case
+    {
+        const char* text;
+        bool vertical; // a plus has a vertical stroke as tall as it is wide
+        int bars;      // horizontal strokes, read down the centre column
+    };
+    const Case cases[] = { { "+", true, 1 }, { "-", false, 1 }, { "\xc2\xb1", true, 2 } };
+    for (const auto& c : cases)
+        for (const bool on : { false, true })
+            for (const float scale : { 0.75f, 1.5f })
+            {
+                const auto text = juce::String (juce::CharPointer_UTF8 (c.text));
+                SCOPED_TRACE (text + (on ? " on" : " off") + " at " + juce::String (scale));
+                SegmentCell cell (text);
+                cell.setSize (26, 48);
+                cell.setToggleState (on, juce::dontSendNotification);
+                const auto image = widgets_test::renderPainting (juce::roundToInt (26 * scale), juce::roundToInt (48 * scale), [&] (juce::Graphics& g)
+                {
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    cell.paintEntireComponent (g, true);
+                });
+                // A pixel counts as ink when the stroke covers most of it: nearer the text colour
+                // than the cell's fill.
+                const auto ink = probeColour (on ? ColourRole::textPrimary : ColourRole::textMuted);
+                const auto fill = image.getPixelAt (image.getWidth() / 2, 4);
+                const auto distance = [] (juce::Colour a, juce::Colour b)
+                { return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()); };
+                const auto isInk = [&] (int x, int y) { return distance (image.getPixelAt (x, y), ink) < distance (image.getPixelAt (x, y), fill); };
+                // Inside the cell's outline (an on cell draws it in the text colour).
+                const auto margin = juce::roundToInt (3 * scale);
+                juce::Rectangle<int> inked;
+                for (int y = margin; y < image.getHeight() - margin; ++y)
+                    for (int x = margin; x < image.getWidth() - margin; ++x)
+                        if (isInk (x, y))
+                            inked = inked.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : inked.getUnion ({ x, y, 1, 1 });
+                // At least a third of the cell's width, whatever the scale: a caption-sized sign is
+                // a 2-4 pixel dot.
+                EXPECT_GE (inked.getWidth(), 26 * scale / 3.0f) << inked.toString();
+                EXPECT_NEAR (inked.getCentreX(), image.getWidth() / 2.0f, 1.5f) << inked.toString();
+                if (c.vertical)
+                    EXPECT_GE (inked.getHeight(), inked.getWidth() * 0.9f) << inked.toString();
+                else
+                    EXPECT_LT (inked.getHeight(), inked.getWidth() / 2) << inked.toString();
+                int bars = 0;
+                bool inBar = false;
+                const auto x = inked.getX() + 1;
+                for (int y = inked.getY(); y < inked.getBottom(); ++y)
+                {
+                    const bool now = isInk (x, y);
+                    bars += now && ! inBar ? 1 : 0;
+                    inBar = now;
+                }
+                EXPECT_EQ (bars, c.bars);
+            }
+}
+
 TEST (SegmentCell, IdealWidthFollowsTheCapitalisedLabel)
 {
     SegmentCell shortCell ("1/4");

@@ -140,7 +140,9 @@ void EffectCard::resized()
         fieldBoxes.front()->setBounds (zone);
         return;
     }
-    constexpr int boxWidth = 104;
+    // The boxes share the row equally (104 at most each): a narrower last box cut its text.
+    const auto count = (int) fieldBoxes.size();
+    const auto boxWidth = juce::jlimit (0, 104, (zone.getWidth() - fieldGap * (count - 1)) / count);
     auto x = zone.getX();
     auto left = zone.getWidth();
     for (auto& box : fieldBoxes)

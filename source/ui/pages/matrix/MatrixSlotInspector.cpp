@@ -59,7 +59,7 @@ Layout layoutFor (juce::Rectangle<int> content)
     l.title = takeRow (rest, 24, 8);
     l.summary = takeRow (rest, 48, 8);
     l.depthCaption = takeRow (rest, 24, 8);
-    l.depthRow = takeRow (rest, 44, 16);
+    l.depthRow = takeRow (rest, 44, 12);
     l.captions = takeRow (rest, 24, 8);
     l.choosers = takeRow (rest, 48, 0);
     l.snapshot = juce::Rectangle<int>::leftTopRightBottom (content.getX() + juce::jmin (content.getWidth(), snapshotOffsetX),
