@@ -9,9 +9,9 @@ namespace vantrel::ui
 /** The product look for the framework's standard controls inside the editor: buttons and combo
     boxes draw the widget library's control surfaces, labels show capitals, call-out boxes are
     floating surfaces, and menus, tooltips, alert windows, scroll bars and text editors take the
-    current palette's colours. The palette
-    is shared by the whole process, so every instance takes the new colours whenever a palette is
-    written (a second editor's menus follow a theme chosen in the first). */
+    current palette's colours. The palette is shared by the whole process, so every instance takes
+    the new colours whenever a palette is written (a second editor's menus follow a theme chosen
+    in the first). */
 class LookAndFeel : public juce::LookAndFeel_V4
 {
 public:
