@@ -39,18 +39,29 @@ void strokeRounded (juce::Graphics& g, juce::Rectangle<float> r, float radius, f
     g.drawRoundedRectangle (r, juce::jmax (0.0f, radius), width);
 }
 
-void paintRaisedBody (juce::Graphics& g, juce::Rectangle<float> r, const SurfaceStyle& style, float radius)
+// A raised body's vertical shading over the height of r.
+juce::ColourGradient raisedShading (juce::Rectangle<float> r, const SurfaceStyle& style)
 {
     const auto fill = role (style.fill);
     juce::ColourGradient gradient (fill.brighter (style.topLift), r.getCentreX(), r.getY(),
                                    fill.darker (style.bottomShade), r.getCentreX(), r.getBottom(), false);
     gradient.addColour (static_cast<double> (style.midPoint), fill);
-    g.setGradientFill (gradient);
+    return gradient;
+}
+
+juce::Colour highlightColour (const SurfaceStyle& style)
+{
+    return role (ColourRole::surfaceOverlay).brighter (0.1f).withAlpha (style.highlightAlpha);
+}
+
+void paintRaisedBody (juce::Graphics& g, juce::Rectangle<float> r, const SurfaceStyle& style, float radius)
+{
+    g.setGradientFill (raisedShading (r, style));
     fillRounded (g, r, radius);
 
     if (style.highlightAlpha > 0.0f)
     {
-        g.setColour (role (ColourRole::surfaceOverlay).brighter (0.1f).withAlpha (style.highlightAlpha));
+        g.setColour (highlightColour (style));
         fillRounded (g, { r.getX(), r.getY(), r.getWidth(), 2.0f }, radius);
     }
 }
@@ -245,6 +256,47 @@ void drawSurface (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind,
 void drawSurface (juce::Graphics& g, juce::Rectangle<int> r, SurfaceKind kind, float cornerRadius, float stroke)
 {
     drawSurface (g, r.toFloat(), kind, cornerRadius, stroke);
+}
+
+void drawSurface (juce::Graphics& g, const juce::Path& shape, SurfaceKind kind, float stroke)
+{
+    const auto style = theme().surface (kind);
+    const auto width = stroke >= 0.0f ? stroke : style.stroke;
+    const auto bounds = shape.getBounds();
+    if (bounds.isEmpty())
+        return;
+
+    const auto spec = theme().shadow (style.shadow);
+    if (style.shadow != ShadowLevel::none && spec.opacity > 0.0f && spec.radius > 0)
+    {
+        // The shape moved by the offset and grown by the spread (its outline stroked twice as
+        // wide), in one layer so that where the two overlap is no darker.
+        const auto spread = static_cast<float> (spec.radius / 4);
+        const auto move = juce::AffineTransform::translation ((float) spec.offset.x, (float) spec.offset.y);
+        g.beginTransparencyLayer (spec.opacity * 0.45f);
+        g.setColour (spec.colour.withAlpha (1.0f));
+        g.fillPath (shape, move);
+        if (spread > 0.0f)
+            g.strokePath (shape, juce::PathStrokeType (2.0f * spread, juce::PathStrokeType::curved), move);
+        g.endTransparencyLayer();
+    }
+
+    g.setGradientFill (raisedShading (bounds, style));
+    g.fillPath (shape);
+
+    // The highlight and the outline stay inside the shape, as they do inside a rectangle.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (shape);
+    if (style.highlightAlpha > 0.0f)
+    {
+        g.setColour (highlightColour (style));
+        g.fillRect (bounds.withHeight (2.0f));
+    }
+    if (width > 0.0f)
+    {
+        g.setColour (role (style.border));
+        g.strokePath (shape, juce::PathStrokeType (2.0f * width));
+    }
 }
 
 void drawRoleSurface (juce::Graphics& g, juce::Rectangle<float> r, ColourRole fill, float cornerRadius,

@@ -107,6 +107,11 @@ void drawSurface (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind,
 void drawSurface (juce::Graphics& g, juce::Rectangle<int> r, SurfaceKind kind, float cornerRadius = -1.0f,
                   float stroke = -1.0f);
 
+/** A raised surface of the kind in any shape (a bubble with an arrow, say): the shape's drop
+    shadow, its body shaded over the shape's height, the top highlight and the outline inside the
+    shape. A negative stroke takes the style's own. */
+void drawSurface (juce::Graphics& g, const juce::Path& shape, SurfaceKind kind, float stroke = -1.0f);
+
 /** The drop shadow alone: one solid shape, not blurred. */
 void drawShadow (juce::Graphics& g, juce::Rectangle<float> r, ShadowLevel level, float cornerRadius);
 

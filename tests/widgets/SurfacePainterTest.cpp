@@ -87,6 +87,32 @@ TEST_F (SurfacePainter, ShadowsAreSolidGrownAndDisplacedShapes)
     }
 }
 
+TEST_F (SurfacePainter, ShapedSurfacesFillOutlineAndShadowTheirShape)
+{
+    // A box with an arrow on top, as a call-out's bubble.
+    juce::Path bubble;
+    bubble.addRectangle (20, 20, 40, 20);
+    bubble.addTriangle (30, 20, 40, 8, 50, 20);
+    const auto img = renderPainting (100, 80, [&] (juce::Graphics& g) { corvel::paint::drawSurface (g, bubble, SurfaceKind::surfacePopup); });
+
+    EXPECT_PIXEL (img, 40, 30, P (ColourRole::surfaceRaised), 1);
+    EXPECT_PIXEL (img, 40, 16, P (ColourRole::surfaceRaised), 1); // the arrow is body too
+    EXPECT_PIXEL (img, 59, 30, P (ColourRole::borderSubtle), 1);  // the style's outline, inside the shape
+    EXPECT_PIXEL (img, 40, 39, P (ColourRole::borderSubtle), 1);
+    EXPECT_PIXEL (img, 57, 30, P (ColourRole::surfaceRaised), 1);
+
+    // The popup's shadow: the shape 12 lower and grown by 7, one solid shade where its fill and its
+    // growth overlap.
+    const auto shade = blend (renderBackground, juce::Colours::black, 0.126f);
+    EXPECT_PIXEL (img, 40, 50, shade, 2);
+    EXPECT_PIXEL (img, 40, 58, shade, 2);
+    EXPECT_PIXEL (img, 60, 30, shade, 2); // the outline stays inside
+    EXPECT_PIXEL (img, 40, 60, renderBackground, 1);
+    EXPECT_PIXEL (img, 14, 45, shade, 2);
+    EXPECT_PIXEL (img, 11, 45, renderBackground, 1);
+    EXPECT_PIXEL (img, 40, 6, renderBackground, 1);
+}
+
 TEST_F (SurfacePainter, RaisedBodyIsAVerticalGradientWithATopHighlight)
 {
     auto style = current().surface (SurfaceKind::surfaceCard);

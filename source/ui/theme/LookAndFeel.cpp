@@ -265,4 +265,16 @@ void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.drawRect (label.getLocalBounds());
 }
+
+//==============================================================================
+void LookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& path, juce::Image&)
+{
+    // Drawn as paths every time: a remembered image would blur when the editor is scaled.
+    corvel::paint::drawSurface (g, path, corvel::SurfaceKind::surfacePopup, 1.0f);
+}
+
+float LookAndFeel::getCallOutBoxCornerSize (const juce::CallOutBox&)
+{
+    return corvel::Theme::current().surface (corvel::SurfaceKind::surfacePopup).radius;
+}
 } // namespace vantrel::ui

@@ -7,10 +7,11 @@
 namespace vantrel::ui
 {
 /** The product look for the framework's standard controls inside the editor: buttons and combo
-    boxes draw the widget library's control surfaces, labels show capitals, and menus, tooltips,
-    alert windows, scroll bars and text editors take the current palette's colours. The palette
-    is shared by the whole process, so every instance takes the new colours whenever a palette is
-    written (a second editor's menus follow a theme chosen in the first). */
+    boxes draw the widget library's control surfaces, labels show capitals, call-out boxes are
+    floating surfaces, and menus, tooltips, alert windows, scroll bars and text editors take the
+    current palette's colours. The palette is shared by the whole process, so every instance takes
+    the new colours whenever a palette is written (a second editor's menus follow a theme chosen
+    in the first). */
 class LookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -57,6 +58,11 @@ public:
     juce::Font getLabelFont (juce::Label&) override;
 
     juce::Font getSliderPopupFont (juce::Slider&) override;
+
+    /** Pop-outs (a card's settings, the voicing) are the editor's floating surface, as its dialogs
+        are: opaque in the palette's raised colour with its outline and shadow, arrow included. */
+    void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
+    float getCallOutBoxCornerSize (const juce::CallOutBox&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)

@@ -9,6 +9,12 @@
 #include "ui/browser/BrowseView.h"
 #include "ui/pages/MacrosSlideOut.h"
 #include "ui/pages/PlayOverlay.h"
+#include "ui/pages/sound/CardSettingsPanel.h"
+#include "ui/pages/sound/CentrePanel.h"
+#include "ui/pages/sound/DriveCard.h"
+#include "ui/pages/sound/OscRelationHub.h"
+#include "ui/pages/sound/SingleCanvasView.h"
+#include "ui/pages/sound/VoiceFilterPanel.h"
 #include "ui/theme/BuiltInThemes.h"
 #include "widgets/harness/Render.h"
 
@@ -62,6 +68,51 @@ void setPlain (VantrelAudioProcessor& processor, const char* id, float value)
     setParameterPlainValue (processor.apvts, id, value);
 }
 
+// The Sound page's pop-outs, opened as their buttons open them (each shows in a call-out box).
+template <typename Card>
+Card* soundCard (ui::Editor& e, ui::views::SingleCanvasView::Card card)
+{
+    auto* canvas = dynamic_cast<ui::views::SingleCanvasView*> (e.getWorkspace().getPageComponent (0));
+    return canvas != nullptr ? dynamic_cast<Card*> (canvas->getCard (card)) : nullptr;
+}
+
+void openDriveSettings (ui::Editor& e, VantrelAudioProcessor& p)
+{
+    setPlain (p, "drive", 9.0f);
+    if (auto* drive = soundCard<ui::widgets::DriveCard> (e, ui::views::SingleCanvasView::drive))
+        drive->getSettings().open();
+}
+
+void openFilterSettings (ui::Editor& e, VantrelAudioProcessor&)
+{
+    if (auto* filter = soundCard<ui::widgets::VoiceFilterPanel> (e, ui::views::SingleCanvasView::voiceFilter))
+        filter->openSettingsCallOut();
+}
+
+void openVoicing (ui::Editor& e, VantrelAudioProcessor& p)
+{
+    setPlain (p, "oscRelation", 1.0f);
+    settle();
+    if (auto* centre = soundCard<ui::widgets::CentrePanel> (e, ui::views::SingleCanvasView::centre))
+        centre->getHub().showVoicingPanel();
+}
+
+std::vector<juce::CallOutBox*> callOuts (ui::Editor& e)
+{
+    std::vector<juce::CallOutBox*> boxes;
+    for (auto* child : e.getContent().getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())
+            boxes.push_back (box);
+    return boxes;
+}
+
+void closeCallOuts (ui::Editor& e)
+{
+    for (auto* box : callOuts (e))
+        box->dismiss();
+    settle();
+}
+
 const View views[] = {
     { "Sound", ui::MainPage::sound, ui::OverlayKind::none, {} },
     { "Sound with every source on", ui::MainPage::sound, ui::OverlayKind::none,
@@ -98,13 +149,17 @@ const View views[] = {
       } },
     { "Browser", ui::MainPage::sound, ui::OverlayKind::browse, {} },
     { "Settings", ui::MainPage::sound, ui::OverlayKind::settings, {} },
+    { "Sound with the drive settings open", ui::MainPage::sound, ui::OverlayKind::none, openDriveSettings },
+    { "Sound with the filter settings open", ui::MainPage::sound, ui::OverlayKind::none, openFilterSettings },
+    { "Sound with the voicing pop-out open", ui::MainPage::sound, ui::OverlayKind::none, openVoicing },
 };
 
 // At the extremes of the brightness and contrast settings, the views that between them show every
 // kind of surface. The least contrast moves the texts towards their surfaces, and either extreme of
 // brightness moves the surfaces away from the colours that stay: every text short at the most
 // contrast is short at the least too.
-const std::string viewsAtExtremes[] = { "Sound with every source on", "Perform with unison", "Effects", "Browser", "Settings" };
+const std::string viewsAtExtremes[] = { "Sound with every source on", "Perform with unison", "Effects", "Browser", "Settings",
+                                          "Sound with the voicing pop-out open" };
 
 // Texts still short of their ratio, each drawn by a component of this type (its type name holds the
 // text), in these palettes (empty: any), with this text (empty: any), and only while dimmed with
@@ -218,6 +273,7 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
         if (! atDefaultSettings (palette)
             && std::find (std::begin (viewsAtExtremes), std::end (viewsAtExtremes), view.name) == std::end (viewsAtExtremes))
             continue;
+        closeCallOuts (*editor);
         processor.setStateInformation (fresh.getData(), (int) fresh.getSize());
         editor->setOverlay (ui::OverlayKind::none);
         editor->setActivePage (view.page);
@@ -270,6 +326,75 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
         if (open > 0)
             std::cout << paletteName (palette) << ", " << view.name << ": " << open << " texts still short (listed as open)\n";
     }
+    closeCallOuts (*editor);
+}
+
+// The pop-outs are the palette's floating surface, opaque: painted over black and over white, every
+// pixel wholly inside a box's outline (arrow included) comes out the same, and its body is the
+// palette's raised surface, so nothing of the page behind shows through in any palette.
+class PopOutSurface : public EditorRig
+{
+};
+
+TEST_F (PopOutSurface, PopOutsAreOpaqueInThePalettesRaisedSurface)
+{
+    widgets_test::ScopedLight noLight;
+    auto editor = openEditor();
+    auto& processor = this->processor();
+    juce::MemoryBlock fresh;
+    processor.getStateInformation (fresh);
+
+    const std::pair<const char*, void (*) (ui::Editor&, VantrelAudioProcessor&)> popOuts[] = {
+        { "drive settings", openDriveSettings }, { "filter settings", openFilterSettings }, { "voicing", openVoicing }
+    };
+    for (int row = 0; row < ui::theme::numBuiltInThemes; ++row)
+        for (const bool dark : { true, false })
+        {
+            const auto palette = paletteName ({ row, dark });
+            editor->getSettingsPanel().onAppearanceModeChanged (dark ? "dark" : "light");
+            editor->selectTheme (ui::theme::builtInThemeAt (row).id);
+            for (const auto& [name, open] : popOuts)
+            {
+                SCOPED_TRACE (palette + ", " + name);
+                processor.setStateInformation (fresh.getData(), (int) fresh.getSize());
+                editor->setActivePage (ui::MainPage::sound);
+                settle();
+                open (*editor, processor);
+                settle();
+                const auto boxes = callOuts (*editor);
+                ASSERT_EQ (boxes.size(), 1u);
+                auto& box = *boxes.front();
+                const auto overBlack = widgets_test::renderComponent (box, juce::Colours::black);
+                const auto overWhite = widgets_test::renderComponent (box, juce::Colours::white);
+
+                // The body is the content with the box's small gap around it; the rest inside the outline is the arrow.
+                const auto body = box.getChildComponent (0)->getBounds().expanded (4);
+                int inside = 0, arrow = 0, through = 0;
+                juce::Point<int> first;
+                for (int y = 0; y < box.getHeight(); ++y)
+                    for (int x = 0; x < box.getWidth(); ++x)
+                    {
+                        if (! (box.hitTest (x - 1, y - 1) && box.hitTest (x + 2, y - 1) && box.hitTest (x - 1, y + 2)
+                               && box.hitTest (x + 2, y + 2)))
+                            continue;
+                        ++inside;
+                        arrow += body.contains (x, y) ? 0 : 1;
+                        if (overBlack.getPixelAt (x, y) != overWhite.getPixelAt (x, y) && through++ == 0)
+                            first = { x, y };
+                    }
+                EXPECT_GT (arrow, 20);
+                EXPECT_EQ (through, 0) << "of " << inside << " pixels inside the box, the first at " << first.toString()
+                                       << ": " << widgets_test::describe (overBlack.getPixelAt (first.x, first.y))
+                                       << " over black, " << widgets_test::describe (overWhite.getPixelAt (first.x, first.y))
+                                       << " over white";
+
+                const auto fill = overBlack.getPixelAt (body.getX() + 1, body.getCentreY());
+                EXPECT_TRUE (widgets_test::near (fill, ui::tokens().bgSurface, 6))
+                    << "the body is " << widgets_test::describe (fill) << ", the palette's raised surface "
+                    << widgets_test::describe (ui::tokens().bgSurface);
+                closeCallOuts (*editor);
+            }
+        }
 }
 
 namespace
