@@ -104,14 +104,6 @@ struct Open
 };
 
 const Open openShortfalls[] = {
-    // Captions and values on the fill of off cards, in the tertiary colour or on their own fields.
-    { "phaseMatrixDark", "Knob", "", false },
-    { "puttyTerminalDark", "Knob", "", false },
-    { "tolveyBox", "Knob", "", false },
-    { "phaseMatrixDark", "SectionTitle", "", false },
-    { "puttyTerminalDark", "SectionTitle", "", false },
-    { "tolveyBoxDark", "SectionTitle", "", false },
-    { "tolveyBoxDark", "FieldBox", "", false },
     // The browser's results, categories and detail in the darkest palettes; its level texts in the light ones.
     { "phaseMatrixDark", "ResultsList", "", false },
     { "puttyTerminalDark", "ResultsList", "", false },
@@ -124,9 +116,6 @@ const Open openShortfalls[] = {
     // The macro target labels of the Perform page on their strip in the light palettes.
     { "Light", "Label", "", false },
     { "tolveyBoxDark", "Label", "", false },
-    // Chip sliders and small captions on Tolvey Box's mid-tone control fill.
-    { "tolveyBox", "InlineChipSlider", "", false },
-    { "tolveyBox", "ScrubField", "", false },
 };
 
 const Open* openShortfall (const std::string& palette, const juce::String& component, const juce::String& text, bool dimmed)
