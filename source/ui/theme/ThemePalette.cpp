@@ -259,13 +259,12 @@ void keepTextsReadable()
     }
 
     // Off and inactive panels and controls are filled flat with control.fillInactive and keep their
-    // usual texts, modulated values included: a fill those texts cannot read on moves away from
-    // them until they do.
+    // usual texts: a fill those texts cannot read on moves away from them until they do.
     {
         auto& fill = token ("control.fillInactive");
-        const std::pair<const char*, double> carried[] = { { "text.primary", 4.5 },  { "text.secondary", 4.5 },
-                                                           { "indicator.modulation", 4.5 }, { "text.tertiary", 3.0 },
-                                                           { "text.disabled", 3.0 } };
+        const std::pair<const char*, double> carried[] = {
+            { "text.primary", 4.5 }, { "text.secondary", 4.5 }, { "text.tertiary", 3.0 }, { "text.disabled", 3.0 }
+        };
         const auto carries = [&carried] (juce::Colour candidate)
         {
             for (const auto& [name, minimum] : carried)
