@@ -1,4 +1,4 @@
-// The texts and pointers of knobs and scrub fields, and the keys of the piano keyboard, stay readable in every built-in palette, dark
+// The texts and pointers of knobs and scrub fields, the texts of an off panel, and the keys of the piano keyboard, stay readable in every built-in palette, dark
 // and light, modulated or not, at the ends and the middle of the brightness and contrast the
 // settings allow: the editor's settings choose each palette, each state is painted on the card
 // surfaces and its pixels are read.
