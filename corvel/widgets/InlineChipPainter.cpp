@@ -1,6 +1,7 @@
 #include "corvel/widgets/InlineChipPainter.h"
 
 #include "corvel/widgets/SurfacePainter.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Typography.h"
 
 #include <cmath>
@@ -39,12 +40,16 @@ void drawUnderlineTrack (juce::Graphics& g, float x, float y, float w, float h, 
     }
 }
 
-void drawBar (juce::Graphics& g, float x, float y, float w, float h, const ChipSpec& spec)
+// The well's shade lies under the label and the value: on a mid-tone or light chip it darkens
+// only as far as they keep their ratios.
+void drawBar (juce::Graphics& g, float x, float y, float w, float h, const ChipSpec& spec, juce::Colour ground,
+              std::initializer_list<TextOnGround> texts)
 {
     const juce::Rectangle<float> inner (x + 3.0f, y + 3.0f, juce::jmax (0.0f, w - 6.0f), juce::jmax (0.0f, h - 6.0f));
     const bool active = spec.hovered || spec.pressed || spec.focused;
 
-    g.setColour (juce::Colours::black.withAlpha (! spec.enabled ? 0.1f : (spec.pressed ? 0.28f : 0.2f)));
+    const auto wanted = ! spec.enabled ? 0.1f : (spec.pressed ? 0.28f : 0.2f);
+    g.setColour (juce::Colours::black.withAlpha (readableShade (ground, juce::Colours::black, wanted, texts)));
     g.fillRoundedRectangle (inner, 2.0f);
     g.setColour (juce::Colours::black.withAlpha (spec.enabled ? 0.38f : 0.16f));
     g.drawRoundedRectangle (inner, 2.0f, 1.0f);
@@ -92,6 +97,10 @@ void paintInlineChip (juce::Graphics& g, juce::Rectangle<int> bounds, const Chip
     const float w = static_cast<float> (bounds.getWidth());
     const float h = static_cast<float> (bounds.getHeight());
 
+    const auto labelColour = role (spec.enabled ? ColourRole::textMuted : ColourRole::textDisabled);
+    const auto valueColour = spec.hasValueColour ? spec.valueColour
+                                                 : role (spec.enabled ? ColourRole::textPrimary : ColourRole::textDisabled);
+
     if (spec.drawBackground)
     {
         paint::ControlSurfaceState state;
@@ -113,7 +122,8 @@ void paintInlineChip (juce::Graphics& g, juce::Rectangle<int> bounds, const Chip
         if (spec.kind == kindSlider)
         {
             if (spec.chipStyle == 1)
-                drawBar (g, x, y, w, h, spec);
+                drawBar (g, x, y, w, h, spec, paint::controlSurfaceFill (state),
+                         { { labelColour, 3.0 }, { valueColour, spec.enabled ? 4.5 : 3.0 } });
             else
                 drawUnderlineTrack (g, x, y, w, h, spec);
         }
@@ -138,8 +148,7 @@ void paintInlineChip (juce::Graphics& g, juce::Rectangle<int> bounds, const Chip
         const int labelWidth = juce::jmin (measured, width > 16 ? width - 16 : 0, width);
         typography::drawText (g, TextStyle::labelCompact, text,
                               juce::Rectangle<int> (left, bounds.getY(), labelWidth, bounds.getHeight()).toFloat(),
-                              role (spec.enabled ? ColourRole::textMuted : ColourRole::textDisabled),
-                              juce::Justification::centredLeft);
+                              labelColour, juce::Justification::centredLeft);
         width -= labelWidth;
         const int gap = juce::jmin (8, width);
         width -= gap;
@@ -149,14 +158,8 @@ void paintInlineChip (juce::Graphics& g, juce::Rectangle<int> bounds, const Chip
     if (spec.kind == kindToggle && width < 48)
         return;
 
-    juce::Colour colour;
-    if (spec.hasValueColour)
-        colour = spec.valueColour;
-    else
-        colour = role (spec.enabled ? ColourRole::textPrimary : ColourRole::textDisabled);
-
     typography::drawText (g, static_cast<TextStyle> (spec.valueFontRole), spec.value.toUpperCase(),
-                          juce::Rectangle<int> (left, bounds.getY(), width, bounds.getHeight()).toFloat(), colour,
+                          juce::Rectangle<int> (left, bounds.getY(), width, bounds.getHeight()).toFloat(), valueColour,
                           juce::Justification::centredRight);
 }
 } // namespace corvel::widgets

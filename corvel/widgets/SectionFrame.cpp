@@ -127,7 +127,9 @@ void SectionFrame::paint (juce::Graphics& g)
     const auto effective = getEffectiveFill();
     const auto borderColour = getBorderColour();
     const bool hasBorder = borderWidth > 0.0f && ! borderColour.isTransparent();
-    const auto sheen = paint::sheenFor (*this, bounds, 1.0f);
+    // An inactive panel is flat, as inactive controls are: its texts read on the one inactive fill
+    // the palette keeps them readable on, not on a lift or shade of it.
+    const auto sheen = active ? paint::sheenFor (*this, bounds, 1.0f) : paint::SheenGeometry {};
 
     paint::SurfaceKey key;
     key.add (effective).add (hasBorder ? borderColour : juce::Colours::transparentBlack).add (borderWidth)

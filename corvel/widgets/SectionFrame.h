@@ -12,8 +12,9 @@ namespace corvel::widgets
 /** A rounded, themed panel with padding and an optional content component that it lays out.
 
     A fill or border taken from a colour role follows the current theme (it is looked up when
-    painting); an explicitly set colour stays as set. While inactive the panel fills in the theme's
-    inactive control fill. The content component is held weakly: it may be deleted elsewhere. */
+    painting); an explicitly set colour stays as set. While inactive the panel fills flat (no
+    sheen) in the theme's inactive control fill. The content component is held weakly: it may be
+    deleted elsewhere. */
 class SectionFrame : public juce::Component
 {
 public:

@@ -493,21 +493,42 @@ void drawLightSheen (juce::Graphics& g, const juce::Component& component, juce::
     drawSheen (g, sheenFor (component, r, intensity), r, cornerRadius, base, recessed);
 }
 
+namespace
+{
+bool showsActive (const ControlSurfaceState& state)
+{
+    return state.on || state.selected || state.pulsing || state.emphasised;
+}
+
+bool showsFlat (const ControlSurfaceState& state)
+{
+    return ! state.enabled || state.inactive;
+}
+} // namespace
+
+juce::Colour controlSurfaceFill (const ControlSurfaceState& state)
+{
+    if (showsFlat (state))
+        return role (ColourRole::controlFillInactive).withAlpha (1.0f);
+    const auto vs = variantStyle (state.variant);
+    return role (theme().surface (showsActive (state) ? vs.activeKind : vs.normalKind).fill);
+}
+
 void drawControlSurface (juce::Graphics& g, juce::Rectangle<float> r, const ControlSurfaceState& state)
 {
     const auto vs = variantStyle (state.variant);
-    const bool active = state.on || state.selected || state.pulsing || state.emphasised;
+    const bool active = showsActive (state);
     const auto kind = active ? vs.activeKind : vs.normalKind;
     const auto radius = vs.cornerRadius;
 
-    if (! state.enabled || state.inactive)
+    if (showsFlat (state))
     {
         // A disabled or inactive control shows as a flat shape: the opaque fill would cover its
         // body, bars and rings, so only the shadow around it is drawn first.
         const auto style = theme().surface (kind);
         if (style.shadow != ShadowLevel::none)
             drawShadow (g, r, style.shadow, radius);
-        g.setColour (role (ColourRole::controlFillInactive).withAlpha (1.0f));
+        g.setColour (controlSurfaceFill (state));
         fillRounded (g, r, radius);
         if (state.focused && state.enabled)
             drawFocusRing (g, r, FocusShape::roundedRectangle, radius);

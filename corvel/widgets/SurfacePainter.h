@@ -161,6 +161,11 @@ void drawLightSheen (juce::Graphics& g, const juce::Component& component, juce::
 /** The background of any button-like control for its state and variant. */
 void drawControlSurface (juce::Graphics& g, juce::Rectangle<float> r, const ControlSurfaceState& state);
 
+/** The colour drawControlSurface shows for the state at the middle of the surface, where its
+    shading and sheen are even: the inactive control fill while disabled or inactive, else the fill
+    of the variant's surface for the state (hover and press washes left out). */
+juce::Colour controlSurfaceFill (const ControlSurfaceState& state);
+
 /** The drag-and-drop highlight around a control; a transparent colour means accent.modRing. */
 void drawHighlightFrame (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, bool strong, bool error,
                          float cornerRadius);

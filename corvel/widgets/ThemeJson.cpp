@@ -300,6 +300,25 @@ juce::Colour readableOn (juce::Colour colour, juce::Colour ground, double minimu
     return best;
 }
 
+float readableShade (juce::Colour ground, juce::Colour shade, float wantedAlpha, std::initializer_list<TextOnGround> texts)
+{
+    ground = ground.withAlpha (1.0f);
+    const auto shown = [] (juce::Colour text, juce::Colour on) { return contrastRatio (on.overlaidWith (text), on); };
+    const auto keepsTexts = [&] (float alpha)
+    {
+        const auto shaded = ground.overlaidWith (shade.withAlpha (alpha));
+        for (const auto& text : texts)
+            if (shown (text.colour, shaded) < juce::jmin (text.minimumRatio, shown (text.colour, ground)))
+                return false;
+        return true;
+    };
+    // Steps of 1/100 from the wanted alpha down; none at all always keeps them.
+    auto alpha = juce::jlimit (0.0f, 1.0f, wantedAlpha);
+    while (alpha > 0.0f && ! keepsTexts (alpha))
+        alpha = juce::jmax (0.0f, alpha - 0.01f);
+    return alpha;
+}
+
 bool Theme::checkContrast (ColourRole foreground, ColourRole background, float minimumRatio,
                            juce::String& message) const
 {

@@ -34,6 +34,18 @@ double contrastRatio (juce::Colour a, juce::Colour b);
     stays. */
 juce::Colour readableOn (juce::Colour colour, juce::Colour ground, double minimumRatio);
 
+/** A text drawn on a ground and the ratio it needs there. */
+struct TextOnGround
+{
+    juce::Colour colour;
+    double minimumRatio;
+};
+
+/** The alpha, at most the wanted one, at which the shade laid over the opaque ground leaves every
+    text its ratio (or, for a text already short of it on the bare ground, what it has there): the
+    wanted alpha when the shade takes no text below it, less down to none when it would. */
+float readableShade (juce::Colour ground, juce::Colour shade, float wantedAlpha, std::initializer_list<TextOnGround> texts);
+
 /** True when the text is a JSON object with one of the first-generation keys bgGround, bgSurface or
     accentPrimary. */
 bool isLegacyThemeJson (const juce::String& jsonText);

@@ -269,7 +269,7 @@ void keepTextsReadable()
         changed = true;
     }
 
-    // Off and inactive panels and controls are filled with control.fillInactive and keep their
+    // Off and inactive panels and controls are filled flat with control.fillInactive and keep their
     // usual texts: a fill those texts cannot read on moves away from them until they do.
     {
         auto& fill = token ("control.fillInactive");

@@ -62,14 +62,15 @@ void adjustPalette (float brightness, float contrast);
     shaded towards the corners. */
 std::pair<juce::Colour, juce::Colour> groundShades (juce::Colour ground);
 
-/** Keeps the texts that controls draw readable on the surfaces they sit on (bg.surface, and
-    bg.surface2 with the shading of value controls, 10 % towards white and towards black, and the
-    fill of off and inactive panels, control.fillInactive): text.primary, text.secondary and
-    indicator.modulation at 4.5:1 at least, text.tertiary and text.disabled at 3:1. First a
-    control.fillInactive that those texts cannot read on moves in OKLab lightness away from them, by
-    the least that lets them; then a token short of its ratio moves in OKLab lightness, keeping its
-    hue, by the least that reaches the ratio (towards black or white, whichever side can reach it).
-    accent.brand, the wordmark's colour, keeps 4.5:1 in the same way on bg.ground as the editor
-    shades it. Colours that have their ratio stay exactly as they are. */
+/** Keeps the texts that controls draw readable on the surfaces they sit on: text.primary,
+    text.secondary and indicator.modulation at 4.5:1 at least, text.tertiary and text.disabled at
+    3:1 on bg.surface and on bg.surface2 with the shading of value controls (10 % towards white and
+    towards black). First a token short of its ratio moves in OKLab lightness, keeping its hue, by
+    the least that reaches the ratio (towards black or white, whichever side can reach it). Then the
+    flat fill of off and inactive panels and controls, control.fillInactive, when text.primary and
+    text.secondary (4.5:1) or text.tertiary and text.disabled (3:1) cannot read on it, moves in OKLab
+    lightness away from them by the least that lets them. accent.brand, the wordmark's colour, keeps
+    4.5:1 in the same way on bg.ground as the editor shades it. Colours that have their ratio stay
+    exactly as they are. */
 void keepTextsReadable();
 } // namespace vantrel::ui::theme

@@ -1,5 +1,5 @@
-// The texts and pointers of knobs and scrub fields, the fill of a depth bar, and the keys of the
-// piano keyboard, stay readable in every built-in palette, dark
+// The texts and pointers of knobs and scrub fields, the texts of an off panel, the fill of a depth
+// bar, and the keys of the piano keyboard, stay readable in every built-in palette, dark
 // and light, modulated or not, at the ends and the middle of the brightness and contrast the
 // settings allow: the editor's settings choose each palette, each state is painted on the card
 // surfaces and its pixels are read.
@@ -10,6 +10,7 @@
 #include "widgets/harness/Render.h"
 
 #include "corvel/widgets/BipolarBar.h"
+#include "corvel/widgets/BypassablePanel.h"
 #include "corvel/widgets/Knob.h"
 #include "corvel/widgets/PianoKeyboard.h"
 #include "corvel/widgets/ScrubField.h"
@@ -244,6 +245,48 @@ TEST_F (ControlContrast, PianoWhiteKeysAreLightAndTheirNamesStandOutInEveryPalet
             }
             EXPECT_EQ (names, 2);
         }
+    }
+}
+
+TEST_F (ControlContrast, OffPanelTextsStandOutInEveryPaletteAndAdjustment)
+{
+    // The editor's light: the sheen of an active panel lifts its top and shades its bottom.
+    widgets_test::ScopedLight light ({ true, 200.0f, 0.0f, 600.0f, 1.0f });
+    auto editor = openEditor();
+    for (const auto& c : everyCase())
+    {
+        applyCase (*editor, c);
+        SCOPED_TRACE (c.name());
+        juce::Component window; // the sheen needs a top-level component above the panel
+        window.setSize (400, 220);
+        corvel::widgets::BypassablePanel panel ("OSCILLATOR B");
+        window.addAndMakeVisible (panel);
+        panel.setBounds (window.getLocalBounds());
+        panel.setActive (false);
+        corvel::widgets::Knob plain (corvel::widgets::Knob::standard), modulated (corvel::widgets::Knob::standard);
+        for (auto* knob : { &plain, &modulated })
+        {
+            knob->setSize (corvel::widgets::Knob::defaultSizeForKind (corvel::widgets::Knob::standard).getWidth(),
+                           corvel::widgets::Knob::defaultSizeForKind (corvel::widgets::Knob::standard).getHeight());
+            knob->setRange (0.0, 1.0);
+            knob->setValue (0.5, juce::dontSendNotification);
+            knob->setLabel ("DEPTH");
+            panel.addAndMakeVisible (*knob);
+        }
+        wireModulation (modulated);
+        // Low in the panel, where the sheen of an active one would shade it most.
+        plain.setTopLeftPosition (40, panel.getHeight() - plain.getHeight() - 8);
+        modulated.setTopLeftPosition (200, panel.getHeight() - modulated.getHeight() - 8);
+
+        int values = 0;
+        for (const auto& text : widgets_test::paintedTexts (window, 2.0f, juce::Colours::black))
+        {
+            const bool value = text.text.containsAnyOf ("0123456789");
+            values += value ? 1 : 0;
+            EXPECT_GE (text.contrast, (value ? valueText : captionText) - 0.1)
+                << text.text << ": " << widgets_test::describe (text.ink) << " on " << widgets_test::describe (text.under);
+        }
+        EXPECT_EQ (values, 2);
     }
 }
 } // namespace vantrel::test

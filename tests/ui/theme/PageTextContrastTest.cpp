@@ -174,25 +174,6 @@ struct Open
 };
 
 const Open openShortfalls[] = {
-    // Captions and values on the fill of off cards, in the tertiary colour or on their own fields.
-    { "phaseMatrixDark", "Knob", "", false },
-    { "puttyTerminalDark", "Knob", "", false },
-    { "tolveyBox", "Knob", "", false },
-    { "phaseMatrixDark", "SectionTitle", "", false },
-    { "puttyTerminalDark", "SectionTitle", "", false },
-    { "tolveyBoxDark", "SectionTitle", "", false },
-    { "tolveyBoxDark", "FieldBox", "", false },
-    // Chip sliders and small captions on Tolvey Box's mid-tone control fill.
-    { "tolveyBox", "InlineChipSlider", "", false },
-    { "tolveyBox", "ScrubField", "", false },
-    // At the least contrast with the most or least brightness the same families fall short in more
-    // palettes: captions, chips and fields on the fill of off cards and on control fills (the SYNC
-    // toggle of an off effect card among them).
-    { "DarkBrightnessDown", "SectionTitle", "", false },
-    { "DarkBrightnessDown", "FieldBox", "", false },
-    { "DarkBrightnessDown", "Toggle", "SYNC", false },
-    { "LightBrightness", "InlineChipSlider", "", false },
-    { "BrightnessDown", "ScrubField", "", false },
 };
 
 const Open* openShortfall (const std::string& palette, const juce::String& component, const juce::String& text, bool dimmed)

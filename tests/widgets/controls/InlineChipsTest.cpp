@@ -4,6 +4,7 @@
 #include "corvel/widgets/InlineChipReadout.h"
 #include "corvel/widgets/InlineChipSlider.h"
 #include "corvel/widgets/InlineChipToggle.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "widgets/controls/ControlsSupport.h"
 #include "widgets/harness/TestProcessor.h"
 
@@ -53,13 +54,36 @@ TEST (InlineChipPainter, DecorationsPerKindAndStyle)
     image = paintChip (slider);
     EXPECT_PIXEL (image, 20, 29, widgets_test::blend (image.getPixelAt (20, 20), display, 0.68f), 4);
 
-    // Slider, bar style: a darkened inner well with its grip at the right.
+    // Slider, bar style: a darkened inner well with its grip at the right, 20 % black on a dark chip
+    // with light texts.
     ChipSpec bar;
     bar.chipStyle = 1;
-    image = paintChip (bar);
-    EXPECT_PIXEL (image, 40, 16, widgets_test::blend (valueFill, juce::Colours::black, 0.2f), 3);
-    EXPECT_PIXEL (image, 149, 16,
-                  widgets_test::blend (widgets_test::blend (valueFill, juce::Colours::black, 0.2f), display, 0.26f), 4);
+    bar.label = "OCT";
+    bar.value = "0";
+    const auto withChip = [] (juce::uint32 fill, juce::uint32 value, juce::uint32 label)
+    {
+        auto theme = widgets_test::makeProbeTheme();
+        theme.colours[ColourRole::surfaceOverlay] = juce::Colour (fill);
+        theme.colours[ColourRole::textPrimary] = juce::Colour (value);
+        theme.colours[ColourRole::textMuted] = juce::Colour (label);
+        return theme;
+    };
+    {
+        const juce::Colour fill (0xff30343a);
+        widgets_test::ScopedTheme dark (withChip (fill.getARGB(), 0xffe8ecf0, 0xffa0a8b0));
+        image = paintChip (bar);
+        EXPECT_PIXEL (image, 60, 16, widgets_test::blend (fill, juce::Colours::black, 0.2f), 3);
+        EXPECT_PIXEL (image, 149, 16, widgets_test::blend (widgets_test::blend (fill, juce::Colours::black, 0.2f), display, 0.26f), 4);
+    }
+    // On a mid-tone chip with dark texts the well darkens only as far as its label keeps 3:1.
+    {
+        const juce::Colour fill (0xffb8a888), label (0xff594839);
+        widgets_test::ScopedTheme mid (withChip (fill.getARGB(), 0xff2a2420, label.getARGB()));
+        const auto well = paintChip (bar).getPixelAt (60, 16);
+        EXPECT_LT (well.getPerceivedBrightness(), fill.getPerceivedBrightness() - 0.02f) << "still a well";
+        EXPECT_GE (corvel::contrastRatio (label, well), 3.0);
+        EXPECT_LT (corvel::contrastRatio (label, well), 3.1) << "no lighter than the label needs";
+    }
 
     // Toggle: the switch knob sits at the left when off and at the right when on.
     ChipSpec toggle;

@@ -379,37 +379,44 @@ void OscCard::resized()
     pulseWidthField->setBounds (pulseWidthField->isVisible() ? fields.removeFromLeft (std::min (96, fields.getWidth())) : juce::Rectangle<int>());
 }
 
+namespace
+{
+// The area below the header that the off and cloned tints and the relation bar cover.
+juce::Rectangle<float> bodyArea (const juce::Component& card)
+{
+    return { 8.0f, 44.0f, (float) std::max (0, card.getWidth() - 16), (float) std::max (0, card.getHeight() - 52) };
+}
+} // namespace
+
 void OscCard::paint (juce::Graphics& g)
 {
     SectionFrame::paint (g);
-    const auto well = layoutFor (getLocalBounds()).visualiser.toFloat();
-    if (well.isEmpty())
-        return;
     const auto& t = tokens();
-    g.setColour (t.bgSurface2.withAlpha (0.35f));
-    g.fillRoundedRectangle (well, 2.0f);
-    g.setColour (t.borderHair.withAlpha (0.2f));
-    g.drawRoundedRectangle (well.reduced (0.5f), 2.0f, 1.0f);
+    if (const auto well = layoutFor (getLocalBounds()).visualiser.toFloat(); ! well.isEmpty())
+    {
+        g.setColour (t.bgSurface2.withAlpha (0.35f));
+        g.fillRoundedRectangle (well, 2.0f);
+        g.setColour (t.borderHair.withAlpha (0.2f));
+        g.drawRoundedRectangle (well.reduced (0.5f), 2.0f, 1.0f);
+    }
+
+    // The tint of an off or cloned card lies under its controls: over them it would wash their
+    // texts towards the ground along with the fill, below what the palette keeps readable.
+    const bool cloned = isClonedCard();
+    if (const auto area = bodyArea (*this); (cloned || off) && ! area.isEmpty())
+    {
+        g.setColour (t.bgGround.withAlpha (cloned ? 0.14f : 0.18f));
+        g.fillRoundedRectangle (area, 2.0f);
+    }
 }
 
 void OscCard::paintOverChildren (juce::Graphics& g)
 {
     const bool cloned = isClonedCard();
-    const bool offShade = off && ! cloned;
-    if (! cloned && ! offShade && relation != 1)
-        return;
-    const juce::Rectangle<float> area (8.0f, 44.0f, (float) std::max (0, getWidth() - 16), (float) std::max (0, getHeight() - 52));
-    if (area.isEmpty())
-        return;
-    const auto& t = tokens();
-    if (cloned || offShade)
+    const auto area = bodyArea (*this);
+    if ((cloned || relation == 1) && ! area.isEmpty())
     {
-        g.setColour (t.bgGround.withAlpha (cloned ? 0.14f : 0.18f));
-        g.fillRoundedRectangle (area, 2.0f);
-    }
-    if (cloned || relation == 1)
-    {
-        g.setColour (t.accentPrimary.withAlpha (cloned ? 0.72f : 0.45f));
+        g.setColour (tokens().accentPrimary.withAlpha (cloned ? 0.72f : 0.45f));
         g.fillRoundedRectangle (area.getX(), area.getY() + 4.0f, 3.0f, std::max (0.0f, area.getHeight() - 8.0f), 1.5f);
     }
 }
