@@ -1,6 +1,7 @@
 #include "corvel/widgets/Knob.h"
 
 #include "corvel/widgets/InlineValueEditor.h"
+#include "corvel/widgets/MenuFrom.h"
 #include "corvel/widgets/ScrollingPanelWheel.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
@@ -978,15 +979,14 @@ void Knob::showContextMenu()
 {
     juce::Component::SafePointer<Knob> safe (this);
     menuShowing = true;
-    createContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                                       [safe] (int result)
-                                       {
-                                           if (auto* knob = safe.getComponent())
-                                           {
-                                               knob->menuShowing = false;
-                                               knob->handleMenuResult (result);
-                                           }
-                                       });
+    showMenuFrom (*this, createContextMenu(), juce::PopupMenu::Options().withTargetComponent (this), [safe] (int result)
+    {
+        if (auto* knob = safe.getComponent())
+        {
+            knob->menuShowing = false;
+            knob->handleMenuResult (result);
+        }
+    });
 }
 
 void Knob::handleMenuResult (int itemId)

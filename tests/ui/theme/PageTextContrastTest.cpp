@@ -12,6 +12,9 @@
 #include "ui/theme/BuiltInThemes.h"
 #include "widgets/harness/Render.h"
 
+#include "corvel/widgets/MenuFrom.h"
+
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
@@ -44,6 +47,9 @@ struct View
     ui::MainPage page;
     ui::OverlayKind overlay;
     std::function<void (ui::Editor&, VantrelAudioProcessor&)> prepare;
+    // Run just before the picture: a menu in a process without a focused window closes itself at
+    // its first timer tick.
+    std::function<void (ui::Editor&)> openLast {};
 };
 
 void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
@@ -89,6 +95,35 @@ const View views[] = {
       } },
     { "Browser", ui::MainPage::sound, ui::OverlayKind::browse, {} },
     { "Settings", ui::MainPage::sound, ui::OverlayKind::settings, {} },
+    // Menus in the palette's colours: MANAGE as the editor shows it (inside the content), and one of
+    // every kind of item, shown the same way from the A/B button with its submenu open.
+    { "Manage menu", ui::MainPage::sound, ui::OverlayKind::none, {},
+      [] (ui::Editor& e) { e.showPresetActionsMenu (e.getHeader().getManageButton()); } },
+    { "Menu of every item kind", ui::MainPage::sound, ui::OverlayKind::none, {},
+      [] (ui::Editor& e) {
+          juce::PopupMenu more;
+          more.addSectionHeader ("Section header");
+          more.addItem (11, "Plain item");
+          more.addItem (12, "Disabled item", false);
+          juce::PopupMenu menu;
+          menu.addSectionHeader ("Section header");
+          menu.addItem (1, "Ticked item", true, true);
+          menu.addItem (2, "Disabled item", false);
+          menu.addItem (3, "Disabled ticked item", false, true);
+          menu.addSeparator();
+          menu.addSubMenu ("Highlighted item", more, true, nullptr, false, 4);
+          auto& anchor = e.getHeader().getCompareButton();
+          corvel::widgets::showMenuFrom (anchor, menu,
+                                         juce::PopupMenu::Options()
+                                             .withTargetComponent (&anchor)
+                                             .withParentComponent (&e.getContent())
+                                             .withInitiallySelectedItem (4));
+          // The submenu opens from the highlighted item, which stays highlighted.
+          auto& children = e.getContent().getChildren();
+          const auto window = std::find_if (children.begin(), children.end(), [] (auto* c) { return c->getName() == "menu"; });
+          if (window != children.end())
+              (*window)->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+      } },
 };
 
 // Texts still short of their ratio, each drawn by a component of this type (its type name holds the
@@ -205,6 +240,8 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
             view.prepare (*editor, processor);
         editor->setOverlay (view.overlay);
         settle();
+        if (view.openLast)
+            view.openLast (*editor);
 
         auto& content = editor->getContent();
         juce::RectangleList<int> disabled;
@@ -245,9 +282,20 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
                 << paletteName (palette) << ": the search field is " << widgets_test::describe (fill) << ", its palette's fields "
                 << widgets_test::describe (ui::tokens().controlFill);
         }
+        for (auto* menu : content.getChildren())
+            if (menu->getName() == "menu")
+            {
+                // A menu is drawn in its palette, not as a block of the framework's default slate.
+                const auto shot = menu->createComponentSnapshot (menu->getLocalBounds(), false);
+                const auto fill = shot.getPixelAt (shot.getWidth() / 2, 1);
+                EXPECT_TRUE (widgets_test::near (fill, ui::tokens().bgSurface2, 2))
+                    << paletteName (palette) << ", " << view.name << ": the menu is " << widgets_test::describe (fill)
+                    << ", its palette's menus " << widgets_test::describe (ui::tokens().bgSurface2);
+            }
         EXPECT_GT (measured, 20) << view.name << " shows almost no text: the measurement lost the page";
         if (open > 0)
             std::cout << paletteName (palette) << ", " << view.name << ": " << open << " texts still short (listed as open)\n";
+        juce::PopupMenu::dismissAllActiveMenus();
     }
 }
 
