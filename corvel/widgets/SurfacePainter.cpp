@@ -234,15 +234,15 @@ void drawSurfaceOf (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kin
     const auto radius = cornerRadius >= 0.0f ? cornerRadius : style.radius;
     const auto width = stroke >= 0.0f ? stroke : style.stroke;
 
-    if (const auto spec = theme().shadow (style.shadow); blurredShadow && spec.opacity > 0.0f && spec.radius > 0)
+    if (style.shadow != ShadowLevel::none && ! blurredShadow)
+        drawShadow (g, r, style.shadow, radius);
+
+    if (const auto spec = theme().shadow (style.shadow);
+        style.shadow != ShadowLevel::none && blurredShadow && spec.opacity > 0.0f && spec.radius > 0)
     {
         juce::Path shape;
         shape.addRoundedRectangle (r, radius);
         juce::DropShadow (spec.colour.withMultipliedAlpha (spec.opacity), spec.radius, spec.offset).drawForPath (g, shape);
-    }
-    else if (! blurredShadow && style.shadow != ShadowLevel::none)
-    {
-        drawShadow (g, r, style.shadow, radius);
     }
 
     if (style.recessed)
