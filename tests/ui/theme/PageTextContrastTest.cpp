@@ -287,7 +287,7 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
             {
                 // A menu is drawn in its palette, not as a block of the framework's default slate.
                 const auto shot = menu->createComponentSnapshot (menu->getLocalBounds(), false);
-                const auto fill = shot.getPixelAt (shot.getWidth() / 2, 1);
+                const auto fill = shot.getPixelAt (shot.getWidth() / 2, 2); // under the outline, above the items
                 EXPECT_TRUE (widgets_test::near (fill, ui::tokens().bgSurface2, 2))
                     << paletteName (palette) << ", " << view.name << ": the menu is " << widgets_test::describe (fill)
                     << ", its palette's menus " << widgets_test::describe (ui::tokens().bgSurface2);
