@@ -1,5 +1,6 @@
 #include "corvel/widgets/ChoiceDropdown.h"
 
+#include "corvel/widgets/MenuFrom.h"
 #include "corvel/widgets/Typography.h"
 
 #include <cmath>
@@ -37,9 +38,6 @@ void ChoiceDropdown::ContainedComboBox::showPopup()
     if (! isEnabled())
         return;
 
-    auto menu = buildPopupMenu();
-    menu.setLookAndFeel (&getLookAndFeel());
-
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (this)
                              .withItemThatMustBeVisible (getSelectedId())
@@ -49,19 +47,19 @@ void ChoiceDropdown::ContainedComboBox::showPopup()
                              .withStandardItemHeight (getHeight());
 
     juce::Component::SafePointer<ContainedComboBox> safe (this);
-    menu.showMenuAsync (options, [safe] (int result)
-                        {
-                            auto* self = safe.getComponent();
-                            if (self == nullptr)
-                                return;
+    showMenuFrom (*this, buildPopupMenu(), options, [safe] (int result)
+    {
+        auto* self = safe.getComponent();
+        if (self == nullptr)
+            return;
 
-                            self->hidePopup();
-                            if (result != 0)
-                                self->setSelectedId (result, juce::sendNotificationAsync);
+        self->hidePopup();
+        if (result != 0)
+            self->setSelectedId (result, juce::sendNotificationAsync);
 
-                            if (auto* handler = self->getAccessibilityHandler())
-                                handler->grabFocus();
-                        });
+        if (auto* handler = self->getAccessibilityHandler())
+            handler->grabFocus();
+    });
 }
 
 ChoiceDropdown::ChoiceDropdown (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,

@@ -20,6 +20,36 @@ juce::Colour colourOf (ColourRole role)
 
 using DialogCommandButton = CommandButton;
 
+// The card's rows, top to bottom: title, message, checkbox (when there is one) and buttons.
+constexpr int padding = 16, titleHeight = 24, titleGap = 8, messageGap = 12, rowHeight = 44, checkboxGap = 8,
+              maximumMessageLines = 5, warningSignWidth = 22, warningSignHeight = 24;
+
+juce::Font messageFont() { return typography::font (TextStyle::body); }
+
+/** The message laid out in a width, as the dialog draws it. */
+juce::GlyphArrangement layOutMessage (const juce::String& message, int width)
+{
+    const auto font = messageFont();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, message, 0.0f, 0.0f, (float) width,
+                          std::ceil (font.getHeight()) * (float) maximumMessageLines, juce::Justification::topLeft,
+                          maximumMessageLines, 1.0f);
+    return glyphs;
+}
+
+/** The height of the message's lines (and of the warning sign beside it) at the card's width. */
+int messageHeightFor (const ConfirmDialog::Config& config)
+{
+    const auto width = ConfirmDialog::cardWidth - 2 * padding - (config.tone == 1 ? warningSignWidth : 0);
+    auto glyphs = layOutMessage (config.message, width);
+    juce::SortedSet<int> baselines;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        baselines.add (juce::roundToInt (glyphs.getGlyph (i).getBaselineY()));
+    const auto lines = juce::jmin (baselines.size(), maximumMessageLines);
+    const auto linesHeight = lines * (int) std::ceil (messageFont().getHeight());
+    return juce::jmax (linesHeight, config.tone == 1 && config.message.isNotEmpty() ? warningSignHeight : 0);
+}
+
 /** One of the dialog's three buttons. Role 0 cancel, 1 plain confirm or secondary, 2 destructive
     confirm. The label is drawn once, in the role's colour. */
 class ConfirmChipButton : public DialogCommandButton
@@ -296,15 +326,15 @@ public:
     /** Where the message is written (the warning sign's column included). */
     juce::Rectangle<int> messageArea() const
     {
-        const auto W = juce::jmax (0, getWidth() - 32);
-        const auto H = juce::jmax (0, getHeight() - 32);
-        const auto T = juce::jmin (H, 24);
-        const auto gap = juce::jmin (H - T, 8);
+        const auto W = juce::jmax (0, getWidth() - 2 * padding);
+        const auto H = juce::jmax (0, getHeight() - 2 * padding);
+        const auto T = juce::jmin (H, titleHeight);
+        const auto gap = juce::jmin (H - T, titleGap);
         auto a = H - T - gap;
-        a -= juce::jmin (a, 56);
+        a -= juce::jmin (a, messageGap + rowHeight);
         if (config.checkboxText.isNotEmpty())
-            a -= juce::jmin (a, 52);
-        return { 16, 16 + T + gap, W, juce::jmin (a, 120) };
+            a -= juce::jmin (a, rowHeight + checkboxGap);
+        return { padding, padding + T + gap, W, juce::jmin (a, messageHeightFor (config)) };
     }
 
     void paint (juce::Graphics& g) override
@@ -338,8 +368,8 @@ public:
         }
 
         g.setColour (colourOf (ColourRole::textPrimary));
-        g.setFont (typography::font (TextStyle::body));
-        g.drawFittedText (config.message, message, juce::Justification::topLeft, 5, 1.0f);
+        layOutMessage (config.message, message.getWidth())
+            .draw (g, juce::AffineTransform::translation ((float) message.getX(), (float) message.getY()));
     }
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
@@ -376,13 +406,21 @@ private:
 
 } // namespace
 
+int ConfirmDialog::cardHeightFor (const Config& config)
+{
+    const auto message = messageHeightFor (config);
+    return padding + titleHeight + titleGap + message + messageGap
+           + (config.checkboxText.isNotEmpty() ? rowHeight + checkboxGap : 0) + rowHeight + padding;
+}
+
 void ConfirmDialog::show (juce::Component& parent, Config config, std::function<void()> onConfirm,
                           std::function<void()> onCancel, std::function<void()> onSecondary)
 {
+    const auto height = cardHeightFor (config);
     ModalDialogOwner<ConfirmDialogContent>::show (
         parent,
         std::make_unique<ConfirmDialogContent> (std::move (config), std::move (onConfirm), std::move (onCancel),
                                                 std::move (onSecondary)),
-        cardWidth, cardHeight, "Confirmation dialog");
+        cardWidth, height, "Confirmation dialog");
 }
 } // namespace corvel::widgets

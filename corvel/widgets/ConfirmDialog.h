@@ -32,7 +32,9 @@ public:
     };
 
     static constexpr int cardWidth = 420;
-    static constexpr int cardHeight = 252;
+
+    /** As tall as the title, the message's lines, the checkbox and the buttons with their spacing. */
+    static int cardHeightFor (const Config& config);
 
     static void show (juce::Component& parent, Config config, std::function<void()> onConfirm,
                       std::function<void()> onCancel, std::function<void()> onSecondary = {});

@@ -195,23 +195,14 @@ std::unique_ptr<juce::ComponentTraverser> FloatingPanel::createKeyboardFocusTrav
 
 void FloatingPanel::paint (juce::Graphics& g)
 {
+    // The dimming is one fill under the card: pieces around the card would each blend their shared
+    // edges at a scaled size, leaving seams across the whole panel.
+    if (dimsBackground)
+        g.fillAll (Theme::current().colour (ColourRole::surfaceBase).withAlpha (dimAlpha));
+
     const auto card = getCardBounds();
     if (! card.isEmpty())
-        paint::drawSurface (g, card, SurfaceKind::surfacePopup, 8.0f, 1.0f);
-}
-
-void FloatingPanel::paintOverChildren (juce::Graphics& g)
-{
-    if (! dimsBackground)
-        return;
-
-    juce::RectangleList<int> outside (getLocalBounds());
-    outside.subtract (getCardBounds());
-    if (outside.isEmpty())
-        return;
-
-    g.setColour (Theme::current().colour (ColourRole::surfaceBase).withAlpha (dimAlpha));
-    g.fillRectList (outside);
+        paint::drawFloatingSurface (g, card.toFloat(), SurfaceKind::surfacePopup, 8.0f, 1.0f);
 }
 
 bool FloatingPanel::keyPressed (const juce::KeyPress& key)

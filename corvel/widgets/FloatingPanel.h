@@ -60,7 +60,6 @@ public:
     void parentHierarchyChanged() override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void paint (juce::Graphics& g) override;
-    void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void parentSizeChanged() override;

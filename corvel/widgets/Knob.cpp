@@ -1,6 +1,7 @@
 #include "corvel/widgets/Knob.h"
 
 #include "corvel/widgets/InlineValueEditor.h"
+#include "corvel/widgets/MenuFrom.h"
 #include "corvel/widgets/ScrollingPanelWheel.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
@@ -686,6 +687,11 @@ void Knob::paint (juce::Graphics& g)
         g.fillEllipse (squareAround (pointer, 4.0f));
     }
 
+    // A disabled knob fades its dial, not its texts: the caption and "n/a" keep the muted text
+    // colour, which the palette holds readable as a caption.
+    if (! enabled)
+        g.endTransparencyLayer();
+
     paintCaption (g, layout.captionRow);
 
     if (enabled)
@@ -706,9 +712,6 @@ void Knob::paint (juce::Graphics& g)
         typography::drawText (g, TextStyle::value, "n/a", layout.valueRow.toFloat(), role (ColourRole::textMuted),
                               juce::Justification::centred);
     }
-
-    if (! enabled)
-        g.endTransparencyLayer();
 }
 
 void Knob::paintCaption (juce::Graphics& g, juce::Rectangle<int> row)
@@ -978,15 +981,14 @@ void Knob::showContextMenu()
 {
     juce::Component::SafePointer<Knob> safe (this);
     menuShowing = true;
-    createContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                                       [safe] (int result)
-                                       {
-                                           if (auto* knob = safe.getComponent())
-                                           {
-                                               knob->menuShowing = false;
-                                               knob->handleMenuResult (result);
-                                           }
-                                       });
+    showMenuFrom (*this, createContextMenu(), juce::PopupMenu::Options().withTargetComponent (this), [safe] (int result)
+    {
+        if (auto* knob = safe.getComponent())
+        {
+            knob->menuShowing = false;
+            knob->handleMenuResult (result);
+        }
+    });
 }
 
 void Knob::handleMenuResult (int itemId)

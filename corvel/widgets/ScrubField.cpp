@@ -1,6 +1,7 @@
 #include "corvel/widgets/ScrubField.h"
 
 #include "corvel/widgets/InlineValueEditor.h"
+#include "corvel/widgets/MenuFrom.h"
 #include "corvel/widgets/ScrollingPanelWheel.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
@@ -676,15 +677,14 @@ void ScrubField::showContextMenu()
 {
     juce::Component::SafePointer<ScrubField> safe (this);
     menuShowing = true;
-    createContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                                       [safe] (int result)
-                                       {
-                                           if (auto* field = safe.getComponent())
-                                           {
-                                               field->menuShowing = false;
-                                               field->handleMenuResult (result);
-                                           }
-                                       });
+    showMenuFrom (*this, createContextMenu(), juce::PopupMenu::Options().withTargetComponent (this), [safe] (int result)
+    {
+        if (auto* field = safe.getComponent())
+        {
+            field->menuShowing = false;
+            field->handleMenuResult (result);
+        }
+    });
 }
 
 void ScrubField::handleMenuResult (int itemId)

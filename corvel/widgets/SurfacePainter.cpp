@@ -236,14 +236,25 @@ void drawShadow (juce::Graphics& g, juce::Rectangle<float> r, ShadowLevel level,
     fillRounded (g, shape, cornerRadius);
 }
 
-void drawSurface (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind, float cornerRadius, float stroke)
+namespace
+{
+void drawSurfaceOf (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind, float cornerRadius, float stroke,
+                    bool blurredShadow)
 {
     const auto style = theme().surface (kind);
     const auto radius = cornerRadius >= 0.0f ? cornerRadius : style.radius;
     const auto width = stroke >= 0.0f ? stroke : style.stroke;
 
-    if (style.shadow != ShadowLevel::none)
+    if (style.shadow != ShadowLevel::none && ! blurredShadow)
         drawShadow (g, r, style.shadow, radius);
+
+    if (const auto spec = theme().shadow (style.shadow);
+        style.shadow != ShadowLevel::none && blurredShadow && spec.opacity > 0.0f && spec.radius > 0)
+    {
+        juce::Path shape;
+        shape.addRoundedRectangle (r, radius);
+        juce::DropShadow (spec.colour.withMultipliedAlpha (spec.opacity), spec.radius, spec.offset).drawForPath (g, shape);
+    }
 
     if (style.recessed)
         paintRecessedBody (g, r, style, radius);
@@ -251,6 +262,17 @@ void drawSurface (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind,
         paintRaisedBody (g, r, style, radius);
 
     paintOutline (g, r, style.border, radius, width);
+}
+} // namespace
+
+void drawSurface (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind, float cornerRadius, float stroke)
+{
+    drawSurfaceOf (g, r, kind, cornerRadius, stroke, false);
+}
+
+void drawFloatingSurface (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind, float cornerRadius, float stroke)
+{
+    drawSurfaceOf (g, r, kind, cornerRadius, stroke, true);
 }
 
 void drawSurface (juce::Graphics& g, juce::Rectangle<int> r, SurfaceKind kind, float cornerRadius, float stroke)

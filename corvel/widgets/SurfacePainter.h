@@ -115,6 +115,11 @@ void drawSurface (juce::Graphics& g, const juce::Path& shape, SurfaceKind kind, 
 /** The drop shadow alone: one solid shape, not blurred. */
 void drawShadow (juce::Graphics& g, juce::Rectangle<float> r, ShadowLevel level, float cornerRadius);
 
+/** A theme surface that floats over the page (a dialog's card): as drawSurface, with its drop shadow
+    blurred over the shadow level's radius instead of one solid shape, so it has no edge of its own. */
+void drawFloatingSurface (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind, float cornerRadius = -1.0f,
+                          float stroke = -1.0f);
+
 /** A raised surface in arbitrary roles, shaded like the surface kind its fill role suggests. */
 void drawRoleSurface (juce::Graphics& g, juce::Rectangle<float> r, ColourRole fill, float cornerRadius,
                       ColourRole border, float stroke);

@@ -55,15 +55,18 @@ void Toggle::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.fillEllipse (dot);
     }
 
+    // A disabled toggle fades its dot, not its label: the label keeps the muted text colour, which
+    // the palette holds readable as a caption.
+    if (! enabled)
+        g.endTransparencyLayer();
+
     const auto inset = juce::jmin (b.getWidth(), 24.0f);
     typography::drawText (g, TextStyle::button, getButtonText(),
                           { b.getX() + inset, b.getY(), b.getWidth() - inset, b.getHeight() },
-                          theme.colour (on || highlighted ? ColourRole::textPrimary : ColourRole::textMuted),
+                          theme.colour (enabled && (on || highlighted) ? ColourRole::textPrimary : ColourRole::textMuted),
                           juce::Justification::centredLeft);
 
     if (enabled)
         paint::drawFocusRingIfFocused (g, b, *this, paint::FocusShape::roundedRectangle, 2.0f);
-    else
-        g.endTransparencyLayer();
 }
 } // namespace corvel::widgets

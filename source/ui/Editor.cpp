@@ -11,6 +11,7 @@
 #include "ui/theme/Typography.h"
 
 #include "corvel/widgets/ConfirmDialog.h"
+#include "corvel/widgets/MenuFrom.h"
 #include "corvel/widgets/NamePromptDialog.h"
 #include "corvel/widgets/SectionFrame.h"
 #include "corvel/widgets/SurfacePainter.h"
@@ -1089,7 +1090,7 @@ juce::PopupMenu Editor::buildPresetActionsMenu()
 
 void Editor::showCompareMenu (juce::Component& anchor)
 {
-    buildCompareMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor));
+    corvel::widgets::showMenuFrom (anchor, buildCompareMenu(), juce::PopupMenu::Options().withTargetComponent (&anchor));
 }
 
 void Editor::showPresetActionsMenu (juce::Component& anchor)
@@ -1099,7 +1100,8 @@ void Editor::showPresetActionsMenu (juce::Component& anchor)
     // own) it hands the keyboard to what it had before the menu, away from the name editor that
     // the chosen item has just opened. Within the editor the window keeps the focus throughout,
     // and the menu takes the editor's scale.
-    buildPresetActionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor).withParentComponent (&content));
+    corvel::widgets::showMenuFrom (anchor, buildPresetActionsMenu(),
+                                   juce::PopupMenu::Options().withTargetComponent (&anchor).withParentComponent (&content));
 }
 
 void Editor::beginPresetRename()

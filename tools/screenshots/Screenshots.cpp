@@ -20,6 +20,7 @@
 #include "ui/pages/matrix/SlotModel.h"
 #include "ui/pages/sound/SingleCanvasView.h"
 #include "ui/pages/sound/VoiceFilterPanel.h"
+#include "corvel/widgets/MenuFrom.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -99,9 +100,10 @@ const std::pair<const char*, float> voicingValues[] = {
     editor is not on the desktop: its own coordinates stand for the screen's. */
 void showInside (vantrel::ui::Editor& editor, juce::PopupMenu menu, juce::Component& anchor)
 {
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withTargetScreenArea (editor.getLocalArea (&anchor, anchor.getLocalBounds()))
-                            .withParentComponent (&editor.getContent()));
+    corvel::widgets::showMenuFrom (anchor, std::move (menu),
+                                   juce::PopupMenu::Options()
+                                       .withTargetScreenArea (editor.getLocalArea (&anchor, anchor.getLocalBounds()))
+                                       .withParentComponent (&editor.getContent()));
 }
 
 /** Opens what the shot shows beyond its page and overlay. */

@@ -7,6 +7,7 @@
 #include "ui/pages/MacroPerformanceCard.h"
 #include "ui/theme/IconSet.h"
 #include "ui/theme/Recolour.h"
+#include "corvel/widgets/MenuFrom.h"
 #include "corvel/widgets/Typography.h"
 
 namespace vantrel::ui::widgets
@@ -183,8 +184,9 @@ juce::PopupMenu MacroRow::createDestinationMenu (int shownTarget)
 
 void MacroRow::showDestinationMenu (int shownTarget)
 {
-    createDestinationMenu (shownTarget)
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (destinationButtons[(size_t) shownTarget].get()));
+    auto& button = *destinationButtons[(size_t) shownTarget];
+    corvel::widgets::showMenuFrom (button, createDestinationMenu (shownTarget),
+                                   juce::PopupMenu::Options().withTargetComponent (&button));
 }
 
 void MacroRow::clearRouting()

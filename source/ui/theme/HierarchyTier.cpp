@@ -96,7 +96,9 @@ float readableDimming (float wanted)
 {
     // A dimmed text is its colour mixed towards the ground it is drawn on, and the strokes of a
     // small text cover its pixels only in part, which mixes it further. Pairs already short at full
-    // strength are not the dimming's to mend, but it must not take them further down.
+    // strength are not the dimming's to mend, but it must not take them further down. Whether a pair
+    // is one the palette means to be read is judged from its plain colours: a caption the palette
+    // holds at 3:1 reads a little under that through its strokes, and must not be dimmed further.
     constexpr double minimum = 3.05;  // a little over the inactive texts' 3:1, for rounding
     constexpr float strokeCover = 0.8f;
     const auto& t = tokens();
@@ -106,7 +108,8 @@ float readableDimming (float wanted)
     {
         for (const auto text : texts)
             for (const auto ground : grounds)
-                if (const auto full = theme::contrastRatio (ground.interpolatedWith (text, strokeCover), ground); full >= 2.8
+                if (const auto full = theme::contrastRatio (ground.interpolatedWith (text, strokeCover), ground);
+                    theme::contrastRatio (text, ground) >= 2.8
                     && theme::contrastRatio (ground.interpolatedWith (text, alpha * strokeCover), ground) < std::min (minimum, full))
                     return false;
         return true;

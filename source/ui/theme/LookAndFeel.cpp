@@ -48,6 +48,12 @@ void LookAndFeel::applyThemeColours()
 {
     const auto& t = tokens();
     const auto transparent = juce::Colours::transparentBlack;
+    // The highlighted menu item stands out from the menu away from the texts' side (lighter under
+    // light texts, darker under dark ones), by as much as the palette keeps its texts readable on.
+    const auto menuHighlight = t.bgSurface2.interpolatedWith (
+        t.textPrimary.getPerceivedBrightness() > t.bgSurface2.getPerceivedBrightness() ? juce::Colours::white
+                                                                                       : juce::Colours::black,
+        0.1f);
     const std::pair<int, juce::Colour> themeColours[] = {
         { juce::Label::textColourId, t.textPrimary },
         { juce::Label::textWhenEditingColourId, t.textPrimary },
@@ -67,7 +73,7 @@ void LookAndFeel::applyThemeColours()
         { juce::PopupMenu::highlightedTextColourId, t.textPrimary },
         { juce::PopupMenu::headerTextColourId, t.textSecondary },
         { juce::PopupMenu::backgroundColourId, t.bgSurface2 },
-        { juce::PopupMenu::highlightedBackgroundColourId, t.bgSurface2.brighter (0.1f) },
+        { juce::PopupMenu::highlightedBackgroundColourId, menuHighlight },
         { juce::TooltipWindow::textColourId, t.textPrimary },
         { juce::TooltipWindow::backgroundColourId, t.bgSurface2 },
         { juce::TooltipWindow::outlineColourId, t.borderHair },
@@ -189,6 +195,24 @@ juce::Font LookAndFeel::getAlertWindowTitleFont() { return roleFont (typography:
 juce::Font LookAndFeel::getAlertWindowMessageFont() { return roleFont (typography::TextRole::body); }
 juce::Font LookAndFeel::getAlertWindowFont() { return roleFont (typography::TextRole::body); }
 juce::Font LookAndFeel::getPopupMenuFont() { return roleFont (typography::TextRole::body); }
+
+void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                                     bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                                     const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                     const juce::Colour* textColour)
+{
+    // A disabled item in the palette's disabled text colour, which the palette keeps readable on the
+    // menu, rather than the framework's half-strength item colour, which need not be.
+    if (! isActive && ! isSeparator)
+    {
+        const auto disabled = tokens().textDisabled;
+        LookAndFeel_V4::drawPopupMenuItem (g, area, false, true, false, isTicked, hasSubMenu, text, shortcutKeyText,
+                                           icon, &disabled);
+        return;
+    }
+    LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                       shortcutKeyText, icon, textColour);
+}
 juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return roleFont (typography::TextRole::control); }
 juce::Font LookAndFeel::getSliderPopupFont (juce::Slider&) { return roleFont (typography::TextRole::control); }
 juce::Font LookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }

@@ -234,7 +234,15 @@ void keepTextsReadable()
     const auto surface = token ("bg.surface"), surface2 = token ("bg.surface2");
     const auto lifted = surface2.interpolatedWith (juce::Colours::white, 0.1f);
     const auto shaded = surface2.interpolatedWith (juce::Colours::black, 0.1f);
-    const std::initializer_list<juce::Colour> grounds { surface, surface2, lifted, shaded };
+    // Selected rows are filled with accent.selection, shaded as the value controls are.
+    const auto active = token ("accent.selection");
+    const std::initializer_list<juce::Colour> grounds { surface,
+                                                        surface2,
+                                                        lifted,
+                                                        shaded,
+                                                        active,
+                                                        active.interpolatedWith (juce::Colours::white, 0.1f),
+                                                        active.interpolatedWith (juce::Colours::black, 0.1f) };
     // The wordmark is drawn in accent.brand on bg.ground, which the brightness setting moves.
     const auto [groundLifted, groundShaded] = groundShades (token ("bg.ground"));
     const std::initializer_list<juce::Colour> wordmarkGround { groundLifted, groundShaded };

@@ -1,5 +1,6 @@
 // Every text the editor draws stands out from what it is drawn on, in each built-in palette, dark
-// and light, on every page and in the browser and settings overlays. The texts are found where the
+// and light, on every page, in the browser and settings overlays, the pop-outs and menus, and at the
+// brightness and contrast settings' extremes. The texts are found where the
 // editor paints glyphs and measured from the painted pixels, so a new surface, a dimmed panel or a
 // text drawn in an unusual colour is measured like any other.
 
@@ -18,9 +19,10 @@
 #include "ui/theme/BuiltInThemes.h"
 #include "widgets/harness/Render.h"
 
+#include "corvel/widgets/MenuFrom.h"
+
 #include <algorithm>
 #include <functional>
-#include <iostream>
 #include <utility>
 
 namespace vantrel::test
@@ -59,6 +61,9 @@ struct View
     ui::MainPage page;
     ui::OverlayKind overlay;
     std::function<void (ui::Editor&, VantrelAudioProcessor&)> prepare;
+    // Run just before the picture: a menu in a process without a focused window closes itself at
+    // its first timer tick.
+    std::function<void (ui::Editor&)> openLast {};
 };
 
 void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
@@ -121,6 +126,8 @@ const View views[] = {
                                            { "noiseLevel", -24.0f }, { "lfo1Depth", 0.6f }, { "drive", 9.0f } })
               setPlain (p, id, value);
       } },
+    { "Sound with oscillator B cloned", ui::MainPage::sound, ui::OverlayKind::none,
+      [] (ui::Editor&, VantrelAudioProcessor& p) { setPlain (p, "oscRelation", 2.0f); } },
     { "Perform", ui::MainPage::perform, ui::OverlayKind::none, {} },
     { "Perform with unison", ui::MainPage::perform, ui::OverlayKind::none,
       [] (ui::Editor& e, VantrelAudioProcessor& p) {
@@ -152,6 +159,35 @@ const View views[] = {
     { "Sound with the drive settings open", ui::MainPage::sound, ui::OverlayKind::none, openDriveSettings },
     { "Sound with the filter settings open", ui::MainPage::sound, ui::OverlayKind::none, openFilterSettings },
     { "Sound with the voicing pop-out open", ui::MainPage::sound, ui::OverlayKind::none, openVoicing },
+    // Menus in the palette's colours: MANAGE as the editor shows it (inside the content), and one of
+    // every kind of item, shown the same way from the A/B button with its submenu open.
+    { "Manage menu", ui::MainPage::sound, ui::OverlayKind::none, {},
+      [] (ui::Editor& e) { e.showPresetActionsMenu (e.getHeader().getManageButton()); } },
+    { "Menu of every item kind", ui::MainPage::sound, ui::OverlayKind::none, {},
+      [] (ui::Editor& e) {
+          juce::PopupMenu more;
+          more.addSectionHeader ("Section header");
+          more.addItem (11, "Plain item");
+          more.addItem (12, "Disabled item", false);
+          juce::PopupMenu menu;
+          menu.addSectionHeader ("Section header");
+          menu.addItem (1, "Ticked item", true, true);
+          menu.addItem (2, "Disabled item", false);
+          menu.addItem (3, "Disabled ticked item", false, true);
+          menu.addSeparator();
+          menu.addSubMenu ("Highlighted item", more, true, nullptr, false, 4);
+          auto& anchor = e.getHeader().getCompareButton();
+          corvel::widgets::showMenuFrom (anchor, menu,
+                                         juce::PopupMenu::Options()
+                                             .withTargetComponent (&anchor)
+                                             .withParentComponent (&e.getContent())
+                                             .withInitiallySelectedItem (4));
+          // The submenu opens from the highlighted item, which stays highlighted.
+          auto& children = e.getContent().getChildren();
+          const auto window = std::find_if (children.begin(), children.end(), [] (auto* c) { return c->getName() == "menu"; });
+          if (window != children.end())
+              (*window)->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+      } },
 };
 
 // At the extremes of the brightness and contrast settings, the views that between them show every
@@ -160,30 +196,6 @@ const View views[] = {
 // contrast is short at the least too.
 const std::string viewsAtExtremes[] = { "Sound with every source on", "Perform with unison", "Effects", "Browser", "Settings",
                                           "Sound with the voicing pop-out open" };
-
-// Texts still short of their ratio, each drawn by a component of this type (its type name holds the
-// text), in these palettes (empty: any), with this text (empty: any), and only while dimmed with
-// their panel when so marked. They are listed, not failed, until their colours are mended; any
-// other text that falls short fails.
-struct Open
-{
-    const char* palette;
-    const char* component;
-    const char* text;
-    bool dimmedOnly;
-};
-
-const Open openShortfalls[] = {
-};
-
-const Open* openShortfall (const std::string& palette, const juce::String& component, const juce::String& text, bool dimmed)
-{
-    for (const auto& open : openShortfalls)
-        if (palette.find (open.palette) != std::string::npos && component.contains (open.component)
-            && (juce::String (open.text).isEmpty() || text == open.text) && (dimmed || ! open.dimmedOnly))
-            return &open;
-    return nullptr;
-}
 
 // The innermost showing component under a point of the content, named for the report.
 juce::String componentAt (juce::Component& root, juce::Point<int> point)
@@ -263,13 +275,15 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
             view.prepare (*editor, processor);
         editor->setOverlay (view.overlay);
         settle();
+        if (view.openLast)
+            view.openLast (*editor);
 
         auto& content = editor->getContent();
         juce::RectangleList<int> disabled;
         collectDisabled (content, {}, disabled);
         const auto captionColours = { ui::tokens().textTertiary, ui::tokens().textDisabled };
 
-        int measured = 0, open = 0;
+        int measured = 0;
         for (const auto& text : widgets_test::paintedTexts (*editor, zoom, juce::Colours::black))
         {
             if (! text.shows)
@@ -281,12 +295,6 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
                                                  [&] (juce::Colour c) { return c.withAlpha (text.colour.getAlpha()) == text.colour; });
             const auto minimum = caption ? captionRatio : textRatio;
             const auto component = componentAt (content, where);
-            if (text.contrast < minimum - antiAliasing
-                && openShortfall (paletteName (palette), component, text.text, text.opacity < 0.99f) != nullptr)
-            {
-                ++open;
-                continue;
-            }
             EXPECT_GE (text.contrast, minimum - antiAliasing)
                 << paletteName (palette) << ", " << view.name << ": \"" << text.text << "\" at " << where.toString()
                 << " in " << component << ", drawn " << widgets_test::describe (text.colour)
@@ -303,9 +311,18 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
                 << paletteName (palette) << ": the search field is " << widgets_test::describe (fill) << ", its palette's fields "
                 << widgets_test::describe (ui::tokens().controlFill);
         }
+        for (auto* menu : content.getChildren())
+            if (menu->getName() == "menu")
+            {
+                // A menu is drawn in its palette, not as a block of the framework's default slate.
+                const auto shot = menu->createComponentSnapshot (menu->getLocalBounds(), false);
+                const auto fill = shot.getPixelAt (shot.getWidth() / 2, 2); // under the outline, above the items
+                EXPECT_TRUE (widgets_test::near (fill, ui::tokens().bgSurface2, 2))
+                    << paletteName (palette) << ", " << view.name << ": the menu is " << widgets_test::describe (fill)
+                    << ", its palette's menus " << widgets_test::describe (ui::tokens().bgSurface2);
+            }
         EXPECT_GT (measured, 20) << view.name << " shows almost no text: the measurement lost the page";
-        if (open > 0)
-            std::cout << paletteName (palette) << ", " << view.name << ": " << open << " texts still short (listed as open)\n";
+        juce::PopupMenu::dismissAllActiveMenus();
     }
     closeCallOuts (*editor);
 }

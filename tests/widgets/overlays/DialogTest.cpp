@@ -352,7 +352,7 @@ TEST (ConfirmDialog, LayoutRightAlignsTheButtonsAndFitsTheMessage)
     EXPECT_EQ (confirm->getRight(), 420 - 16);
     EXPECT_EQ (confirm->getWidth(), 104);
     EXPECT_EQ (cancel->getRight() + 8, confirm->getX()); // no gap left for a missing secondary
-    EXPECT_EQ (confirm->getBottom(), 252 - 16);
+    EXPECT_EQ (confirm->getBottom(), confirm->getParentComponent()->getHeight() - 16);
     EXPECT_EQ (confirm->getHeight(), 44);
     overlays_test::findFirst<FloatingPanel> (parent)->close();
 
@@ -539,4 +539,89 @@ TEST (ConfirmDialog, SeveralDialogsEachCloseOnlyThemselves)
     overlays_test::findFirst<FloatingPanel> (parent)->close();
     EXPECT_EQ (log, (Log { "second confirm", "first cancel" }));
     EXPECT_EQ (parent.getNumChildComponents(), 0);
+}
+
+TEST (ConfirmDialog, BackdropDimsEvenlyAndTheCardIsAsTallAsItsContentAtEveryScale)
+{
+    // The editor draws its content, the dialogs' parent, through a scale.
+    struct Flat : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff8090a0)); }
+    };
+    const auto differs = [] (juce::Colour a, juce::Colour b, int by)
+    {
+        return std::abs (a.getRed() - b.getRed()) > by || std::abs (a.getGreen() - b.getGreen()) > by
+               || std::abs (a.getBlue() - b.getBlue()) > by;
+    };
+
+    ConfirmDialog::Config replace;
+    replace.title = "Replace preset?";
+    replace.message = "A preset named \"Second Bass\" already exists. Replace it, or keep both and save this one as \"Second Bass 2\".";
+    replace.confirmText = "Replace";
+    replace.secondaryText = "Keep both";
+    replace.tone = 1;
+    auto unsaved = replace;
+    unsaved.title = "Unsaved changes";
+    unsaved.message = "Unsaved changes to \"Sub-harmonic growl with a long descriptive name that runs on and on, and on past the counter\" will be lost.";
+    unsaved.checkboxText = "Don't show again";
+
+    for (const auto& config : { replace, unsaved })
+        for (const float scale : { 0.75f, 1.0f, 1.5f })
+        {
+            SCOPED_TRACE (config.title + " at " + juce::String (scale));
+            juce::Component window;
+            window.setSize ((int) std::ceil (1368.0f * scale), (int) std::ceil (904.0f * scale));
+            Flat parent;
+            window.addAndMakeVisible (parent);
+            parent.setBounds (0, 0, 1368, 904);
+            parent.setTransform (juce::AffineTransform::scale (scale));
+            ConfirmDialog::show (parent, config, {}, {}, {});
+            auto* panel = overlays_test::findFirst<FloatingPanel> (parent);
+            ASSERT_NE (panel, nullptr);
+            widgets_test::pumpUntil ([panel] { return panel->getAlpha() >= 1.0f; });
+            const auto image = widgets_test::renderComponent (window);
+            const auto card = window.getLocalArea (panel, panel->getCardBounds());
+            const auto backdrop = image.getPixelAt (2, 2);
+
+            // Even across the whole width above the card (where pieces of dimming met in seams
+            // down the whole window), and beside the card beyond its shadow.
+            int uneven = 0;
+            for (int x = 0; x < image.getWidth(); ++x)
+                uneven += differs (image.getPixelAt (x, card.getY() / 2), backdrop, 1) ? 1 : 0;
+            for (int x = 0; x < card.getX() - 48; ++x)
+                uneven += differs (image.getPixelAt (x, card.getCentreY()), backdrop, 1) ? 1 : 0;
+            EXPECT_EQ (uneven, 0);
+
+            // The shadow below the card darkens the backdrop and fades out without an edge.
+            const auto x = card.getCentreX();
+            EXPECT_TRUE (differs (image.getPixelAt (x, card.getBottom() + 2), backdrop, 4));
+            int largestStep = 0;
+            for (int y = card.getBottom() + 2; y < card.getBottom() + 60 && y + 1 < image.getHeight(); ++y)
+            {
+                const auto a = image.getPixelAt (x, y), b = image.getPixelAt (x, y + 1);
+                largestStep = juce::jmax (largestStep, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()));
+            }
+            EXPECT_LE (largestStep, 3);
+
+            // The buttons (or the checkbox above them) follow the message's last line within the
+            // dialog's spacing: no empty band.
+            auto* cancel = overlays_test::findButton (parent, "Cancel");
+            ASSERT_NE (cancel, nullptr);
+            auto* content = cancel->getParentComponent();
+            const auto below = window.getLocalArea (content, config.checkboxText.isNotEmpty()
+                                                                  ? overlays_test::findButton (*content, config.checkboxText)->getBounds()
+                                                                  : cancel->getBounds());
+            const auto message = window.getLocalArea (content, content->getLocalBounds().reduced (16).withTrimmedTop (32).withTrimmedLeft (22));
+            const auto fill = image.getPixelAt (message.getRight() - 2, message.getY() - 4);
+            int lastInk = -1;
+            for (int y = message.getY(); y < below.getY(); ++y)
+                for (int px = message.getX(); px < message.getRight(); ++px)
+                    if (differs (image.getPixelAt (px, y), fill, 40))
+                        lastInk = y;
+            ASSERT_GE (lastInk, message.getY()) << "no message drawn";
+            EXPECT_LE ((float) (below.getY() - lastInk) / scale, 12.0f + 8.0f) << "the line's descent and the spacing";
+            panel->close();
+            widgets_test::runPostedMessages();
+        }
 }

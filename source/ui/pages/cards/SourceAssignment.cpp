@@ -6,6 +6,7 @@
 #include "ui/pages/cards/ModulationWiring.h"
 
 #include "corvel/widgets/Knob.h"
+#include "corvel/widgets/MenuFrom.h"
 
 namespace vantrel::ui::matrix
 {
@@ -62,13 +63,13 @@ void showSourceAssignmentMenu (juce::Component& target, juce::AudioProcessorValu
     const auto* row = findModSource (sourceId.toRawUTF8());
     const int source = row != nullptr ? row->index : 0;
     juce::Component::SafePointer<juce::Component> safe (&target);
-    createSourceAssignmentMenu (items, label, source)
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                        [safe, processor, source, items] (int result)
-                        {
-                            if (safe != nullptr && result != 0)
-                                handleSourceAssignmentResult (*processor, source, items, result);
-                        });
+    corvel::widgets::showMenuFrom (target, createSourceAssignmentMenu (items, label, source),
+                                   juce::PopupMenu::Options().withTargetComponent (&target),
+                                   [safe, processor, source, items] (int result)
+                                   {
+                                       if (safe != nullptr && result != 0)
+                                           handleSourceAssignmentResult (*processor, source, items, result);
+                                   });
 }
 
 void enterRoutingMode (VantrelAudioProcessor& processor, int source)

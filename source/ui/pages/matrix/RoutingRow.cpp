@@ -9,6 +9,7 @@
 #include "ui/theme/Typography.h"
 
 #include "corvel/widgets/ChoiceMenu.h"
+#include "corvel/widgets/MenuFrom.h"
 #include "corvel/widgets/SurfacePainter.h"
 
 namespace vantrel::ui::widgets
@@ -244,11 +245,12 @@ void RoutingRow::showSourceMenu()
 {
     if (onSelect)
         onSelect();
-    buildSourceMenu().showMenuAsync (juce::PopupMenu::Options()
-                                         .withTargetComponent (&sourceChip)
-                                         .withMinimumWidth (sourceChip.getWidth())
-                                         .withMaximumNumColumns (1)
-                                         .withStandardItemHeight (44));
+    corvel::widgets::showMenuFrom (sourceChip, buildSourceMenu(),
+                                   juce::PopupMenu::Options()
+                                       .withTargetComponent (&sourceChip)
+                                       .withMinimumWidth (sourceChip.getWidth())
+                                       .withMaximumNumColumns (1)
+                                       .withStandardItemHeight (44));
 }
 
 void RoutingRow::pointerOver()

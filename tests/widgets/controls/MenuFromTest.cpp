@@ -1,0 +1,123 @@
+// Menus are drawn by the look and feel of the component they are shown from, as the rest of that
+// component's window is, submenus included; the widgets' own menus are shown that way.
+
+#include "corvel/widgets/ChoiceDropdown.h"
+#include "corvel/widgets/Knob.h"
+#include "corvel/widgets/MenuFrom.h"
+#include "corvel/widgets/ScrubField.h"
+#include "widgets/harness/Input.h"
+#include "widgets/knob/KnobTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+const juce::Colour menuFill { 0xffc0e070 };
+
+/** A window's look: menus in a colour no default look uses. */
+struct OwnLook : juce::LookAndFeel_V4
+{
+    OwnLook() { setColour (juce::PopupMenu::backgroundColourId, menuFill); }
+};
+
+/** The menu windows open now, on the desktop or inside the parent. */
+std::vector<juce::Component*> menuWindows (juce::Component& parent)
+{
+    std::vector<juce::Component*> found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
+            found.push_back (c);
+    for (auto* c : parent.getChildren())
+        if (c->getName() == "menu" && c->isVisible())
+            found.push_back (c);
+    return found;
+}
+
+struct MenuFrom : ::testing::Test
+{
+    MenuFrom()
+    {
+        window.setLookAndFeel (&look);
+    }
+    ~MenuFrom() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        window.setLookAndFeel (nullptr);
+    }
+
+    OwnLook look;
+    widgets_test::TestWindow window { 600, 400 };
+};
+} // namespace
+
+TEST_F (MenuFrom, AMenuAndItsSubmenuArePaintedByTheLookOfTheComponentTheyAreShownFrom)
+{
+    juce::Component anchor;
+    window.addAndMakeVisible (anchor);
+    anchor.setBounds (20, 20, 80, 24);
+
+    juce::PopupMenu sub;
+    sub.addItem (11, "Inner");
+    juce::PopupMenu menu;
+    menu.addItem (1, "First");
+    menu.addSubMenu ("More", sub, true, nullptr, false, 2);
+    corvel::widgets::showMenuFrom (anchor, menu,
+                                   juce::PopupMenu::Options().withTargetComponent (&anchor).withParentComponent (&window)
+                                       .withInitiallySelectedItem (2));
+    auto shown = menuWindows (window);
+    ASSERT_EQ (shown.size(), 1u);
+    shown.front()->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)); // opens the submenu
+    shown = menuWindows (window);
+    ASSERT_EQ (shown.size(), 2u);
+
+    for (auto* menuWindow : shown)
+    {
+        EXPECT_EQ (&menuWindow->getLookAndFeel(), &look);
+        const auto image = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), false);
+        EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, 2), menuFill); // under the outline, above the items
+    }
+}
+
+TEST_F (MenuFrom, TheWidgetsMenusTakeTheirWindowsLook)
+{
+    REQUIRE_X_INPUT(); // these menus open windows of their own
+    (void) xinput;
+    corvel::widgets::Knob knob;
+    corvel::widgets::ScrubField field;
+    corvel::widgets::ChoiceDropdown dropdown ("Mode");
+    dropdown.addItem ("ONE", 1);
+    const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };
+    const auto rightClick = [right] (juce::Component& c)
+    {
+        const juce::Point<float> centre (10.0f, 10.0f);
+        c.mouseDown (knob_test::mouseEvent (c, centre, right, centre));
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::Component& widget;
+        std::function<void()> open;
+    } cases[] = {
+        { "knob", knob, [&] { rightClick (knob); } },
+        { "scrub field", field, [&] { rightClick (field); } },
+        { "choice dropdown", dropdown, [&] { dropdown.getComboBox().showPopup(); } },
+    };
+    ASSERT_TRUE (window.showAndWait());
+    for (const auto& c : cases)
+    {
+        window.addAndMakeVisible (c.widget);
+        c.widget.setBounds (20, 20, 120, 60);
+        c.open();
+        const auto shown = menuWindows (window);
+        ASSERT_EQ (shown.size(), 1u) << c.name;
+        EXPECT_EQ (&shown.front()->getLookAndFeel(), &look) << c.name;
+        juce::PopupMenu::dismissAllActiveMenus();
+        widgets_test::pumpMessages (20);
+        window.removeChildComponent (&c.widget);
+    }
+}
