@@ -2,6 +2,7 @@
 // clicks, variation, the playing settings and what they enable, the macro cards' drags and the
 // assignment rows, each write inside its own host gesture.
 
+#include "corvel/widgets/ThemeJson.h"
 #include "ui/pages/MacroAssignmentInspector.h"
 #include "ui/pages/MacroPerformanceCard.h"
 #include "ui/pages/MacrosSlideOut.h"
@@ -476,7 +477,9 @@ TEST (MacroInspector, ARealDragOnADepthBarWritesTheDepthItShowsAndTheBarFollowsT
 
     // A host's write shows where its value puts it: the fill runs from the centre to that point.
     widgets_test::ScopedTheme theme (widgets_test::makeProbeTheme());
-    const auto fill = widgets_test::probeColour (corvel::ColourRole::accentDisplay);
+    // The fill is the display accent as moved to stand out from the track.
+    const auto fill = corvel::readableOn (widgets_test::probeColour (corvel::ColourRole::accentDisplay),
+                                          widgets_test::probeColour (corvel::ColourRole::borderSubtle), 3.0);
     for (const float value : { -0.5f, 0.75f })
     {
         SCOPED_TRACE ("depth " + juce::String (value));
