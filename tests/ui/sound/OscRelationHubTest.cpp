@@ -11,6 +11,8 @@
 #include "ui/pages/sound/CentrePanel.h"
 #include "ui/pages/sound/OscRelationHub.h"
 #include "ui/pages/sound/OscVoicingPanel.h"
+#include "ui/pages/sound/VoiceFilterPanel.h"
+#include "ui/pages/sound/SingleCanvasView.h"
 #include "ui/rig/EditorRig.h"
 #include "ui/sound/SoundTestSupport.h"
 #include "widgets/harness/GestureRecorder.h"
@@ -315,5 +317,32 @@ TEST_F (HubLoads, ReplacedStatesAreKeptAsStored)
     settle();
     EXPECT_EQ (recorder.changes, 0);
     EXPECT_EQ (plain (p, "osc2Level"), -12.0f);
+}
+// A pop-out attached to the processor's parameters goes with the editor that opened it, at once:
+// a host may delete the processor straight after the editor, before any message is handled.
+using PopOutLifetime = EditorRig;
+
+TEST_F (PopOutLifetime, PopOutsCloseWithTheEditorBeforeAnyMessage)
+{
+    using View = ui::views::SingleCanvasView;
+    const std::pair<const char*, std::function<void (View&)>> popOuts[] = {
+        { "voicing", [] (View& v) { dynamic_cast<ui::widgets::CentrePanel&> (*v.getCard (View::centre)).getHub().showVoicingPanel(); } },
+        { "filter settings", [] (View& v) { dynamic_cast<ui::widgets::VoiceFilterPanel&> (*v.getCard (View::voiceFilter)).openSettingsCallOut(); } },
+    };
+    for (const auto& [name, open] : popOuts)
+    {
+        SCOPED_TRACE (name);
+        auto editor = openEditor();
+        editor->setActivePage (ui::MainPage::sound);
+        auto* canvas = dynamic_cast<View*> (editor->getWorkspace().getPageComponent (0));
+        ASSERT_NE (canvas, nullptr);
+        open (*canvas);
+        auto* modal = juce::ModalComponentManager::getInstance();
+        ASSERT_EQ (modal->getNumModalComponents(), 1);
+        juce::Component::SafePointer<juce::Component> box (modal->getModalComponent (0));
+        editor.reset();
+        EXPECT_EQ (box.getComponent(), nullptr);
+        EXPECT_EQ (modal->getNumModalComponents(), 0);
+    }
 }
 } // namespace vantrel::test

@@ -142,7 +142,7 @@ juce::Button& CardSettingsLauncher::getButton() noexcept { return *button; }
 void CardSettingsLauncher::open()
 {
     close();
-    panel = factory();
+    auto panel = factory();
     if (panel == nullptr)
         return;
     auto* parent = overlayParentFor (*button, overlayParent);
@@ -150,20 +150,13 @@ void CardSettingsLauncher::open()
         parent = nullptr; // a button on no window: the box goes on the desktop
     const auto area = parent != nullptr ? parent->getLocalArea (button.get(), button->getLocalBounds())
                                         : button->getScreenBounds();
-    callOut = std::make_unique<juce::CallOutBox> (*panel, area, parent);
-    callOut->setVisible (true);
-    // Dismissing (a click outside, Escape) only hides the box; it is deleted here or by the next open.
-    callOut->enterModalState (true);
+    callOut.show (std::move (panel), area, parent);
 }
 
-void CardSettingsLauncher::close()
-{
-    callOut.reset();
-    panel.reset();
-}
+void CardSettingsLauncher::close() { callOut.close(); }
 
 CardSettingsPanel* CardSettingsLauncher::getOpenPanel() const
 {
-    return callOut != nullptr && callOut->isVisible() ? panel.get() : nullptr;
+    return dynamic_cast<CardSettingsPanel*> (callOut.getShownContent());
 }
 } // namespace vantrel::ui::widgets

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvel/widgets/OwnedCallOut.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -71,8 +73,7 @@ private:
     PanelFactory factory;
     juce::Component* const overlayParent;
     std::unique_ptr<corvel::widgets::IconButton> button;
-    // The launcher owns both, so they go (box first) with their card, never after what they bind to.
-    std::unique_ptr<CardSettingsPanel> panel;
-    std::unique_ptr<juce::CallOutBox> callOut;
+    // Owned here, so the pop-out goes with its card, never after what it binds to.
+    corvel::widgets::OwnedCallOut callOut;
 };
 } // namespace vantrel::ui::widgets

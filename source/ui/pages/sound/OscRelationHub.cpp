@@ -154,6 +154,7 @@ OscRelationHub::OscRelationHub (VantrelAudioProcessor& p, juce::Component* overl
 
 OscRelationHub::~OscRelationHub()
 {
+    voicingCallOut.close();
     syncListener.reset();
     detuneModeListener.reset();
     relationListener.reset();
@@ -357,8 +358,7 @@ void OscRelationHub::showVoicingPanel()
 {
     auto* parent = overlayParentFor (*this, overlayParent);
     const auto area = parent != nullptr ? parent->getLocalArea (this, getLocalBounds()) : getScreenBounds();
-    auto panel = std::make_unique<OscVoicingPanel> (processor);
-    juce::CallOutBox::launchAsynchronously (std::move (panel), area, parent);
+    voicingCallOut.show (std::make_unique<OscVoicingPanel> (processor), area, parent);
 }
 
 //==================================================================================================

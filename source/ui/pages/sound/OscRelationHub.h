@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvel/widgets/OwnedCallOut.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -65,6 +67,9 @@ public:
     void resized() override;
 
 private:
+    // Owned here, so the pop-out goes with the hub, never after the parameters it is attached to.
+    corvel::widgets::OwnedCallOut voicingCallOut;
+
     void refreshRelation();
     void syncDetuneBinding();
     void onSyncParamChanged (const juce::String& parameterId);

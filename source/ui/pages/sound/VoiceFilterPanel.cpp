@@ -141,8 +141,7 @@ VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& state, V
 
 VoiceFilterPanel::~VoiceFilterPanel()
 {
-    if (auto* box = callOut.getComponent())
-        box->dismiss();
+    settingsCallOut.close();
     settingsButton.reset();
     envelopeField.reset();
     resonanceField.reset();
@@ -154,14 +153,10 @@ VoiceFilterPanel::~VoiceFilterPanel()
 
 void VoiceFilterPanel::openSettingsCallOut()
 {
-    if (auto* open = callOut.getComponent())
-        open->dismiss();
-    auto settings = std::make_unique<PhaseSettings> (processor);
-    settingsContent = settings.get();
     // Inside the editor the call-out is a child of the scaled content, so it scales with it.
     auto* parent = overlayParentFor (*this, overlayParent);
     const auto area = parent->getLocalArea (this, settingsButton->getBounds());
-    callOut = &juce::CallOutBox::launchAsynchronously (std::move (settings), area, parent);
+    settingsCallOut.show (std::make_unique<PhaseSettings> (processor), area, parent);
 }
 
 juce::Rectangle<int> VoiceFilterPanel::cutoffKnobBounds() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvel/widgets/OwnedCallOut.h"
+
 #include "ui/pages/cards/SectionPanel.h"
 
 #include <functional>
@@ -42,7 +44,7 @@ public:
     /** Opens the call-out with the all-pass settings (closing an open one first). */
     void openSettingsCallOut();
     /** The call-out's content while it is open, else null. */
-    juce::Component* getSettingsContent() const { return settingsContent.getComponent(); }
+    juce::Component* getSettingsContent() const { return settingsCallOut.getShownContent(); }
 
     FilterResponseStrip& getResponseStrip() noexcept { return *responseStrip; }
     corvel::widgets::ChoiceDropdown& getModelBox() noexcept { return *modelBox; }
@@ -63,8 +65,8 @@ private:
     std::unique_ptr<corvel::widgets::ScrubField> resonanceField;
     std::unique_ptr<corvel::widgets::ScrubField> envelopeField;
     std::unique_ptr<corvel::widgets::IconButton> settingsButton;
-    juce::Component::SafePointer<juce::CallOutBox> callOut;
-    juce::Component::SafePointer<juce::Component> settingsContent;
+    // Owned here, so the pop-out goes with the panel, never after the parameters it is attached to.
+    corvel::widgets::OwnedCallOut settingsCallOut;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceFilterPanel)
 };
