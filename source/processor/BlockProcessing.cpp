@@ -1,8 +1,8 @@
 // What the processor does on the audio thread for every block: voice configuration, the editor's
 // queued events, macro values and tempo, the phrase engine, sub-block rendering between event
 // positions, the held-note list and MIDI input, and the load estimate. Nothing here allocates or
-// locks, but for the one block after a host's program change and restore (see ProgramEchoGuard):
-// in that block the guard tells the host values through setValueNotifyingHost on this thread.
+// locks, but for the first block after a restore (see HostValueSync): in that block the host is
+// told values through setValueNotifyingHost on this thread.
 // That takes the parameter listener locks the wrapper itself takes in the same process call to
 // deliver the host's own changes, and with the editor open each control attached to one of those
 // parameters posts itself a message to follow it on the message thread (a lock and possibly an
@@ -52,7 +52,7 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         buffer.clear();
 
     // First, before anything reads a parameter: the host's input changes are in place by now.
-    programEcho.blockStarting();
+    hostValues.blockStarting();
 
     if (resetRequested.exchange (false))
         resetPerformanceState();
@@ -81,7 +81,7 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 void VantrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // Nothing plays, but the host's parameter traffic goes on as in any other block.
-    programEcho.blockStarting();
+    hostValues.blockStarting();
     buffer.clear();
 }
 

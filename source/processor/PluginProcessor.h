@@ -11,7 +11,7 @@
 #include "processor/PhraseEngine.h"
 #include "processor/PresetIdentity.h"
 #include "processor/PresetManifest.h"
-#include "processor/ProgramEchoGuard.h"
+#include "processor/HostValueSync.h"
 #include "processor/StateFormat.h"
 #include "processor/UndoSteps.h"
 
@@ -277,7 +277,8 @@ public:
     std::atomic<int> activeView { 0 };
     int canvasDisclosure = 0;
     std::atomic<bool> resetRequested { false };
-    int currentProgram = 0;
+    /** Written by program changes, restores and the editor's loads, read by any host thread. */
+    std::atomic<int> currentProgram { 0 };
 
     /** Counts replacements of the whole sound (restore, preset load, A/B recall, a preview's swap
         and its undoing), so that views keeping parameters in step can tell a replaced state, which
@@ -290,10 +291,10 @@ private:
     int programOfIdentity (const juce::String& presetKey) const;
     // The program a state restore put in place, until the next program change or preset load: a
     // host that sets that same program again after the restore reloads nothing.
-    int programPutInPlaceByRestore = -1;
-    // A restore after a host's program change keeps its values against the host's replay of what
-    // that program change passed on; a program change straight after a restore loads nothing.
-    vantrel::ProgramEchoGuard programEcho;
+    std::atomic<int> programPutInPlaceByRestore { -1 };
+    // What a replaced sound passed on to the host never comes back over a restored state; the
+    // program a host sets while it reopens a session loads nothing.
+    vantrel::HostValueSync hostValues;
 
     void timerCallback() override;
     void cacheParameterPointers();

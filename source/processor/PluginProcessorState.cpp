@@ -104,8 +104,9 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
     // Hosts that remember the last chosen program compare it with ours after a restore and set it
     // again when they differ; ours follows the restored sound, and that one repeat reloads nothing,
     // so the restored edits stay.
-    currentProgram = programOfIdentity (ui.presetSource);
-    programPutInPlaceByRestore = currentProgram;
+    const auto restoredProgram = programOfIdentity (ui.presetSource);
+    currentProgram.store (restoredProgram);
+    programPutInPlaceByRestore.store (restoredProgram);
     activeView.store (juce::jlimit (0, numEditorPages - 1, ui.activeView));
     canvasDisclosure = ui.canvasDisclosure;
 
@@ -118,7 +119,7 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
 
     markStateClean();
     resetRequested.store (true);
-    programEcho.stateRestored();
+    hostValues.stateRestored();
     return true;
 }
 
@@ -209,8 +210,7 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
     if (! tree.isValid())
         return false;
 
-    programPutInPlaceByRestore = -1;
-    programEcho.cancel();
+    programPutInPlaceByRestore.store (-1);
     const auto slots = vantrel::state::readMacros (tree);
     const auto pattern = keepPattern ? getPatternRecord() : vantrel::state::readPattern (tree);
 
@@ -224,7 +224,9 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
     for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
         vantrel::state::setParamValue (tree, macroValueId (m), 0.0f);
 
+    hostValues.soundReplacing();
     replaceParameterTree (tree);
+    hostValues.soundReplaced();
     stateDirty.store (false);
 
     setMacroSlotRecords (slots);
@@ -262,37 +264,41 @@ int VantrelAudioProcessor::getNumPrograms() { return factoryPrograms.getNumProgr
 
 int VantrelAudioProcessor::getCurrentProgram()
 {
-    return currentProgram >= 0 ? juce::jmin (currentProgram, getNumPrograms() - 1) : 0;
+    // The VST3 wrapper reads the current program when it brings its controller in line with a
+    // restored state, the first call a host makes after a restore in which the wrapper passes
+    // changes on again: the restore's values go to the host there, before any process call
+    // could report or bring back what an earlier program change passed on.
+    hostValues.settle();
+    const auto program = currentProgram.load();
+    return program >= 0 ? juce::jmin (program, getNumPrograms() - 1) : 0;
 }
 
 void VantrelAudioProcessor::setCurrentProgram (int index)
 {
+    hostValues.settle();
     const auto clamped = factoryPrograms.clampIndex (index);
-    const auto restoredProgram = std::exchange (programPutInPlaceByRestore, -1);
-    if (clamped < 0)
-    {
-        currentProgram = 0;
-        return;
-    }
-    // Straight after a restore, before a block has played it, a program change is the host
+    const auto restoredProgram = programPutInPlaceByRestore.exchange (-1);
+    // The first program change after a restore, before a block has played it, is the host
     // setting the program it remembers while it reopens a session, whichever it names (a session
     // saved before its program followed the editor's loads, or one of a user preset, remembers
-    // another): the restored sound stays. So does the first repeat of the restored program.
-    if (programEcho.restoredWithNoBlockSince() || clamped == restoredProgram)
+    // another): the restored sound stays. So does the first repeat of the restored program. Any
+    // later choice is the user's, played or not.
+    const auto reopening = hostValues.takeReopeningProgram();
+    if (clamped < 0)
+    {
+        currentProgram.store (0);
+        return;
+    }
+    if (reopening || clamped == restoredProgram)
         return;
 
     const auto* entry = factoryPrograms.entryAt (clamped);
     const auto xml = vantrel::loadFactoryPresetXml (entry->xml);
-    if (xml == nullptr)
-        return;
-    programEcho.programLoading();
-    if (! loadPresetFromXml (*xml, patternLock.load()))
+    if (xml == nullptr || ! loadPresetFromXml (*xml, patternLock.load()))
         return;
 
-    currentProgram = clamped;
+    currentProgram.store (clamped);
     setPresetIdentity (entry->displayName, vantrel::factoryPresetKey (entry->xml));
-    // The VST3 wrapper passes the values on as edits on its message thread, else reports them.
-    programEcho.programLoaded (juce::MessageManager::existsAndIsCurrentThread());
 }
 
 int VantrelAudioProcessor::programOfIdentity (const juce::String& presetKey) const
@@ -339,9 +345,8 @@ void VantrelAudioProcessor::setPresetIdentity (const juce::String& name, const j
     // program, so the host shows it and a host that sets its remembered program again after a
     // restore names this one.
     if (vantrel::isFactoryPresetKey (source))
-        if (const auto index = factoryPrograms.indexOf (vantrel::presetIdFromKey (source)); index >= 0 && index != currentProgram)
+        if (const auto index = factoryPrograms.indexOf (vantrel::presetIdFromKey (source)); index >= 0 && currentProgram.exchange (index) != index)
         {
-            currentProgram = index;
             updateHostDisplay (ChangeDetails().withProgramChanged (true));
         }
 }
@@ -507,6 +512,7 @@ void VantrelAudioProcessor::writeSoundValuesQuietly (const SoundValues& values)
     // node instead, without the undo manager. The raw value and the node both take the exact
     // value, so the tree's next flush finds nothing to record.
     apvts.copyState();
+    hostValues.soundReplacing();
     loading.store (true);
     for (size_t i = 0; i < parameterList.size() && i < values.parameters.size(); ++i)
     {
@@ -525,6 +531,7 @@ void VantrelAudioProcessor::writeSoundValuesQuietly (const SoundValues& values)
             node.setProperty (ids::value(), value, nullptr);
     }
     loading.store (false);
+    hostValues.soundReplaced();
 
     setMacroSlotRecords (values.macroSlots);
     macros.restoreValuesFromParameters();

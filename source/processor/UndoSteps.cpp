@@ -65,7 +65,9 @@ bool UndoSteps::step (bool forward)
 //==============================================================================
 bool UndoSteps::tracksGesturesNow() const
 {
-    return untrackedScopes == 0 && juce::MessageManager::existsAndIsCurrentThread();
+    // The thread first: the scope count belongs to the message thread, and gestures reach this
+    // listener from any thread.
+    return juce::MessageManager::existsAndIsCurrentThread() && untrackedScopes == 0;
 }
 
 void UndoSteps::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)

@@ -82,6 +82,7 @@ private:
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
     juce::UndoManager& undoManager;
+    // Message thread only: gestures from any other thread are left out before these are read.
     std::vector<bool> held; // per parameter index: a gesture is open
     int heldGestures = 0, openScopes = 0, untrackedScopes = 0;
     bool stepOpen = false;

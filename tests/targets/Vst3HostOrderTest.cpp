@@ -9,6 +9,7 @@
 #include "widgets/harness/Input.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 // A session reopened by a host that sets the remembered program and restores the saved state in
@@ -51,8 +52,11 @@ void expectHolds (vst3test::SdkHost& host, VantrelAudioProcessor& expected, cons
     EXPECT_TRUE (fresh == want) << what << ": the whole state block";
 
     for (size_t i = 0; i < expected.parameterList.size(); ++i)
-        EXPECT_NEAR (host.controllerValue ((int) i), expected.parameterList[i]->getValue(), 1.0e-6)
-            << what << ": the host reads " << expected.parameterList[i]->getParameterID();
+    {
+        const auto value = expected.parameterList[i]->getValue();
+        EXPECT_NEAR (host.controllerValue ((int) i), value, 1.0e-6) << what << ": the controller reads " << expected.parameterList[i]->getParameterID();
+        EXPECT_NEAR (host.hostValue ((int) i), value, 1.0e-6) << what << ": the host holds " << expected.parameterList[i]->getParameterID();
+    }
 }
 
 /** The three edits a user made on top of a sound. */
@@ -238,10 +242,13 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsWhateverBlockCameBetweenTheProgramAndThe
     struct Between
     {
         const char* name;
-        int samples;
+        int samples; // below 0: a parameter flush
         bool bypassed;
     };
-    const Between cases[] = { { "a block", 512, false }, { "a block of no length", 0, false }, { "a bypassed block", 512, true } };
+    const Between cases[] = { { "a block", 512, false },
+                              { "a block of no length", 0, false },
+                              { "a bypassed block", 512, true },
+                              { "a parameter flush", -1, false } };
 
     for (const auto editorOpen : editorStates)
         for (const auto& between : cases)
@@ -252,7 +259,10 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsWhateverBlockCameBetweenTheProgramAndThe
             if (between.bypassed)
                 host->setBypass (true);
             host->setProgram (1);
-            host->processBlock (between.samples);
+            if (between.samples < 0)
+                host->flush();
+            else
+                host->processBlock (between.samples);
             host->idle();
             if (between.bypassed)
                 host->setBypass (false);
@@ -355,4 +365,145 @@ TEST_F (Vst3HostOrder, AProgramSetStraightAfterARestoreLoadsNothingAndOneAfterBl
             expectHolds (*host, programTwo, "a program picked later");
         }
     }
+}
+
+TEST_F (Vst3HostOrder, TheRestoredStateStandsWhateverTheHostCallsBeforeTheFirstBlock)
+{
+    const auto session = programOneSession();
+    const auto saved = stateOf (*session);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (vst3test::SdkHost&)> between;
+    };
+    const Case cases[] = {
+        { "a parameter flush", [] (vst3test::SdkHost& h) { h.flush(); } },
+        { "two flushes", [] (vst3test::SdkHost& h) { h.flush(); h.idle(); h.flush(); } },
+        { "a block of no length", [] (vst3test::SdkHost& h) { h.processBlock (0); } },
+        { "a bypassed block", [] (vst3test::SdkHost& h) { h.setBypass (true); h.processBlock(); h.setBypass (false); } },
+        { "the remembered program, then a flush", [] (vst3test::SdkHost& h) { h.setProgram (1); h.flush(); } },
+    };
+
+    for (const auto editorOpen : editorStates)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (editorOpen ? "editor open, " : "no editor, ") + c.name);
+            auto host = vst3test::SdkHost::load (editorOpen);
+            ASSERT_NE (host, nullptr);
+            host->setProgram (1);
+            host->restore (saved);
+            c.between (*host);
+            host->idle();
+            play (*host, 3);
+            expectHolds (*host, *session, "program, state, then calls before a block");
+        }
+}
+
+TEST_F (Vst3HostOrder, AnyValueTheHostSendsAfterAReopenStandsForAParameterTheProgramMoved)
+{
+    // drive: program 1 moves it, the session moved it again; the host sends a third value.
+    VantrelAudioProcessor programOne;
+    programOne.setCurrentProgram (1);
+    const auto session = programOneSession();
+    const auto saved = stateOf (*session);
+    const auto drive = programOne.parameterIndexOf ("drive");
+    ASSERT_GE (drive, 0);
+    auto* parameter = programOne.parameterList[(size_t) drive];
+    const auto own = parameter->convertTo0to1 (3.0f);
+    ASSERT_NE (own, parameter->getValue());
+    ASSERT_NE (own, session->parameterList[(size_t) drive]->getValue());
+
+    VantrelAudioProcessor expected;
+    expected.setStateInformation (saved.getData(), (int) saved.getSize());
+    expected.parameterList[(size_t) drive]->setValueNotifyingHost (own);
+
+    for (const auto editorOpen : editorStates)
+        for (const auto flushFirst : { false, true })
+        {
+            SCOPED_TRACE (juce::String (editorOpen ? "editor open" : "no editor") + (flushFirst ? ", a flush first" : ""));
+            auto host = vst3test::SdkHost::load (editorOpen);
+            ASSERT_NE (host, nullptr);
+            host->setProgram (1);
+            host->restore (saved);
+            if (flushFirst)
+                host->flush();
+            host->sendValue (drive, own);
+            play (*host, 3);
+            expectHolds (*host, expected, "the host's own value in the first block");
+        }
+}
+
+TEST_F (Vst3HostOrder, OnlyTheProgramSetWhileReopeningIsIgnoredAndAPickAfterItLoadsBeforeAnyBlock)
+{
+    // The session: program 5, edited. Reopened with its engine stopped (no block), the host sets
+    // the program it remembers; what the user picks next loads and becomes the host's program,
+    // however often it is set, and the host holds every value of it within two blocks.
+    VantrelAudioProcessor session;
+    session.setCurrentProgram (5);
+    edit (session);
+    const auto saved = stateOf (session);
+    VantrelAudioProcessor programThree;
+    programThree.setCurrentProgram (3);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> programs; // as the host sets them after the restore
+    };
+    const Case cases[] = { { "the pick set three times", { 3, 3, 3 } },
+                           { "another program remembered, then the pick", { 2, 3 } },
+                           { "the pick remembered, then picked", { 3, 3 } } };
+
+    for (const auto editorOpen : editorStates)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (editorOpen ? "editor open, " : "no editor, ") + c.name);
+            auto host = vst3test::SdkHost::load (editorOpen);
+            ASSERT_NE (host, nullptr);
+            host->restore (saved);
+            for (const auto program : c.programs)
+            {
+                host->setProgram (program);
+                host->idle();
+            }
+            // Loaded at once, before any block: the state the host would save is program 3's.
+            EXPECT_TRUE (vst3test::ourBlockIn (host->componentState()) == stateOf (programThree));
+            play (*host, 2);
+            expectHolds (*host, programThree, "the user's program");
+        }
+}
+
+TEST_F (Vst3HostOrder, AfterAProgramChangeTheHostHoldsEveryValueThatPlaysWithinTwoBlocks)
+{
+    VantrelAudioProcessor programTwo;
+    programTwo.setCurrentProgram (2);
+    const auto session = programOneSession();
+    const auto saved = stateOf (*session);
+
+    struct Case
+    {
+        const char* name;
+        bool restoreFirst;
+        int blocksBefore;
+    };
+    const Case cases[] = { { "a fresh instance", false, 1 }, { "after a reopen that has played", true, 2 } };
+
+    for (const auto editorOpen : editorStates)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (editorOpen ? "editor open, " : "no editor, ") + c.name);
+            auto host = vst3test::SdkHost::load (editorOpen);
+            ASSERT_NE (host, nullptr);
+            if (c.restoreFirst)
+            {
+                host->setProgram (1);
+                host->restore (saved);
+            }
+            play (*host, c.blocksBefore);
+            host->setProgram (2);
+            host->idle();
+            play (*host, 2);
+            expectHolds (*host, programTwo, "the program chosen");
+        }
 }

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -125,7 +127,8 @@ public:
     }
 };
 
-/** Records every edit the plug-in announces, to send it back in the next process call. */
+/** Records every edit the plug-in announces, to send it back in the next process call, and every
+    restart it asks for. */
 class Handler : public Vst::IComponentHandler
 {
 public:
@@ -135,14 +138,25 @@ public:
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
     {
+        if (onEdit)
+            onEdit (id, value);
         recorded.emplace_back (id, value);
         ++announced;
         return kResultOk;
     }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        restarts.push_back (flags);
+        if ((flags & Vst::kParamValuesChanged) != 0 && onValuesChanged)
+            onValuesChanged();
+        return kResultOk;
+    }
 
     std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> recorded;
+    std::vector<int32> restarts;
+    std::function<void()> onValuesChanged;
+    std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit;
     int announced = 0;
 };
 
@@ -234,6 +248,29 @@ struct SdkHost::Parts
     IPtr<IPlugView> view;
     std::unique_ptr<juce::Component> parent;
 
+    // The host's own view of each value: what it set, what the plug-in announced or reported,
+    // and what it read from the controller when asked to.
+    std::map<Vst::ParamID, Vst::ParamValue> view;
+
+    void hold (Vst::ParamID id, Vst::ParamValue value) { view[id] = value; }
+
+    /** Every value read again from the controller: one that differs from the host's view is the
+        newest the host has, taken as its own and sent on with the next process call. */
+    void readEveryValue()
+    {
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            controller->getParameterInfo (i, info);
+            const auto value = controller->getParamNormalized (info.id);
+            if (const auto known = view.find (info.id); known == view.end() || known->second != value)
+            {
+                hold (info.id, value);
+                handler.recorded.emplace_back (info.id, value);
+            }
+        }
+    }
+
     Vst::ParamID programId = Vst::kNoParamId, bypassId = Vst::kNoParamId;
     int programSteps = 0;
     std::vector<Vst::ParamID> ids; // the plug-in's parameters in layout order
@@ -302,6 +339,16 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen)
     if (p->programId == Vst::kNoParamId || p->programSteps <= 0 || p->bypassId == Vst::kNoParamId)
         return nullptr;
 
+    for (int32 i = 0; i < p->controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        p->controller->getParameterInfo (i, info);
+        p->hold (info.id, p->controller->getParamNormalized (info.id));
+    }
+    auto* parts = p.get();
+    p->handler.onEdit = [parts] (Vst::ParamID id, Vst::ParamValue value) { parts->hold (id, value); };
+    p->handler.onValuesChanged = [parts] { parts->readEveryValue(); };
+
     // The editor under our frame: from here on this thread is the plug-in's message thread.
     if (editorOpen)
     {
@@ -351,6 +398,7 @@ void SdkHost::setProgram (int index)
 {
     const auto value = static_cast<Vst::ParamValue> (index) / parts->programSteps;
     parts->controller->setParamNormalized (parts->programId, value);
+    parts->hold (parts->programId, value);
     parts->input.add (parts->programId, value);
 }
 
@@ -365,6 +413,7 @@ void SdkHost::restore (const juce::MemoryBlock& componentState)
 void SdkHost::setBypass (bool bypassed)
 {
     parts->controller->setParamNormalized (parts->bypassId, bypassed ? 1.0 : 0.0);
+    parts->hold (parts->bypassId, bypassed ? 1.0 : 0.0);
     parts->input.add (parts->bypassId, bypassed ? 1.0 : 0.0);
 }
 
@@ -372,10 +421,15 @@ void SdkHost::sendValue (int parameterIndex, double value)
 {
     const auto id = parts->ids[(size_t) parameterIndex];
     parts->controller->setParamNormalized (id, value);
+    parts->hold (id, value);
     parts->input.add (id, value);
 }
 
-void SdkHost::processBlock (int numSamples)
+void SdkHost::flush() { process (-1); }
+
+void SdkHost::processBlock (int numSamples) { process (juce::jlimit (0, Parts::blockSize, numSamples)); }
+
+void SdkHost::process (int numSamples)
 {
     // What the plug-in announced or reported goes in first; the host's own changes of this block
     // are newer and come after it.
@@ -405,9 +459,11 @@ void SdkHost::processBlock (int numSamples)
     Vst::ProcessData data {};
     data.processMode = Vst::kRealtime;
     data.symbolicSampleSize = Vst::kSample32;
-    data.numSamples = juce::jlimit (0, Parts::blockSize, numSamples);
-    data.numOutputs = 1;
-    data.outputs = &out;
+    // A parameter flush: no samples and no buses, only the parameter changes in and out.
+    const bool flushing = numSamples < 0;
+    data.numSamples = flushing ? 0 : numSamples;
+    data.numOutputs = flushing ? 0 : 1;
+    data.outputs = flushing ? nullptr : &out;
     data.inputParameterChanges = &ordered;
     data.outputParameterChanges = &p.output;
     p.processor->process (data);
@@ -421,6 +477,7 @@ void SdkHost::processBlock (int numSamples)
         if (queue != nullptr && queue->getPoint (queue->getPointCount() - 1, offset, value) == kResultTrue)
         {
             p.controller->setParamNormalized (queue->getParameterId(), value);
+            p.hold (queue->getParameterId(), value);
             p.handler.recorded.emplace_back (queue->getParameterId(), value);
         }
     }
@@ -457,5 +514,18 @@ double SdkHost::controllerValue (int parameterIndex)
                : -1.0;
 }
 
+double SdkHost::hostValue (int parameterIndex)
+{
+    if (parameterIndex < 0 || parameterIndex >= (int) parts->ids.size())
+        return -1.0;
+    const auto known = parts->view.find (parts->ids[(size_t) parameterIndex]);
+    return known != parts->view.end() ? known->second : -1.0;
+}
+
 int SdkHost::announcedEdits() const { return parts->handler.announced; }
+
+int SdkHost::restartsWith (int flag) const
+{
+    return (int) std::count_if (parts->handler.restarts.begin(), parts->handler.restarts.end(), [flag] (int32 flags) { return (flags & flag) != 0; });
+}
 } // namespace vst3test

@@ -56,8 +56,9 @@ inline juce::MemoryBlock ourStateIn (const juce::MemoryBlock& hostState)
     choosing calls them, by a host that behaves as a common Linux host does: it records every
     edit the plug-in announces (performEdit) and every change the processor reports, sets the
     latter on the edit controller, and sends both back to the processor as input parameter
-    changes in the next process call; it sets a program both on the edit controller and as an
-    input change. With the editor open (attached under a frame that offers the host's run loop)
+    changes in the next process call; asked to restart because values changed, it reads every
+    value from the controller and sends those that differ from what it held the same way; it
+    sets a program both on the edit controller and as an input change. With the editor open (attached under a frame that offers the host's run loop)
     this thread is the plug-in's message thread, as in a host with a window open, and the plug-in
     announces its changes as edits; without it the plug-in's own thread is, as in a host running
     without windows, and the processor reports them. */
@@ -82,19 +83,29 @@ public:
     /** One block of that many samples with the output bus (0 is a block of no length); the
         host's queued changes and the recorded edits go in as input changes. */
     void processBlock (int numSamples = 512);
+    /** A parameter flush: a process call with no samples and no buses, which carries the queued
+        changes in and takes what the processor reports, as a block does. */
+    void flush();
     /** Services the plug-in's file descriptors that are ready, as the host's run loop would. */
     void idle();
     /** The component's state as the host would save it. */
     juce::MemoryBlock componentState();
     /** What the controller reports for the parameter at this position (layout order). */
     double controllerValue (int parameterIndex);
+    /** What the host itself holds for that parameter: the last of what it set, what the plug-in
+        announced or reported, and what it read again from the controller on a restart that
+        says the values changed. */
+    double hostValue (int parameterIndex);
     /** Edits the plug-in has announced since the host was loaded. */
     int announcedEdits() const;
+    /** Restarts the plug-in has asked for whose flags include this one. */
+    int restartsWith (int flag) const;
 
     struct Parts;
 
 private:
     explicit SdkHost (std::unique_ptr<Parts>);
+    void process (int numSamples);
     std::unique_ptr<Parts> parts;
 };
 } // namespace vst3test

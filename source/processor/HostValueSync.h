@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace vantrel
+{
+/** Leaves nothing of a replaced sound with the host once a saved state has been restored.
+
+    A sound replaced as a whole (a program change, a preset load) passes every value it moves on
+    to the host, as the VST3 wrapper passes any change: on the wrapper's message thread as an edit
+    the host takes as its own and sends back with its next process call; on any other thread as a
+    value the wrapper reports at the end of the next process call, a parameter flush included,
+    which a host that follows reported values sends back in the call after. A restore tells the
+    host nothing by itself (the wrapper passes no change on while it restores), so what the
+    replacement passed on could still bring its values back over the restored ones.
+
+    So the restore's values go the same way, at the first call after it in which the wrapper
+    passes changes on again: the controller reading the current program as it takes the restored
+    state (the call every host makes straight after a restore), a program change, or the next
+    block, whichever comes first. For each parameter the replacement moved, the host is told the
+    value it holds now: on the message thread an edit newer than the replacement's, elsewhere a
+    value that replaces the one waiting to be reported. After that the host holds nothing older,
+    so no value it sends is judged: every one stands. The first block after the restore tells the
+    host those parameters once more, from what plays then: a value the host sent in that block of
+    its own replaces the one waiting to be reported. */
+class HostValueSync
+{
+public:
+    /** Takes the parameters in layout order; they must outlive this. */
+    void attach (const std::vector<juce::RangedAudioParameter*>& parameters);
+
+    //==============================================================================
+    // Message thread, or the host's thread that sets programs and restores states.
+    /** A whole sound is about to replace the parameters' values. */
+    void soundReplacing() noexcept;
+    /** The sound has replaced them; the wrapper has passed on each value that moved. */
+    void soundReplaced() noexcept;
+    /** A saved state has replaced them; the wrapper has passed nothing on. */
+    void stateRestored() noexcept;
+    /** A call in which the wrapper passes changes on again: after a restore, the first such call
+        tells the host the values that stand. */
+    void settle() noexcept;
+
+    /** True once after a restore, at the first program change before any block: that one comes
+        from a host reopening a session, never from a user who has heard the restored sound. */
+    bool takeReopeningProgram() noexcept { return reopening.exchange (false); }
+
+    //==============================================================================
+    /** Audio thread, at the start of every block, bypassed or not, of any length. Only in the
+        first block after a restore does it tell the host values, through the same calls by which
+        the wrapper has just delivered the host's own changes in that block; see
+        BlockProcessing.cpp. */
+    void blockStarting() noexcept;
+
+private:
+    enum Phase : int { idle, restored, telling, told };
+
+    void tellHostCurrentValues() noexcept;
+
+    const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
+    size_t count = 0;
+    // Per parameter: the value last passed on by a replacement, and whether a replacement moved
+    // it since the last restore was settled.
+    std::unique_ptr<std::atomic<float>[]> passedOn01;
+    std::unique_ptr<std::atomic<bool>[]> moved;
+    std::atomic<int> phase { idle };
+    std::atomic<bool> reopening { false };
+};
+} // namespace vantrel
