@@ -20,8 +20,9 @@ void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& para
 void HostValueSync::soundReplacing() noexcept
 {
     // A restore still to be settled is settled first: its values are what the host must hold
-    // under those the new sound passes on.
+    // under those the new sound passes on. After that nothing of the restore is left to report.
     settle();
+    phase.store (idle);
     for (size_t i = 0; i < count; ++i)
         passedOn01[i].store ((*parameterList)[i]->getValue(), relaxed);
 }

@@ -162,7 +162,7 @@ TEST (HostStateRound, AHostSettingTheRememberedProgramAgainKeepsTheRestoredEdits
     }
 }
 
-TEST (HostStateRound, AProgramChangeStraightAfterARestoreLoadsNothingAndOneAfterABlockLoads)
+TEST (HostStateRound, OnlyTheProgramChangeStraightAfterARestoreLoadsNothing)
 {
     VantrelAudioProcessor original;
     original.setCurrentProgram (5);
@@ -180,6 +180,14 @@ TEST (HostStateRound, AProgramChangeStraightAfterARestoreLoadsNothingAndOneAfter
     reopened.setCurrentProgram (3);
     EXPECT_TRUE (fingerprintOf (reopened).raw == restored);
     EXPECT_EQ (reopened.getCurrentProgram(), 5);
+
+    // That one only: the next is the user's, and loads with no block played (a stopped engine).
+    VantrelAudioProcessor programThree;
+    programThree.setCurrentProgram (3);
+    reopened.setCurrentProgram (3);
+    EXPECT_EQ (reopened.getCurrentProgram(), 3);
+    EXPECT_TRUE (fingerprintOf (reopened).raw == fingerprintOf (programThree).raw);
+    ASSERT_TRUE (restore (reopened, saved));
 
     // Once a block has played, another program loads, and a later 5 loads program 5 again.
     playBlock (reopened);

@@ -250,9 +250,9 @@ struct SdkHost::Parts
 
     // The host's own view of each value: what it set, what the plug-in announced or reported,
     // and what it read from the controller when asked to.
-    std::map<Vst::ParamID, Vst::ParamValue> view;
+    std::map<Vst::ParamID, Vst::ParamValue> held;
 
-    void hold (Vst::ParamID id, Vst::ParamValue value) { view[id] = value; }
+    void hold (Vst::ParamID id, Vst::ParamValue value) { held[id] = value; }
 
     /** Every value read again from the controller: one that differs from the host's view is the
         newest the host has, taken as its own and sent on with the next process call. */
@@ -263,7 +263,7 @@ struct SdkHost::Parts
             Vst::ParameterInfo info {};
             controller->getParameterInfo (i, info);
             const auto value = controller->getParamNormalized (info.id);
-            if (const auto known = view.find (info.id); known == view.end() || known->second != value)
+            if (const auto known = held.find (info.id); known == held.end() || known->second != value)
             {
                 hold (info.id, value);
                 handler.recorded.emplace_back (info.id, value);
@@ -518,8 +518,8 @@ double SdkHost::hostValue (int parameterIndex)
 {
     if (parameterIndex < 0 || parameterIndex >= (int) parts->ids.size())
         return -1.0;
-    const auto known = parts->view.find (parts->ids[(size_t) parameterIndex]);
-    return known != parts->view.end() ? known->second : -1.0;
+    const auto known = parts->held.find (parts->ids[(size_t) parameterIndex]);
+    return known != parts->held.end() ? known->second : -1.0;
 }
 
 int SdkHost::announcedEdits() const { return parts->handler.announced; }
