@@ -63,8 +63,8 @@ private:
 
     const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
     size_t count = 0;
-    // Per parameter: the value last passed on by a replacement, and whether a replacement moved
-    // it since the last restore was settled.
+    // Per parameter: the value last passed on (by a replacement, or told after a restore), and
+    // whether a replacement has ever moved it.
     std::unique_ptr<std::atomic<float>[]> passedOn01;
     std::unique_ptr<std::atomic<bool>[]> moved;
     std::atomic<int> phase { idle };

@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 
 namespace ids = vantrel::state::ids;
 
