@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -30,6 +31,8 @@ std::optional<bool>& decision()
     static std::optional<bool> decided;
     return decided;
 }
+
+std::atomic<int> contextsMade { 0 };
 
 #if JUCE_LINUX || JUCE_BSD
 ::Display* frameworkDisplay()
@@ -115,6 +118,19 @@ GLXFBConfig firstConfig (::Display* display, const int* attributes)
     return first;
 }
 
+/** The framebuffer configuration the framework's render thread would make its context on, or null
+    where the display has no GLX or no such configuration. */
+GLXFBConfig editorConfig (::Display* display)
+{
+    int errorBase = 0, eventBase = 0;
+    if (display == nullptr || ! glXQueryExtension (display, &errorBase, &eventBase))
+        return nullptr;
+
+    const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
+                               GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None };
+    return firstConfig (display, attributes);
+}
+
 /** GLX_MESA_query_renderer: answers without a context. Asks only after the screen's GLX set-up
     (the framebuffer query), which the driver's answer needs. */
 bool queryThroughMesaExtension (::Display* display, OpenGLRenderer& renderer)
@@ -149,13 +165,7 @@ bool displayOffersOpenGL()
         return false;
 
     juce::XWindowSystemUtilities::ScopedXLock xLock;
-    int errorBase = 0, eventBase = 0;
-    if (! glXQueryExtension (display, &errorBase, &eventBase))
-        return false;
-
-    const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
-                               GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None };
-    auto* config = firstConfig (display, attributes);
+    auto* config = editorConfig (display);
     if (config == nullptr)
         return false;
 
@@ -164,6 +174,7 @@ bool displayOffersOpenGL()
     // through the X connection (ssh -X, LIBGL_ALWAYS_INDIRECT): far too slow for the editor, and
     // without the shaders its painting needs. Either way the editor paints in software.
     ScopedXErrorTrap trap (display);
+    ++contextsMade;
     const auto context = glXCreateNewContext (display, config, GLX_RGBA_TYPE, nullptr, True);
     const bool direct = context != nullptr && ! trap.errorCaught() && glXIsDirect (display, context);
     if (context != nullptr)
@@ -233,6 +244,7 @@ juce::String rendererNameThroughContext()
     juce::String name;
     const int pbufferAttributes[] = { GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None };
     const auto pbuffer = glXCreatePbuffer (display, config, pbufferAttributes);
+    ++contextsMade;
     const auto context = glXCreateNewContext (display, config, GLX_RGBA_TYPE, nullptr, True);
     if (pbuffer != 0 && context != nullptr && ! trap.errorCaught() && glXMakeContextCurrent (display, pbuffer, pbuffer, context))
     {
@@ -258,25 +270,39 @@ juce::String rendererNameThroughContext()
 #endif
 }
 
-OpenGLRenderer queryDisplayRenderer()
+OpenGLRenderer queryDisplayRenderer (OpenGLSwitch openGLSwitch)
 {
     OpenGLRenderer renderer;
-    renderer.offered = displayOffersOpenGL();
 #if JUCE_LINUX || JUCE_BSD
-    if (renderer.offered)
+    bool answered = false;
     {
-        bool answered = false;
-        {
-            juce::XWindowSystemUtilities::ScopedXLock xLock;
-            answered = queryThroughMesaExtension (frameworkDisplay(), renderer);
-        }
-        if (! answered)
-            renderer.name = rendererNameThroughContext();
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        auto* display = frameworkDisplay();
+        if (editorConfig (display) == nullptr)
+            return renderer;
+        answered = queryThroughMesaExtension (display, renderer);
     }
+
+    // Making a context is what costs (on a rasteriser about as long as opening the whole editor):
+    // a renderer the driver names a rasteriser without one is painted in software, and nothing
+    // a context could tell would change that unless the switch forces OpenGL.
+    if (answered && openGLSwitch == OpenGLSwitch::automatic && isSoftwareRenderer (renderer))
+        return renderer;
+
+    renderer.offered = displayOffersOpenGL();
+    if (renderer.offered && ! answered)
+        renderer.name = rendererNameThroughContext();
 #else
+    juce::ignoreUnused (openGLSwitch);
+    renderer.offered = true;
     renderer.accelerated = true;
 #endif
     return renderer;
+}
+
+int contextsMadeByTheProbe() noexcept
+{
+    return contextsMade.load();
 }
 
 bool editorsPaintWithOpenGL()
@@ -291,7 +317,7 @@ bool editorsPaintWithOpenGL()
         else
         {
             const auto& report = reportOverride();
-            decided = choosesOpenGL (report ? report() : queryDisplayRenderer(), openGLSwitch);
+            decided = choosesOpenGL (report ? report() : queryDisplayRenderer (openGLSwitch), openGLSwitch);
         }
     }
     return *decided;

@@ -105,6 +105,28 @@ TEST_F (OpenGLDisplay, RasteriserIsFoundAndLeftAloneUnlessTheSwitchForcesIt)
         EXPECT_PIXEL (shown, point.x, point.y, expected.getPixelAt (point.x, point.y), 8) << point.toString();
 }
 
+TEST_F (OpenGLDisplay, RasteriserIsToldApartWithoutMakingAContext)
+{
+    // Making a context on the rasteriser costs about as long as opening the editor: with the
+    // switch unset, the driver's renderer query alone decides.
+    const auto before = ui::contextsMadeByTheProbe();
+    {
+        ScopedEnvironment variable ("VANTREL_OPENGL", nullptr);
+        EXPECT_FALSE (ui::editorsPaintWithOpenGL());
+        EXPECT_EQ (ui::contextsMadeByTheProbe(), before);
+
+        const auto renderer = ui::queryDisplayRenderer();
+        EXPECT_TRUE (renderer.name.containsIgnoreCase ("llvmpipe")) << renderer.name;
+        EXPECT_EQ (ui::contextsMadeByTheProbe(), before);
+    }
+
+    // Forced on, the display must still prove it gives a direct context.
+    ui::setRendererReportForTesting ({});
+    ScopedEnvironment variable ("VANTREL_OPENGL", "on");
+    EXPECT_TRUE (ui::editorsPaintWithOpenGL());
+    EXPECT_GT (ui::contextsMadeByTheProbe(), before);
+}
+
 TEST_F (OpenGLDisplay, RendererNameThroughAContextLeavesTheHostsContextCurrent)
 {
     HostContext host;
