@@ -32,7 +32,7 @@ std::optional<bool>& decision()
     return decided;
 }
 
-std::atomic<int> contextsMade { 0 };
+std::atomic<int> glxSetUps { 0 }, contextsMade { 0 };
 
 #if JUCE_LINUX || JUCE_BSD
 ::Display* frameworkDisplay()
@@ -107,15 +107,31 @@ private:
     ::Display* display;
 };
 
-/** The first framebuffer configuration with these attributes, or null. */
+/** The first framebuffer configuration with these attributes, or null. The first such question
+    in a process loads the OpenGL driver. */
 GLXFBConfig firstConfig (::Display* display, const int* attributes)
 {
+    ++glxSetUps;
     int count = 0;
     auto* configs = glXChooseFBConfig (display, defaultScreen (display), attributes, &count);
     GLXFBConfig first = configs != nullptr && count > 0 ? configs[0] : nullptr;
     if (configs != nullptr)
         juce::X11Symbols::getInstance()->xFree (configs);
     return first;
+}
+
+/** Whether the display can render OpenGL on a graphics processor at all, asked over the X protocol
+    alone: Mesa's hardware drivers need the server's DRI3 or DRI2, NVIDIA's its NV-GLX. Without any
+    of them the only direct renderer is a rasteriser on the processor (Xvfb, VNC servers), and no
+    OpenGL driver needs loading to know it (loading llvmpipe costs more than opening the editor). */
+bool offersGraphicsProcessorRendering (::Display* display)
+{
+    auto* x11 = juce::X11Symbols::getInstance();
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    for (const auto* extension : { "DRI3", "DRI2", "NV-GLX" })
+        if (x11->xQueryExtension (display, extension, &opcode, &firstEvent, &firstError))
+            return true;
+    return false;
 }
 
 /** The framebuffer configuration the framework's render thread would make its context on, or null
@@ -274,19 +290,28 @@ OpenGLRenderer queryDisplayRenderer (OpenGLSwitch openGLSwitch)
 {
     OpenGLRenderer renderer;
 #if JUCE_LINUX || JUCE_BSD
+    // Loading the OpenGL driver and making a context are what cost (on a rasteriser each about as
+    // long as opening the whole editor). A renderer known to be a rasteriser without them is
+    // painted in software, and nothing they could tell would change that unless the switch
+    // forces OpenGL.
+    const bool decidedWithoutContext = openGLSwitch == OpenGLSwitch::automatic;
     bool answered = false;
     {
         juce::XWindowSystemUtilities::ScopedXLock xLock;
         auto* display = frameworkDisplay();
+        if (display == nullptr)
+            return renderer;
+        if (decidedWithoutContext && ! offersGraphicsProcessorRendering (display))
+        {
+            renderer.accelerated = false;
+            return renderer;
+        }
         if (editorConfig (display) == nullptr)
             return renderer;
         answered = queryThroughMesaExtension (display, renderer);
     }
 
-    // Making a context is what costs (on a rasteriser about as long as opening the whole editor):
-    // a renderer the driver names a rasteriser without one is painted in software, and nothing
-    // a context could tell would change that unless the switch forces OpenGL.
-    if (answered && openGLSwitch == OpenGLSwitch::automatic && isSoftwareRenderer (renderer))
+    if (answered && decidedWithoutContext && isSoftwareRenderer (renderer))
         return renderer;
 
     renderer.offered = displayOffersOpenGL();
@@ -300,9 +325,9 @@ OpenGLRenderer queryDisplayRenderer (OpenGLSwitch openGLSwitch)
     return renderer;
 }
 
-int contextsMadeByTheProbe() noexcept
+ProbeCounts probeCounts() noexcept
 {
-    return contextsMade.load();
+    return { glxSetUps.load(), contextsMade.load() };
 }
 
 bool editorsPaintWithOpenGL()
