@@ -113,7 +113,9 @@ Opening openOnce (juce::AudioPluginInstance& plugin)
     editor->setTopLeftPosition (windowPosition);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    while (wallSeconds() - wall0 < 1.5)
+    // Watched for a while after the editor is built, however long building it took (on a loaded
+    // machine it can take longer than the whole watch would).
+    while (wallSeconds() - built < 1.5)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         samples.push_back ({ wallSeconds(), cpuSeconds(), pixelsAtProbes (*editor) });
@@ -144,7 +146,7 @@ Opening openOnce (juce::AudioPluginInstance& plugin)
         }
     // A probe that still moves in the last half second lies on something animated.
     for (const auto& sample : samples)
-        if (sample.wall - wall0 > 1.0 && ! near (sample.pixels, opening.settled))
+        if (sample.wall - built > 1.0 && ! near (sample.pixels, opening.settled))
             opening.moving = true;
     for (const auto& sample : samples)
         if (near (sample.pixels, opening.settled))

@@ -78,11 +78,29 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     updateLoadEstimate (startTicks, numSamples);
 }
 
-void VantrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VantrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Nothing plays, but the host's parameter traffic goes on as in any other block.
     hostValues.blockStarting();
     buffer.clear();
+    followNotesWhileSilent (midi);
+}
+
+void VantrelAudioProcessor::followNotesWhileSilent (const juce::MidiBuffer& midi)
+{
+    // Keys let go (and all-notes-off, all-sound-off, wheels, pedals and pressure) still reach the
+    // held-note list and the voices, so that playing again sounds only what is still held, as the
+    // arpeggiator and the pattern play only what their list still holds. A key pressed now starts
+    // nothing, now or when the instance plays again: nothing is heard for it until it is pressed
+    // again, as on an instrument that was switched off while it was played.
+    for (const auto metadata : midi)
+    {
+        if (metadata.numBytes > 3)
+            continue;
+        const auto message = metadata.getMessage();
+        if (! message.isNoteOn())
+            handleMidiMessage (message);
+    }
 }
 
 void VantrelAudioProcessor::configureVoices()

@@ -308,6 +308,8 @@ private:
     void renderUpTo (juce::AudioBuffer<float>& buffer, int position);
     void dispatchPhraseEvent (const vantrel::PhraseEvent& event);
     void handleMidiMessage (const juce::MidiMessage& message);
+    /** A block that plays nothing (bypassed, suspended): the MIDI that ends or bends notes. */
+    void followNotesWhileSilent (const juce::MidiBuffer& midi);
     void heldNoteOn (int note, float velocity);
     void heldNoteOff (int note);
     void setHeldMaskBit (int note, bool isHeld) noexcept;

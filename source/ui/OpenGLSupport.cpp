@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -30,6 +31,8 @@ std::optional<bool>& decision()
     static std::optional<bool> decided;
     return decided;
 }
+
+std::atomic<int> glxSetUps { 0 }, contextsMade { 0 };
 
 #if JUCE_LINUX || JUCE_BSD
 ::Display* frameworkDisplay()
@@ -104,15 +107,44 @@ private:
     ::Display* display;
 };
 
-/** The first framebuffer configuration with these attributes, or null. */
+/** The first framebuffer configuration with these attributes, or null. The first such question
+    in a process loads the OpenGL driver. */
 GLXFBConfig firstConfig (::Display* display, const int* attributes)
 {
+    ++glxSetUps;
     int count = 0;
     auto* configs = glXChooseFBConfig (display, defaultScreen (display), attributes, &count);
     GLXFBConfig first = configs != nullptr && count > 0 ? configs[0] : nullptr;
     if (configs != nullptr)
         juce::X11Symbols::getInstance()->xFree (configs);
     return first;
+}
+
+/** Whether the display can render OpenGL on a graphics processor at all, asked over the X protocol
+    alone: Mesa's hardware drivers need the server's DRI3 or DRI2, NVIDIA's its NV-GLX. Without any
+    of them the only direct renderer is a rasteriser on the processor (Xvfb, VNC servers), and no
+    OpenGL driver needs loading to know it (loading llvmpipe costs more than opening the editor). */
+bool offersGraphicsProcessorRendering (::Display* display)
+{
+    auto* x11 = juce::X11Symbols::getInstance();
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    for (const auto* extension : { "DRI3", "DRI2", "NV-GLX" })
+        if (x11->xQueryExtension (display, extension, &opcode, &firstEvent, &firstError))
+            return true;
+    return false;
+}
+
+/** The framebuffer configuration the framework's render thread would make its context on, or null
+    where the display has no GLX or no such configuration. */
+GLXFBConfig editorConfig (::Display* display)
+{
+    int errorBase = 0, eventBase = 0;
+    if (display == nullptr || ! glXQueryExtension (display, &errorBase, &eventBase))
+        return nullptr;
+
+    const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
+                               GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None };
+    return firstConfig (display, attributes);
 }
 
 /** GLX_MESA_query_renderer: answers without a context. Asks only after the screen's GLX set-up
@@ -149,13 +181,7 @@ bool displayOffersOpenGL()
         return false;
 
     juce::XWindowSystemUtilities::ScopedXLock xLock;
-    int errorBase = 0, eventBase = 0;
-    if (! glXQueryExtension (display, &errorBase, &eventBase))
-        return false;
-
-    const int attributes[] = { GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
-                               GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None };
-    auto* config = firstConfig (display, attributes);
+    auto* config = editorConfig (display);
     if (config == nullptr)
         return false;
 
@@ -164,6 +190,7 @@ bool displayOffersOpenGL()
     // through the X connection (ssh -X, LIBGL_ALWAYS_INDIRECT): far too slow for the editor, and
     // without the shaders its painting needs. Either way the editor paints in software.
     ScopedXErrorTrap trap (display);
+    ++contextsMade;
     const auto context = glXCreateNewContext (display, config, GLX_RGBA_TYPE, nullptr, True);
     const bool direct = context != nullptr && ! trap.errorCaught() && glXIsDirect (display, context);
     if (context != nullptr)
@@ -233,6 +260,7 @@ juce::String rendererNameThroughContext()
     juce::String name;
     const int pbufferAttributes[] = { GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None };
     const auto pbuffer = glXCreatePbuffer (display, config, pbufferAttributes);
+    ++contextsMade;
     const auto context = glXCreateNewContext (display, config, GLX_RGBA_TYPE, nullptr, True);
     if (pbuffer != 0 && context != nullptr && ! trap.errorCaught() && glXMakeContextCurrent (display, pbuffer, pbuffer, context))
     {
@@ -258,25 +286,48 @@ juce::String rendererNameThroughContext()
 #endif
 }
 
-OpenGLRenderer queryDisplayRenderer()
+OpenGLRenderer queryDisplayRenderer (OpenGLSwitch openGLSwitch)
 {
     OpenGLRenderer renderer;
-    renderer.offered = displayOffersOpenGL();
 #if JUCE_LINUX || JUCE_BSD
-    if (renderer.offered)
+    // Loading the OpenGL driver and making a context are what cost (on a rasteriser each about as
+    // long as opening the whole editor). A renderer known to be a rasteriser without them is
+    // painted in software, and nothing they could tell would change that unless the switch
+    // forces OpenGL.
+    const bool decidedWithoutContext = openGLSwitch == OpenGLSwitch::automatic;
+    bool answered = false;
     {
-        bool answered = false;
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        auto* display = frameworkDisplay();
+        if (display == nullptr)
+            return renderer;
+        if (decidedWithoutContext && ! offersGraphicsProcessorRendering (display))
         {
-            juce::XWindowSystemUtilities::ScopedXLock xLock;
-            answered = queryThroughMesaExtension (frameworkDisplay(), renderer);
+            renderer.accelerated = false;
+            return renderer;
         }
-        if (! answered)
-            renderer.name = rendererNameThroughContext();
+        if (editorConfig (display) == nullptr)
+            return renderer;
+        answered = queryThroughMesaExtension (display, renderer);
     }
+
+    if (answered && decidedWithoutContext && isSoftwareRenderer (renderer))
+        return renderer;
+
+    renderer.offered = displayOffersOpenGL();
+    if (renderer.offered && ! answered)
+        renderer.name = rendererNameThroughContext();
 #else
+    juce::ignoreUnused (openGLSwitch);
+    renderer.offered = true;
     renderer.accelerated = true;
 #endif
     return renderer;
+}
+
+ProbeCounts probeCounts() noexcept
+{
+    return { glxSetUps.load(), contextsMade.load() };
 }
 
 bool editorsPaintWithOpenGL()
@@ -291,7 +342,7 @@ bool editorsPaintWithOpenGL()
         else
         {
             const auto& report = reportOverride();
-            decided = choosesOpenGL (report ? report() : queryDisplayRenderer(), openGLSwitch);
+            decided = choosesOpenGL (report ? report() : queryDisplayRenderer (openGLSwitch), openGLSwitch);
         }
     }
     return *decided;

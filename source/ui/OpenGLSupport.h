@@ -17,7 +17,9 @@ bool displayOffersOpenGL();
 /** What the display tells of its OpenGL renderer. */
 struct OpenGLRenderer
 {
-    /** The display can give the editor a context at all (see displayOffersOpenGL). */
+    /** The display can give the editor a context at all (see displayOffersOpenGL). Tried only
+        where the choice depends on it: false, untried, for a renderer known to be a rasteriser
+        without a context while the switch is unset. */
     bool offered = false;
     /** The renderer's name, as GL_RENDERER gives it ("llvmpipe (LLVM 15.0.6, 256 bits)"). */
     juce::String name;
@@ -46,8 +48,20 @@ bool choosesOpenGL (const OpenGLRenderer& renderer, OpenGLSwitch openGLSwitch);
 
 /** Asks the display the framework is connected to: GLX's renderer query where the driver has it
     (no context needed), otherwise GL_RENDERER read through a context of its own, after which the
-    context that was current on this thread (a host's) is current again. Message thread. */
-OpenGLRenderer queryDisplayRenderer();
+    context that was current on this thread (a host's) is current again. A context is made only
+    where the choice for this switch depends on it: while the switch is unset, a display that
+    offers no rendering on a graphics processor (no DRI3, DRI2 or NV-GLX) is reported as a
+    rasteriser without loading any OpenGL driver, and a renderer the driver's query calls a
+    rasteriser gets no context. Message thread. */
+OpenGLRenderer queryDisplayRenderer (OpenGLSwitch openGLSwitch = OpenGLSwitch::automatic);
+
+/** What the probes above have asked in this process: GLX set-ups (framebuffer queries, the
+    first of which loads the OpenGL driver) and contexts made. */
+struct ProbeCounts
+{
+    int glxSetUps = 0, contexts = 0;
+};
+ProbeCounts probeCounts() noexcept;
 
 /** GL_RENDERER read through a short-lived context of its own; whatever context was current on the
     calling thread before is current again afterwards. Empty when no context could be made. */

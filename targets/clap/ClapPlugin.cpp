@@ -601,7 +601,7 @@ void ClapPlugin::renderRange (const Process& p, std::uint32_t start, std::uint32
 
         juce::AudioBuffer<float> view (channels, 2, static_cast<int> (length));
         if (processor->isSuspended())
-            view.clear();
+            processor->processBlockBypassed (view, midi); // silent, but notes let go are let go
         else
             processor->processBlock (view, midi);
         midi.clear();

@@ -41,7 +41,7 @@ protected:
 TEST_F (OpenGLDisplay, RasteriserIsFoundAndLeftAloneUnlessTheSwitchForcesIt)
 {
     ASSERT_TRUE (ui::displayOffersOpenGL()) << "this program's display must offer GLX";
-    const auto renderer = ui::queryDisplayRenderer();
+    const auto renderer = ui::queryDisplayRenderer (ui::OpenGLSwitch::forceOn); // asks everything
     EXPECT_TRUE (renderer.name.containsIgnoreCase ("llvmpipe")) << renderer.name;
     ASSERT_TRUE (renderer.accelerated.has_value());
     EXPECT_FALSE (*renderer.accelerated);
@@ -103,6 +103,35 @@ TEST_F (OpenGLDisplay, RasteriserIsFoundAndLeftAloneUnlessTheSwitchForcesIt)
     EXPECT_TRUE (widgets_test::pumpUntil (showsMatrixPage, 20000));
     for (const auto point : changed)
         EXPECT_PIXEL (shown, point.x, point.y, expected.getPixelAt (point.x, point.y), 8) << point.toString();
+}
+
+TEST_F (OpenGLDisplay, RasteriserIsToldApartWithoutLoadingTheDriverOrMakingAContext)
+{
+    // Loading llvmpipe and making a context on it each cost about as long as opening the editor:
+    // with the switch unset, what the display offers decides (this one offers no rendering on a
+    // graphics processor).
+    const auto before = ui::probeCounts();
+    const auto unchanged = [&before]
+    {
+        const auto now = ui::probeCounts();
+        return now.glxSetUps == before.glxSetUps && now.contexts == before.contexts;
+    };
+    {
+        ScopedEnvironment variable ("VANTREL_OPENGL", nullptr);
+        EXPECT_FALSE (ui::editorsPaintWithOpenGL());
+        EXPECT_TRUE (unchanged());
+
+        const auto renderer = ui::queryDisplayRenderer();
+        ASSERT_TRUE (renderer.accelerated.has_value());
+        EXPECT_FALSE (*renderer.accelerated);
+        EXPECT_TRUE (unchanged());
+    }
+
+    // Forced on, the display must still prove it gives a direct context.
+    ui::setRendererReportForTesting ({});
+    ScopedEnvironment variable ("VANTREL_OPENGL", "on");
+    EXPECT_TRUE (ui::editorsPaintWithOpenGL());
+    EXPECT_GT (ui::probeCounts().contexts, before.contexts);
 }
 
 TEST_F (OpenGLDisplay, RendererNameThroughAContextLeavesTheHostsContextCurrent)

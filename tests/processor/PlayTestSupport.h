@@ -84,7 +84,10 @@ public:
                 midi.addEvent (s.message, (int) (s.time - now));
 
         buffer.setSize (channels, n, false, false, true);
-        processor.processBlock (buffer, midi);
+        if (bypassed)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
 
         for (int i = 0; i < n; ++i)
         {
@@ -111,6 +114,8 @@ public:
     juce::AudioBuffer<float> buffer;
     std::vector<float> left, right;
     long long now = 0;
+    /** Blocks go through the host's bypass while set. */
+    bool bypassed = false;
 };
 
 //==============================================================================
