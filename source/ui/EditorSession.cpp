@@ -6,6 +6,8 @@
 #include "ui/FileErrorText.h"
 #include "ui/PresetFile.h"
 
+#include "corvel/widgets/ConfirmDialog.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -343,6 +345,56 @@ juce::Result EditorSession::saveUserPresetTo (const juce::String& name, const ju
 
     processor.setPresetIdentity (name, userPresetKey (target));
     return juce::Result::ok();
+}
+
+void EditorSession::saveAskingBeforeReplacing (const juce::String& name, bool savingTheCurrentPreset, SaveDone done)
+{
+    const juce::WeakReference<EditorSession> weak (this);
+    const auto saveTo = [weak, done] (const juce::String& savedName, const juce::File& file)
+    {
+        if (weak == nullptr)
+            return;
+        const auto result = weak->saveUserPresetTo (savedName, file);
+        if (done)
+            done (result, savedName);
+    };
+
+    const auto target = userPresetFileFor (name);
+    const auto current = userPresetFileForKey (processor.getPresetSource());
+    const bool overwritesOnPurpose = savingTheCurrentPreset && current != juce::File()
+                                     && current == userPresetFileForKey (userPresetKey (target));
+    if (! target.exists() || overwritesOnPurpose)
+    {
+        saveTo (name, target);
+        return;
+    }
+    if (questionParent == nullptr)
+        return;
+
+    // Nothing is written until the user answers. Replace writes the file the question named;
+    // Keep both looks for a free name again then, so that it never replaces anything.
+    const auto otherName = unusedPresetName (name);
+    const auto quoted = [] (const juce::String& text)
+    {
+        constexpr int longest = 40;
+        return "\"" + (text.length() > longest ? text.substring (0, longest - 1).trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6") : text) + "\"";
+    };
+    corvel::widgets::ConfirmDialog::Config config;
+    config.title = "Replace preset?";
+    config.message = "A preset named " + quoted (name) + " already exists. Replace it, or keep both and save this one as "
+                     + quoted (otherName) + ".";
+    config.confirmText = "Replace";
+    config.secondaryText = "Keep both";
+    config.cancelText = "Cancel";
+    config.tone = 1;
+    corvel::widgets::ConfirmDialog::show (
+        *questionParent, std::move (config), [saveTo, name, target] { saveTo (name, target); },
+        {},
+        [weak, saveTo, otherName]
+        {
+            if (weak != nullptr)
+                saveTo (otherName, weak->userPresetFileFor (otherName));
+        });
 }
 
 juce::File EditorSession::writeThemeTemplate (const juce::String& json)
