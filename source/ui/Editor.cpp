@@ -72,6 +72,13 @@ float meanScaleOf (int width, int height)
     return clampScale (((float) width / (float) Editor::designWidth + (float) height / (float) Editor::designHeight) * 0.5f);
 }
 
+/** A path as short as the user knows it: the home folder as "~". */
+juce::String pathForUser (const juce::File& file)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return file.isAChildOf (home) ? "~/" + file.getRelativePathFrom (home) : file.getFullPathName();
+}
+
 bool sameScale (float a, float b)
 {
     return juce::approximatelyEqual (a, b);
@@ -909,6 +916,9 @@ void Editor::timerCallback()
         if (const auto kept = settingsFile->takeKeptAsideFile(); kept != juce::File())
             showToast ("Settings unreadable, kept as " + kept.getFileName(), corvel::widgets::Toast::warning,
                        settingsNoticeMs);
+    if (settingsFile != nullptr && settingsFile->takeSaveFailure())
+        showToast ("Settings cannot be saved to " + pathForUser (settingsFile->getFile()), corvel::widgets::Toast::warning,
+                   settingsNoticeMs);
 
     processor.recheckDirtyState();
     const auto dirty = processor.stateDirty.load();

@@ -72,9 +72,14 @@ public:
     juce::Result saveUserPreset (const juce::String& name);
 
     /** Saves the current sound under the name into that file of the user preset folder. The file
-        is written beside its target and renamed into place, so nothing is ever left half written.
-        A failure changes nothing and says why in words for the user. */
-    juce::Result saveUserPresetTo (const juce::String& name, const juce::File& target);
+        is written beside its target, flushed and renamed into place, so nothing is ever left half
+        written; with keepExisting a file found at the target then (another program's) is left as
+        it is and the save fails. A failure changes nothing and says why in words for the user. */
+    juce::Result saveUserPresetTo (const juce::String& name, const juce::File& target, bool keepExisting = false);
+
+    /** Saves under the first of "Name 2", "Name 3"... free when it writes, never over a file:
+        the answer "Keep both". savedAs gets the name used. */
+    juce::Result saveBesideOthers (const juce::String& name, juce::String& savedAs);
 
     /** Where the questions are asked (the editor's scaled content); null: nowhere, and what would
         need an answer is not done. */
