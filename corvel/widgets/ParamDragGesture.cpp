@@ -10,11 +10,8 @@ void ParamDragGesture::begin (juce::Point<int> position)
     start = position;
     startValue = static_cast<double> (parameter->getValue());
 
-    if (! active)
-    {
-        active = true;
-        parameter->beginChangeGesture();
-    }
+    active = true;
+    held.begin (parameter);
 }
 
 void ParamDragGesture::drag (juce::Point<int> position)
@@ -34,8 +31,7 @@ void ParamDragGesture::end()
         return;
 
     active = false;
-    if (parameter != nullptr)
-        parameter->endChangeGesture();
+    held.end();
 }
 
 void ParamDragGesture::setPixelsPerUnit (double pixels)

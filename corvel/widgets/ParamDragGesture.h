@@ -1,12 +1,15 @@
 #pragma once
 
+#include "corvel/widgets/HeldGesture.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace corvel::widgets
 {
 /** Turns mouse movement over a visualiser into changes of one host parameter inside a host
     gesture. The owner sets parameter and horizontal directly and calls begin, drag and end from
-    its mouse-down, mouse-drag and mouse-up handlers. Without a parameter every call does nothing. */
+    its mouse-down, mouse-drag and mouse-up handlers. Without a parameter every call does nothing.
+    A gesture still open when it goes (its owner deleted mid-drag) is closed then. */
 struct ParamDragGesture
 {
     juce::RangedAudioParameter* parameter = nullptr;
@@ -28,5 +31,8 @@ struct ParamDragGesture
 
     /** Values of 0 or less make one pixel span the whole range. */
     void setPixelsPerUnit (double pixels);
+
+private:
+    HeldGesture held;
 };
 } // namespace corvel::widgets

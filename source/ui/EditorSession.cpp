@@ -5,9 +5,9 @@
 #include "processor/StateFormat.h"
 #include "ui/FileErrorText.h"
 #include "ui/PresetFile.h"
+#include "ui/ReplaceFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "corvel/widgets/ConfirmDialog.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -282,7 +282,7 @@ juce::Result EditorSession::saveUserPreset (const juce::String& name)
     return saveUserPresetTo (name, userPresetFileFor (name));
 }
 
-juce::Result EditorSession::saveUserPresetTo (const juce::String& name, const juce::File& target)
+juce::Result EditorSession::saveUserPresetTo (const juce::String& name, const juce::File& target, bool keepExisting)
 {
     const auto fail = [] (int errorNumber) { return juce::Result::fail (fileErrorText (errorNumber)); };
 
@@ -303,46 +303,87 @@ juce::Result EditorSession::saveUserPresetTo (const juce::String& name, const ju
     juce::MemoryOutputStream text;
     xml->writeTo (text, {}); // the default format: "\r\n" line ends, no byte-order mark
 
-    // Written beside the target under a short hidden name (whatever the length of the target's)
-    // and renamed over it: a crash leaves at most a hidden temporary file, never a torn preset.
-    juce::File temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        temporary = folder.getChildFile (".saving-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
-        fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
-            return fail (errno);
-    }
-    if (fd < 0)
-        return fail (EEXIST);
-
-    auto* data = static_cast<const char*> (text.getData());
-    auto remaining = text.getDataSize();
-    int writeError = 0;
-    while (remaining > 0 && writeError == 0)
-    {
-        const auto written = ::write (fd, data, remaining);
-        if (written < 0 && errno != EINTR)
-            writeError = errno;
-        else if (written > 0)
-        {
-            data += written;
-            remaining -= static_cast<size_t> (written);
-        }
-    }
-    if (::close (fd) != 0 && writeError == 0)
-        writeError = errno;
-    if (writeError == 0 && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        writeError = errno;
-    if (writeError != 0)
-    {
-        temporary.deleteFile();
-        return fail (writeError);
-    }
+    // Written beside the target under a short hidden name (whatever the length of the target's),
+    // flushed and renamed over it: a preset is never left half written.
+    const auto written = keepExisting ? writeNewFile (target, text.getData(), text.getDataSize())
+                                      : replaceFileContents (target, text.getData(), text.getDataSize());
+    if (written.failed())
+        return written;
 
     processor.setPresetIdentity (name, userPresetKey (target));
     return juce::Result::ok();
+}
+
+void EditorSession::saveAskingBeforeReplacing (const juce::String& name, bool savingTheCurrentPreset, SaveDone done)
+{
+    const juce::WeakReference<EditorSession> weak (this);
+    const auto saveTo = [weak, done] (const juce::String& savedName, const juce::File& file)
+    {
+        if (weak == nullptr)
+            return;
+        const auto result = weak->saveUserPresetTo (savedName, file);
+        if (done)
+            done (result, savedName);
+    };
+
+    const auto target = userPresetFileFor (name);
+    const auto current = userPresetFileForKey (processor.getPresetSource());
+    const bool overwritesOnPurpose = savingTheCurrentPreset && current != juce::File()
+                                     && current == userPresetFileForKey (userPresetKey (target));
+    if (! target.exists() || overwritesOnPurpose)
+    {
+        saveTo (name, target);
+        return;
+    }
+    if (questionParent == nullptr)
+        return;
+
+    // Nothing is written until the user answers. Replace writes the file the question named;
+    // Keep both looks for a free name again then (another instance may have taken the one offered
+    // meanwhile), and never writes over a file, even one that appears while it writes.
+    const auto otherName = unusedPresetName (name);
+    const auto quoted = [] (const juce::String& text)
+    {
+        constexpr int longest = 40;
+        return "\"" + (text.length() > longest ? text.substring (0, longest - 1).trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6") : text) + "\"";
+    };
+    corvel::widgets::ConfirmDialog::Config config;
+    config.title = "Replace preset?";
+    config.message = "A preset named " + quoted (name) + " already exists. Replace it, or keep both and save this one as "
+                     + quoted (otherName) + ".";
+    config.confirmText = "Replace";
+    config.secondaryText = "Keep both";
+    config.cancelText = "Cancel";
+    config.tone = 1;
+    corvel::widgets::ConfirmDialog::show (
+        *questionParent, std::move (config), [saveTo, name, target] { saveTo (name, target); },
+        {},
+        [weak, done, name]
+        {
+            if (weak == nullptr)
+                return;
+            juce::String savedAs;
+            const auto result = weak->saveBesideOthers (name, savedAs);
+            if (done)
+                done (result, savedAs);
+        });
+}
+
+juce::Result EditorSession::saveBesideOthers (const juce::String& name, juce::String& savedAs)
+{
+    // Each try takes the first name free now; a name taken between the look and the write is
+    // passed over for the next one.
+    for (int attempt = 0; attempt < maxNumberedNames; ++attempt)
+    {
+        savedAs = unusedPresetName (name);
+        const auto target = userPresetFileFor (savedAs);
+        if (target == juce::File() || target.exists())
+            break;
+        const auto result = saveUserPresetTo (savedAs, target, true);
+        if (result.wasOk() || ! target.exists())
+            return result;
+    }
+    return juce::Result::fail ("every numbered name is taken");
 }
 
 juce::File EditorSession::writeThemeTemplate (const juce::String& json)

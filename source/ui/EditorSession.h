@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <random>
@@ -11,8 +12,9 @@ namespace vantrel::ui
 {
 /** The editor's work on the whole sound and on the user's folders: two compare snapshots (A and
     B) with recall and morph, randomising groups of sound parameters, undo and redo through the
-    processor's undo manager, saving user presets and the theme template. It shows nothing; its
-    callers refresh the display. Message thread only. */
+    processor's undo manager, saving user presets and the theme template. The only thing it shows is
+    the question it must ask before a file of the user's is replaced, over the parent it is given;
+    its callers refresh the display. Message thread only. */
 class EditorSession
 {
 public:
@@ -70,9 +72,27 @@ public:
     juce::Result saveUserPreset (const juce::String& name);
 
     /** Saves the current sound under the name into that file of the user preset folder. The file
-        is written beside its target and renamed into place, so nothing is ever left half written.
-        A failure changes nothing and says why in words for the user. */
-    juce::Result saveUserPresetTo (const juce::String& name, const juce::File& target);
+        is written beside its target, flushed and renamed into place, so nothing is ever left half
+        written; with keepExisting a file found at the target then (another program's) is left as
+        it is and the save fails. A failure changes nothing and says why in words for the user. */
+    juce::Result saveUserPresetTo (const juce::String& name, const juce::File& target, bool keepExisting = false);
+
+    /** Saves under the first of "Name 2", "Name 3"... free when it writes, never over a file:
+        the answer "Keep both". savedAs gets the name used. */
+    juce::Result saveBesideOthers (const juce::String& name, juce::String& savedAs);
+
+    /** Where the questions are asked (the editor's scaled content); null: nowhere, and what would
+        need an answer is not done. */
+    void setQuestionParent (juce::Component* parent) noexcept { questionParent = parent; }
+
+    /** What a save reports: whether it was written, and the name it was saved under. */
+    using SaveDone = std::function<void (const juce::Result& result, const juce::String& savedAs)>;
+
+    /** Saves under the name, first asking "Replace preset?" (Replace, Keep both, Cancel) when the
+        name's file exists, unless it is the current user preset saved again on purpose
+        (savingTheCurrentPreset). Nothing is written before the answer. done runs after every save
+        tried; cancelling saves nothing and never runs it. */
+    void saveAskingBeforeReplacing (const juce::String& name, bool savingTheCurrentPreset, SaveDone done);
 
     /** Writes the theme template into the themes folder only when that folder does not exist yet;
         returns the folder. */
@@ -95,5 +115,8 @@ private:
     VantrelAudioProcessor& processor;
     juce::ValueTree snapshotA, snapshotB;
     std::mt19937 engine;
+    juce::Component* questionParent = nullptr;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (EditorSession)
 };
 } // namespace vantrel::ui

@@ -29,6 +29,7 @@ PresetFileCheck checkPresetFile (const juce::File& file)
         case FileRead::done: break;
         case FileRead::tooLarge: check.problem = "File too large"; return check;
         case FileRead::missing:
+        case FileRead::unopened:
         case FileRead::refused: check.problem = "File cannot be read"; return check;
     }
     check.root = state::parseUtf8XmlSafely (bytes.getData(), bytes.getSize());

@@ -10,7 +10,12 @@ FileRead readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryB
     const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
     if (status.type() == std::filesystem::file_type::not_found)
         return FileRead::missing;
-    if (error || status.type() != std::filesystem::file_type::regular)
+    if (error)
+    {
+        problem = "cannot be looked at (" + juce::String (error.message()) + ")";
+        return FileRead::unopened;
+    }
+    if (status.type() != std::filesystem::file_type::regular)
     {
         problem = "is not a regular file";
         return FileRead::refused;
@@ -19,8 +24,8 @@ FileRead readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryB
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
     {
-        problem = "cannot be opened";
-        return FileRead::refused;
+        problem = "cannot be opened (" + stream.getStatus().getErrorMessage() + ")";
+        return FileRead::unopened;
     }
     bytes.reset();
     if (stream.readIntoMemoryBlock (bytes, (ssize_t) maxBytes + 1) > maxBytes)

@@ -8,6 +8,7 @@ enum class FileRead
 {
     done,
     missing,
+    unopened, // it is there but could not be opened now (permissions, no descriptor left): says nothing of its contents
     refused, // with the reason in the problem text
     tooLarge // with the reason in the problem text
 };

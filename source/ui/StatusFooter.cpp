@@ -11,6 +11,8 @@
 #include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Typography.h"
 
+#include <utility>
+
 #include <cmath>
 
 namespace vantrel::ui::widgets
@@ -126,6 +128,12 @@ StatusFooter::MacroControl::MacroControl (StatusFooter& o, int m) : owner (o), m
 {
     setWantsKeyboardFocus (true);
     refreshTexts();
+}
+
+StatusFooter::MacroControl::~MacroControl()
+{
+    if (std::exchange (pressed, false) && owner.onMacroGestureEnd)
+        owner.onMacroGestureEnd (macro);
 }
 
 void StatusFooter::MacroControl::setState (const juce::String& newName, float newValue)

@@ -42,6 +42,8 @@ public:
     {
     public:
         MacroControl (StatusFooter& owner, int macro);
+        /** A press still held (the editor closed mid-drag) ends its gesture. */
+        ~MacroControl() override;
         void setState (const juce::String& name, float value);
         float getValue() const noexcept { return value; }
         const juce::String& getMacroName() const noexcept { return name; }

@@ -147,4 +147,39 @@ TEST_F (EditorRig, ADamagedFileIsKeptAsideTheUserIsToldOnceAndItsReadableKeysSta
     EXPECT_EQ (storedSetting ("activePage"), "4");
     EXPECT_EQ (storedSetting ("showTooltips"), "1");
 }
+
+TEST_F (EditorRig, SettingsThatCannotBeSavedAreToldOnceInTheEditorWithTheirPlace)
+{
+    // A file where the settings folder belongs: no write can reach the settings file.
+    const auto folder = settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    const auto notices = [] (ui::Editor& editor)
+    {
+        juce::StringArray found;
+        for (const auto& text : toastTexts (editor.getContent()))
+            if (text.startsWith ("Settings cannot be saved"))
+                found.add (text);
+        return found;
+    };
+    auto first = openEditor();
+    auto second = openEditor();
+    first->timerCallback();
+    second->timerCallback();
+    EXPECT_EQ (notices (*first), juce::StringArray { "Settings cannot be saved to " + settingsFile().getFullPathName() });
+    EXPECT_TRUE (notices (*second).isEmpty()) << "told once";
+
+    // Each change is tried again, and said no more while the saves keep failing.
+    first->setTooltipsEnabled (false);
+    first->timerCallback();
+    EXPECT_EQ (notices (*first).size(), 1);
+
+    // Once the folder can be made, the next change writes them all.
+    ASSERT_TRUE (folder.deleteFile());
+    first->setTooltipsEnabled (true);
+    EXPECT_EQ (storedSetting ("showTooltips"), "1");
+    EXPECT_TRUE (storedSetting ("activePage").isNotEmpty());
+}
 } // namespace vantrel::test

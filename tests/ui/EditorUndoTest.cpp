@@ -6,7 +6,10 @@
 #include "ui/cards/MatrixHelpers.h"
 #include "ui/pages/MatrixPage.h"
 #include "ui/pages/cards/SourceAssignment.h"
+#include "ui/pages/sound/AdsrRow.h"
+#include "ui/pages/sound/DcwVisualiser.h"
 #include "ui/rig/EditorRig.h"
+#include "ui/rig/Lookup.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
 
@@ -251,5 +254,90 @@ TEST_F (EditorUndoTest, FooterDropsAKnobDragAndAMenuCommandAreOneStepEach)
     EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
 
     walkTheHistory();
+}
+
+namespace
+{
+/** A press (or drag) of the left button at that point, as the mouse sends it. */
+juce::MouseEvent leftButtonAt (juce::Component& component, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys::leftButtonModifier,
+             0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, position, now, 1, false };
+}
+
+/** Presses the component at the point and drags 30 units up, never releasing. */
+void pressAndDrag (juce::Component* component, juce::Point<float> at)
+{
+    ASSERT_NE (component, nullptr);
+    component->mouseDown (leftButtonAt (*component, at));
+    component->mouseDrag (leftButtonAt (*component, at - juce::Point<float> (0.0f, 30.0f)));
+}
+} // namespace
+
+// A host closes the editor while a control is held: each control's gesture ends with it, and
+// the processor's undo history keeps making one step per later action.
+TEST_F (EditorRig, AnEditorClosedMidDragEndsItsGesturesAndUndoKeepsOneStepPerAction)
+{
+    struct Row
+    {
+        const char* control;
+        std::function<void (ui::Editor&)> press;
+    };
+    const Row rows[] = {
+        { "phase distortion preview", [] (ui::Editor& e)
+          {
+              auto* preview = overlays_test::findFirst<ui::widgets::DcwVisualiser> (e.getContent());
+              ASSERT_NE (preview, nullptr);
+              pressAndDrag (preview, preview->getLocalBounds().getCentre().toFloat());
+          } },
+        { "footer macro", [] (ui::Editor& e)
+          {
+              auto& macro = e.getFooter().getMacroControl (0);
+              pressAndDrag (&macro, macro.getLocalBounds().getCentre().toFloat());
+          } },
+        { "envelope handle", [] (ui::Editor& e)
+          {
+              auto* envelope = overlays_test::findFirst<ui::widgets::AdsrRow> (e.getContent());
+              ASSERT_NE (envelope, nullptr);
+              pressAndDrag (envelope, envelope->handlePoints()[0]);
+          } },
+    };
+
+    auto& drive = *processor().apvts.getParameter ("drive");
+    auto& cutoff = *processor().apvts.getParameter ("filterCutoff");
+    const auto edit = [] (juce::RangedAudioParameter& parameter, float value)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (value);
+        parameter.endChangeGesture();
+        widgets_test::pumpMessages (30);
+    };
+    float value = 0.9f;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.control);
+        widgets_test::GestureRecorder recorder (processor());
+        {
+            auto editor = openEditor();
+            auto window = std::make_unique<EditorWindow> (*editor);
+            widgets_test::pumpMessages (30);
+            recorder.clear();
+            row.press (*editor);
+            ASSERT_TRUE (recorder.open) << "the press opened no gesture";
+        }
+        widgets_test::pumpMessages (30);
+        EXPECT_TRUE (recorder.balanced()) << recorder.firstFault();
+
+        // Two later actions; one undo takes back the second alone.
+        value -= 0.2f;
+        edit (drive, value);
+        const auto driveAfter = drive.getValue();
+        const auto cutoffBefore = cutoff.getValue();
+        edit (cutoff, value);
+        ASSERT_TRUE (processor().undoSteps.undo());
+        EXPECT_NEAR (cutoff.getValue(), cutoffBefore, 1.0e-6f);
+        EXPECT_NEAR (drive.getValue(), driveAfter, 1.0e-6f) << "the undo took back an earlier action too";
+    }
 }
 } // namespace vantrel::test

@@ -7,6 +7,7 @@
 #include "widgets/harness/Input.h"
 
 #include "processor/PresetIdentity.h"
+#include "ui/ReplaceFile.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -384,6 +385,35 @@ TEST_F (PresetOperations, SavingOntoAnotherPresetsNameAsksFirst)
     EXPECT_EQ (bytesOf (file), before);
     EXPECT_TRUE (processor().stateDirty.load());
     EXPECT_FALSE (isFactoryPresetKey (processor().getPresetSource()));
+}
+
+TEST_F (PresetOperations, KeepBothTakesANameFreeWhenTheAnswerComesAndWritesOverNothing)
+{
+    ASSERT_TRUE (editor->getEditorSession().saveUserPreset ("Pad").wasOk());
+    makeDirty();
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset as..."));
+    saveAs ("Pad");
+    ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Replace preset?"); }));
+
+    // Another instance saves "Pad 2", the name offered, while the question is open.
+    const auto theirs = userFolder().getChildFile ("Pad 2.xml");
+    auto preset = processor().createPresetXml();
+    preset->setAttribute ("displayName", "Pad 2");
+    ASSERT_TRUE (preset->writeTo (theirs));
+    const auto theirBytes = theirs.loadFileAsString();
+
+    click ("Keep both");
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor().stateDirty.load(); }));
+    EXPECT_EQ (theirs.loadFileAsString(), theirBytes);
+    EXPECT_EQ (processor().getPresetName(), "Pad 3");
+    EXPECT_EQ (userPresetFileForKey (processor().getPresetSource(), userFolder()), userFolder().getChildFile ("Pad 3.xml"));
+
+    // A file that appears at the name between the look and the write is left as it is too.
+    const auto text = juce::String ("<PARAMS/>");
+    const auto result = ui::writeNewFile (theirs, text.toRawUTF8(), (size_t) text.length());
+    EXPECT_EQ (result.getErrorMessage(), "a file of that name appeared meanwhile");
+    EXPECT_EQ (theirs.loadFileAsString(), theirBytes);
+    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "a temporary file was left";
 }
 
 TEST_F (PresetOperations, NamesTheFileSystemCannotTakeAreSavedUnderNamesItCan)

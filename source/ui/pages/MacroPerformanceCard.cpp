@@ -66,7 +66,12 @@ MacroPerformanceCard::MacroPerformanceCard (VantrelAudioProcessor& p, int index)
     refresh();
 }
 
-MacroPerformanceCard::~MacroPerformanceCard() = default;
+MacroPerformanceCard::~MacroPerformanceCard()
+{
+    // Deleted in the middle of a drag of the disc: the macro's gesture closes with the card.
+    if (draggingValue)
+        processor.setMacroValue (macroIndex, value, 2);
+}
 
 void MacroPerformanceCard::setVariationAmount (float amount) { variationAmount = juce::jlimit (0.0f, 1.0f, amount); }
 
@@ -250,7 +255,7 @@ void MacroPerformanceCard::mouseDown (const juce::MouseEvent& e)
             draggedTarget = target;
             dragStartDepth = targets[(size_t) target].depth;
             dragStartX = e.x;
-            parameter->beginChangeGesture();
+            depthGesture.begin (parameter);
             repaint();
         }
         return;
@@ -288,7 +293,7 @@ void MacroPerformanceCard::mouseUp (const juce::MouseEvent&)
 {
     if (draggedTarget >= 0)
     {
-        depthParameter (draggedTarget)->endChangeGesture();
+        depthGesture.end();
         draggedTarget = -1;
         refresh();
     }

@@ -3,6 +3,7 @@
 #include "ui/MacroRing.h"
 
 #include "processor/MacroBank.h"
+#include "corvel/widgets/HeldGesture.h"
 #include "corvel/widgets/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,6 +66,7 @@ private:
     MacroTargetArray targets {};
     float dragStartValue = 0.0f;
     int draggedTarget = -1;
+    corvel::widgets::HeldGesture depthGesture;
     float dragStartDepth = 0.0f;
     int dragStartX = 0;
     int dragStartY = 0;

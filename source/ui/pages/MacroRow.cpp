@@ -73,21 +73,13 @@ MacroRow::MacroRow (VantrelAudioProcessor& p, int index)
         auto& bar = depthBars[(size_t) t];
         bar.setInteractive (true);
         bar.setShowsReadout (false);
-        bar.onGestureStart = [this, t]
-        {
-            if (auto* depth = depthParameter (targetNumber (t)))
-                depth->beginChangeGesture();
-        };
+        bar.onGestureStart = [this, t] { depthGestures[(size_t) t].begin (depthParameter (targetNumber (t))); };
         bar.onValueChange = [this, t] (float v)
         {
             if (auto* depth = depthParameter (targetNumber (t)))
                 depth->setValueNotifyingHost (depth->convertTo0to1 (v));
         };
-        bar.onGestureEnd = [this, t]
-        {
-            if (auto* depth = depthParameter (targetNumber (t)))
-                depth->endChangeGesture();
-        };
+        bar.onGestureEnd = [this, t] { depthGestures[(size_t) t].end(); };
         addAndMakeVisible (bar);
     }
 

@@ -2,6 +2,7 @@
 
 #include "corvel/widgets/BipolarBar.h"
 #include "corvel/widgets/CommandButton.h"
+#include "corvel/widgets/HeldGesture.h"
 #include "corvel/widgets/IconButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,6 +65,7 @@ private:
     juce::Label nameLabel;
     std::array<std::unique_ptr<corvel::widgets::CommandButton>, targetsPerPage> destinationButtons;
     std::array<corvel::widgets::BipolarBar, targetsPerPage> depthBars;
+    std::array<corvel::widgets::HeldGesture, targetsPerPage> depthGestures;
     corvel::widgets::IconButton clearButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroRow)

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsStore.h"
 
 #include "ui/RegularFile.h"
+#include "ui/ReplaceFile.h"
 
 #include "processor/ProductFolder.h"
 #include "processor/StateFormat.h"
@@ -30,6 +31,10 @@ struct FileContents
 {
     std::map<juce::String, juce::String> values;
     juce::String problem; // empty when the file was read (or is missing or empty)
+    /** What stands there is no settings file (damaged, too large, a folder): kept aside before a
+        write. Otherwise a problem is one of reaching the file now, which says nothing of what it
+        holds: it stays where it is, and nothing is written over it. */
+    bool damaged = false;
 };
 
 void addValue (const juce::XmlElement& element, std::map<juce::String, juce::String>& values)
@@ -79,8 +84,9 @@ FileContents readSettingsFile (const juce::File& file)
     switch (readRegularFile (file, static_cast<size_t> (maxSettingsFileBytes), bytes, problem))
     {
         case FileRead::missing: return {};
+        case FileRead::unopened: return { {}, problem, false };
         case FileRead::refused:
-        case FileRead::tooLarge: return { {}, problem };
+        case FileRead::tooLarge: return { {}, problem, true };
         case FileRead::done: break;
     }
     if (bytes.isEmpty())
@@ -88,7 +94,7 @@ FileContents readSettingsFile (const juce::File& file)
 
     const auto document = state::parseUtf8XmlSafely (bytes.getData(), bytes.getSize());
     if (document == nullptr || ! document->hasTagName (fileTag))
-        return { recoverValues (bytes), "is not a settings file" };
+        return { recoverValues (bytes), "is not a settings file", true };
 
     FileContents contents;
     for (auto* element : document->getChildWithTagNameIterator (valueTag))
@@ -132,8 +138,10 @@ SettingsStore::SettingsStore (juce::File fileToUse)
     : file (std::move (fileToUse)), processLock (settingsLockName()), clock (realClockMs)
 {
     auto contents = readSettingsFile (file);
-    if (contents.problem.isNotEmpty())
+    if (contents.damaged)
         logProblem (file.getFullPathName() + " " + contents.problem + "; it is kept aside when the settings are next saved");
+    else if (contents.problem.isNotEmpty())
+        logProblem (file.getFullPathName() + " " + contents.problem + "; its keys are read again when the settings are next saved");
     values = std::move (contents.values);
 }
 
@@ -210,6 +218,21 @@ void SettingsStore::flush() { save(); }
 
 juce::File SettingsStore::takeKeptAsideFile() { return std::exchange (keptAside, {}); }
 
+bool SettingsStore::takeSaveFailure()
+{
+    if (saveFailure != SaveFailure::unreported)
+        return false;
+    saveFailure = SaveFailure::reported;
+    return true;
+}
+
+void SettingsStore::saveFailed (const juce::String& why)
+{
+    logProblem (why + "; the change is written with the next one");
+    if (saveFailure == SaveFailure::none)
+        saveFailure = SaveFailure::unreported;
+}
+
 void SettingsStore::change (const juce::String& key, std::optional<juce::String> value)
 {
     if (value.has_value())
@@ -251,16 +274,23 @@ void SettingsStore::save()
     }
 
     // Keys as they stand in the file now, with this store's changes on top. A file that cannot be
-    // read is kept aside first, whole; this store's own view of it (with whatever could be read
-    // of it when it was loaded) is the best there is.
+    // reached now is left as it is and nothing is written: writing without its keys would lose
+    // them. A damaged file is kept aside first, whole; this store's own view of it (with whatever
+    // could be read of it when it was loaded) is the best there is.
     auto contents = readSettingsFile (file);
-    if (contents.problem.isNotEmpty())
+    if (contents.problem.isNotEmpty() && ! contents.damaged)
+    {
+        processLock.exit();
+        saveFailed (file.getFullPathName() + " " + contents.problem);
+        return;
+    }
+    if (contents.damaged)
     {
         const auto aside = keepAside (file);
         if (aside == juce::File())
         {
             processLock.exit();
-            logProblem (file.getFullPathName() + " " + contents.problem + " and cannot be moved aside; it is left as it is");
+            saveFailed (file.getFullPathName() + " " + contents.problem + " and cannot be moved aside; it is left as it is");
             return;
         }
         logProblem (file.getFullPathName() + " " + contents.problem + "; kept as " + aside.getFileName());
@@ -285,14 +315,22 @@ void SettingsStore::save()
         element->setAttribute (valueAttribute, value);
     }
 
-    const auto written = file.getParentDirectory().createDirectory().wasOk() && document.writeTo (file);
+    auto written = file.getParentDirectory().createDirectory();
+    if (written.wasOk())
+    {
+        const auto text = document.toString();
+        written = replaceFileContents (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
     processLock.exit();
 
     values = std::move (merged);
-    if (written)
-        unsavedChanges.clear();
-    else
-        logProblem ("could not write " + file.getFullPathName() + "; the change is written with the next one");
+    if (written.failed())
+    {
+        saveFailed ("could not write " + file.getFullPathName() + ": " + written.getErrorMessage());
+        return;
+    }
+    unsavedChanges.clear();
+    saveFailure = SaveFailure::none;
 }
 
 //==============================================================================

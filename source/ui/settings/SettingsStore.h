@@ -16,11 +16,14 @@ namespace vantrel::ui
     openSettingsFile hands out) and other processes running the product. So a save never writes
     the whole in-memory set: under a lock between processes it re-reads the file, replaces or
     removes only the keys this store changed since its last save, keeps every other key as it
-    stands in the file, and writes the result to a temporary file renamed into place (a crash never
-    leaves a torn file). The file is untrusted: one that cannot be read (not a regular file, too
-    large, not valid XML of this form) gives the keys that can still be read from it (each whole
-    VALUE element of a damaged document), and before the next save writes anything it is kept
-    aside whole under a new name beside it.
+    stands in the file, and writes the result to a temporary file flushed to the disk and renamed
+    into place (neither a crash nor a power loss leaves a torn file). The file is untrusted: one
+    whose contents cannot be read as settings (not a regular file, too large, not valid XML of this
+    form) gives the keys that can still be read from it (each whole VALUE element of a damaged
+    document), and before the next save writes anything it is kept aside whole under a new name
+    beside it. A file that is there but cannot be opened now (no descriptor left, no permission)
+    is not damaged: it stays as it is, and nothing is written over it until it can be read again.
+    A save that does not reach the file keeps its changes for the next one.
 
     Message thread only. */
 class SettingsStore : private juce::Timer
@@ -71,6 +74,11 @@ public:
         it (to tell the user), later callers an invalid File until another file is kept aside. */
     juce::File takeKeptAsideFile();
 
+    /** True, once, when a save has not reached the file since the last one that did (the
+        settings cannot be saved): the first caller tells the user, later callers get false until a
+        save has succeeded and another then fails. */
+    bool takeSaveFailure();
+
     //==============================================================================
     /** Saves the coalesced changes when they have been still long enough by the store's clock
         (what the store's timer does when it fires). */
@@ -83,6 +91,7 @@ private:
     void timerCallback() override;
     void change (const juce::String& key, std::optional<juce::String> value);
     void save();
+    void saveFailed (const juce::String& why);
 
     const juce::File file;
     juce::InterProcessLock processLock;
@@ -91,6 +100,12 @@ private:
     std::function<double()> clock;
     double lastCoalescedChangeMs = 0.0;
     juce::File keptAside;
+    enum class SaveFailure
+    {
+        none,
+        unreported,
+        reported
+    } saveFailure = SaveFailure::none;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsStore)
 };

@@ -197,6 +197,7 @@ ThemeFileText readThemeFile (const juce::File& file)
         case FileRead::done: break;
         case FileRead::tooLarge: return { {}, tooLarge };
         case FileRead::missing:
+        case FileRead::unopened:
         case FileRead::refused: return { {}, unreadable };
     }
     // Editors on some systems start UTF-8 files with a byte-order mark; the text begins after it.

@@ -7,11 +7,13 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -472,3 +474,87 @@ TEST_F (SettingsStoreTest, CoalescedWritesWaitForStillnessOrFlush)
 }
 
 } // namespace
+
+namespace
+{
+/** Runs the call with every file descriptor but one in use, as in a host near its limit: the
+    next open succeeds (the lock between processes takes it), the one after fails. */
+void withOneDescriptorLeft (const std::function<void()>& call)
+{
+    rlimit previous {};
+    ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &previous), 0);
+    const auto lowestFree = ::dup (0);
+    ASSERT_GE (lowestFree, 0);
+    ::close (lowestFree);
+    auto tight = previous;
+    tight.rlim_cur = static_cast<rlim_t> (lowestFree) + 1;
+    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &tight), 0);
+    call();
+    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &previous), 0);
+}
+} // namespace
+
+TEST_F (SettingsStoreTest, AFileThatCannotBeOpenedNowIsLeftAsItIsAndLosesNoKey)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    {
+        SettingsStore writer (settingsFile());
+        writer.setValue ("fav_factory:init_clean.xml", true);
+        writer.setValue ("themeName", "graphite");
+    }
+    const auto healthy = settingsFile().loadFileAsString();
+    const auto onlyTheFileIsThere = [this]
+    {
+        EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+            << "a file was kept aside or a temporary left";
+    };
+
+    // Opened and saved to while no descriptor is left for the file: nothing moves, nothing is
+    // written, and the user is told the settings could not be saved, not that they were damaged.
+    std::unique_ptr<SettingsStore> store;
+    withOneDescriptorLeft ([&]
+    {
+        store = std::make_unique<SettingsStore> (settingsFile());
+        store->setValue ("activePage", 2);
+    });
+    EXPECT_EQ (settingsFile().loadFileAsString(), healthy);
+    onlyTheFileIsThere();
+    EXPECT_EQ (store->takeKeptAsideFile(), juce::File());
+    EXPECT_TRUE (store->takeSaveFailure());
+
+    // The next save reads the file again: every key stays, the change joins them.
+    store->setValue ("displayScale", 1.25);
+    const auto keys = keysInFile (settingsFile());
+    EXPECT_EQ (keys.at ("fav_factory:init_clean.xml"), "1");
+    EXPECT_EQ (keys.at ("themeName"), "graphite");
+    EXPECT_EQ (keys.at ("activePage"), "2");
+    EXPECT_EQ (keys.at ("displayScale"), "1.25");
+    EXPECT_EQ (store->getString ("themeName", {}), "graphite");
+    onlyTheFileIsThere();
+    EXPECT_FALSE (store->takeSaveFailure());
+}
+
+TEST_F (SettingsStoreTest, ASaveThatCannotReachTheFileIsToldOnceUntilOneDoes)
+{
+    const auto blocker = root.getChildFile ("blocked");
+    const auto file = blocker.getChildFile ("Vantrel.settings");
+    SettingsStore store (file);
+    const auto block = [&] { ASSERT_TRUE (blocker.replaceWithText ("not a folder")); };
+
+    block();
+    store.setValue ("displayScale", 1.25);
+    EXPECT_TRUE (store.takeSaveFailure());
+    store.setValue ("activePage", 2);
+    EXPECT_FALSE (store.takeSaveFailure()) << "told again while still failing";
+
+    ASSERT_TRUE (blocker.deleteFile());
+    store.setValue ("showTooltips", false);
+    EXPECT_FALSE (store.takeSaveFailure());
+    EXPECT_EQ (keysInFile (file).size(), 3u);
+
+    ASSERT_TRUE (file.getParentDirectory().deleteRecursively());
+    block();
+    store.setValue ("activePage", 3);
+    EXPECT_TRUE (store.takeSaveFailure()) << "a new failure after a save that worked";
+}
+

@@ -1,5 +1,7 @@
 #include "ui/pages/cards/DepthGesture.h"
 
+#include "corvel/widgets/HeldGesture.h"
+
 #include <memory>
 #include <utility>
 
@@ -11,20 +13,21 @@ struct DragState
 {
     DepthTarget target;
     bool dragging = false;
+    corvel::widgets::HeldGesture gesture; // closed, too, when the last hook goes
     juce::RangedAudioParameter* open = nullptr;
 
     void openOn (juce::RangedAudioParameter* parameter)
     {
         if (parameter == nullptr)
             return;
-        parameter->beginChangeGesture();
+        gesture.begin (parameter);
         open = parameter;
     }
 
     void close()
     {
-        if (auto* parameter = std::exchange (open, nullptr))
-            parameter->endChangeGesture();
+        open = nullptr;
+        gesture.end();
     }
 
     void write (juce::RangedAudioParameter& parameter, float dragged) const

@@ -187,16 +187,11 @@ void DepthDrag::begin (int slot, int target)
     end();
     dragSlot = clampSlot (slot);
     dragTarget = clampTarget (target);
-    depth = state.getParameter (modTargetDepthParameterId (dragSlot, dragTarget));
-    mode = state.getParameter (slotModeId (dragSlot));
+    auto* depth = state.getParameter (modTargetDepthParameterId (dragSlot, dragTarget));
     if (depth == nullptr)
-    {
-        mode = nullptr;
         return;
-    }
-    depth->beginChangeGesture();
-    if (mode != nullptr)
-        mode->beginChangeGesture();
+    depthGesture.begin (depth);
+    modeGesture.begin (state.getParameter (slotModeId (dragSlot)));
 }
 
 void DepthDrag::set (int slot, float value, int target)
@@ -211,11 +206,7 @@ void DepthDrag::set (int slot, float value, int target)
 
 void DepthDrag::end()
 {
-    if (mode != nullptr)
-        mode->endChangeGesture();
-    if (depth != nullptr)
-        depth->endChangeGesture();
-    depth = nullptr;
-    mode = nullptr;
+    modeGesture.end();
+    depthGesture.end();
 }
 } // namespace vantrel::ui::matrix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvel/widgets/HeldGesture.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -81,12 +83,11 @@ public:
     void begin (int slot, int target = 1);
     void set (int slot, float value, int target = 1);
     void end();
-    bool isDragging() const noexcept { return depth != nullptr; }
+    bool isDragging() const noexcept { return depthGesture.isOpen(); }
 
 private:
     juce::AudioProcessorValueTreeState& state;
-    juce::RangedAudioParameter* depth = nullptr;
-    juce::RangedAudioParameter* mode = nullptr;
+    corvel::widgets::HeldGesture depthGesture, modeGesture;
     int dragSlot = 0, dragTarget = 0;
 
     JUCE_DECLARE_NON_COPYABLE (DepthDrag)

@@ -189,7 +189,8 @@ void AdsrRow::mouseDown (const juce::MouseEvent& e)
     for (size_t i = 0; i < 4; ++i)
         dragStartValues[i] = shownValues[i] >= 0.0f ? shownValues[i]
                                                      : (parameters[i] != nullptr ? parameters[i]->getValue() : 0.0f);
-    forGestureParameters (code, [] (juce::RangedAudioParameter& p) { p.beginChangeGesture(); });
+    size_t held = 0;
+    forGestureParameters (code, [this, &held] (juce::RangedAudioParameter& p) { dragGestures[held++].begin (&p); });
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
     repaintGraph();
 }
@@ -223,7 +224,8 @@ void AdsrRow::mouseDrag (const juce::MouseEvent& e)
 
 void AdsrRow::mouseUp (const juce::MouseEvent& e)
 {
-    forGestureParameters (dragHandle, [] (juce::RangedAudioParameter& p) { p.endChangeGesture(); });
+    for (auto& gesture : dragGestures)
+        gesture.end();
     dragHandle = 0;
     const int code = handleAt (e.position);
     if (code != hoverHandle)

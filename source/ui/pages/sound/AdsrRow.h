@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corvel/widgets/HeldGesture.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -66,6 +68,7 @@ private:
     std::array<float, 4> dragStartValues {};
     PreviewRole role = neutral;
     int dragHandle = 0;
+    std::array<corvel::widgets::HeldGesture, 2> dragGestures; // the stages the dragged handle moves
     int hoverHandle = 0;
     juce::Point<float> dragStart;
 
