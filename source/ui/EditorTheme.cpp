@@ -132,8 +132,9 @@ void Editor::applyImportedThemeJson (const juce::String& json, const juce::Strin
         settingsPanel.setCustomAccent (prepared.accent);
     finishThemeChange (prepared.shape != theme::PreparedTheme::Shape::widgetTheme,
                        prepared.shape == theme::PreparedTheme::Shape::customAccent);
-    showToast ((displayName.isEmpty() ? juce::String ("Custom theme applied") : "Theme applied: " + displayName)
-                   + prepared.movedAccentNote(),
+    // The theme is named as its document names itself; the file's name stands in when it does not.
+    const auto name = prepared.name.isNotEmpty() ? prepared.name : displayName;
+    showToast ((name.isEmpty() ? juce::String ("Custom theme applied") : "Theme applied: " + name) + prepared.movedAccentNote(),
                corvel::widgets::Toast::success);
 }
 
