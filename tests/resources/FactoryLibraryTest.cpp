@@ -302,9 +302,16 @@ std::vector<Row> renderLibrary()
     return table;
 }
 
-/** Where a held note must stay under full scale: C2 and C4, from the bass register to the top of
-    the register the library's phrases keep to. */
-constexpr std::array<int, 2> heldPeakNotes { 36, 60 };
+/** The notes a preset's held note must stay under full scale at: the low and the high end of
+    what its category plays one note at a time, C2 and C4; chordal sounds from C3, as their lower
+    notes sound in the chords the voicing check strikes (down to C2). */
+std::array<int, 2> heldPeakNotes (const std::string& category)
+{
+    if (oneOf (category, { "pad", "strings", "vox", "brass_winds", "keys", "bells", "plucks" }))
+        return { 48, 60 };
+    return { 36, 60 };
+}
+constexpr size_t heldPeakNoteCount = 2;
 constexpr double slowestTempoBpm = 80.0; // the slowest tempo the library's sounds are made for
 constexpr double barSeconds = 4.0 * 60.0 / slowestTempoBpm;
 
@@ -524,18 +531,18 @@ TEST (FactoryLibrary, HeldNotesStayUnderFullScaleAsLongAsTheyAreHeld)
 {
     // The phrases of the other checks lift their keys before a riser or a swell has built up.
     // Each preset holds each note, hard, as long as its category holds one, limiter off.
-    std::vector<std::pair<LibraryEntry, std::array<double, heldPeakNotes.size()>>> peaks;
+    std::vector<std::pair<LibraryEntry, std::array<double, heldPeakNoteCount>>> peaks;
     for (const auto& category : vantrel::loadPresetManifest().categories)
         for (const auto& preset : category.presets)
             peaks.push_back ({ { category.id.toStdString(), preset.xml.toStdString() }, {} });
-    forEachInParallel (peaks.size() * heldPeakNotes.size(), [&] (size_t job)
+    forEachInParallel (peaks.size() * heldPeakNoteCount, [&] (size_t job)
                        {
-                           auto& [entry, peak] = peaks[job / heldPeakNotes.size()];
-                           const auto note = heldPeakNotes[job % heldPeakNotes.size()];
+                           auto& [entry, peak] = peaks[job / heldPeakNoteCount];
+                           const auto note = heldPeakNotes (entry.category)[job % heldPeakNoteCount];
                            const Stimulus held { { { 0.0, heldSecondsFor (entry.category, entry.file), note, hard } }, 0.0 };
                            // The level may still rise in the first moments of the release.
                            const auto r = renderPreset (entry.file, held, { 0, 0, 0, 0 }, 0.3);
-                           peak[job % heldPeakNotes.size()] = juce::Decibels::gainToDecibels (
+                           peak[job % heldPeakNoteCount] = juce::Decibels::gainToDecibels (
                                std::max (peakAbs (r.left, 0, r.left.size()), peakAbs (r.right, 0, r.right.size())), -200.0f);
                        });
 
@@ -544,7 +551,7 @@ TEST (FactoryLibrary, HeldNotesStayUnderFullScaleAsLongAsTheyAreHeld)
     {
         const auto loudest = (size_t) (std::max_element (peak.begin(), peak.end()) - peak.begin());
         EXPECT_LE (peak[loudest], -1.0) << entry.file << " holding "
-                                        << juce::MidiMessage::getMidiNoteName (heldPeakNotes[loudest], true, true, 4) << " for "
+                                        << juce::MidiMessage::getMidiNoteName (heldPeakNotes (entry.category)[loudest], true, true, 4) << " for "
                                         << heldSecondsFor (entry.category, entry.file) << " s at velocity " << hard
                                         << " without the limiter";
         report->setProperty (juce::String (entry.file), peak[loudest]);

@@ -22,6 +22,7 @@
 #include "ui/pages/sound/SingleCanvasView.h"
 #include "ui/pages/sound/VoiceFilterPanel.h"
 #include "corvel/widgets/MenuFrom.h"
+#include "corvel/widgets/Toast.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -333,6 +334,10 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
                 std::cerr << "cannot import " << look.themeFile.getFullPathName() << "\n";
                 return 1;
             }
+            // The import's toast would stand in every shot.
+            for (int i = editor.getContent().getNumChildComponents(); --i >= 0;)
+                if (auto* toast = dynamic_cast<corvel::widgets::Toast*> (editor.getContent().getChildComponent (i)))
+                    delete toast;
         }
         auto suffix = juce::approximatelyEqual (scale, 1.0f) ? juce::String() : "@" + juce::String (scale);
         const auto themeId = editor.getThemeName();

@@ -377,7 +377,8 @@ std::vector<corvel::ColourRole> namedWidgetRoles (const juce::var& json)
 }
 
 /** The name a theme document gives itself ("name", or "displayName" as the library's themes
-    have it), on one line and cut short for a toast; empty when it has none. */
+    have it), on one line and cut short for a toast; empty when it has none, or only "Custom", the
+    name the editor writes into its template and accent documents before the user names them. */
 juce::String documentName (const juce::var& json)
 {
     auto name = json.getProperty ("name", {});
@@ -392,6 +393,8 @@ juce::String documentName (const juce::var& json)
     auto words = juce::StringArray::fromTokens (text, " ", {});
     words.removeEmptyStrings();
     text = words.joinIntoString (" ");
+    if (text == "Custom")
+        return {};
     if (text.length() > 40)
         text = text.substring (0, 39).trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
     return text;

@@ -81,7 +81,7 @@ struct PreparedTheme
     juce::String error;
     juce::Colour accent;     // the accent to grow the palette from
     juce::Colour fileAccent; // the accent as the document gives it; accent differs when it had to move to be readable
-    juce::String name;       // the theme's own name ("name", or a library theme's "displayName"); may be empty
+    juce::String name;       // the theme's own name ("name", or a library theme's "displayName"); empty when it has none but "Custom"
     corvel::Theme widgetTheme;
     ThemePalette palette;
 

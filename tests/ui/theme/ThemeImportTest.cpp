@@ -463,6 +463,7 @@ TEST_F (ThemeImport, TheToastNamesTheThemeAsItsDocumentDoes)
         { R"({"schema":"corvel.theme.v3","displayName":"Night","colors":{"accent.primary":"#67aeff"}})", "Theme applied: Night" },
         { R"({"name":"   ","accent":{"primary":"#67aeff"}})", "Theme applied: file name" }, // blank: the file's name
         { R"({"name":7,"accent":{"primary":"#67aeff"}})", "Theme applied: file name" },
+        { R"({"name":"Custom","accent":{"primary":"#67aeff"}})", "Theme applied: file name" }, // as the template has it
         { "{\"name\":\"" + juce::String::repeatedString ("long ", 20) + "\",\"accent\":{\"primary\":\"#67aeff\"}}",
           "Theme applied: long long long long long long long long\xe2\x80\xa6" },
     };
