@@ -114,6 +114,9 @@ juce::Colour Editor::customAccentColour() const
             return *accent;
     if (theme::hasTokenSections (json))
         return theme::readTokenSections (json)["accent.primary"];
+    // A library theme's accent, so the hue shown beside it is its own.
+    if (const auto prepared = theme::prepareThemeJson (text); prepared.shape == theme::PreparedTheme::Shape::widgetTheme)
+        return prepared.widgetTheme.colour (corvel::ColourRole::accentPrimary);
     return defaultAccent;
 }
 

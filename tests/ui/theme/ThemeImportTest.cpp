@@ -286,6 +286,7 @@ TEST_F (ThemeImport, EachShapeAppliesAndIsStored)
     editor->applyImportedThemeJson (widgetText, "Night");
     EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: Night");
     EXPECT_EQ (corvel::Theme::current().id, "night");
+    EXPECT_EQ (editor->customAccentColour(), juce::Colour (58, 154, 255));
     EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (58, 154, 255));
     EXPECT_EQ (ui::tokens().controlText, ui::tokens().textPrimary);
     EXPECT_EQ (storedSetting ("themeJson"), widgetText);
