@@ -134,11 +134,7 @@ constexpr ColourRole contrastAccents[] = { ColourRole::borderFocus,     ColourRo
                                            ColourRole::accentEmber,     ColourRole::accentLive,
                                            ColourRole::semanticWarn,    ColourRole::semanticError };
 
-struct LegacyKey
-{
-    const char* key;
-    ColourRole role;
-};
+using LegacyKey = LegacyColourKey;
 
 // In the order the migration applies them; "accentModRing" feeds two roles.
 constexpr LegacyKey legacyKeys[] = {
@@ -175,6 +171,12 @@ constexpr ColourRole migratedRoles[] = {
     ColourRole::accentLive,      ColourRole::semanticWarn,    ColourRole::semanticError,
 };
 } // namespace
+
+const std::vector<LegacyColourKey>& legacyColourKeys()
+{
+    static const std::vector<LegacyColourKey> keys (std::begin (legacyKeys), std::end (legacyKeys));
+    return keys;
+}
 
 std::optional<juce::Colour> readThemeColourString (const juce::String& text)
 {

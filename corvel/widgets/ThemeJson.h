@@ -2,6 +2,8 @@
 
 #include "corvel/widgets/Theme.h"
 
+#include <vector>
+
 /*  Theme files of the library's own schemas.
 
     "corvel.theme.v3" and "corvel.theme.v2" are JSON objects with optional "id", "displayName",
@@ -58,6 +60,17 @@ juce::String migrateLegacyThemeJson (const juce::String& jsonText, juce::String*
     characters (after trimming and dropping a leading "#"); anything else keeps the role as it is. */
 void readLegacyColour (Theme& theme, const juce::var& legacyObject, const char* legacyKey,
                        ColourRole role);
+
+/** A first-generation colour key and the role it is read into. */
+struct LegacyColourKey
+{
+    const char* key;
+    ColourRole role;
+};
+
+/** The first-generation colour keys, in the order the migration applies them ("accentModRing"
+    feeds two roles, so it is listed twice). */
+const std::vector<LegacyColourKey>& legacyColourKeys();
 
 /** Reads "RRGGBB" or "RRGGBBAA" (trimmed, one leading "#" dropped) the way theme files are read:
     hexadecimal digits are taken in order and other characters count toward the length but add no

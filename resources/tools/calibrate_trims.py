@@ -2,10 +2,11 @@
 """Updates preset_trims.json from a loudness report of the render tool, so every factory preset
 plays at the library's loudness (at velocity 100) without peaking above -1.5 dBFS with the limiter
 off (at velocity 127, its category's stimulus and, for chordal sounds, the loudest of the chord
-voicings the library check plays).
+voicings the library check plays, and one note held as long as its category holds one).
 
     VANTREL_PRESET_REPORT=/tmp/report.json build/tests/tests_resources --gtest_filter='*PlaysMovesAndSoundsAsItSays*'
-    python3 resources/tools/calibrate_trims.py /tmp/report.json [--ceiling DB] [preset.xml ...]
+    VANTREL_HELD_PEAK_REPORT=/tmp/held.json build/tests/tests_resources --gtest_filter='*HeldNotes*'
+    python3 resources/tools/calibrate_trims.py /tmp/report.json [--held /tmp/held.json] [--ceiling DB] [preset.xml ...]
     python3 resources/tools/make_presets.py
 
 Named presets are the only ones whose trims move; with no names, every preset's does. A preset
@@ -24,6 +25,10 @@ path = os.path.join(here, "preset_trims.json")
 trims = json.load(open(path)) if os.path.exists(path) else {}
 report = json.load(open(sys.argv[1]))
 chosen = sys.argv[2:]
+held = {}
+if chosen[:1] == ["--held"]:
+    held = json.load(open(chosen[1]))
+    chosen = chosen[2:]
 if chosen[:1] == ["--ceiling"]:
     PEAK_CEILING_DB = float(chosen[1])
     assert PEAK_CEILING_DB <= -1.1, "keep a margin under the library check's -1 dBFS"
@@ -32,7 +37,7 @@ chosen = set(chosen)
 for name, row in report.items():
     if name == "init_clean.xml" or (chosen and name not in chosen):
         continue
-    peak = max([row["peakDb"]] + list(row.get("voicingPeakDb", {}).values()))
+    peak = max([row["peakDb"], held.get(name, -200.0)] + list(row.get("voicingPeakDb", {}).values()))
     move = min(TARGET_LUFS - row["lufs"], PEAK_CEILING_DB - peak)
     trims[name] = round(trims.get(name, 0.0) + move, 2)
 with open(path, "w") as f:

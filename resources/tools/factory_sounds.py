@@ -1438,7 +1438,9 @@ STAGING = {
     "bass_pluck.xml": {"driveGain": 9.0},
     "lead_pluck.xml": {"osc1Level": 6.0, "osc2Level": -2.0},
     "fx_noise_swell.xml": {"noiseLevel": 0.0, "filterCutoff": 400.0},
-    "sfx_reverse_swell.xml": {"noiseLevel": 0.0, "osc1Level": -4.0},
+    # Its output level is at the top of its range: the noise and the tone, built up by a note held
+    # through the swell, are what stays under full scale.
+    "sfx_reverse_swell.xml": {"noiseLevel": -4.0, "osc1Level": -8.0},
     "vox_whisper.xml": {"noiseLevel": 0.0, "filterReso": 0.5, "osc1Level": -12.0},
     "vox_choir.xml": {"osc1Level": 6.0, "osc2Level": 2.0},
     "plucks_banjo.xml": {"osc1Level": 6.0},

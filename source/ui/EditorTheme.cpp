@@ -114,6 +114,9 @@ juce::Colour Editor::customAccentColour() const
             return *accent;
     if (theme::hasTokenSections (json))
         return theme::readTokenSections (json)["accent.primary"];
+    // A library theme's accent, so the hue shown beside it is its own.
+    if (const auto prepared = theme::prepareThemeJson (text); prepared.shape == theme::PreparedTheme::Shape::widgetTheme)
+        return prepared.widgetTheme.colour (corvel::ColourRole::accentPrimary);
     return defaultAccent;
 }
 
@@ -132,8 +135,9 @@ void Editor::applyImportedThemeJson (const juce::String& json, const juce::Strin
         settingsPanel.setCustomAccent (prepared.accent);
     finishThemeChange (prepared.shape != theme::PreparedTheme::Shape::widgetTheme,
                        prepared.shape == theme::PreparedTheme::Shape::customAccent);
-    showToast ((displayName.isEmpty() ? juce::String ("Custom theme applied") : "Theme applied: " + displayName)
-                   + prepared.movedAccentNote(),
+    // The theme is named as its document names itself; the file's name stands in when it does not.
+    const auto name = prepared.name.isNotEmpty() ? prepared.name : displayName;
+    showToast ((name.isEmpty() ? juce::String ("Custom theme applied") : "Theme applied: " + name) + prepared.movedAccentNote(),
                corvel::widgets::Toast::success);
 }
 

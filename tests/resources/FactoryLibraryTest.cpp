@@ -302,6 +302,40 @@ std::vector<Row> renderLibrary()
     return table;
 }
 
+/** The notes a preset's held note must stay under full scale at: the low and the high end of
+    what its category plays one note at a time, C2 and C4; chordal sounds from C3, as their lower
+    notes sound in the chords the voicing check strikes (down to C2). */
+std::array<int, 2> heldPeakNotes (const std::string& category)
+{
+    if (oneOf (category, { "pad", "strings", "vox", "brass_winds", "keys", "bells", "plucks" }))
+        return { 48, 60 };
+    return { 36, 60 };
+}
+constexpr size_t heldPeakNoteCount = 2;
+constexpr double slowestTempoBpm = 80.0; // the slowest tempo the library's sounds are made for
+constexpr double barSeconds = 4.0 * 60.0 / slowestTempoBpm;
+
+/** How long a musician holds one note of the preset (seconds): a riser or swell builds over four
+    bars, a pad, string, choir or brass chord is held for two, a played note of a bass, lead, keys,
+    pluck or bell for a whole bar, a drum hit for a beat. Never shorter than the slowest of the
+    preset's envelopes takes to reach its sustain, and a second more, so the level a note settles
+    to is heard too. */
+double heldSecondsFor (const std::string& category, const std::string& file)
+{
+    double bars = 1.0;
+    if (oneOf (category, { "fx", "sfx" }))
+        bars = 4.0;
+    else if (oneOf (category, { "pad", "strings", "vox", "brass_winds" }))
+        bars = 2.0;
+    else if (category == "percussion")
+        bars = 0.25;
+    double settles = 0.0;
+    for (const char* envelope : { "amp", "filter", "osc1Dcw", "osc2Dcw" })
+        settles = std::max (settles, (double) presetValue (file, juce::String (envelope) + "Attack", 0.0f)
+                                         + presetValue (file, juce::String (envelope) + "Decay", 0.0f));
+    return std::max (bars * barSeconds, settles + 1.0);
+}
+
 //==============================================================================
 void playsCleanlyAndDiesAway (const std::vector<Row>& rows)
 {
@@ -491,6 +525,41 @@ TEST (FactoryLibrary, EveryPresetPlaysMovesAndSoundsAsItSays)
         SCOPED_TRACE (name);
         check (rows);
     }
+}
+
+TEST (FactoryLibrary, HeldNotesStayUnderFullScaleAsLongAsTheyAreHeld)
+{
+    // The phrases of the other checks lift their keys before a riser or a swell has built up.
+    // Each preset holds each note, hard, as long as its category holds one, limiter off.
+    std::vector<std::pair<LibraryEntry, std::array<double, heldPeakNoteCount>>> peaks;
+    for (const auto& category : vantrel::loadPresetManifest().categories)
+        for (const auto& preset : category.presets)
+            peaks.push_back ({ { category.id.toStdString(), preset.xml.toStdString() }, {} });
+    forEachInParallel (peaks.size() * heldPeakNoteCount, [&] (size_t job)
+                       {
+                           auto& [entry, peak] = peaks[job / heldPeakNoteCount];
+                           const auto note = heldPeakNotes (entry.category)[job % heldPeakNoteCount];
+                           const Stimulus held { { { 0.0, heldSecondsFor (entry.category, entry.file), note, hard } }, 0.0 };
+                           // The level may still rise in the first moments of the release.
+                           const auto r = renderPreset (entry.file, held, { 0, 0, 0, 0 }, 0.3);
+                           peak[job % heldPeakNoteCount] = juce::Decibels::gainToDecibels (
+                               std::max (peakAbs (r.left, 0, r.left.size()), peakAbs (r.right, 0, r.right.size())), -200.0f);
+                       });
+
+    juce::DynamicObject::Ptr report = new juce::DynamicObject();
+    for (const auto& [entry, peak] : peaks)
+    {
+        const auto loudest = (size_t) (std::max_element (peak.begin(), peak.end()) - peak.begin());
+        EXPECT_LE (peak[loudest], -1.0) << entry.file << " holding "
+                                        << juce::MidiMessage::getMidiNoteName (heldPeakNotes (entry.category)[loudest], true, true, 4) << " for "
+                                        << heldSecondsFor (entry.category, entry.file) << " s at velocity " << hard
+                                        << " without the limiter";
+        report->setProperty (juce::String (entry.file), peak[loudest]);
+    }
+    // For the trim calibration: each preset's held peak (dB) as JSON.
+    const auto reportPath = juce::SystemStats::getEnvironmentVariable ("VANTREL_HELD_PEAK_REPORT", {});
+    if (reportPath.isNotEmpty())
+        juce::File (reportPath).replaceWithText (juce::JSON::toString (juce::var (report.get())));
 }
 
 TEST (FactoryLibrary, DescriptionsAreAudibleInTheSound)

@@ -2,10 +2,11 @@
 // README. The editor runs over a fresh processor with its own empty settings folder, so what is
 // drawn does not depend on the user's preferences (and nothing of theirs is written).
 //
-//   vantrel_screenshots <output folder> [--scale S] [--verify] [--theme ID] [--light]
+//   vantrel_screenshots <output folder> [--scale S] [--verify] [--theme ID] [--theme-file FILE] [--light]
 //
 // --verify checks what it wrote: every file at the design size times the scale, no two alike.
-// --theme and --light show a built-in theme or the light appearance (the file names say which).
+// --theme and --light show a built-in theme or the light appearance (the file names say which);
+// --theme-file imports a theme file as the user would (the files are named "custom").
 
 #include "processor/ModulationRouting.h"
 #include "processor/PluginProcessor.h"
@@ -21,6 +22,7 @@
 #include "ui/pages/sound/SingleCanvasView.h"
 #include "ui/pages/sound/VoiceFilterPanel.h"
 #include "corvel/widgets/MenuFrom.h"
+#include "corvel/widgets/Toast.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -296,6 +298,7 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
 struct Look
 {
     juce::String themeId { "dark" };
+    juce::File themeFile;
     bool light = false;
 };
 
@@ -323,9 +326,23 @@ int run (const juce::File& folder, float scale, bool verify, const Look& look)
         if (look.light)
             editor.getSettingsPanel().onAppearanceModeChanged ("light");
         editor.selectTheme (look.themeId);
+        if (look.themeFile != juce::File())
+        {
+            editor.importThemeFile (look.themeFile);
+            if (editor.getThemeName() != "custom")
+            {
+                std::cerr << "cannot import " << look.themeFile.getFullPathName() << "\n";
+                return 1;
+            }
+            // The import's toast would stand in every shot.
+            for (int i = editor.getContent().getNumChildComponents(); --i >= 0;)
+                if (auto* toast = dynamic_cast<corvel::widgets::Toast*> (editor.getContent().getChildComponent (i)))
+                    delete toast;
+        }
         auto suffix = juce::approximatelyEqual (scale, 1.0f) ? juce::String() : "@" + juce::String (scale);
-        if (look.themeId != "dark" || look.light)
-            suffix = "-" + look.themeId + (look.light ? "-light" : "") + suffix;
+        const auto themeId = editor.getThemeName();
+        if (themeId != "dark" || look.light)
+            suffix = "-" + themeId + (look.light ? "-light" : "") + suffix;
 
         for (const auto& shot : shots)
         {
@@ -417,7 +434,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: vantrel_screenshots <output folder> [--scale S] [--verify] [--theme ID] [--light]\n";
+        std::cerr << "usage: vantrel_screenshots <output folder> [--scale S] [--verify] [--theme ID] [--theme-file FILE] [--light]\n";
         return 2;
     }
 
@@ -433,6 +450,8 @@ int main (int argc, char** argv)
             verify = true;
         else if (argument == "--theme" && i + 1 < argc)
             look.themeId = argv[++i];
+        else if (argument == "--theme-file" && i + 1 < argc)
+            look.themeFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (argument == "--light")
             look.light = true;
         else

@@ -2,6 +2,9 @@
 
 #include "ui/theme/Oklab.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vantrel::ui::theme
 {
 namespace
@@ -143,6 +146,59 @@ void keepWarningsApart (ThemePalette& palette, const RecipeTable& recipe, const 
                 palette[entry] = *moved;
 }
 } // namespace
+
+bool growsFromTheAccent (int entry) noexcept
+{
+    static const int family[] = { paletteEntryOf ("border.focus"),     paletteEntryOf ("accent.primary"),
+                                  paletteEntryOf ("accent.display"),   paletteEntryOf ("accent.primaryText"),
+                                  paletteEntryOf ("accent.brand"),     paletteEntryOf ("accent.hero"),
+                                  paletteEntryOf ("accent.selection"), paletteEntryOf ("source.lfo"),
+                                  paletteEntryOf ("control.value") };
+    return std::find (std::begin (family), std::end (family), entry) != std::end (family);
+}
+
+void growUnnamedAccentFamily (ThemePalette& palette, const NamedEntries& named)
+{
+    const auto accentEntry = paletteEntryOf ("accent.primary");
+    if (! named[static_cast<size_t> (accentEntry)])
+        return;
+
+    const bool dark = oklabFromColour (palette["bg.ground"]).L < 0.6;
+    const auto grown = generatedPalette (palette[accentEntry], dark);
+    std::vector<int> entries;
+    for (int i = 0; i < numPaletteColours; ++i)
+        if (growsFromTheAccent (i) && ! named[static_cast<size_t> (i)])
+        {
+            palette[i] = grown[i];
+            entries.push_back (i);
+        }
+
+    // A check names its tokens whole ("accent.display on bg.panel", "source.lfo vs source.dcwA").
+    const auto passes = [&palette] (int entry)
+    {
+        const juce::String name (paletteTokenName (entry));
+        for (const auto& issue : validatePalette (palette).issues)
+            if (juce::StringArray::fromTokens (issue.pair, " ", {}).contains (name))
+                return false;
+        return true;
+    };
+    for (const auto entry : entries)
+        if (! passes (entry))
+        {
+            const auto start = oklchFromColour (palette[entry]);
+            const auto readable = nearestAcceptedLightness (start, dark ? 1.0 : -1.0, 100,
+                                                            [&] (juce::Colour candidate)
+                                                            {
+                                                                const auto kept = palette[entry];
+                                                                palette[entry] = candidate;
+                                                                const bool ok = passes (entry);
+                                                                palette[entry] = kept;
+                                                                return ok;
+                                                            });
+            if (readable.has_value())
+                palette[entry] = *readable;
+        }
+}
 
 ThemePalette generatedPalette (juce::Colour accent, bool dark)
 {

@@ -80,6 +80,180 @@ juce::String splitSection (const char* tokenName, juce::String& key)
     return name.upToFirstOccurrenceOf (".", false, false);
 }
 
+struct Section
+{
+    const char* name;
+    std::initializer_list<const char*> keys;
+};
+
+// The template's sections and keys, in its order: the palette tokens but text.inactive,
+// indicator.modulation and control.fillInactive, then the derived control colours.
+const Section templateSections[] = {
+    { "bg", { "ground", "surface", "surface2", "surface3", "panel" } },
+    { "border", { "hair", "focus" } },
+    { "text", { "primary", "secondary", "tertiary", "disabled" } },
+    { "accent", { "primary", "display", "primaryText", "brand", "hero", "selection", "modRing", "ember", "live" } },
+    { "semantic", { "warn", "error" } },
+    { "source", { "velocity", "keyTrack", "modWheel", "aftertouch", "lfo", "dcwA", "dcwB", "filterEnv", "ampEnv",
+                  "macro1", "macro2", "macro3", "macro4" } },
+    { "control", { "fill", "fillActive", "border", "borderHover", "text", "value", "valueBg", "valueBgActive",
+                   "valueBorder", "valueMark", "toggleBg", "toggleBgActive", "toggleBorder", "toggleMark",
+                   "dropdownBg", "dropdownBgActive", "dropdownBorder", "dropdownMark", "buttonBg",
+                   "buttonBgActive", "buttonBorder", "buttonMark" } },
+};
+
+const char* const sectionNames[] = { "bg", "border", "text", "accent", "indicator", "semantic", "source", "control" };
+
+/** The keys a token section takes: those of its palette tokens and those the template writes. */
+juce::StringArray keysOfSection (const juce::String& section)
+{
+    juce::StringArray keys;
+    for (const auto& written : templateSections)
+        if (section == written.name)
+            for (const auto* key : written.keys)
+                keys.add (key);
+    for (int i = 0; i < numPaletteColours; ++i)
+        if (const juce::String name (paletteTokenName (i)); name.upToFirstOccurrenceOf (".", false, false) == section)
+            keys.addIfNotAlreadyThere (name.fromFirstOccurrenceOf (".", false, false));
+    return keys;
+}
+
+/** The number of single-character edits from one text to the other. */
+int editDistance (const juce::String& a, const juce::String& b)
+{
+    std::vector<int> row (static_cast<size_t> (b.length()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = static_cast<int> (j);
+    for (int i = 1; i <= a.length(); ++i)
+    {
+        auto diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.length(); ++j)
+        {
+            const auto above = row[static_cast<size_t> (j)];
+            row[static_cast<size_t> (j)] = std::min ({ above + 1, row[static_cast<size_t> (j - 1)] + 1,
+                                                       diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+/** The name the user most likely meant: the one equal but for case, else the first that begins
+    with the text and a dot ("accent" for "accent.primary"), else the nearest within a few edits;
+    empty when none is near. */
+juce::String nearestName (const juce::String& text, const juce::StringArray& names)
+{
+    for (const auto& name : names)
+        if (name.equalsIgnoreCase (text))
+            return name;
+    for (const auto& name : names)
+        if (name.startsWithIgnoreCase (text + "."))
+            return name;
+    juce::String nearest;
+    auto best = juce::jmax (2, text.length() / 4) + 1;
+    for (const auto& name : names)
+        if (const auto distance = editDistance (text.toLowerCase(), name.toLowerCase()); distance < best)
+        {
+            best = distance;
+            nearest = name;
+        }
+    return nearest;
+}
+
+/** A value as the file writes it, cut short for a one-line message. */
+juce::String shownValue (const juce::var& value, int longest = 16)
+{
+    auto text = juce::JSON::toString (value, true);
+    if (text.length() > longest)
+        text = text.substring (0, longest - 1) + juce::String::fromUTF8 ("\xe2\x80\xa6");
+    return text;
+}
+
+/** Eight hexadecimal digits: a colour with alpha, which themes do not take. */
+bool hasAlphaDigits (const juce::var& value)
+{
+    auto text = value.toString().trim();
+    if (text.startsWithChar ('#'))
+        text = text.substring (1);
+    return text.length() == 8 && text.containsOnly ("0123456789abcdefABCDEF");
+}
+
+/** "<subject> must be a #RRGGBB colour." or, for a colour with alpha, what to leave out. */
+juce::String colourMessage (const juce::String& subject, const juce::var& value)
+{
+    if (hasAlphaDigits (value))
+        return subject + " must be #RRGGBB without alpha, not " + shownValue (value) + ".";
+    return subject + " must be a #RRGGBB colour.";
+}
+
+struct NotColour
+{
+    juce::String key;
+    juce::var value;
+};
+
+/** "Theme colour bg.ground must be a #RRGGBB colour." for one key; for several the first two and
+    how many more (the message is one line of a toast). */
+juce::String notColoursMessage (const std::vector<NotColour>& wrong)
+{
+    if (wrong.size() == 1)
+        return colourMessage ("Theme colour " + wrong[0].key, wrong[0].value);
+    auto named = wrong[0].key + ", " + wrong[1].key;
+    if (wrong.size() > 2)
+        named << " and " << static_cast<int> (wrong.size() - 2) << " more";
+    const bool alpha = std::any_of (wrong.begin(), wrong.end(), [] (const NotColour& c) { return hasAlphaDigits (c.value); });
+    return juce::String ("Theme colours must be #RRGGBB") + (alpha ? " without alpha: " : ": ") + named;
+}
+
+/** "Section "bg" has no key "ground2": did you mean "ground"?", or the keys it has. */
+juce::String unknownKeyMessage (const juce::String& section, const juce::String& key)
+{
+    const auto keys = keysOfSection (section);
+    const auto start = "Section \"" + section + "\" has no key " + shownValue (key);
+    if (const auto meant = nearestName (key, keys); meant.isNotEmpty())
+        return start + ": did you mean \"" + meant + "\"?";
+    auto listed = keys[0];
+    for (int i = 1; i < keys.size() && listed.length() + keys[i].length() < 28; ++i)
+        listed << ", " << keys[i];
+    return start + "; its keys: " + listed + (listed.length() < keys.joinIntoString (", ").length() ? ", ..." : "");
+}
+
+/** What a file that names no token should change to be read as token sections, when it is close
+    to them: a section written as a value, a token's dotted name outside its section, a key its
+    section does not have, a name that is nearly a section's. Empty when nothing is close. */
+juce::String tokenSectionsAdvice (const juce::var& json)
+{
+    const juce::StringArray sections (sectionNames, static_cast<int> (std::size (sectionNames)));
+    auto topLevelNames = sections;
+    topLevelNames.add ("colors");
+    for (const auto& property : json.getDynamicObject()->getProperties())
+    {
+        const auto key = property.name.toString();
+        if (sections.contains (key) && ! isJsonObject (property.value))
+        {
+            const auto example = keysOfSection (key)[0];
+            const auto value = property.value.isString() && property.value.toString().length() <= 9 ? shownValue (property.value)
+                                                                                                  : juce::String ("\"#RRGGBB\"");
+            return "\"" + key + "\" is a section: write \"" + key + "\":{\"" + example + "\":" + value + "}";
+        }
+        if (const auto entry = paletteEntryOf (key); entry >= 0)
+        {
+            juce::String tokenKey;
+            const auto section = splitSection (paletteTokenName (entry), tokenKey);
+            return "Write \"" + key + "\" in its section: \"" + section + "\":{\"" + tokenKey + "\":\"#RRGGBB\"}";
+        }
+        if (sections.contains (key))
+            for (const auto& inner : property.value.getDynamicObject()->getProperties())
+                if (const auto innerKey = inner.name.toString(); ! keysOfSection (key).contains (innerKey))
+                    return unknownKeyMessage (key, innerKey);
+        if (! sections.contains (key))
+            if (const auto meant = nearestName (key, topLevelNames); meant.isNotEmpty())
+                return "Theme JSON has no section \"" + key + "\": did you mean \"" + meant + "\"?";
+    }
+    return {};
+}
+
 /** Calls back with each palette entry the sections name and the value they give it. */
 template <typename Use>
 void forEachTokenValue (const juce::var& json, Use&& use)
@@ -93,18 +267,6 @@ void forEachTokenValue (const juce::var& json, Use&& use)
     }
 }
 
-/** "Theme colour bg.ground must be a #RRGGBB colour." for one key; for several the first two and
-    how many more (the message is one line of a toast). */
-juce::String notColoursMessage (const juce::StringArray& keys)
-{
-    if (keys.size() == 1)
-        return "Theme colour " + keys[0] + " must be a #RRGGBB colour.";
-    auto named = keys[0] + ", " + keys[1];
-    if (keys.size() > 2)
-        named << " and " << (keys.size() - 2) << " more";
-    return "Theme colours must be #RRGGBB: " + named;
-}
-
 std::optional<ThemePalette> tokenSectionsPalette (const juce::var& json, juce::String& error)
 {
     if (! isJsonObject (json))
@@ -114,28 +276,42 @@ std::optional<ThemePalette> tokenSectionsPalette (const juce::var& json, juce::S
     }
 
     // A file whose values are not colours would apply as the dark palette and report success.
-    int named = 0;
-    juce::StringArray notColours;
+    int namedCount = 0;
+    std::vector<NotColour> notColours;
     forEachTokenValue (json,
                        [&] (int entry, const juce::var& value)
                        {
-                           ++named;
+                           ++namedCount;
                            juce::Colour colour;
                            if (! parseHexColour (value, colour))
-                               notColours.add (paletteTokenName (entry));
+                               notColours.push_back ({ paletteTokenName (entry), value });
                        });
-    if (! hasTokenSections (json) || named == 0)
+    if (! hasTokenSections (json) || namedCount == 0)
     {
-        error = "Theme JSON must use Vantrel token sections or Corvel theme roles.";
+        const auto advice = tokenSectionsAdvice (json);
+        error = advice.isNotEmpty() ? advice : juce::String ("Theme JSON must use Vantrel token sections or Corvel theme roles.");
         return {};
     }
-    if (! notColours.isEmpty())
+    // A key its section does not have is a slip of the pen: read without it, the file would apply
+    // a colour other than the one it was written for.
+    for (const auto* section : sectionNames)
+        if (const auto object = json.getProperty (section, {}); isJsonObject (object))
+            for (const auto& property : object.getDynamicObject()->getProperties())
+                if (! keysOfSection (section).contains (property.name.toString()))
+                {
+                    error = unknownKeyMessage (section, property.name.toString());
+                    return {};
+                }
+    if (! notColours.empty())
     {
         error = notColoursMessage (notColours);
         return {};
     }
 
     auto palette = readTokenSections (json);
+    NamedEntries named {};
+    forEachTokenValue (json, [&named] (int entry, const juce::var&) { named[static_cast<size_t> (entry)] = true; });
+    growUnnamedAccentFamily (palette, named);
     if (const auto report = validatePalette (palette); ! report.ok)
     {
         error = report.summary;
@@ -144,36 +320,84 @@ std::optional<ThemePalette> tokenSectionsPalette (const juce::var& json, juce::S
     return palette;
 }
 
-/** The colour keys of a widget-library theme whose text has a colour's length but characters
-    other than hexadecimal digits: the library's reader skips those and reads a colour nobody
-    wrote (black for "#GGHHII"). Version 2 and 3 keep colours under "colors" by role; first-
-    generation files keep them at the top, named by their section (bgGround, accentPrimary). */
-juce::StringArray strayWidgetColourKeys (const juce::var& json)
+/** The colours a widget-library theme gives: by role under "colors" (versions 2 and 3), or for
+    first-generation files by their keys at the top (bgGround, accentPrimary). An empty text is
+    none: the library keeps its default colour for it. */
+template <typename Use>
+void forEachWidgetColour (const juce::var& json, Use&& use)
 {
-    juce::StringArray keys;
-    const auto check = [&keys] (const juce::String& key, const juce::var& value)
-    {
-        auto text = value.toString().trim();
-        if (text.startsWithChar ('#'))
-            text = text.substring (1);
-        juce::Colour ignored;
-        if ((text.length() == 6 || text.length() == 8) && ! parseHexColour (text, ignored))
-            keys.add (key);
-    };
-    if (! isJsonObject (json))
-        return keys;
     if (const auto colours = json.getProperty ("colors", {}); isJsonObject (colours))
         for (int i = 0; i < corvel::numColourRoles; ++i)
-            if (const auto key = corvel::colourRoleName (static_cast<corvel::ColourRole> (i)); colours.hasProperty (key))
-                check (key, colours.getProperty (key, {}));
-    for (const auto& property : json.getDynamicObject()->getProperties())
+        {
+            const auto role = static_cast<corvel::ColourRole> (i);
+            if (const auto value = colours.getProperty (corvel::colourRoleName (role), {}); value.toString().isNotEmpty())
+                use (corvel::colourRoleName (role), value, role);
+        }
+    for (const auto& [key, role] : corvel::legacyColourKeys())
+        if (const auto value = json.getProperty (key, {}); value.toString().isNotEmpty())
+            use (juce::String (key), value, role);
+}
+
+/** Why the product does not take a widget-library theme's colours, or an empty string: a role
+    name the library does not know (its colour would be dropped), or a colour that is not
+    #RRGGBB (the library's reader skips stray characters, reading "#GGHHII" as black, and takes
+    eight digits as a colour with alpha, which the product's palette does not). */
+juce::String widgetColoursProblem (const juce::var& json)
+{
+    if (const auto colours = json.getProperty ("colors", {}); isJsonObject (colours))
     {
-        const auto key = property.name.toString();
-        const auto section = key.initialSectionNotContaining ("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        if (section != key && juce::StringArray { "bg", "border", "text", "accent", "semantic" }.contains (section))
-            check (key, property.value);
+        juce::StringArray roles;
+        for (int i = 0; i < corvel::numColourRoles; ++i)
+            roles.add (corvel::colourRoleName (static_cast<corvel::ColourRole> (i)));
+        for (const auto& property : colours.getDynamicObject()->getProperties())
+            if (const auto key = property.name.toString(); ! roles.contains (key))
+            {
+                const auto meant = nearestName (key, roles);
+                return "Theme role " + shownValue (key) + " is unknown: "
+                       + (meant.isNotEmpty() ? "did you mean \"" + meant + "\"?" : juce::String ("roles are named like \"accent.primary\"."));
+            }
     }
-    return keys;
+    std::vector<NotColour> notColours;
+    forEachWidgetColour (json,
+                         [&notColours] (const juce::String& key, const juce::var& value, corvel::ColourRole)
+                         {
+                             juce::Colour ignored;
+                             if (! parseHexColour (value, ignored)
+                                 && std::none_of (notColours.begin(), notColours.end(), [&key] (const NotColour& c) { return c.key == key; }))
+                                 notColours.push_back ({ key, value });
+                         });
+    return notColours.empty() ? juce::String() : notColoursMessage (notColours);
+}
+
+std::vector<corvel::ColourRole> namedWidgetRoles (const juce::var& json)
+{
+    std::vector<corvel::ColourRole> roles;
+    forEachWidgetColour (json, [&roles] (const juce::String&, const juce::var&, corvel::ColourRole role) { roles.push_back (role); });
+    return roles;
+}
+
+/** The name a theme document gives itself ("name", or "displayName" as the library's themes
+    have it), on one line and cut short for a toast; empty when it has none, or only "Custom", the
+    name the editor writes into its template and accent documents before the user names them. */
+juce::String documentName (const juce::var& json)
+{
+    auto name = json.getProperty ("name", {});
+    if (! name.isString() || name.toString().trim().isEmpty())
+        name = json.getProperty ("displayName", {});
+    if (! name.isString())
+        return {};
+    // Untrusted text: control characters and runs of white space become one space.
+    juce::String text;
+    for (auto p = name.toString().getCharPointer(); ! p.isEmpty(); ++p)
+        text += (*p < 0x20 || *p == 0x7f) ? static_cast<juce::juce_wchar> (' ') : *p;
+    auto words = juce::StringArray::fromTokens (text, " ", {});
+    words.removeEmptyStrings();
+    text = words.joinIntoString (" ");
+    if (text == "Custom")
+        return {};
+    if (text.length() > 40)
+        text = text.substring (0, 39).trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
+    return text;
 }
 
 juce::String orParsingError (const juce::String& error) { return error.isNotEmpty() ? error : juce::String (notParsed); }
@@ -223,19 +447,12 @@ bool parseHexColour (const juce::var& value, juce::Colour& out)
     if (text.startsWithChar ('#'))
         text = text.substring (1);
     // "#GGHHII" would read as black: a colour the user never wrote, applied as if it were one.
-    if (! text.containsOnly ("0123456789abcdefABCDEF"))
+    // Eight digits are refused too: read in one order or the other (alpha first or last) they
+    // give a colour some writers never meant, and a palette's colours are opaque.
+    if (text.length() != 6 || ! text.containsOnly ("0123456789abcdefABCDEF"))
         return false;
-    if (text.length() == 6)
-    {
-        out = juce::Colour (static_cast<juce::uint32> (text.getHexValue32()) | 0xff000000u);
-        return true;
-    }
-    if (text.length() == 8)
-    {
-        out = juce::Colour (static_cast<juce::uint32> (text.getHexValue32()));
-        return true;
-    }
-    return false;
+    out = juce::Colour (static_cast<juce::uint32> (text.getHexValue32()) | 0xff000000u);
+    return true;
 }
 
 bool isCustomThemeJson (const juce::var& json)
@@ -278,7 +495,7 @@ std::optional<juce::Colour> parseCustomThemeAccent (const juce::var& json, juce:
     if (! parseHexColour (value, accent))
     {
         if (error != nullptr)
-            *error = "Custom theme accent must be a #RRGGBB colour.";
+            *error = colourMessage ("Custom theme accent", value);
         return {};
     }
     return accent;
@@ -324,25 +541,6 @@ bool applyTokenSectionsJson (const juce::var& json, juce::String* error)
 
 juce::String writeTemplateJson()
 {
-    struct Section
-    {
-        const char* name;
-        std::initializer_list<const char*> keys;
-    };
-    const Section sections[] = {
-        { "bg", { "ground", "surface", "surface2", "surface3", "panel" } },
-        { "border", { "hair", "focus" } },
-        { "text", { "primary", "secondary", "tertiary", "disabled" } },
-        { "accent", { "primary", "display", "primaryText", "brand", "hero", "selection", "modRing", "ember", "live" } },
-        { "semantic", { "warn", "error" } },
-        { "source", { "velocity", "keyTrack", "modWheel", "aftertouch", "lfo", "dcwA", "dcwB", "filterEnv", "ampEnv",
-                      "macro1", "macro2", "macro3", "macro4" } },
-        { "control", { "fill", "fillActive", "border", "borderHover", "text", "value", "valueBg", "valueBgActive",
-                       "valueBorder", "valueMark", "toggleBg", "toggleBgActive", "toggleBorder", "toggleMark",
-                       "dropdownBg", "dropdownBgActive", "dropdownBorder", "dropdownMark", "buttonBg",
-                       "buttonBgActive", "buttonBorder", "buttonMark" } },
-    };
-
     const auto palette = currentPalette();
     const auto colourOf = [&palette] (const juce::String& tokenName)
     {
@@ -352,7 +550,7 @@ juce::String writeTemplateJson()
 
     auto* document = new juce::DynamicObject();
     document->setProperty ("name", "Custom");
-    for (const auto& section : sections)
+    for (const auto& section : templateSections)
     {
         auto* object = new juce::DynamicObject();
         for (const auto* key : section.keys)
@@ -381,6 +579,13 @@ PreparedTheme prepareThemeJson (const juce::String& text)
     }
     const auto schema = isJsonObject (json) ? json.getProperty ("schema", {}).toString() : juce::String();
     const bool hasColours = isJsonObject (json) && isJsonObject (json.getProperty ("colors", {}));
+    if (isJsonObject (json))
+        prepared.name = documentName (json);
+    if (schema.startsWith ("vantrel.") && schema != customSchema)
+    {
+        prepared.error = "Theme schema " + shownValue (schema, 32) + " is unknown: write \"" + customSchema + "\".";
+        return prepared;
+    }
 
     if (isCustomThemeJson (json))
     {
@@ -408,17 +613,24 @@ PreparedTheme prepareThemeJson (const juce::String& text)
 
     if (schema.startsWith ("corvel.theme.") || hasColours || corvel::isLegacyThemeJson (text))
     {
-        if (const auto stray = strayWidgetColourKeys (json); ! stray.isEmpty())
+        if (const auto problem = widgetColoursProblem (json); problem.isNotEmpty())
         {
-            prepared.error = notColoursMessage (stray);
+            prepared.error = problem;
             return prepared;
         }
         juce::String error;
         auto read = readWidgetThemeJson (text, error);
         if (read.has_value() && read->message.isEmpty() && error.isEmpty())
         {
-            prepared.shape = PreparedTheme::Shape::widgetTheme;
-            prepared.widgetTheme = std::move (read->theme);
+            // Grown, the accent family must read on the file's surfaces as the rest does.
+            auto grown = withUnnamedAccentRolesGrown (std::move (read->theme), namedWidgetRoles (json));
+            if (grown.validateContrast (error))
+            {
+                prepared.shape = PreparedTheme::Shape::widgetTheme;
+                prepared.widgetTheme = std::move (grown);
+            }
+            else
+                prepared.error = error;
         }
         else
             prepared.error = orParsingError (error.isNotEmpty() ? error : (read.has_value() ? read->message : juce::String()));

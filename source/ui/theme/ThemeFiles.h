@@ -31,8 +31,9 @@ ThemeFileText readThemeFile (const juce::File& file);
     not be parsed." for nesting too deep or text after the document), or an empty string when it may. */
 juce::String themeTextProblem (const juce::String& text);
 
-/** A colour text: trimmed, one leading "#" dropped, then 6 hexadecimal digits RRGGBB (opaque) or 8
-    AARRGGBB. False, leaving `out` alone, for any other length or any other character. */
+/** A colour text: trimmed, one leading "#" dropped, then 6 hexadecimal digits RRGGBB (opaque).
+    False, leaving `out` alone, for any other length (eight digits with alpha included) or any
+    other character. */
 bool parseHexColour (const juce::var& value, juce::Colour& out);
 
 /** An object whose "schema" is "vantrel.customTheme.v1". */
@@ -80,6 +81,7 @@ struct PreparedTheme
     juce::String error;
     juce::Colour accent;     // the accent to grow the palette from
     juce::Colour fileAccent; // the accent as the document gives it; accent differs when it had to move to be readable
+    juce::String name;       // the theme's own name ("name", or a library theme's "displayName"); empty when it has none but "Custom"
     corvel::Theme widgetTheme;
     ThemePalette palette;
 
@@ -91,10 +93,13 @@ struct PreparedTheme
 
 /** Sorts the text into one of the three shapes and reads it, failing with the message the user
     sees ("Theme JSON could not be parsed." when a reader gives none). Strict where a lenient read
-    would apply a theme the file does not describe: colour texts with other characters than
-    hexadecimal digits, token-section values that are not colours (or sections naming no token),
-    text after the document, and a custom accent no lightness makes readable are refused; a
-    custom accent that some lightness makes readable is moved to it (see readableAccent). */
+    would apply a theme the file does not describe: colour texts other than #RRGGBB (stray
+    characters, alpha), token-section values that are not colours, keys a section does not have,
+    roles the library does not know, sections naming no token, text after the document, and a
+    custom accent no lightness makes readable are refused, each with what to change where the file
+    is close to a valid one; a custom accent that some lightness makes readable is moved to it
+    (see readableAccent). Tokens of the accent family a token-section or library theme leaves out
+    grow from its accent (see growUnnamedAccentFamily). */
 PreparedTheme prepareThemeJson (const juce::String& text);
 
 /** Writes the prepared theme (the custom accent's palette in the given appearance). */

@@ -1,5 +1,11 @@
 #include "ui/theme/WidgetTheme.h"
 
+#include "ui/theme/PaletteGenerator.h"
+
+#include "corvel/widgets/ThemeJson.h"
+
+#include <algorithm>
+
 namespace vantrel::ui::theme
 {
 namespace
@@ -94,6 +100,44 @@ ThemePalette paletteFromWidgetTheme (const corvel::Theme& widgetTheme)
     p["control.text"] = p["text.primary"];
     p["control.value"] = p["accent.display"];
     return p;
+}
+
+corvel::Theme withUnnamedAccentRolesGrown (corvel::Theme widgetTheme, const std::vector<corvel::ColourRole>& named)
+{
+    // Which role gives each token of the accent family (accent.primaryText shows text.primary).
+    struct FamilyToken
+    {
+        const char* token;
+        R role;
+        bool written; // the token's grown colour goes back to the role
+    };
+    constexpr FamilyToken family[] = {
+        { "border.focus", R::borderFocus, true },        { "accent.hero", R::borderFocus, false },
+        { "accent.primary", R::accentPrimary, false },   { "accent.display", R::accentDisplay, true },
+        { "source.lfo", R::accentDisplay, false },       { "control.value", R::accentDisplay, false },
+        { "accent.brand", R::accentBrand, true },        { "accent.selection", R::accentSelection, true },
+        { "accent.primaryText", R::textPrimary, false },
+    };
+    const auto isNamed = [&named] (R role) { return std::find (named.begin(), named.end(), role) != named.end(); };
+
+    auto palette = paletteFromWidgetTheme (widgetTheme);
+    NamedEntries namedTokens;
+    namedTokens.fill (true);
+    for (const auto& [token, role, written] : family)
+        namedTokens[static_cast<size_t> (paletteEntryOf (token))] = isNamed (role);
+    growUnnamedAccentFamily (palette, namedTokens);
+    // The library checks its marks on one more surface than the palette has (surface.lifted).
+    constexpr R surfaces[] = { R::surfaceBase, R::surfaceRaised, R::surfacePanel, R::surfaceOverlay, R::surfaceLifted };
+    for (const auto& [token, role, written] : family)
+        if (written && ! isNamed (role))
+        {
+            auto colour = palette[token];
+            if (role != R::accentSelection)
+                for (const auto surface : surfaces)
+                    colour = corvel::readableOn (colour, widgetTheme.colour (surface), 3.0);
+            widgetTheme.colours[role] = colour;
+        }
+    return widgetTheme;
 }
 
 void installWidgetTheme (corvel::Theme widgetTheme)

@@ -1,12 +1,16 @@
 // Importing theme documents through the editor: what each shape applies and stores, and that a
 // failed import tells the user why and changes nothing (palette, widget theme, settings file).
 
+#include "ui/Header.h"
+#include "ui/SettingsPanel.h"
 #include "ui/rig/EditorRig.h"
 #include "ui/theme/BuiltInThemes.h"
 #include "ui/theme/Oklab.h"
 #include "ui/theme/PaletteGenerator.h"
 #include "ui/theme/ThemeFiles.h"
+#include "widgets/harness/Render.h"
 
+#include "corvel/widgets/ScrubField.h"
 #include "corvel/widgets/Toast.h"
 
 #include <sys/stat.h>
@@ -79,7 +83,7 @@ TEST_F (ThemeImport, AFailedImportTellsWhyAndChangesNothing)
         { R"({"text":{"primary":"333333"}})", "text.primary on bg.ground contrast 1.19 below 4.5 (5 issues)" },
         { R"({"source":{"dcwA":"3FB8D9"}})", "source.lfo and source.dcwA perceptual distance 0.000 below 0.030 (1 issue)" },
         { R"({"semantic":{"error":"C8F500"}})", "semantic.error and accent.primary perceptual distance 0.000 below 0.050 (1 issue)" },
-        { R"({"schema":"corvel.theme.v3","colors":{"accent.primary":"#12"}})", "Invalid colour role: accent.primary" },
+        { R"({"schema":"corvel.theme.v3","colors":{"accent.primary":"#12"}})", "Theme colour accent.primary must be a #RRGGBB colour." },
     };
     for (const auto& row : rows)
     {
@@ -118,7 +122,7 @@ TEST_F (ThemeImport, ThemeFilesAreAppliedOnlyAsTheyRead)
         { R"({"accent":{"primary":"red"},"bg":{"ground":"#12345"}})", "Theme colours must be #RRGGBB: bg.ground, accent.primary" },
         { R"({"accent":{"primary":"#7FE0C4","live":""},"text":{"primary":7},"bg":{"ground":null},"source":{"lfo":"#1234567"}})",
           "Theme colours must be #RRGGBB: bg.ground, text.primary and 2 more" },
-        { R"({"bg":{"ground2":"#101418"}})", "Theme JSON must use Vantrel token sections or Corvel theme roles." },
+        { R"({"bg":{"ground2":"#101418"}})", "Section \"bg\" has no key \"ground2\": did you mean \"ground\"?" },
         { R"({"schema":"corvel.theme.v3","colors":{"surface.base":"#GGHHII"}})", "Theme colour surface.base must be a #RRGGBB colour." },
         { R"({"bgGround":"GGHHII","displayName":"Sunset"})", "Theme colour bgGround must be a #RRGGBB colour." },
         { blue + " and more", "Theme JSON could not be parsed." },
@@ -147,7 +151,7 @@ TEST_F (ThemeImport, ThemeFilesAreAppliedOnlyAsTheyRead)
     };
     const Applied applied[] = {
         { "Blue", blue, "Theme applied: Blue", blueAccent, 0xff67aeff },
-        { "Marked", "\xef\xbb\xbf" + blue + "\n", "Theme applied: Marked", blue + "\n", 0xff67aeff },
+        { "Marked", "\xef\xbb\xbf" + blue + "\n", "Theme applied: Blue", blue + "\n", 0xff67aeff },
         { "Deep", R"({"schema":"vantrel.customTheme.v1","accent":"#3A9AFF"})", "Theme applied: Deep, accent lightened to #67aeff",
           R"({"schema":"vantrel.customTheme.v1","accent":"#3A9AFF"})", 0xff67aeff },
         { "Black", R"({"schema":"vantrel.customTheme.v1","accent":"#000000"})", "Theme applied: Black, accent lightened to #aeaeae",
@@ -254,7 +258,7 @@ TEST_F (ThemeImport, EachShapeAppliesAndIsStored)
     auto editor = openEditor();
 
     editor->applyImportedThemeJson (blueAccent, "");
-    EXPECT_EQ (onlyToast (*editor, Toast::success), "Custom theme applied");
+    EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: Blue");
     EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (0x67, 0xae, 0xff));
     EXPECT_EQ (editor->getThemeName(), "custom");
     EXPECT_EQ (storedSetting ("themeName"), "custom");
@@ -265,13 +269,13 @@ TEST_F (ThemeImport, EachShapeAppliesAndIsStored)
     EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: Blue");
     EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (0x67, 0xae, 0xff));
 
-    // A token file under its own name; an eight-digit value carries its alpha first.
+    // A token file that names no theme, under its own name.
     const auto nightOwl = home.getChildFile ("Night Owl.json");
-    const juce::String tokenText = R"({"accent":{"primary":"#7FE0C4"},"indicator":{"modulation":"#80FF0000"}})";
+    const juce::String tokenText = R"({"accent":{"primary":"#7FE0C4"},"indicator":{"modulation":"#FF3030"}})";
     ASSERT_TRUE (nightOwl.replaceWithText (tokenText));
     editor->importThemeFile (nightOwl);
     EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: Night Owl");
-    EXPECT_EQ (ui::tokens().indicatorModulation, juce::Colour (0x80FF0000u));
+    EXPECT_EQ (ui::tokens().indicatorModulation, juce::Colour (0xFFFF3030u));
     EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (0xFF7FE0C4u));
     EXPECT_EQ (ui::tokens().bgGround, juce::Colour (0xFF22272Cu)); // the rest from the dark row
     EXPECT_EQ (corvel::Theme::current().colour (corvel::ColourRole::accentPrimary), juce::Colour (0xFF7FE0C4u));
@@ -282,6 +286,7 @@ TEST_F (ThemeImport, EachShapeAppliesAndIsStored)
     editor->applyImportedThemeJson (widgetText, "Night");
     EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: Night");
     EXPECT_EQ (corvel::Theme::current().id, "night");
+    EXPECT_EQ (editor->customAccentColour(), juce::Colour (58, 154, 255));
     EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (58, 154, 255));
     EXPECT_EQ (ui::tokens().controlText, ui::tokens().textPrimary);
     EXPECT_EQ (storedSetting ("themeJson"), widgetText);
@@ -365,5 +370,199 @@ TEST_F (ThemeImport, StoredThemeTextIsCheckedAtEveryOpen)
     EXPECT_EQ (editor->getThemeName(), "dark");
     EXPECT_EQ (storedSetting ("themeName"), "custom");
     EXPECT_TRUE (takeToasts (*editor).empty());
+}
+
+TEST_F (ThemeImport, ColoursAreReadOnlyInTheFormTheMessagesName)
+{
+    // Every shape takes #RRGGBB (the "#" and white space around it may be left out) and nothing
+    // else; eight digits, with alpha in front or behind, are refused with what to leave out.
+    auto editor = openEditor();
+    struct Row
+    {
+        const char* value;
+        juce::uint32 applied; // 0: refused
+        const char* message;
+    };
+    const Row rows[] = {
+        { "#67aeff", 0xff67aeff, nullptr },
+        { "67AEFF", 0xff67aeff, nullptr },
+        { " #67aeff ", 0xff67aeff, nullptr },
+        { "#ff67aeff", 0, "Theme colour accent.primary must be #RRGGBB without alpha, not \"#ff67aeff\"." },
+        { "#ff000080", 0, "Theme colour accent.primary must be #RRGGBB without alpha, not \"#ff000080\"." },
+        { "#67aef", 0, "Theme colour accent.primary must be a #RRGGBB colour." },
+        { "#f30", 0, "Theme colour accent.primary must be a #RRGGBB colour." },
+        { "#67aefg", 0, "Theme colour accent.primary must be a #RRGGBB colour." },
+        { "blue", 0, "Theme colour accent.primary must be a #RRGGBB colour." },
+    };
+    const char* const shapes[] = {
+        R"({"accent":{"primary":"%"}})",
+        R"({"schema":"corvel.theme.v3","colors":{"accent.primary":"%"}})",
+        R"({"accentPrimary":"%","bgGround":"#22272c"})",
+        R"({"schema":"vantrel.customTheme.v1","accent":"%"})",
+    };
+    for (const auto* shape : shapes)
+        for (const auto& row : rows)
+        {
+            const auto json = juce::String (shape).replace ("%", row.value);
+            SCOPED_TRACE (json);
+            selectBuiltInTheme ("dark", true);
+            editor->applyImportedThemeJson (json, "x");
+            if (row.applied != 0)
+            {
+                EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: x");
+                EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (row.applied));
+                continue;
+            }
+            auto message = juce::String (row.message);
+            if (juce::String (shape).contains ("accentPrimary"))
+                message = message.replace ("accent.primary", "accentPrimary");
+            if (juce::String (shape).contains ("customTheme"))
+                message = message.replace ("Theme colour accent.primary", "Custom theme accent");
+            EXPECT_EQ (onlyToast (*editor, Toast::warning), message);
+            EXPECT_EQ (ui::tokens().accentPrimary, juce::Colour (200, 245, 0));
+        }
+}
+
+TEST_F (ThemeImport, AFileCloseToAValidOneIsToldWhatToChange)
+{
+    auto editor = openEditor();
+    const auto settingsBefore = settingsFile().loadFileAsString();
+    const std::pair<const char*, const char*> rows[] = {
+        { R"({"accent":"#ff3030"})", R"("accent" is a section: write "accent":{"primary":"#ff3030"})" },
+        { R"({"name":"Mine","bg":"#101418"})", R"("bg" is a section: write "bg":{"ground":"#101418"})" },
+        { R"({"accent.primary":"#ff3030"})", R"(Write "accent.primary" in its section: "accent":{"primary":"#RRGGBB"})" },
+        { R"({"Accent":{"primary":"#67aeff"}})", R"(Theme JSON has no section "Accent": did you mean "accent"?)" },
+        { R"({"colours":{"accent.primary":"#67aeff"}})", R"(Theme JSON has no section "colours": did you mean "colors"?)" },
+        { R"({"accent":{"primery":"#67aeff"}})", R"(Section "accent" has no key "primery": did you mean "primary"?)" },
+        { R"({"accent":{"primary":"#67aeff"},"bg":{"grund":"#101418"}})", R"(Section "bg" has no key "grund": did you mean "ground"?)" },
+        { R"({"text":{"colour":"#e0e0e0"}})", R"(Section "text" has no key "colour"; its keys: primary, secondary, tertiary, ...)" },
+        { R"({"colors":{"accent":"#67aeff"}})", R"(Theme role "accent" is unknown: did you mean "accent.primary"?)" },
+        { R"({"colors":{"accent.primary":"#67aeff","glow":"#67aeff"}})", R"(Theme role "glow" is unknown: roles are named like "accent.primary".)" },
+        { R"({"schema":"vantrel.customTheme.v2","accent":"#67aeff"})", R"(Theme schema "vantrel.customTheme.v2" is unknown: write "vantrel.customTheme.v1".)" },
+    };
+    for (const auto& [json, message] : rows)
+    {
+        editor->applyImportedThemeJson (json, "x");
+        EXPECT_EQ (onlyToast (*editor, Toast::warning), message) << json;
+        EXPECT_EQ (settingsFile().loadFileAsString(), settingsBefore) << json;
+    }
+
+    // Written as told, each applies.
+    for (const auto* json : { R"({"accent":{"primary":"#ff3030"}})", R"({"colors":{"accent.primary":"#67aeff"}})" })
+    {
+        editor->applyImportedThemeJson (json, "x");
+        EXPECT_EQ (onlyToast (*editor, Toast::success), "Theme applied: x") << json;
+    }
+}
+
+TEST_F (ThemeImport, TheToastNamesTheThemeAsItsDocumentDoes)
+{
+    auto editor = openEditor();
+    const std::pair<juce::String, const char*> rows[] = {
+        { R"({"schema":"vantrel.customTheme.v1","name":"Deep Sea","accent":"#67aeff"})", "Theme applied: Deep Sea" },
+        { R"({"name":"  Deep\n\tSea \u0007","accent":{"primary":"#67aeff"}})", "Theme applied: Deep Sea" },
+        { R"({"schema":"corvel.theme.v3","displayName":"Night","colors":{"accent.primary":"#67aeff"}})", "Theme applied: Night" },
+        { R"({"name":"   ","accent":{"primary":"#67aeff"}})", "Theme applied: file name" }, // blank: the file's name
+        { R"({"name":7,"accent":{"primary":"#67aeff"}})", "Theme applied: file name" },
+        { R"({"name":"Custom","accent":{"primary":"#67aeff"}})", "Theme applied: file name" }, // as the template has it
+        { "{\"name\":\"" + juce::String::repeatedString ("long ", 20) + "\",\"accent\":{\"primary\":\"#67aeff\"}}",
+          "Theme applied: long long long long long long long long\xe2\x80\xa6" },
+    };
+    for (const auto& [json, message] : rows)
+    {
+        editor->applyImportedThemeJson (json, "file name");
+        EXPECT_EQ (onlyToast (*editor, Toast::success), juce::String::fromUTF8 (message)) << json;
+    }
+    editor->applyImportedThemeJson (R"({"accent":{"primary":"#67aeff"}})", "");
+    EXPECT_EQ (onlyToast (*editor, Toast::success), "Custom theme applied");
+}
+
+namespace
+{
+/** The OKLCH hue (degrees) of the most colourful pixel of an area, and the pixel: where an accent
+    is drawn, the accent. */
+std::pair<double, juce::Colour> mostColourfulPixel (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double most = -1.0;
+    juce::Colour found;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto pixel = image.getPixelAt (x, y); oklchFromColour (pixel).C > most)
+            {
+                most = oklchFromColour (pixel).C;
+                found = pixel;
+            }
+    return { oklchFromColour (found).h, found };
+}
+
+double hueDistance (double a, double b)
+{
+    const auto d = std::fmod (std::abs (a - b), 360.0);
+    return std::min (d, 360.0 - d);
+}
+
+/** The first vertical fader of the page (an envelope's stage). */
+corvel::widgets::ScrubField* firstVerticalFader (juce::Component& root)
+{
+    if (auto* field = dynamic_cast<corvel::widgets::ScrubField*> (&root);
+        field != nullptr && field->getKind() == corvel::widgets::ScrubField::verticalFader && field->isVisible())
+        return field;
+    for (auto* child : root.getChildren())
+        if (auto* found = firstVerticalFader (*child))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (ThemeImport, AnImportedAccentReachesTheLogoTheFadersAndTheSelectedButtons)
+{
+    // The editor is painted in the built-in theme first, then a blue accent is imported in each
+    // shape (a file that names only its accent, as the issue's did) and the editor painted again.
+    // Opened again over the stored theme, it paints the same.
+    const auto blue = juce::Colour (0xff67aeff);
+    const auto blueHue = oklchFromColour (blue).h;
+    const char* const files[] = {
+        R"({"schema":"vantrel.customTheme.v1","accent":"#67aeff"})",
+        R"({"accent":{"primary":"#67aeff"}})",
+        R"({"schema":"corvel.theme.v3","colors":{"accent.primary":"#67aeff"}})",
+        R"({"accentPrimary":"#67aeff","bgGround":"#22272c"})",
+    };
+    for (const auto* json : files)
+    {
+        SCOPED_TRACE (json);
+        for (const bool reopened : { false, true })
+        {
+            SCOPED_TRACE (reopened ? "reopened" : "imported");
+            if (! reopened)
+                writeSettings ({});
+            auto editor = openEditor();
+            editor->setOverlay (ui::OverlayKind::settings);
+            if (! reopened)
+            {
+                widgets_test::renderComponent (*editor);
+                editor->applyImportedThemeJson (json, "x");
+                ASSERT_EQ (onlyToast (*editor, Toast::success), "Theme applied: x");
+            }
+            const auto image = widgets_test::renderComponent (*editor);
+            const auto areaOf = [&editor] (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); };
+
+            auto& panel = editor->getSettingsPanel();
+            auto* fader = firstVerticalFader (editor->getWorkspace());
+            ASSERT_NE (fader, nullptr);
+            const std::pair<const char*, juce::Rectangle<int>> places[] = {
+                { "the logo", areaOf (editor->getHeader()).withWidth (216) },
+                { "an envelope fader", areaOf (*fader) },
+                { "the selected mode DARK", areaOf (panel.getModeTab (2)) },
+                { "the selected scale 100%", areaOf (panel.getScaleTab (1)) },
+                { "tooltips On", areaOf (panel.getTooltipsTab (true)) },
+            };
+            for (const auto& [place, area] : places)
+            {
+                const auto [hue, pixel] = mostColourfulPixel (image, area);
+                EXPECT_LT (hueDistance (hue, blueHue), 20.0) << place << " shows " << pixel.toDisplayString (false);
+            }
+        }
+    }
 }
 } // namespace vantrel::test
