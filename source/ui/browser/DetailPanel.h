@@ -55,10 +55,12 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseMove (const juce::MouseEvent& event) override;
 
-    static constexpr int headerHeight = 90, bottomBand = 56;
+    static constexpr int bottomBand = 56;
 
 private:
     int chipAt (juce::Point<int> p) const;
+    /** The header's height for the shown entry: its descriptor chips take as many rows as they need. */
+    int headerHeight() const;
     void paintHeader (juce::Graphics& g, juce::Rectangle<int> area);
     void paintPreviewStrip (juce::Graphics& g, juce::Rectangle<int> area);
 
