@@ -7,6 +7,7 @@
 
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Typography.h"
 
 namespace vantrel::ui::views
@@ -126,10 +127,20 @@ juce::TextLayout suggestionLayout (const juce::String& text, int width, juce::Co
     return typography::wrappedLayout (text, (float) juce::jmax (1, width), typography::font (TextRole::bodySmall), colour, 3.0f);
 }
 
-void fillBar (juce::Graphics& g, juce::Rectangle<float> track, float proportion, juce::Colour colour)
+/** A value bar: its track, and over it a fill for the proportion. The value is read from the fill
+    against the track: where a palette gives both dark tones, the fill moves the least step that
+    keeps it a visible mark, as the depth bars' fills do. */
+void drawBar (juce::Graphics& g, juce::Rectangle<float> track, float proportion, juce::Colour colour,
+              std::vector<DetailPanel::Bar>& drawn)
 {
+    const auto trackColour = tokens().borderHair;
+    g.setColour (trackColour);
+    g.fillRoundedRectangle (track, 3.0f);
+    drawn.push_back ({ track, proportion });
+    if (proportion <= 0.0f)
+        return;
     const auto length = juce::jlimit (juce::jmin (3.0f, track.getWidth()), track.getWidth(), track.getWidth() * proportion);
-    g.setColour (colour);
+    g.setColour (corvel::readableOn (colour, trackColour, 3.0));
     g.fillRoundedRectangle (track.withWidth (length), 3.0f);
 }
 } // namespace
@@ -251,6 +262,7 @@ void DetailPanel::resized()
 void DetailPanel::paint (juce::Graphics& g)
 {
     corvel::paint::drawSurface (g, getLocalBounds().toFloat(), corvel::SurfaceKind::surfaceCard);
+    bars.clear();
     if (entry == nullptr)
         return;
 
@@ -314,10 +326,7 @@ void DetailPanel::paint (juce::Graphics& g)
                                   row.withWidth (juce::jmax (0, row.getWidth() - 46)).toFloat(), palette.textPrimary, juce::Justification::centredLeft);
             const auto bw = juce::jmin (42, row.getWidth());
             const auto track = juce::Rectangle<float> ((float) (row.getX() + (row.getWidth() - bw) / 2 - bw / 2), (float) row.getCentreY() - 3.0f, (float) bw, 6.0f);
-            g.setColour (palette.borderHair);
-            g.fillRoundedRectangle (track, 3.0f);
-            if (route.depth != 0.0f)
-                fillBar (g, track, std::abs (route.depth), route.depth > 0.0f ? palette.accentPrimary : palette.accentModRing);
+            drawBar (g, track, std::abs (route.depth), route.depth > 0.0f ? palette.accentPrimary : palette.accentModRing, bars);
         }
     }
 
@@ -343,10 +352,7 @@ void DetailPanel::paint (juce::Graphics& g)
             // The track spans its own cell (under the name and the percentage): as wide as the grid
             // cell, the right column's would run past the panel's content edge.
             const auto track = juce::Rectangle<float> ((float) cell.getX(), (float) (line.getBottom() + 4), (float) cell.getWidth(), (float) trackHeight);
-            g.setColour (palette.borderHair);
-            g.fillRoundedRectangle (track, 3.0f);
-            if (macro.value > 0.0f)
-                fillBar (g, track, macro.value, macro.assigned ? palette.accentPrimary : palette.textDisabled.withAlpha (0.4f));
+            drawBar (g, track, macro.value, macro.assigned ? palette.accentPrimary : palette.textDisabled.withAlpha (0.4f), bars);
         }
     }
 

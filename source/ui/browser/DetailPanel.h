@@ -44,6 +44,13 @@ public:
         juce::String text;
     };
     const std::vector<Chip>& getDescriptorChips() const noexcept { return descriptorChips; }
+    /** The modulation and macro bars of the last paint: each track and the proportion filled. */
+    struct Bar
+    {
+        juce::Rectangle<float> track;
+        float proportion = 0.0f;
+    };
+    const std::vector<Bar>& getBars() const noexcept { return bars; }
 
     /** The preview strip's section, where the play button sits over its left end. */
     juce::Rectangle<int> previewSectionBounds() const;
@@ -75,6 +82,7 @@ private:
     PreviewPlayButton previewButton;
     corvel::widgets::EmptyState emptyState;
     std::vector<Chip> descriptorChips;
+    std::vector<Bar> bars;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetailPanel)
 };
