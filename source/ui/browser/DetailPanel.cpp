@@ -140,7 +140,7 @@ void drawBar (juce::Graphics& g, juce::Rectangle<float> track, float proportion,
     if (proportion <= 0.0f)
         return;
     const auto length = juce::jlimit (juce::jmin (3.0f, track.getWidth()), track.getWidth(), track.getWidth() * proportion);
-    g.setColour (corvel::readableOn (colour, trackColour, 3.0));
+    g.setColour (corvel::readableOn (trackColour.overlaidWith (colour), trackColour, 3.0));
     g.fillRoundedRectangle (track.withWidth (length), 3.0f);
 }
 } // namespace
