@@ -238,6 +238,14 @@ void drawShadow (juce::Graphics& g, juce::Rectangle<float> r, ShadowLevel level,
 
 namespace
 {
+/** The shadow of a floating surface: the shape's own, blurred over the level's radius, so it has no
+    edge of its own. */
+void drawBlurredShadow (juce::Graphics& g, const juce::Path& shape, ShadowLevel level)
+{
+    if (const auto spec = theme().shadow (level); level != ShadowLevel::none && spec.opacity > 0.0f && spec.radius > 0)
+        juce::DropShadow (spec.colour.withMultipliedAlpha (spec.opacity), spec.radius, spec.offset).drawForPath (g, shape);
+}
+
 void drawSurfaceOf (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind, float cornerRadius, float stroke,
                     bool blurredShadow)
 {
@@ -248,12 +256,11 @@ void drawSurfaceOf (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kin
     if (style.shadow != ShadowLevel::none && ! blurredShadow)
         drawShadow (g, r, style.shadow, radius);
 
-    if (const auto spec = theme().shadow (style.shadow);
-        style.shadow != ShadowLevel::none && blurredShadow && spec.opacity > 0.0f && spec.radius > 0)
+    if (blurredShadow)
     {
         juce::Path shape;
         shape.addRoundedRectangle (r, radius);
-        juce::DropShadow (spec.colour.withMultipliedAlpha (spec.opacity), spec.radius, spec.offset).drawForPath (g, shape);
+        drawBlurredShadow (g, shape, style.shadow);
     }
 
     if (style.recessed)
@@ -280,7 +287,16 @@ void drawSurface (juce::Graphics& g, juce::Rectangle<int> r, SurfaceKind kind, f
     drawSurface (g, r.toFloat(), kind, cornerRadius, stroke);
 }
 
-void drawSurface (juce::Graphics& g, const juce::Path& shape, SurfaceKind kind, float stroke)
+int floatingShadowReach (SurfaceKind kind)
+{
+    const auto style = theme().surface (kind);
+    const auto spec = theme().shadow (style.shadow);
+    if (style.shadow == ShadowLevel::none || spec.opacity <= 0.0f || spec.radius <= 0)
+        return 0;
+    return spec.radius + juce::jmax (std::abs (spec.offset.x), std::abs (spec.offset.y));
+}
+
+void drawFloatingSurface (juce::Graphics& g, const juce::Path& shape, SurfaceKind kind, float stroke)
 {
     const auto style = theme().surface (kind);
     const auto width = stroke >= 0.0f ? stroke : style.stroke;
@@ -288,20 +304,7 @@ void drawSurface (juce::Graphics& g, const juce::Path& shape, SurfaceKind kind, 
     if (bounds.isEmpty())
         return;
 
-    const auto spec = theme().shadow (style.shadow);
-    if (style.shadow != ShadowLevel::none && spec.opacity > 0.0f && spec.radius > 0)
-    {
-        // The shape moved by the offset and grown by the spread (its outline stroked twice as
-        // wide), in one layer so that where the two overlap is no darker.
-        const auto spread = static_cast<float> (spec.radius / 4);
-        const auto move = juce::AffineTransform::translation ((float) spec.offset.x, (float) spec.offset.y);
-        g.beginTransparencyLayer (spec.opacity * 0.45f);
-        g.setColour (spec.colour.withAlpha (1.0f));
-        g.fillPath (shape, move);
-        if (spread > 0.0f)
-            g.strokePath (shape, juce::PathStrokeType (2.0f * spread, juce::PathStrokeType::curved), move);
-        g.endTransparencyLayer();
-    }
+    drawBlurredShadow (g, shape, style.shadow);
 
     g.setGradientFill (raisedShading (bounds, style));
     g.fillPath (shape);

@@ -107,10 +107,14 @@ void drawSurface (juce::Graphics& g, juce::Rectangle<float> r, SurfaceKind kind,
 void drawSurface (juce::Graphics& g, juce::Rectangle<int> r, SurfaceKind kind, float cornerRadius = -1.0f,
                   float stroke = -1.0f);
 
-/** A raised surface of the kind in any shape (a bubble with an arrow, say): the shape's drop
-    shadow, its body shaded over the shape's height, the top highlight and the outline inside the
-    shape. A negative stroke takes the style's own. */
-void drawSurface (juce::Graphics& g, const juce::Path& shape, SurfaceKind kind, float stroke = -1.0f);
+/** A surface of the kind floating over the page in any shape (a bubble with an arrow, say): the
+    shape's drop shadow blurred over the shadow level's radius, its body shaded over the shape's
+    height, the top highlight and the outline inside the shape. A negative stroke takes the style's
+    own. */
+void drawFloatingSurface (juce::Graphics& g, const juce::Path& shape, SurfaceKind kind, float stroke = -1.0f);
+
+/** How far a floating surface's blurred shadow reaches past its shape on any side. */
+int floatingShadowReach (SurfaceKind kind);
 
 /** The drop shadow alone: one solid shape, not blurred. */
 void drawShadow (juce::Graphics& g, juce::Rectangle<float> r, ShadowLevel level, float cornerRadius);

@@ -26,6 +26,13 @@ void Toggle::attachToParameter (juce::AudioProcessorValueTreeState& state, const
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterId, *this);
 }
 
+void Toggle::setStateTexts (const juce::String& onText, const juce::String& offText)
+{
+    textWhileOn = onText;
+    textWhileOff = offText;
+    repaint();
+}
+
 void Toggle::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto& theme = Theme::current();
@@ -61,7 +68,8 @@ void Toggle::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.endTransparencyLayer();
 
     const auto inset = juce::jmin (b.getWidth(), 24.0f);
-    typography::drawText (g, TextStyle::button, getButtonText(),
+    const auto stateText = on ? textWhileOn : textWhileOff;
+    typography::drawText (g, TextStyle::button, stateText.isNotEmpty() ? stateText : getButtonText(),
                           { b.getX() + inset, b.getY(), b.getWidth() - inset, b.getHeight() },
                           theme.colour (enabled && (on || highlighted) ? ColourRole::textPrimary : ColourRole::textMuted),
                           juce::Justification::centredLeft);

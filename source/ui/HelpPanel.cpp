@@ -34,24 +34,12 @@ void gap (juce::Rectangle<int>& area, int n)
         area.removeFromTop (n);
 }
 
-juce::TextLayout wrappedLayout (const juce::String& text, int width, const juce::Font& font, juce::Colour colour)
-{
-    juce::AttributedString attributed (text);
-    attributed.setFont (font);
-    attributed.setColour (colour);
-    attributed.setJustification (juce::Justification::topLeft);
-    attributed.setWordWrap (juce::AttributedString::byWord);
-    juce::TextLayout layout;
-    layout.createLayout (attributed, (float) width);
-    return layout;
-}
-
 void drawWrapped (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, const juce::Font& font,
                   juce::Colour colour, int maxLines)
 {
     if (text.isEmpty() || area.getWidth() <= 0)
         return;
-    const auto layout = wrappedLayout (text, area.getWidth(), font, colour);
+    const auto layout = typography::wrappedLayout (text, (float) area.getWidth(), font, colour);
     const auto height = juce::jmin ((int) std::ceil (layout.getHeight()), juce::jmax (1, maxLines) * lineUnit);
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (area.withHeight (juce::jmin (height, area.getHeight())));
@@ -158,7 +146,7 @@ int HelpPanel::measureWrappedText (const juce::String& text, int width, const ju
 {
     if (text.isEmpty() || width <= 0)
         return 0;
-    const auto height = (int) std::ceil (wrappedLayout (text, width, font, {}).getHeight());
+    const auto height = (int) std::ceil (typography::wrappedLayout (text, (float) width, font, {}).getHeight());
     return juce::jmin (height, juce::jmax (1, maxLines) * lineUnit);
 }
 

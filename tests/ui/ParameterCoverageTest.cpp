@@ -388,17 +388,6 @@ TEST_F (ParameterCoverage, EveryParameterHasAControlExceptTheHostOnlyOnes)
         ADD_FAILURE() << id << ": " << what;
 }
 
-/** The characters of glyphs drawn with the embedded faces (which number their glyphs by
-    character); other glyphs read as a replacement mark. */
-juce::String charactersOf (const std::vector<widgets_test::PaintedGlyph>& glyphs)
-{
-    juce::String text;
-    for (const auto& painted : glyphs)
-        text << juce::String::charToString (painted.glyph > 0 && painted.glyph < 0x110000 ? (juce::juce_wchar) painted.glyph
-                                                                                           : (juce::juce_wchar) 0xfffd);
-    return text;
-}
-
 /** Notes every component showing under the root whose own text is cut at the scale: shortened
     with an ellipsis, or with a glyph reaching past the part of the component that shows (its
     bounds within its parents', and any clip it paints under). */
@@ -411,7 +400,7 @@ void findCutTexts (juce::Component& root, float scale, const juce::String& where
             return;
         const auto shown = c.getLocalArea (&root, shownInRoot);
         const auto glyphs = widgets_test::glyphsPaintedBy (c, scale);
-        const auto text = charactersOf (glyphs);
+        const auto text = widgets_test::charactersOf (glyphs);
         juce::StringArray faults;
         if (text.contains ("...") || text.contains (ellipsis))
             faults.add ("shortened");

@@ -87,30 +87,36 @@ TEST_F (SurfacePainter, ShadowsAreSolidGrownAndDisplacedShapes)
     }
 }
 
-TEST_F (SurfacePainter, ShapedSurfacesFillOutlineAndShadowTheirShape)
+TEST_F (SurfacePainter, ShapedFloatingSurfacesFillOutlineAndBlurTheirShadow)
 {
     // A box with an arrow on top, as a call-out's bubble.
     juce::Path bubble;
-    bubble.addRectangle (20, 20, 40, 20);
-    bubble.addTriangle (30, 20, 40, 8, 50, 20);
-    const auto img = renderPainting (100, 80, [&] (juce::Graphics& g) { corvel::paint::drawSurface (g, bubble, SurfaceKind::surfacePopup); });
+    bubble.addRectangle (40, 40, 40, 20);
+    bubble.addTriangle (50, 40, 60, 28, 70, 40);
+    const auto img = renderPainting (120, 120, [&] (juce::Graphics& g) { corvel::paint::drawFloatingSurface (g, bubble, SurfaceKind::surfacePopup); });
 
-    EXPECT_PIXEL (img, 40, 30, P (ColourRole::surfaceRaised), 1);
-    EXPECT_PIXEL (img, 40, 16, P (ColourRole::surfaceRaised), 1); // the arrow is body too
-    EXPECT_PIXEL (img, 59, 30, P (ColourRole::borderSubtle), 1);  // the style's outline, inside the shape
-    EXPECT_PIXEL (img, 40, 39, P (ColourRole::borderSubtle), 1);
-    EXPECT_PIXEL (img, 57, 30, P (ColourRole::surfaceRaised), 1);
+    EXPECT_PIXEL (img, 60, 50, P (ColourRole::surfaceRaised), 1);
+    EXPECT_PIXEL (img, 60, 36, P (ColourRole::surfaceRaised), 1); // the arrow is body too
+    EXPECT_PIXEL (img, 79, 50, P (ColourRole::borderSubtle), 1);  // the style's outline, inside the shape
+    EXPECT_PIXEL (img, 60, 59, P (ColourRole::borderSubtle), 1);
+    EXPECT_PIXEL (img, 77, 50, P (ColourRole::surfaceRaised), 1);
 
-    // The popup's shadow: the shape 12 lower and grown by 7, one solid shade where its fill and its
-    // growth overlap.
-    const auto shade = blend (renderBackground, juce::Colours::black, 0.126f);
-    EXPECT_PIXEL (img, 40, 50, shade, 2);
-    EXPECT_PIXEL (img, 40, 58, shade, 2);
-    EXPECT_PIXEL (img, 60, 30, shade, 2); // the outline stays inside
-    EXPECT_PIXEL (img, 40, 60, renderBackground, 1);
-    EXPECT_PIXEL (img, 14, 45, shade, 2);
-    EXPECT_PIXEL (img, 11, 45, renderBackground, 1);
-    EXPECT_PIXEL (img, 40, 6, renderBackground, 1);
+    // The shadow fades out below and beside the shape with no edge of its own: no step between
+    // neighbouring pixels is more than a few levels, and it has faded out where its reach ends.
+    const auto reach = corvel::paint::floatingShadowReach (SurfaceKind::surfacePopup);
+    ASSERT_GT (reach, 0);
+    const auto level = [&] (int x, int y) { return (int) img.getPixelAt (x, y).getRed(); };
+    int darkest = 255, steepest = 0;
+    for (int y = 61; y < juce::jmin (119, 60 + reach); ++y)
+    {
+        darkest = juce::jmin (darkest, level (60, y));
+        steepest = juce::jmax (steepest, std::abs (level (60, y + 1) - level (60, y)));
+    }
+    for (int x = 81; x < juce::jmin (119, 80 + reach); ++x)
+        steepest = juce::jmax (steepest, std::abs (level (x + 1, 55) - level (x, 55)));
+    EXPECT_LT (darkest, (int) renderBackground.getRed() - 8) << "a shadow below the shape";
+    EXPECT_LE (steepest, 4) << "the shadow ends in an edge";
+    EXPECT_PIXEL (img, 60, juce::jmin (119, 60 + reach + 1), renderBackground, 1);
 }
 
 TEST_F (SurfacePainter, RaisedBodyIsAVerticalGradientWithATopHighlight)

@@ -7,6 +7,7 @@
 
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Typography.h"
 
 namespace vantrel::ui::views
@@ -14,7 +15,7 @@ namespace vantrel::ui::views
 namespace
 {
 using typography::TextRole;
-constexpr int inset = 24, chipHeight = 24, chipPitch = 28;
+constexpr int inset = 24, chipHeight = 24, chipPitch = 28, sectionGap = 16, suggestionGap = 6, numberWidth = 24;
 
 /** Cuts sections off the top of an area: a section of height h, then a gap when room is left. */
 struct Sections
@@ -40,25 +41,65 @@ juce::Rectangle<int> sectionTitle (juce::Graphics& g, juce::Rectangle<int> secti
     return section;
 }
 
-/** Chips flowing left to right in rows 28 apart; stops at the first chip below the area. With
-    arrows, a chip followed by another keeps 8 units free for an arrow to it. */
-void flowChips (juce::Graphics& g, juce::Rectangle<int> area, const std::vector<juce::String>& texts, juce::Colour colour,
-                bool arrows, std::vector<DetailPanel::Chip>* drawn)
+/** A chip as wide as its text in the font it is drawn in, with 8 units either side, on the widget
+    library's chip widths; never wider than the area. */
+int chipWidth (const juce::String& text, int areaWidth)
 {
+    const auto wanted = corvel::widgets::chipWidthForText (typography::font (TextRole::bodySmall), text, false);
+    return juce::jlimit (juce::jmin (48, areaWidth), juce::jmax (0, areaWidth), wanted);
+}
+
+struct PlacedChip
+{
+    juce::Rectangle<int> area;
+    bool arrowAfter = false;
+};
+
+/** Chips flowing left to right from the area's top, in as many rows 28 apart as they need. With
+    arrows, a chip followed by another keeps 8 units free for an arrow to it, drawn when the next
+    chip follows on the same row. */
+std::vector<PlacedChip> placeChips (juce::Rectangle<int> area, const std::vector<juce::String>& texts, bool arrows)
+{
+    std::vector<PlacedChip> placed;
     int x = area.getX(), y = area.getY();
     for (size_t i = 0; i < texts.size(); ++i)
     {
-        const auto width = juce::jlimit (juce::jmin (48, area.getWidth()), area.getWidth(), corvel::widgets::chipWidthForLabel (texts[i], false));
+        const auto width = chipWidth (texts[i], area.getWidth());
         const auto reserve = arrows && i + 1 < texts.size() ? 8 : 0;
         if (x > area.getX() && x + width + reserve > area.getRight())
         {
             x = area.getX();
             y += chipPitch;
         }
-        if (y + chipHeight > area.getBottom())
-            return;
+        PlacedChip chip { { x, y, width, chipHeight } };
+        x = chip.area.getRight() + 4;
+        if (arrows && i + 1 < texts.size() && chip.area.getRight() + 8 + chipWidth (texts[i + 1], area.getWidth()) <= area.getRight())
+        {
+            chip.arrowAfter = true;
+            x = chip.area.getRight() + 8;
+        }
+        placed.push_back (chip);
+    }
+    return placed;
+}
 
-        const juce::Rectangle<int> chip (x, y, width, chipHeight);
+/** The height the chips' rows take (one row when there are none). */
+int chipRowsHeight (int width, const std::vector<juce::String>& texts, bool arrows)
+{
+    const auto placed = placeChips ({ 0, 0, width, 0 }, texts, arrows);
+    return placed.empty() ? chipHeight : placed.back().area.getBottom();
+}
+
+/** Draws the chips placed in the area; stops at the first chip below it. */
+void flowChips (juce::Graphics& g, juce::Rectangle<int> area, const std::vector<juce::String>& texts, juce::Colour colour,
+                bool arrows, std::vector<DetailPanel::Chip>* drawn)
+{
+    const auto placed = placeChips (area, texts, arrows);
+    for (size_t i = 0; i < placed.size(); ++i)
+    {
+        const auto chip = placed[i].area;
+        if (chip.getBottom() > area.getBottom())
+            return;
         corvel::paint::ControlSurfaceState surface;
         surface.variant = static_cast<int> (corvel::paint::SurfaceVariant::statusChip);
         corvel::paint::drawControlSurface (g, chip.toFloat(), surface);
@@ -66,30 +107,40 @@ void flowChips (juce::Graphics& g, juce::Rectangle<int> area, const std::vector<
         if (drawn != nullptr)
             drawn->push_back ({ chip, texts[i] });
 
-        x = chip.getRight() + 4;
-        if (arrows && i + 1 < texts.size())
+        if (placed[i].arrowAfter)
         {
-            const auto next = juce::jlimit (juce::jmin (48, area.getWidth()), area.getWidth(), corvel::widgets::chipWidthForLabel (texts[i + 1], false));
-            if (chip.getRight() + 8 + next <= area.getRight())
-            {
-                const auto mid = (float) chip.getCentreY(), left = (float) chip.getRight(), tip = left + 4.0f;
-                g.setColour (tokens().borderHair.withAlpha (0.62f));
-                g.drawLine (left, mid, tip, mid, 1.0f);
-                juce::Path chevron;
-                chevron.startNewSubPath (left, mid - 3.0f);
-                chevron.lineTo (tip, mid);
-                chevron.lineTo (left, mid + 3.0f);
-                g.strokePath (chevron, juce::PathStrokeType (1.0f));
-                x = chip.getRight() + 8;
-            }
+            const auto mid = (float) chip.getCentreY(), left = (float) chip.getRight(), tip = left + 4.0f;
+            g.setColour (tokens().borderHair.withAlpha (0.62f));
+            g.drawLine (left, mid, tip, mid, 1.0f);
+            juce::Path chevron;
+            chevron.startNewSubPath (left, mid - 3.0f);
+            chevron.lineTo (tip, mid);
+            chevron.lineTo (left, mid + 3.0f);
+            g.strokePath (chevron, juce::PathStrokeType (1.0f));
         }
     }
 }
 
-void fillBar (juce::Graphics& g, juce::Rectangle<float> track, float proportion, juce::Colour colour)
+/** A suggestion wrapped to the width of its line, in the suggestions' font with room between lines. */
+juce::TextLayout suggestionLayout (const juce::String& text, int width, juce::Colour colour)
 {
+    return typography::wrappedLayout (text, (float) juce::jmax (1, width), typography::font (TextRole::bodySmall), colour, 3.0f);
+}
+
+/** A value bar: its track, and over it a fill for the proportion. The value is read from the fill
+    against the track: where a palette gives both dark tones, the fill moves the least step that
+    keeps it a visible mark, as the depth bars' fills do. */
+void drawBar (juce::Graphics& g, juce::Rectangle<float> track, float proportion, juce::Colour colour,
+              std::vector<DetailPanel::Bar>& drawn)
+{
+    const auto trackColour = tokens().borderHair;
+    g.setColour (trackColour);
+    g.fillRoundedRectangle (track, 3.0f);
+    drawn.push_back ({ track, proportion });
+    if (proportion <= 0.0f)
+        return;
     const auto length = juce::jlimit (juce::jmin (3.0f, track.getWidth()), track.getWidth(), track.getWidth() * proportion);
-    g.setColour (colour);
+    g.setColour (corvel::readableOn (trackColour.overlaidWith (colour), trackColour, 3.0));
     g.fillRoundedRectangle (track.withWidth (length), 3.0f);
 }
 } // namespace
@@ -161,6 +212,7 @@ void DetailPanel::setEntry (const PresetEntry* newEntry, const juce::String& lab
     emptyState.setVisible (entry == nullptr);
     if (entry == nullptr)
         descriptorChips.clear();
+    resized(); // the preview strip sits below the header, which follows the entry's descriptors
     repaint();
 }
 
@@ -170,8 +222,15 @@ juce::Rectangle<int> DetailPanel::previewSectionBounds() const
     auto content = getLocalBounds().reduced (inset);
     content.removeFromBottom (juce::jmin (bottomBand, content.getHeight()));
     Sections sections { content };
-    sections.take (headerHeight, 16);
-    return sections.take (48, 24);
+    sections.take (headerHeight(), 16);
+    return sections.take (48, sectionGap);
+}
+
+int DetailPanel::headerHeight() const
+{
+    // The title row (48), the status row (16) right below it, a gap of 2 and the descriptor chips in
+    // as many rows as they need, so every descriptor can be read and reached.
+    return 66 + chipRowsHeight (juce::jmax (0, getWidth() - 2 * inset), summary.terms, false);
 }
 
 void DetailPanel::resized()
@@ -203,6 +262,7 @@ void DetailPanel::resized()
 void DetailPanel::paint (juce::Graphics& g)
 {
     corvel::paint::drawSurface (g, getLocalBounds().toFloat(), corvel::SurfaceKind::surfaceCard);
+    bars.clear();
     if (entry == nullptr)
         return;
 
@@ -212,36 +272,50 @@ void DetailPanel::paint (juce::Graphics& g)
     content.removeFromBottom (juce::jmin (bottomBand, content.getHeight()));
     Sections sections { content };
 
-    paintHeader (g, sections.take (headerHeight, 16));
-    paintPreviewStrip (g, sections.take (48, 24));
+    paintHeader (g, sections.take (headerHeight(), 16));
+    paintPreviewStrip (g, sections.take (48, sectionGap));
 
     {
-        const auto body = sectionTitle (g, sections.take (64, 24), "DESCRIPTION");
+        const auto body = sectionTitle (g, sections.take (64, sectionGap), "DESCRIPTION");
         g.setColour (palette.textSecondary);
         g.setFont (typography::font (TextRole::body));
         g.drawFittedText (presenters::shownPresetDescription (*entry, userEntry), body, juce::Justification::topLeft, 3);
     }
 
-    if (! entry->tryThis.empty() && sections.rest.getHeight() > 75)
+    if (! entry->tryThis.empty())
     {
-        auto body = sectionTitle (g, sections.take (76, 24), "TRY THIS");
+        // Each suggestion whole, wrapped over as many lines as it needs after its number.
+        const auto textWidth = content.getWidth() - numberWidth;
+        std::vector<juce::TextLayout> suggestions;
+        int height = 28;
         for (size_t i = 0; i < juce::jmin<size_t> (3, entry->tryThis.size()); ++i)
         {
-            auto row = body.removeFromTop (juce::jmin (28, body.getHeight()));
-            const auto number = row.removeFromLeft (juce::jmin (24, row.getWidth()));
-            typography::drawText (g, TextRole::bodySmall, juce::String ((int) i + 1) + ".", number.toFloat(), palette.accentPrimaryText, juce::Justification::centredLeft);
-            typography::drawText (g, TextRole::bodySmall, entry->tryThis[i], row.toFloat(), palette.textSecondary, juce::Justification::centredLeft);
+            suggestions.push_back (suggestionLayout (entry->tryThis[i], textWidth, palette.textSecondary));
+            height += (i > 0 ? suggestionGap : 0) + (int) std::ceil (suggestions.back().getHeight());
+        }
+        if (sections.rest.getHeight() >= height)
+        {
+            auto body = sectionTitle (g, sections.take (height, sectionGap), "TRY THIS");
+            for (size_t i = 0; i < suggestions.size(); ++i)
+            {
+                if (i > 0)
+                    body.removeFromTop (suggestionGap);
+                auto row = body.removeFromTop ((int) std::ceil (suggestions[i].getHeight()));
+                const auto number = row.removeFromLeft (numberWidth);
+                typography::drawText (g, TextRole::bodySmall, juce::String ((int) i + 1) + ".", number.toFloat(), palette.accentPrimaryText, juce::Justification::topLeft);
+                suggestions[i].draw (g, row.toFloat());
+            }
         }
     }
 
     {
-        const auto body = sectionTitle (g, sections.take (58, 24), "SIGNAL FLOW");
+        const auto body = sectionTitle (g, sections.take (58, sectionGap), "SIGNAL FLOW");
         const auto blocks = summary.blocks.empty() ? std::vector<juce::String> { "OSC 1", "AMP" } : summary.blocks;
         flowChips (g, body, blocks, palette.textSecondary, true, nullptr);
     }
 
     {
-        auto body = sectionTitle (g, sections.take (summary.routes.empty() ? 58 : 124, 24), "MODULATION");
+        auto body = sectionTitle (g, sections.take (summary.routes.empty() ? 58 : 124, sectionGap), "MODULATION");
         if (summary.routes.empty())
             typography::drawText (g, TextRole::bodySmall, "NO ACTIVE MATRIX ROUTES", body.toFloat(), palette.textDisabled, juce::Justification::centredLeft);
         for (size_t i = 0; i < juce::jmin<size_t> (4, summary.routes.size()) && ! body.isEmpty(); ++i)
@@ -252,16 +326,13 @@ void DetailPanel::paint (juce::Graphics& g)
                                   row.withWidth (juce::jmax (0, row.getWidth() - 46)).toFloat(), palette.textPrimary, juce::Justification::centredLeft);
             const auto bw = juce::jmin (42, row.getWidth());
             const auto track = juce::Rectangle<float> ((float) (row.getX() + (row.getWidth() - bw) / 2 - bw / 2), (float) row.getCentreY() - 3.0f, (float) bw, 6.0f);
-            g.setColour (palette.borderHair);
-            g.fillRoundedRectangle (track, 3.0f);
-            if (route.depth != 0.0f)
-                fillBar (g, track, std::abs (route.depth), route.depth > 0.0f ? palette.accentPrimary : palette.accentModRing);
+            drawBar (g, track, std::abs (route.depth), route.depth > 0.0f ? palette.accentPrimary : palette.accentModRing, bars);
         }
     }
 
     if (sections.rest.getHeight() > 75)
     {
-        const auto body = sectionTitle (g, sections.take (76, 16), "MACRO SNAPSHOT");
+        const auto body = sectionTitle (g, sections.take (76, sectionGap), "MACRO SNAPSHOT");
         const auto cellWidth = body.getWidth() / 2, cellHeight = body.getHeight() / 2;
         for (int k = 0; k < 4; ++k)
         {
@@ -281,10 +352,7 @@ void DetailPanel::paint (juce::Graphics& g)
             // The track spans its own cell (under the name and the percentage): as wide as the grid
             // cell, the right column's would run past the panel's content edge.
             const auto track = juce::Rectangle<float> ((float) cell.getX(), (float) (line.getBottom() + 4), (float) cell.getWidth(), (float) trackHeight);
-            g.setColour (palette.borderHair);
-            g.fillRoundedRectangle (track, 3.0f);
-            if (macro.value > 0.0f)
-                fillBar (g, track, macro.value, macro.assigned ? palette.accentPrimary : palette.textDisabled.withAlpha (0.4f));
+            drawBar (g, track, macro.value, macro.assigned ? palette.accentPrimary : palette.textDisabled.withAlpha (0.4f), bars);
         }
     }
 
@@ -301,8 +369,6 @@ void DetailPanel::paint (juce::Graphics& g)
 
 void DetailPanel::paintHeader (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    // 90 units hold the title row (48), the status row (16) right below it, a gap of 2 and one row
-    // of descriptor chips, so the descriptor filter can always be reached.
     const auto& palette = tokens();
     auto title = area.removeFromTop (juce::jmin (48, area.getHeight()));
     // The badge ends 8 units left of the close button above it.
@@ -310,7 +376,14 @@ void DetailPanel::paintHeader (juce::Graphics& g, juce::Rectangle<int> area)
     const auto badge = title.removeFromRight (juce::jmin (96, title.getWidth()));
     typography::drawText (g, TextRole::bodySmall, current ? "CURRENT" : "CANDIDATE", badge.toFloat(),
                           current ? palette.accentPrimaryText : palette.textTertiary, juce::Justification::centredRight);
-    typography::drawText (g, TextRole::display, entry->displayName, title.toFloat(), palette.textPrimary, juce::Justification::centredLeft);
+    // A long name steps its font down (no smaller than a title's) rather than losing its end.
+    auto titleFont = typography::font (TextRole::display);
+    if (const auto width = corvel::widgets::measureTextWidth (titleFont, entry->displayName); width > (float) title.getWidth())
+        titleFont = titleFont.withHeight (juce::jmax (typography::spec (TextRole::title).height,
+                                                      std::floor (titleFont.getHeight() * (float) title.getWidth() / width)));
+    g.setFont (titleFont);
+    g.setColour (palette.textPrimary);
+    g.drawText (entry->displayName, title.toFloat(), juce::Justification::centredLeft, true);
 
     const auto status = area.removeFromTop (juce::jmin (16, area.getHeight()));
     typography::drawText (g, TextRole::bodySmall, current ? "LOADED IN THE SYNTH" : "PREVIEWING ONLY - USE LOAD CANDIDATE TO COMMIT",

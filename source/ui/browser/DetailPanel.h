@@ -44,6 +44,13 @@ public:
         juce::String text;
     };
     const std::vector<Chip>& getDescriptorChips() const noexcept { return descriptorChips; }
+    /** The modulation and macro bars of the last paint: each track and the proportion filled. */
+    struct Bar
+    {
+        juce::Rectangle<float> track;
+        float proportion = 0.0f;
+    };
+    const std::vector<Bar>& getBars() const noexcept { return bars; }
 
     /** The preview strip's section, where the play button sits over its left end. */
     juce::Rectangle<int> previewSectionBounds() const;
@@ -55,10 +62,12 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseMove (const juce::MouseEvent& event) override;
 
-    static constexpr int headerHeight = 90, bottomBand = 56;
+    static constexpr int bottomBand = 56;
 
 private:
     int chipAt (juce::Point<int> p) const;
+    /** The header's height for the shown entry: its descriptor chips take as many rows as they need. */
+    int headerHeight() const;
     void paintHeader (juce::Graphics& g, juce::Rectangle<int> area);
     void paintPreviewStrip (juce::Graphics& g, juce::Rectangle<int> area);
 
@@ -73,6 +82,7 @@ private:
     PreviewPlayButton previewButton;
     corvel::widgets::EmptyState emptyState;
     std::vector<Chip> descriptorChips;
+    std::vector<Bar> bars;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetailPanel)
 };

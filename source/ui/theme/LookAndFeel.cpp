@@ -196,6 +196,23 @@ juce::Font LookAndFeel::getAlertWindowMessageFont() { return roleFont (typograph
 juce::Font LookAndFeel::getAlertWindowFont() { return roleFont (typography::TextRole::body); }
 juce::Font LookAndFeel::getPopupMenuFont() { return roleFont (typography::TextRole::body); }
 
+void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                             int& idealWidth, int& idealHeight)
+{
+    LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+    if (isSeparator)
+        return;
+    // An item draws its text within a unit of its edges and shrinks the font to 1/1.3 of what is
+    // left: this tall, it keeps the menu's font whole, as large as the page's body text (the menu
+    // takes the editor's scale as a whole).
+    const auto whole = (int) std::ceil (getPopupMenuFont().getHeight() * 1.3f) + 2;
+    if (idealHeight < whole)
+    {
+        idealWidth += 2 * (whole - idealHeight); // the room either side of the text grows with the height
+        idealHeight = whole;
+    }
+}
+
 void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                                      bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                                      const juce::String& shortcutKeyText, const juce::Drawable* icon,
@@ -294,7 +311,13 @@ void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 void LookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& path, juce::Image&)
 {
     // Drawn as paths every time: a remembered image would blur when the editor is scaled.
-    corvel::paint::drawSurface (g, path, corvel::SurfaceKind::surfacePopup, 1.0f);
+    corvel::paint::drawFloatingSurface (g, path, corvel::SurfaceKind::surfacePopup, 1.0f);
+}
+
+int LookAndFeel::getCallOutBoxBorderSize (const juce::CallOutBox& box)
+{
+    // Room for the whole blurred shadow: cut at the box's edge, it would end in an edge of its own.
+    return juce::jmax (LookAndFeel_V4::getCallOutBoxBorderSize (box), corvel::paint::floatingShadowReach (corvel::SurfaceKind::surfacePopup));
 }
 
 float LookAndFeel::getCallOutBoxCornerSize (const juce::CallOutBox&)

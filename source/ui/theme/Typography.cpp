@@ -132,4 +132,18 @@ void drawText (juce::Graphics& g, TextRole role, const juce::String& text, juce:
     g.setColour (colour);
     g.drawText (spec (role).upperCase ? text.toUpperCase() : text, area, justification, true);
 }
+
+juce::TextLayout wrappedLayout (const juce::String& text, float width, const juce::Font& font, juce::Colour colour,
+                                float lineSpacing)
+{
+    juce::AttributedString attributed (text);
+    attributed.setFont (font);
+    attributed.setColour (colour);
+    attributed.setJustification (juce::Justification::topLeft);
+    attributed.setWordWrap (juce::AttributedString::byWord);
+    attributed.setLineSpacing (lineSpacing);
+    juce::TextLayout layout;
+    layout.createLayout (attributed, width);
+    return layout;
+}
 } // namespace vantrel::ui::typography

@@ -78,4 +78,8 @@ juce::Font labelFont();
     text that does not fit ends in an ellipsis. */
 void drawText (juce::Graphics& g, TextRole role, const juce::String& text, juce::Rectangle<float> area,
                juce::Colour colour, juce::Justification justification);
+/** The text wrapped at word breaks to the width, in the font and colour, from the top left, with
+    the extra spacing between lines; its height is that of all its lines. */
+juce::TextLayout wrappedLayout (const juce::String& text, float width, const juce::Font& font, juce::Colour colour,
+                                float lineSpacing = 0.0f);
 } // namespace vantrel::ui::typography

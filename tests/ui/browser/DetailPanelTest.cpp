@@ -2,7 +2,9 @@
 // that follow the shown entry.
 
 #include "processor/ModulationTables.h"
+#include "processor/PresetManifest.h"
 #include "ui/TokenPalette.h"
+#include "ui/browser/BrowseView.h"
 #include "ui/browser/DetailPanel.h"
 #include "widgets/harness/Render.h"
 
@@ -140,6 +142,44 @@ TEST (DetailPanel, FullMacroBarsEndInsideTheContentEdge)
                 ++(x < contentRight ? inLastUnits : pastEdge);
     EXPECT_GT (inLastUnits, 0) << "the right column's full bars reach the content edge";
     EXPECT_EQ (pastEdge, 0);
+}
+TEST (DetailPanel, EveryFactoryPresetShowsItsTagsAndSuggestionsWholeAtEveryScale)
+{
+    VantrelAudioProcessor processor;
+    ui::views::DetailPanel panel (processor);
+    panel.setBounds (0, 0, ui::views::BrowseView::detailWidth, 776); // the browser's column in the editor
+    const auto manifest = loadPresetManifest();
+    const auto entries = flattenPresetManifest (manifest);
+    ASSERT_GE (entries.size(), 100u);
+    const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+    const auto withoutSpaces = [] (const juce::String& s) { return s.removeCharacters (" "); };
+    for (const auto* entry : entries)
+    {
+        panel.setEntry (entry, "BASS", false, false);
+        for (const float scale : { 0.75f, 1.0f, 1.5f })
+        {
+            SCOPED_TRACE (entry->displayName + " at " + juce::String (scale));
+            const auto glyphs = widgets_test::glyphsPaintedBy (panel, scale);
+            const auto text = widgets_test::charactersOf (glyphs);
+            EXPECT_FALSE (text.contains (ellipsis) || text.contains ("...")) << text;
+            for (const auto& painted : glyphs)
+                // A pixel's slack at the edges: outlines reach a little past the line they sit on.
+                if (! painted.area.isEmpty() && ! panel.getLocalBounds().getIntersection (painted.clip).toFloat().expanded (1.0f).contains (painted.area))
+                {
+                    ADD_FAILURE() << "glyph " << juce::String::charToString ((juce::juce_wchar) painted.glyph) << " at "
+                                  << painted.area.toString() << " cut by " << painted.clip.toString();
+                    break;
+                }
+
+            // Every tag is a chip of its own, and every suggestion is painted in full.
+            std::vector<juce::String> chips;
+            for (const auto& chip : panel.getDescriptorChips())
+                chips.push_back (chip.text);
+            EXPECT_EQ (chips, panel.getSummary().terms);
+            for (const auto& line : entry->tryThis)
+                EXPECT_TRUE (text.contains (withoutSpaces (line))) << line;
+        }
+    }
 }
 } // namespace
 } // namespace vantrel::test

@@ -26,6 +26,7 @@
 #include "ui/pages/sound/SubCard.h"
 #include "widgets/harness/GestureRecorder.h"
 #include "widgets/harness/Input.h"
+#include "widgets/harness/Render.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,19 @@ TEST_F (VoiceCards, TextsAndParses)
     {
         thumbnail.commitInlineEdit (typed);
         EXPECT_NEAR (plain (processor, "drive"), expected, 1.0e-4f) << typed;
+    }
+}
+
+TEST_F (VoiceCards, ASettingsSwitchSaysWhetherItIsOn)
+{
+    // The drive's AUTO MAKEUP row: the caption names the switch, the switch shows its state.
+    CardSettingsPanel panel (processor, "DRIVE", { { "driveAutoMakeup", "AUTO MAKEUP" } });
+    for (const bool on : { false, true, false })
+    {
+        hostWrite (processor, "driveAutoMakeup", on ? 1.0f : 0.0f);
+        pump();
+        const auto text = widgets_test::paintedText (panel);
+        EXPECT_TRUE (text.endsWith (on ? "AUTOMAKEUPON" : "AUTOMAKEUPOFF")) << text;
     }
 }
 

@@ -192,7 +192,7 @@ TEST (FilterResponse, EnvelopeCurveReachesTheEndsOfTheCutoffRange)
     EXPECT_FLOAT_EQ (bounds.getRight(), 136.0f);
     EXPECT_FLOAT_EQ (bounds.getBottom(), 96.0f); // far above the cutoff: below -36 dB
     strip.setBounds (0, 0, 168, 64);
-    EXPECT_EQ (strip.getPlot(), R (8, 8, 128, 48));
+    EXPECT_EQ (strip.getPlot(), R (8, 16, 128, 40));
     EXPECT_TRUE (strip.getResponsePath().isEmpty()); // a resize rebuilds at the next refresh
     strip.refreshResponse();
     EXPECT_FALSE (strip.getResponsePath().isEmpty());
@@ -230,5 +230,46 @@ TEST (FilterResponse, LevelLabelsStandClearOfTheCurveAndInsideThePlotsHeight)
                 curve += widgets_test::near (image.getPixelAt (x, y), t.sourceFilterEnv, 40) ? 1 : 0;
         EXPECT_EQ (curve, 0) << cutoff;
     }
+}
+TEST (FilterResponse, TheCaptionStaysClearOfTheCurveAtEveryCutoffAndResonance)
+{
+    VantrelAudioProcessor processor;
+    FilterResponseStrip strip (processor.apvts);
+    strip.setShowEnvelopeCurve (true);
+    strip.setBounds (0, 0, 420, 120);
+    for (const int model : { 0, 1, 3 })
+        for (const float cutoff : { 20.0f, 45.0f, 120.0f, 400.0f, 2000.0f, 20000.0f })
+            for (const float reso : { 0.0f, 0.5f, 1.0f })
+                for (const float envelope : { 0.0f, 48.0f })
+                {
+                    SCOPED_TRACE (juce::String (model) + " " + juce::String (cutoff) + " Hz, resonance " + juce::String (reso)
+                                  + ", envelope " + juce::String (envelope));
+                    hostWrite (processor, "filterModel", (float) model);
+                    hostWrite (processor, "filterCutoff", cutoff);
+                    hostWrite (processor, "filterReso", reso);
+                    hostWrite (processor, "filterEnvAmount", envelope);
+                    strip.refreshResponse();
+
+                    // The caption's letters (the other labels are figures).
+                    juce::Rectangle<float> caption;
+                    for (const auto& glyph : widgets_test::glyphsPaintedBy (strip, 1.0f))
+                        if (juce::String ("PREVIEW").containsChar ((juce::juce_wchar) glyph.glyph) && ! glyph.area.isEmpty())
+                            caption = caption.isEmpty() ? glyph.area : caption.getUnion (glyph.area);
+                    ASSERT_FALSE (caption.isEmpty());
+                    EXPECT_TRUE (strip.getLocalBounds().toFloat().contains (caption)) << caption.toString();
+
+                    // No point of either curve's stroke (1.5 wide) within a unit of the caption.
+                    for (const auto* path : { &strip.getResponsePath(), &strip.getEnvelopePath() })
+                    {
+                        juce::Path stroke;
+                        juce::PathStrokeType (1.5f).createStrokedPath (stroke, *path);
+                        const auto around = caption.expanded (1.0f);
+                        bool touches = false;
+                        for (float y = around.getY(); y <= around.getBottom() && ! touches; y += 0.5f)
+                            for (float x = around.getX(); x <= around.getRight() && ! touches; x += 0.5f)
+                                touches = stroke.contains (x, y);
+                        EXPECT_FALSE (touches) << "caption " << caption.toString() << ", curve " << stroke.getBounds().toString();
+                    }
+                }
 }
 } // namespace vantrel::test

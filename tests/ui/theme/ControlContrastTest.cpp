@@ -5,6 +5,8 @@
 // surfaces and its pixels are read.
 
 #include "ui/rig/EditorRig.h"
+#include "ui/browser/BrowseView.h"
+#include "ui/browser/DetailPanel.h"
 #include "ui/theme/BuiltInThemes.h"
 #include "ui/theme/Oklab.h"
 #include "widgets/harness/Render.h"
@@ -200,6 +202,44 @@ TEST_F (ControlContrast, DepthBarFillStandsOutFromItsTrackInEveryPaletteAndAdjus
         const auto filled = at (140.0f), empty = at (50.0f);
         EXPECT_GE (ui::theme::contrastRatio (filled, empty), pointerMark)
             << "fill " << widgets_test::describe (filled) << " on track " << widgets_test::describe (empty);
+    }
+}
+
+TEST_F (ControlContrast, BrowserDetailBarsStandOutFromTheirTracksInEveryPaletteAndAdjustment)
+{
+    widgets_test::ScopedLight noLight;
+    auto editor = openEditor();
+    // A preset with a route at half depth, a negative one, and an assigned and an unassigned macro
+    // half up.
+    juce::TemporaryFile file (".xml");
+    ASSERT_TRUE (file.getFile().replaceWithText (
+        "<PARAMS><PARAM id=\"mod1Source\" value=\"5\"/><PARAM id=\"mod1Target1Dest\" value=\"1\"/>"
+        "<PARAM id=\"mod1Target1Depth\" value=\"0.5\"/><PARAM id=\"mod1Target2Dest\" value=\"2\"/>"
+        "<PARAM id=\"mod1Target2Depth\" value=\"-0.5\"/><MACROS><MACRO name=\"a\" dest=\"filterCutoff\" value=\"0.5\"/>"
+        "<MACRO name=\"b\" dest=\"unassigned\" value=\"0.5\"/></MACROS></PARAMS>"));
+    PresetEntry entry;
+    entry.xml = file.getFile().getFullPathName();
+    ui::views::DetailPanel panel (processor());
+    panel.setBounds (0, 0, ui::views::BrowseView::detailWidth, 776);
+    panel.setEntry (&entry, "BASS", false, false);
+    for (const auto& c : everyCase())
+    {
+        applyCase (*editor, c);
+        SCOPED_TRACE (c.name());
+        const auto image = paintAtZoom (panel, ui::tokens().bgSurface);
+        int halfFilled = 0;
+        for (const auto& bar : panel.getBars())
+        {
+            if (std::abs (bar.proportion - 0.5f) > 0.01f)
+                continue;
+            ++halfFilled;
+            const auto at = [&] (float along) { return image.getPixelAt (juce::roundToInt ((bar.track.getX() + bar.track.getWidth() * along) * zoom),
+                                                                         juce::roundToInt (bar.track.getCentreY() * zoom)); };
+            const auto filled = at (0.25f), empty = at (0.75f);
+            EXPECT_GE (ui::theme::contrastRatio (filled, empty), pointerMark)
+                << "fill " << widgets_test::describe (filled) << " on track " << widgets_test::describe (empty) << " in " << bar.track.toString();
+        }
+        EXPECT_EQ (halfFilled, 4);
     }
 }
 

@@ -326,6 +326,15 @@ std::vector<InkedText> paintedTexts (juce::Component& component, float zoom, juc
     return texts;
 }
 
+juce::String charactersOf (const std::vector<PaintedGlyph>& glyphs)
+{
+    juce::String text;
+    for (const auto& painted : glyphs)
+        text << juce::String::charToString (painted.glyph > 0 && painted.glyph < 0x110000 ? (juce::juce_wchar) painted.glyph
+                                                                                           : (juce::juce_wchar) 0xfffd);
+    return text;
+}
+
 juce::String paintedText (juce::Component& component)
 {
     juce::String text;

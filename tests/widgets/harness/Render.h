@@ -71,6 +71,10 @@ std::vector<PaintedGlyph> paintedGlyphs (juce::Component& component);
     drawn at that scale. */
 std::vector<PaintedGlyph> glyphsPaintedBy (juce::Component& component, float scale);
 
+/** The characters of painted glyphs: those of the embedded faces (which number their glyphs by
+    character) as themselves, any other glyph as a replacement mark. */
+juce::String charactersOf (const std::vector<PaintedGlyph>& glyphs);
+
 /** The characters of the glyphs a component paints with the embedded faces (which number their
     glyphs by character), in painting order; glyphs of other faces are left out, and spaces draw
     no glyph. */

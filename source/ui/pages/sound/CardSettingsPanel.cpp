@@ -59,7 +59,9 @@ CardSettingsPanel::CardSettingsPanel (VantrelAudioProcessor& processor, const ju
         }
         else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
         {
-            auto toggle = std::make_unique<corvel::widgets::Toggle> ("ON");
+            // The caption beside it names the switch; the switch says whether it is on.
+            auto toggle = std::make_unique<corvel::widgets::Toggle> (e.caption);
+            toggle->setStateTexts ("ON", "OFF");
             toggle->attachToParameter (state, e.parameterId);
             rowControls.push_back (std::move (toggle));
         }

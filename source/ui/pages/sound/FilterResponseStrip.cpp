@@ -18,6 +18,7 @@ constexpr int pointCount = 96;
 constexpr float bottomDb = -36.0f;
 constexpr float rangeDb = 48.0f;
 constexpr int levelColumnWidth = 24; // "+12" at 11 px with a gap before it
+constexpr int captionBand = 16;      // "PREVIEW" at 11 px above the plot, where no curve reaches
 const float lowLog = std::log10 (20.0f);
 const float highLog = std::log10 (20000.0f);
 
@@ -172,7 +173,7 @@ void FilterResponseStrip::buildResponsePath (juce::Path& out, float cutoffHz, fl
 void FilterResponseStrip::resized()
 {
     const auto b = getLocalBounds();
-    int h = juce::jmax (0, b.getHeight() - 16);
+    int h = juce::jmax (0, b.getHeight() - captionBand - 8);
     if (h > 48)
         h -= 16; // room for the frequency labels
     // The level labels stand in a column of their own right of the plot, clear of the curve
@@ -180,7 +181,7 @@ void FilterResponseStrip::resized()
     auto w = juce::jmax (0, b.getWidth() - 16);
     if (w >= 3 * levelColumnWidth)
         w -= levelColumnWidth;
-    plot = { b.getX() + 8, b.getY() + 8, w, h };
+    plot = { b.getX() + 8, b.getY() + captionBand, w, h };
     responsePath.clear();
     envelopePath.clear();
 }
@@ -256,15 +257,11 @@ void FilterResponseStrip::paint (juce::Graphics& g)
     g.setColour (t.sourceFilterEnv);
     g.strokePath (responsePath, juce::PathStrokeType (1.5f));
 
-    const auto badgeFont = regularFont (11.0f);
-    const juce::String badge ("PREVIEW");
-    const auto box = juce::Rectangle<float> ((float) plot.getX() + 4.0f, (float) plot.getY() + 4.0f,
-                                             std::ceil (corvel::widgets::measureTextWidth (badgeFont, badge)) + 8.0f,
-                                             badgeFont.getHeight() + 4.0f);
-    g.setColour (t.bgGround.withAlpha (0.54f));
-    g.fillRoundedRectangle (box, 2.0f);
+    // The caption has a band of its own above the plot: a resonant peak reaches the plot's top
+    // edge at any cutoff, so inside the plot some setting would always run through it.
     g.setColour (t.textTertiary);
-    g.setFont (badgeFont);
-    g.drawText (badge, box.reduced (4.0f, 0.0f), juce::Justification::centredLeft, false);
+    g.setFont (regularFont (11.0f));
+    g.drawText ("PREVIEW", juce::Rectangle<int> (plot.getX(), getLocalBounds().getY() + 2, plot.getWidth(), captionBand - 4),
+                juce::Justification::centredLeft, true);
 }
 } // namespace vantrel::ui::widgets
