@@ -1,6 +1,7 @@
 #include "corvel/widgets/SurfacePainter.h"
 
 #include "corvel/widgets/SurfaceCache.h"
+#include "corvel/widgets/ThemeJson.h"
 
 #include <cmath>
 
@@ -570,7 +571,11 @@ void drawControlSurface (juce::Graphics& g, juce::Rectangle<float> r, const Cont
 
     if (state.pressed)
     {
-        g.setColour (juce::Colours::black.withAlpha (0.24f));
+        // Held down, a control darkens only as far as the texts it carries keep their ratios: on a
+        // light fill under dark texts a full shade would take them below.
+        const auto shade = readableShade (controlSurfaceFill (state), juce::Colours::black, 0.24f,
+                                          { { role (ColourRole::textPrimary), 4.5 }, { role (ColourRole::textMuted), 3.0 } });
+        g.setColour (juce::Colours::black.withAlpha (shade));
         fillRounded (g, r, radius);
     }
 

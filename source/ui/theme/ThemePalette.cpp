@@ -226,14 +226,26 @@ std::pair<juce::Colour, juce::Colour> groundShades (juce::Colour ground)
     return { ground.brighter (dark ? 0.06f : 0.015f), ground.darker (dark ? 0.08f : 0.04f) };
 }
 
+std::pair<juce::Colour, juce::Colour> controlShades (juce::Colour surface2)
+{
+    return { surface2.interpolatedWith (juce::Colours::white, 0.1f), surface2.interpolatedWith (juce::Colours::black, 0.1f) };
+}
+
+juce::Colour hoveredCommandFill (const ThemePalette& palette)
+{
+    const auto surface2 = palette["bg.surface2"];
+    const auto [lifted, shaded] = controlShades (surface2);
+    return relativeLuminance (palette["text.primary"]) > relativeLuminance (surface2) ? lifted : shaded;
+}
+
 void keepTextsReadable()
 {
     bool changed = false;
 
-    // Value controls shade bg.surface2 a little lighter at the top and darker at the bottom.
+    // Value controls shade bg.surface2 a little lighter at the top and darker at the bottom; a
+    // hovered command takes one of these shades as its fill.
     const auto surface = token ("bg.surface"), surface2 = token ("bg.surface2");
-    const auto lifted = surface2.interpolatedWith (juce::Colours::white, 0.1f);
-    const auto shaded = surface2.interpolatedWith (juce::Colours::black, 0.1f);
+    const auto [lifted, shaded] = controlShades (surface2);
     // Selected rows are filled with accent.selection, shaded as the value controls are.
     const auto active = token ("accent.selection");
     const std::initializer_list<juce::Colour> grounds { surface,
