@@ -18,7 +18,7 @@ juce::Colour buttonTextColour (bool enabled, int variant, bool pressed, bool sel
         const auto error = theme.colour (ColourRole::semanticError);
         const auto fill = theme.colour (theme.surface (SurfaceKind::controlCommand).fill);
         const auto hovered = theme.colour (ColourRole::surfaceLifted);
-        return readableOn (error, contrastRatio (error, fill) < contrastRatio (error, hovered) ? fill : hovered, 4.5);
+        return readableTextOn (error, contrastRatio (error, fill) < contrastRatio (error, hovered) ? fill : hovered, 4.5);
     }
     return theme.colour (ColourRole::textPrimary);
 }
