@@ -840,7 +840,7 @@ void StepPhraseGrid::paint (juce::Graphics& g)
                 const auto name = noteName (n, withOctave);
                 if (measureTextWidth (labelFont, name) <= cell.getWidth() - 8.0f)
                 {
-                    typography::drawText (g, TextStyle::label, name, cell.reduced (4.0f, 0.0f), base, juce::Justification::centred);
+                    typography::drawText (g, TextStyle::label, name, cell.reduced (4.0f, 0.0f), readableTextOn (base, accent, 4.5), juce::Justification::centred);
                     break;
                 }
             }

@@ -278,11 +278,14 @@ void keepTextsReadable()
         if (worstContrast (colour, on, large) >= minimum)
             continue;
 
-        // The side the text is on, unless only the other one can reach the ratio.
+        // The side the text is on, unless the other one stands out more at its end: where neither
+        // end reaches the ratio, the text goes as far as it can on the better side, never across
+        // to a worse one.
         const auto L = oklabFromColour (colour).L;
         const auto surfaceL = (oklabFromColour (surface).L + oklabFromColour (surface2).L) / 2.0;
         auto target = L >= surfaceL ? 1.0 : 0.0;
-        if (worstContrast (atLightness (colour, target), on, large) < minimum)
+        if (const auto here = worstContrast (atLightness (colour, target), on, large);
+            here < minimum && worstContrast (atLightness (colour, 1.0 - target), on, large) > here)
             target = 1.0 - target;
 
         // The least move from L towards the target that reaches the ratio.

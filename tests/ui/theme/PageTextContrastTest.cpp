@@ -368,12 +368,12 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
         auto& content = editor->getContent();
         juce::RectangleList<int> disabled;
         collectDisabled (content, {}, disabled);
-        const auto captionColours = { ui::tokens().textTertiary, ui::tokens().textDisabled };
-
         for (const auto& look : looks)
         {
             editor->setDisplayScale (look.scale);
             const PointerOnEveryControl pointer (content, look.pointer);
+            // Read under the pointer: a held appearance slider may apply its value again.
+            const auto captionColours = { ui::tokens().textTertiary, ui::tokens().textDisabled };
             const auto pixelsPerUnit = look.scale * look.zoom;
             int measured = 0;
             for (const auto& text : widgets_test::paintedTexts (*editor, look.zoom, juce::Colours::black))
