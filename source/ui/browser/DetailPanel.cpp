@@ -7,6 +7,7 @@
 
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Theme.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Typography.h"
 
 namespace vantrel::ui::views
@@ -62,7 +63,8 @@ void flowChips (juce::Graphics& g, juce::Rectangle<int> area, const std::vector<
         corvel::paint::ControlSurfaceState surface;
         surface.variant = static_cast<int> (corvel::paint::SurfaceVariant::statusChip);
         corvel::paint::drawControlSurface (g, chip.toFloat(), surface);
-        typography::drawText (g, TextRole::bodySmall, texts[i], chip.toFloat().reduced (8.0f, 0.0f), colour, juce::Justification::centred);
+        typography::drawText (g, TextRole::bodySmall, texts[i], chip.toFloat().reduced (8.0f, 0.0f),
+                              corvel::readableTextOn (colour, corvel::paint::controlSurfaceShown (surface), 4.5), juce::Justification::centred);
         if (drawn != nullptr)
             drawn->push_back ({ chip, texts[i] });
 
@@ -229,7 +231,7 @@ void DetailPanel::paint (juce::Graphics& g)
         {
             auto row = body.removeFromTop (juce::jmin (28, body.getHeight()));
             const auto number = row.removeFromLeft (juce::jmin (24, row.getWidth()));
-            typography::drawText (g, TextRole::bodySmall, juce::String ((int) i + 1) + ".", number.toFloat(), palette.accentPrimaryText, juce::Justification::centredLeft);
+            typography::drawText (g, TextRole::bodySmall, juce::String ((int) i + 1) + ".", number.toFloat(), corvel::readableTextOn (palette.accentPrimaryText, palette.bgSurface, 4.5), juce::Justification::centredLeft);
             typography::drawText (g, TextRole::bodySmall, entry->tryThis[i], row.toFloat(), palette.textSecondary, juce::Justification::centredLeft);
         }
     }
