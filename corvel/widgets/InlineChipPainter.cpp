@@ -122,7 +122,7 @@ void paintInlineChip (juce::Graphics& g, juce::Rectangle<int> bounds, const Chip
         if (spec.kind == kindSlider)
         {
             if (spec.chipStyle == 1)
-                drawBar (g, x, y, w, h, spec, paint::controlSurfaceFill (state),
+                drawBar (g, x, y, w, h, spec, paint::controlSurfaceShown (state),
                          { { labelColour, 3.0 }, { valueColour, spec.enabled ? 4.5 : 3.0 } });
             else
                 drawUnderlineTrack (g, x, y, w, h, spec);

@@ -316,9 +316,9 @@ void PianoKeyboard::paint (juce::Graphics& g)
             // The accent names the key; where it would not stand out from the key it moves away
             // from it, as far as a text needs (a greyed key's label as far as a caption needs).
             const auto key = panel.overlaidWith (fill);
-            const auto colour = isActive     ? readableOn (accentText, key, 4.5)
-                                : outOfScale ? readableOn (accent.withAlpha (0.5f), key, 3.0)
-                                             : readableOn (accent, key, 4.5);
+            const auto colour = isActive     ? readableTextOn (accentText, key, 4.5)
+                                : outOfScale ? readableTextOn (accent.withAlpha (0.5f), key, 3.0)
+                                             : readableTextOn (accent, key, 4.5);
             typography::drawText (g, TextStyle::captionAlt, "C" + juce::String (n / 12 - 1), band, colour,
                                   juce::Justification::centred);
         }

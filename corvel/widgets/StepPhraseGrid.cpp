@@ -711,9 +711,9 @@ void StepPhraseGrid::paint (juce::Graphics& g)
         const auto nameGround = colourOf (ColourRole::surfaceRaised);
         if (pc == rootClass)
             typography::drawText (g, TextStyle::label, noteName (n, pc == 0), area,
-                                  readableOn (live, nameGround.interpolatedWith (live, 0.13f), 4.5), juce::Justification::centred);
+                                  readableTextOn (live, nameGround.interpolatedWith (live, 0.13f), 4.5), juce::Justification::centred);
         else if (pc == 0)
-            typography::drawText (g, TextStyle::label, noteName (n, true), area, readableOn (accent, nameGround, 4.5),
+            typography::drawText (g, TextStyle::label, noteName (n, true), area, readableTextOn (accent, nameGround, 4.5),
                                   juce::Justification::centred);
         else
             typography::drawText (g, TextStyle::bodySmall, noteName (n, false), area,
@@ -840,7 +840,7 @@ void StepPhraseGrid::paint (juce::Graphics& g)
                 const auto name = noteName (n, withOctave);
                 if (measureTextWidth (labelFont, name) <= cell.getWidth() - 8.0f)
                 {
-                    typography::drawText (g, TextStyle::label, name, cell.reduced (4.0f, 0.0f), base, juce::Justification::centred);
+                    typography::drawText (g, TextStyle::label, name, cell.reduced (4.0f, 0.0f), readableTextOn (base, accent, 4.5), juce::Justification::centred);
                     break;
                 }
             }

@@ -1,6 +1,7 @@
 #include "corvel/widgets/SurfacePainter.h"
 
 #include "corvel/widgets/SurfaceCache.h"
+#include "corvel/widgets/ThemeJson.h"
 
 #include <cmath>
 
@@ -539,6 +540,35 @@ juce::Colour controlSurfaceFill (const ControlSurfaceState& state)
     return role (theme().surface (showsActive (state) ? vs.activeKind : vs.normalKind).fill);
 }
 
+namespace
+{
+// Held down, a control darkens only as far as the texts it carries keep their ratios: on a light
+// fill under dark texts a full shade would take them below.
+// A hovered command takes the lifted surface; other controls a faint wash of the overlay surface.
+juce::Colour hoverWash (const VariantStyle& style)
+{
+    return style.commandLook ? role (ColourRole::surfaceLifted) : role (ColourRole::surfaceOverlay).withAlpha (0.07f);
+}
+
+float pressShade (juce::Colour fill)
+{
+    return readableShade (fill, juce::Colours::black, 0.24f,
+                          { { role (ColourRole::textPrimary), 4.5 }, { role (ColourRole::textMuted), 3.0 } });
+}
+} // namespace
+
+juce::Colour controlSurfaceShown (const ControlSurfaceState& state)
+{
+    auto fill = controlSurfaceFill (state);
+    if (showsFlat (state))
+        return fill;
+    if (state.hover && state.code() != 2)
+        fill = fill.overlaidWith (hoverWash (variantStyle (state.variant)));
+    if (state.pressed)
+        fill = fill.overlaidWith (juce::Colours::black.withAlpha (pressShade (fill)));
+    return fill;
+}
+
 void drawControlSurface (juce::Graphics& g, juce::Rectangle<float> r, const ControlSurfaceState& state)
 {
     const auto vs = variantStyle (state.variant);
@@ -566,14 +596,13 @@ void drawControlSurface (juce::Graphics& g, juce::Rectangle<float> r, const Cont
 
     if (state.hover && state.code() != 2)
     {
-        g.setColour (vs.commandLook ? role (ColourRole::surfaceLifted)
-                                    : role (ColourRole::surfaceOverlay).withAlpha (0.07f));
+        g.setColour (hoverWash (vs));
         fillRounded (g, r, radius);
     }
 
     if (state.pressed)
     {
-        g.setColour (juce::Colours::black.withAlpha (0.24f));
+        g.setColour (juce::Colours::black.withAlpha (pressShade (controlSurfaceFill (state))));
         fillRounded (g, r, radius);
     }
 

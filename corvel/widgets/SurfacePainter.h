@@ -175,6 +175,10 @@ void drawControlSurface (juce::Graphics& g, juce::Rectangle<float> r, const Cont
     of the variant's surface for the state (hover and press washes left out). */
 juce::Colour controlSurfaceFill (const ControlSurfaceState& state);
 
+/** What the texts of a control in the state sit on: controlSurfaceFill with the hover or press
+    wash drawControlSurface lays over it. */
+juce::Colour controlSurfaceShown (const ControlSurfaceState& state);
+
 /** The drag-and-drop highlight around a control; a transparent colour means accent.modRing. */
 void drawHighlightFrame (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, bool strong, bool error,
                          float cornerRadius);

@@ -1,5 +1,6 @@
 #include "corvel/widgets/Tab.h"
 
+#include "corvel/widgets/ButtonVariant.h"
 #include "corvel/widgets/SurfacePainter.h"
 #include "corvel/widgets/Typography.h"
 
@@ -44,12 +45,13 @@ void Tab::paintButton (juce::Graphics& g, bool highlighted, bool down)
     ColourRole role = ColourRole::textMuted;
     if (! isEnabled())
         role = ColourRole::textDisabled;
-    else if (variant == 1 && (highlighted || down))
-        role = ColourRole::semanticError;
     else if (getToggleState())
         role = ColourRole::textPrimary;
+    // A destructive tab under the pointer reads as a destructive command does.
+    const auto colour = isEnabled() && variant == 1 && (highlighted || down)
+                            ? buttonTextColour (true, ButtonVariant::destructive, down, false)
+                            : theme.colour (role);
 
-    typography::drawText (g, TextStyle::button, getButtonText(), bounds, theme.colour (role),
-                          juce::Justification::centred);
+    typography::drawText (g, TextStyle::button, getButtonText(), bounds, colour, juce::Justification::centred);
 }
 } // namespace corvel::widgets

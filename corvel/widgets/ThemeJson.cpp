@@ -280,9 +280,19 @@ double contrastRatio (juce::Colour a, juce::Colour b)
     return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
 }
 
-juce::Colour readableOn (juce::Colour colour, juce::Colour ground, double minimumRatio)
+double strokeContrast (juce::Colour text, juce::Colour ground)
 {
-    const auto shown = [&ground] (juce::Colour c) { return contrastRatio (ground.overlaidWith (c), ground); };
+    ground = ground.withAlpha (1.0f);
+    return contrastRatio (ground.overlaidWith (text.withMultipliedAlpha (thinStrokeCoverage)), ground);
+}
+
+namespace
+{
+// The colour, or the least mix of it towards black or white that the measure finds standing out by
+// the ratio.
+template <typename Measure>
+juce::Colour movedUntilReadable (juce::Colour colour, juce::Colour ground, double minimumRatio, Measure shown)
+{
     if (shown (colour) >= minimumRatio)
         return colour;
 
@@ -301,11 +311,23 @@ juce::Colour readableOn (juce::Colour colour, juce::Colour ground, double minimu
     }
     return best;
 }
+} // namespace
+
+juce::Colour readableOn (juce::Colour colour, juce::Colour ground, double minimumRatio)
+{
+    return movedUntilReadable (colour, ground, minimumRatio,
+                               [&ground] (juce::Colour c) { return contrastRatio (ground.overlaidWith (c), ground); });
+}
+
+juce::Colour readableTextOn (juce::Colour colour, juce::Colour ground, double minimumRatio)
+{
+    return movedUntilReadable (colour, ground, minimumRatio, [&ground] (juce::Colour c) { return strokeContrast (c, ground); });
+}
 
 float readableShade (juce::Colour ground, juce::Colour shade, float wantedAlpha, std::initializer_list<TextOnGround> texts)
 {
     ground = ground.withAlpha (1.0f);
-    const auto shown = [] (juce::Colour text, juce::Colour on) { return contrastRatio (on.overlaidWith (text), on); };
+    const auto shown = [] (juce::Colour text, juce::Colour on) { return strokeContrast (text, on); };
     const auto keepsTexts = [&] (float alpha)
     {
         const auto shaded = ground.overlaidWith (shade.withAlpha (alpha));

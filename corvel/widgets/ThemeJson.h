@@ -30,11 +30,22 @@ float relativeLuminance (juce::Colour colour);
 /** The WCAG contrast ratio of two colours' luminances (alpha ignored), 1 to 21. */
 double contrastRatio (juce::Colour a, juce::Colour b);
 
+/** The share of its colour that the most covered pixel of a small text shows at the smallest scale
+    the editor is drawn at, where its strokes are thinner than a pixel and never cover one whole. */
+constexpr float thinStrokeCoverage = 0.7f;
+
+/** The contrast a text in the colour (its alpha included) shows on the opaque ground where its
+    strokes are thin: that of its most covered pixel at the smallest scale. */
+double strokeContrast (juce::Colour text, juce::Colour ground);
+
 /** The colour, or if drawn over the opaque ground it stands out by less than the ratio, the least
     mix of it towards black or white (whichever reaches the ratio; a translucent colour then gains
     opacity too) that does. The hue of a colour that passes, and of most that need a small move,
-    stays. */
+    stays. For marks and fills. */
 juce::Colour readableOn (juce::Colour colour, juce::Colour ground, double minimumRatio);
+
+/** As readableOn, for a text: judged as its thin strokes show it (see strokeContrast). */
+juce::Colour readableTextOn (juce::Colour colour, juce::Colour ground, double minimumRatio);
 
 /** A text drawn on a ground and the ratio it needs there. */
 struct TextOnGround
@@ -44,7 +55,7 @@ struct TextOnGround
 };
 
 /** The alpha, at most the wanted one, at which the shade laid over the opaque ground leaves every
-    text its ratio (or, for a text already short of it on the bare ground, what it has there): the
+    text its ratio as its thin strokes show it (or, for a text already short of it on the bare ground, what it has there): the
     wanted alpha when the shade takes no text below it, less down to none when it would. */
 float readableShade (juce::Colour ground, juce::Colour shade, float wantedAlpha, std::initializer_list<TextOnGround> texts);
 

@@ -1,4 +1,5 @@
 #include "corvel/widgets/SurfacePainter.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "widgets/harness/Render.h"
 
 #include <gtest/gtest.h>
@@ -286,9 +287,12 @@ std::vector<StateCase> stateCases()
           { { cx, 20, P (ColourRole::surfaceLifted) } } },
         { "toggle hover washes", [&] (ControlSurfaceState& s) { s.variant = v (SurfaceVariant::toggle); s.hover = true; },
           { { cx, 20, blend (P (ColourRole::surfaceRaised), P (ColourRole::surfaceOverlay), 0.07f) } } },
+        // The shade goes as far as the texts a control carries keep their ratios, up to 0.24.
         { "pressed and hovered: shade, no wash",
           [&] (ControlSurfaceState& s) { s.variant = v (SurfaceVariant::toggle); s.hover = true; s.pressed = true; },
-          { { cx, 20, blend (P (ColourRole::surfaceRaised), juce::Colours::black, 0.24f) } } },
+          { { cx, 20, blend (P (ColourRole::surfaceRaised), juce::Colours::black,
+                             corvel::readableShade (P (ColourRole::surfaceRaised), juce::Colours::black, 0.24f,
+                                                    { { P (ColourRole::textPrimary), 4.5 }, { P (ColourRole::textMuted), 3.0 } })) } } },
         { "toggle on: active surface and inset bar", [&] (ControlSurfaceState& s) { s.variant = v (SurfaceVariant::toggle); s.on = true; },
           { { cx, 20, P (ColourRole::accentSelection) }, { cx, top, P (ColourRole::borderFocus) },
             { cx, top + 1, P (ColourRole::accentPrimary) }, { cx, top + 2, P (ColourRole::accentPrimary) },
@@ -424,9 +428,13 @@ TEST_F (SurfacePainter, ControlSurfaceMarksSurviveTheSheen)
             EXPECT_PIXEL (img, p.x, p.y, p.expected, 3);
     }
 
+    // Under light texts, which a darker fill only helps, a pressed control takes the whole shade.
+    auto lightTexts = widgets_test::makeProbeTheme();
+    lightTexts.colours[ColourRole::textPrimary] = lightTexts.colours[ColourRole::textMuted] = juce::Colours::white;
+    const widgets_test::ScopedTheme underLightTexts (std::move (lightTexts));
     ControlSurfaceState pressed = plain;
     pressed.pressed = true;
-    EXPECT_LT (brightness (rig.paint (pressed, true).getPixelAt (cx, 20)), brightness (lit.getPixelAt (cx, 20)));
+    EXPECT_LT (brightness (rig.paint (pressed, true).getPixelAt (cx, 20)), brightness (rig.paint (plain, true).getPixelAt (cx, 20)));
 }
 
 TEST_F (SurfacePainter, SheenFacesTheLight)

@@ -279,7 +279,7 @@ public:
             surface.variant = static_cast<int> (corvel::paint::SurfaceVariant::statusChip);
             corvel::paint::drawControlSurface (g, chip.toFloat(), surface);
             // A status chip is filled with the overlay surface, whatever the row under it.
-            typography::drawText (g, TextRole::bodySmall, "CURRENT", chip.reduced (4, 0).toFloat(), corvel::readableOn (palette.accentLive, role (corvel::ColourRole::surfaceOverlay), 4.5), juce::Justification::centred);
+            typography::drawText (g, TextRole::bodySmall, "CURRENT", chip.reduced (4, 0).toFloat(), corvel::readableTextOn (palette.accentLive, role (corvel::ColourRole::surfaceOverlay), 4.5), juce::Justification::centred);
         }
 
         const auto text = entry.available ? palette.textPrimary : palette.textDisabled;

@@ -103,7 +103,8 @@ void flowChips (juce::Graphics& g, juce::Rectangle<int> area, const std::vector<
         corvel::paint::ControlSurfaceState surface;
         surface.variant = static_cast<int> (corvel::paint::SurfaceVariant::statusChip);
         corvel::paint::drawControlSurface (g, chip.toFloat(), surface);
-        typography::drawText (g, TextRole::bodySmall, texts[i], chip.toFloat().reduced (8.0f, 0.0f), colour, juce::Justification::centred);
+        typography::drawText (g, TextRole::bodySmall, texts[i], chip.toFloat().reduced (8.0f, 0.0f),
+                              corvel::readableTextOn (colour, corvel::paint::controlSurfaceShown (surface), 4.5), juce::Justification::centred);
         if (drawn != nullptr)
             drawn->push_back ({ chip, texts[i] });
 
@@ -302,7 +303,7 @@ void DetailPanel::paint (juce::Graphics& g)
                     body.removeFromTop (suggestionGap);
                 auto row = body.removeFromTop ((int) std::ceil (suggestions[i].getHeight()));
                 const auto number = row.removeFromLeft (numberWidth);
-                typography::drawText (g, TextRole::bodySmall, juce::String ((int) i + 1) + ".", number.toFloat(), palette.accentPrimaryText, juce::Justification::topLeft);
+                typography::drawText (g, TextRole::bodySmall, juce::String ((int) i + 1) + ".", number.toFloat(), corvel::readableTextOn (palette.accentPrimaryText, palette.bgSurface, 4.5), juce::Justification::topLeft);
                 suggestions[i].draw (g, row.toFloat());
             }
         }

@@ -193,7 +193,7 @@ void MacroPerformanceCard::paint (juce::Graphics& g)
         const auto& info = targets[(size_t) target];
         const auto track = geometry.tracks[r].toFloat();
         corvel::typography::drawText (g, corvel::TextStyle::label, formatDepth (info.depth), geometry.valueTexts[r].toFloat(),
-                                      corvel::readableOn (accent, palette.bgSurface, 4.5), juce::Justification::centredRight);
+                                      corvel::readableTextOn (accent, palette.bgSurface, 4.5), juce::Justification::centredRight);
         g.setColour (palette.textTertiary.withAlpha (0.28f));
         g.fillRoundedRectangle (track, 2.0f);
         const auto length = (float) juce::roundToInt (track.getWidth() * 0.5f * juce::jlimit (0.0f, 1.0f, std::abs (info.depth)));

@@ -213,7 +213,9 @@ void MatrixPage::paint (juce::Graphics& g)
     auto area = getContentBounds();
     area.removeFromTop (juce::jmin (primitives::PageHeader::height, area.getHeight()));
     const auto strip = area.removeFromTop (juce::jmin (headStripHeight, area.getHeight()));
-    const auto colour = tokens().textTertiary.withMultipliedAlpha (0.78f);
+    // Captions in the palette's tertiary colour, unfaded: the palette holds it at 3:1 as thin
+    // strokes show it, and any fading takes the headings below that at the smallest scale.
+    const auto colour = tokens().textTertiary;
     struct Head
     {
         matrix::RouteColumn column;

@@ -1,6 +1,7 @@
 #include "ui/theme/HierarchyTier.h"
 
 #include "corvel/widgets/SectionFrame.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "ui/TokenPalette.h"
 #include "ui/theme/Oklab.h"
 
@@ -100,7 +101,6 @@ float readableDimming (float wanted)
     // is one the palette means to be read is judged from its plain colours: a caption the palette
     // holds at 3:1 reads a little under that through its strokes, and must not be dimmed further.
     constexpr double minimum = 3.05;  // a little over the inactive texts' 3:1, for rounding
-    constexpr float strokeCover = 0.8f;
     const auto& t = tokens();
     const juce::Colour texts[] = { t.textPrimary, t.textSecondary, t.textTertiary, t.controlText, t.controlValue };
     const juce::Colour grounds[] = { t.bgSurface, t.bgSurface2, t.bgSurface3, t.bgPanel, t.controlFill, t.controlFillInactive };
@@ -108,9 +108,9 @@ float readableDimming (float wanted)
     {
         for (const auto text : texts)
             for (const auto ground : grounds)
-                if (const auto full = theme::contrastRatio (ground.interpolatedWith (text, strokeCover), ground);
+                if (const auto full = corvel::strokeContrast (text, ground);
                     theme::contrastRatio (text, ground) >= 2.8
-                    && theme::contrastRatio (ground.interpolatedWith (text, alpha * strokeCover), ground) < std::min (minimum, full))
+                    && corvel::strokeContrast (text.withMultipliedAlpha (alpha), ground) < std::min (minimum, full))
                     return false;
         return true;
     };

@@ -4,6 +4,8 @@
 #include "ui/theme/LookAndFeel.h"
 #include "ui/theme/Oklab.h"
 
+#include "corvel/widgets/ThemeJson.h"
+
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -204,11 +206,18 @@ void adjustPalette (float brightness, float contrast)
 
 namespace
 {
-double worstContrast (juce::Colour text, std::initializer_list<juce::Colour> surfaces)
+// A text's contrast as the thin strokes of small texts show it at the smallest scale, where they
+// never reach their full colour; a large text (the wordmark) shows its colour.
+double textContrast (juce::Colour text, juce::Colour surface, bool large)
+{
+    return large ? contrastRatio (text, surface) : corvel::strokeContrast (text, surface);
+}
+
+double worstContrast (juce::Colour text, std::initializer_list<juce::Colour> surfaces, bool large = false)
 {
     auto worst = 21.0;
     for (const auto surface : surfaces)
-        worst = std::min (worst, contrastRatio (text, surface));
+        worst = std::min (worst, textContrast (text, surface, large));
     return worst;
 }
 
@@ -226,14 +235,26 @@ std::pair<juce::Colour, juce::Colour> groundShades (juce::Colour ground)
     return { ground.brighter (dark ? 0.06f : 0.015f), ground.darker (dark ? 0.08f : 0.04f) };
 }
 
+std::pair<juce::Colour, juce::Colour> controlShades (juce::Colour surface2)
+{
+    return { surface2.interpolatedWith (juce::Colours::white, 0.1f), surface2.interpolatedWith (juce::Colours::black, 0.1f) };
+}
+
+juce::Colour hoveredCommandFill (const ThemePalette& palette)
+{
+    const auto surface2 = palette["bg.surface2"];
+    const auto [lifted, shaded] = controlShades (surface2);
+    return relativeLuminance (palette["text.primary"]) > relativeLuminance (surface2) ? lifted : shaded;
+}
+
 void keepTextsReadable()
 {
     bool changed = false;
 
-    // Value controls shade bg.surface2 a little lighter at the top and darker at the bottom.
+    // Value controls shade bg.surface2 a little lighter at the top and darker at the bottom; a
+    // hovered command takes one of these shades as its fill.
     const auto surface = token ("bg.surface"), surface2 = token ("bg.surface2");
-    const auto lifted = surface2.interpolatedWith (juce::Colours::white, 0.1f);
-    const auto shaded = surface2.interpolatedWith (juce::Colours::black, 0.1f);
+    const auto [lifted, shaded] = controlShades (surface2);
     // Selected rows are filled with accent.selection, shaded as the value controls are.
     const auto active = token ("accent.selection");
     const std::initializer_list<juce::Colour> grounds { surface,
@@ -246,21 +267,25 @@ void keepTextsReadable()
     // The wordmark is drawn in accent.brand on bg.ground, which the brightness setting moves.
     const auto [groundLifted, groundShaded] = groundShades (token ("bg.ground"));
     const std::initializer_list<juce::Colour> wordmarkGround { groundLifted, groundShaded };
-    const std::tuple<const char*, double, std::initializer_list<juce::Colour>> rules[] = {
-        { "text.primary", 4.5, grounds },  { "text.secondary", 4.5, grounds }, { "indicator.modulation", 4.5, grounds },
-        { "text.tertiary", 3.0, grounds }, { "text.disabled", 3.0, grounds },  { "accent.brand", 4.5, wordmarkGround }
+    const std::tuple<const char*, double, std::initializer_list<juce::Colour>, bool> rules[] = {
+        { "text.primary", 4.5, grounds, false },  { "text.secondary", 4.5, grounds, false },
+        { "indicator.modulation", 4.5, grounds, false }, { "text.tertiary", 3.0, grounds, false },
+        { "text.disabled", 3.0, grounds, false }, { "accent.brand", 4.5, wordmarkGround, true }
     };
-    for (const auto& [name, minimum, on] : rules)
+    for (const auto& [name, minimum, on, large] : rules)
     {
         auto& colour = token (name);
-        if (worstContrast (colour, on) >= minimum)
+        if (worstContrast (colour, on, large) >= minimum)
             continue;
 
-        // The side the text is on, unless only the other one can reach the ratio.
+        // The side the text is on, unless the other one stands out more at its end: where neither
+        // end reaches the ratio, the text goes as far as it can on the better side, never across
+        // to a worse one.
         const auto L = oklabFromColour (colour).L;
         const auto surfaceL = (oklabFromColour (surface).L + oklabFromColour (surface2).L) / 2.0;
         auto target = L >= surfaceL ? 1.0 : 0.0;
-        if (worstContrast (atLightness (colour, target), on) < minimum)
+        if (const auto here = worstContrast (atLightness (colour, target), on, large);
+            here < minimum && worstContrast (atLightness (colour, 1.0 - target), on, large) > here)
             target = 1.0 - target;
 
         // The least move from L towards the target that reaches the ratio.
@@ -268,7 +293,7 @@ void keepTextsReadable()
         for (int step = 0; step < 24; ++step)
         {
             const auto mid = (near + far) / 2.0;
-            if (worstContrast (atLightness (colour, mid), on) >= minimum)
+            if (worstContrast (atLightness (colour, mid), on, large) >= minimum)
                 far = mid;
             else
                 near = mid;
@@ -287,7 +312,7 @@ void keepTextsReadable()
         const auto carries = [&carried] (juce::Colour candidate)
         {
             for (const auto& [name, minimum] : carried)
-                if (contrastRatio (token (name), candidate) < minimum)
+                if (textContrast (token (name), candidate, false) < minimum)
                     return false;
             return true;
         };

@@ -62,6 +62,15 @@ void adjustPalette (float brightness, float contrast);
     shaded towards the corners. */
 std::pair<juce::Colour, juce::Colour> groundShades (juce::Colour ground);
 
+/** The shades of a value control's fill bg.surface2 that the text rule below keeps texts readable
+    on: 10 % towards white and 10 % towards black. */
+std::pair<juce::Colour, juce::Colour> controlShades (juce::Colour surface2);
+
+/** The fill of a hovered command: the palette's bg.surface2 a step towards the end of the scale its
+    texts are on (lighter under light texts, darker under dark ones), which is one of the shades
+    the text rule keeps texts readable on. */
+juce::Colour hoveredCommandFill (const ThemePalette& palette);
+
 /** Keeps the texts that controls draw readable on the surfaces they sit on: text.primary,
     text.secondary and indicator.modulation at 4.5:1 at least, text.tertiary and text.disabled at
     3:1 on bg.surface and on bg.surface2 with the shading of value controls (10 % towards white and

@@ -54,6 +54,9 @@ void syncWidgetTheme()
     const auto palette = currentPalette();
     for (const auto& [role, tokenName] : roleTokens)
         widgetTheme.colours[role] = palette[tokenName];
+    // No token names it: a hovered command's fill is a shade of the palette's own, so every role
+    // the library paints with comes from the palette.
+    widgetTheme.colours[R::surfaceLifted] = hoveredCommandFill (palette);
     corvel::Theme::current().replace (std::move (widgetTheme));
 }
 

@@ -10,8 +10,9 @@
     library's own controls paint with. */
 namespace vantrel::ui::theme
 {
-/** Installs, as the library's current theme, its default theme with the colour roles taken from
-    the current palette (surface.lifted and indicator.modulation keep the default's colours). */
+/** Installs, as the library's current theme, its default theme with every colour role taken from
+    the current palette (surface.lifted, which no token names, is the palette's hovered command
+    fill). */
 void syncWidgetTheme();
 
 /** The palette a library theme stands for: the current palette with every token the theme's

@@ -101,7 +101,8 @@ TEST_F (Filter, FreshTextsModelRenameAndBypass)
     widgets_test::pumpMessages (30);
     EXPECT_FALSE (panel.isActive());
     EXPECT_EQ (panel.getTitle().getStatusText(), "OFF");
-    const auto dim = ui::hierarchyTierStyle (ui::HierarchyTier::primary).inactiveChildAlpha;
+    // Dimmed as the tier asks, as far as the palette's texts stay readable through it.
+    const auto dim = ui::readableDimming (ui::hierarchyTierStyle (ui::HierarchyTier::primary).inactiveChildAlpha);
     EXPECT_NEAR (panel.getCutoffKnob().getAlpha(), dim, 0.005f);
     EXPECT_NEAR (panel.getResponseStrip().getAlpha(), dim, 0.005f);
     EXPECT_FLOAT_EQ (panel.getBypassChip()->getAlpha(), 1.0f);

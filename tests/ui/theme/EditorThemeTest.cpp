@@ -88,17 +88,18 @@ TEST_F (EditorTheme, ALightThemeReachesTheWidgetThemeTheComponentsAndTheBackgrou
     editor->selectTheme ("graphiteBloom");
 
     const auto& widget = corvel::Theme::current();
-    const auto defaults = corvel::Theme::createDefault();
     EXPECT_EQ (widget.colour (corvel::ColourRole::surfaceBase), opaque (0xF4F8F7));
     EXPECT_EQ (widget.colour (corvel::ColourRole::accentPrimaryText), ui::tokens().bgGround);
-    EXPECT_EQ (widget.colour (corvel::ColourRole::textMuted), opaque (0x466050)); // text.tertiary
-    EXPECT_EQ (widget.colour (corvel::ColourRole::surfaceLifted), defaults.colour (corvel::ColourRole::surfaceLifted));
+    EXPECT_EQ (widget.colour (corvel::ColourRole::textMuted), opaque (0x344D3E)); // text.tertiary, held readable as thin strokes
+    // A hovered command is the palette's control fill a step darker under its dark texts, not the
+    // library default's dark teal.
+    EXPECT_EQ (widget.colour (corvel::ColourRole::surfaceLifted), opaque (0xD0DFDA).interpolatedWith (juce::Colours::black, 0.1f));
     // Modulated values follow the palette: the default theme's near-white would vanish here.
     EXPECT_EQ (widget.colour (corvel::ColourRole::indicatorModulation), ui::tokens().indicatorModulation);
     EXPECT_EQ (ui::tokens().indicatorModulation, opaque (0x060D12));
 
-    EXPECT_EQ (heading.findColour (juce::Label::textColourId), opaque (0x243830)); // text.secondary
-    EXPECT_EQ (name.findColour (juce::Label::textColourId), opaque (0x466050));    // text.tertiary
+    EXPECT_EQ (heading.findColour (juce::Label::textColourId), opaque (0x12261F)); // text.secondary
+    EXPECT_EQ (name.findColour (juce::Label::textColourId), opaque (0x344D3E));    // text.tertiary
     EXPECT_EQ (bound.findColour (juce::Label::textColourId), boundBefore);
     EXPECT_EQ (tiered.getProperties()[ui::hierarchyTierProperty()].toString(), "secondary");
     EXPECT_EQ (tiered.getEffectiveFill(), opaque (0xE4EEE9)); // bg.surface

@@ -19,6 +19,7 @@
 #include "ui/theme/BuiltInThemes.h"
 #include "widgets/harness/Render.h"
 
+#include "corvel/widgets/InlineChipSlider.h"
 #include "corvel/widgets/MenuFrom.h"
 
 #include <algorithm>
@@ -29,7 +30,31 @@ namespace vantrel::test
 {
 namespace
 {
-constexpr float zoom = 2.0f; // strokes of small texts cover whole pixels
+// Each view is judged at twice the design size, where the strokes of small texts cover whole
+// pixels and show their colour, and at the smallest scale the editor offers, as a user sees it:
+// there thin strokes never reach their colour, and the ink the pixels give is what must stand out.
+// At that scale every button and chip field is also judged hovered and pressed.
+enum class Pointer
+{
+    away,
+    over,
+    down
+};
+
+struct Look
+{
+    const char* name;
+    float scale; // the editor's display scale
+    float zoom;  // the picture's, over that scale
+    Pointer pointer;
+};
+
+const Look looks[] = {
+    { "at 2x", 1.0f, 2.0f, Pointer::away },
+    { "at 75 %", 0.75f, 1.0f, Pointer::away },
+    { "at 75 %, hovered", 0.75f, 1.0f, Pointer::over },
+    { "at 75 %, pressed", 0.75f, 1.0f, Pointer::down },
+};
 
 // Texts 4.5:1; captions (the tertiary and disabled text colours), texts of disabled controls and
 // texts dimmed with an off or inactive panel 3:1.
@@ -237,6 +262,68 @@ void collectDisabled (juce::Component& component, juce::Point<int> origin, juce:
     }
 }
 
+// Puts the pointer over every enabled button and chip field of a component at once, or holds it
+// down on each, as the framework marks them for a user's pointer, for as long as it lives. Menu
+// items show the one highlight they have for hover and press alike; the menu views hold one.
+class PointerOnEveryControl
+{
+public:
+    PointerOnEveryControl (juce::Component& root, Pointer pointer) : down (pointer == Pointer::down)
+    {
+        if (pointer != Pointer::away)
+            visit (root);
+    }
+
+    ~PointerOnEveryControl()
+    {
+        for (auto& [button, state] : buttons)
+            if (button != nullptr)
+                button->setState (state);
+        for (auto& chip : chips)
+            if (chip != nullptr)
+            {
+                if (down)
+                    chip->mouseUp (eventOn (*chip));
+                chip->mouseExit (eventOn (*chip));
+            }
+    }
+
+private:
+    static juce::MouseEvent eventOn (juce::Component& c)
+    {
+        const auto centre = c.getLocalBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys(),
+                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre, now, 1, false };
+    }
+
+    void visit (juce::Component& component)
+    {
+        for (auto* child : component.getChildren())
+        {
+            if (! child->isVisible() || ! child->isEnabled())
+                continue;
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+            {
+                buttons.emplace_back (button, button->getState());
+                button->setState (down ? juce::Button::buttonDown : juce::Button::buttonOver);
+            }
+            else if (auto* chip = dynamic_cast<corvel::widgets::InlineChipSlider*> (child))
+            {
+                chips.emplace_back (chip);
+                chip->mouseEnter (eventOn (*chip));
+                if (down)
+                    chip->mouseDown (eventOn (*chip));
+            }
+            visit (*child);
+        }
+    }
+
+    bool down;
+    std::vector<std::pair<juce::Component::SafePointer<juce::Button>, juce::Button::ButtonState>> buttons;
+    std::vector<juce::Component::SafePointer<corvel::widgets::InlineChipSlider>> chips;
+};
+
 class PageTextContrast : public EditorRig, public ::testing::WithParamInterface<Palette>
 {
 };
@@ -281,26 +368,35 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
         auto& content = editor->getContent();
         juce::RectangleList<int> disabled;
         collectDisabled (content, {}, disabled);
-        const auto captionColours = { ui::tokens().textTertiary, ui::tokens().textDisabled };
-
-        int measured = 0;
-        for (const auto& text : widgets_test::paintedTexts (*editor, zoom, juce::Colours::black))
+        for (const auto& look : looks)
         {
-            if (! text.shows)
-                continue;
-            ++measured;
-            const auto where = (text.bounds.toFloat() / zoom).getCentre().roundToInt();
-            const bool caption = disabled.containsPoint (where) || text.dimming < 0.99f
-                                 || std::any_of (captionColours.begin(), captionColours.end(),
-                                                 [&] (juce::Colour c) { return c.withAlpha (text.colour.getAlpha()) == text.colour; });
-            const auto minimum = caption ? captionRatio : textRatio;
-            const auto component = componentAt (content, where);
-            EXPECT_GE (text.contrast, minimum - antiAliasing)
-                << paletteName (palette) << ", " << view.name << ": \"" << text.text << "\" at " << where.toString()
-                << " in " << component << ", drawn " << widgets_test::describe (text.colour)
-                << ", ink " << widgets_test::describe (text.ink) << " on " << widgets_test::describe (text.under)
-                << (caption ? " (caption)" : "") << (text.opacity < 0.99f ? " dimmed to " + juce::String (text.opacity, 2) : juce::String());
+            editor->setDisplayScale (look.scale);
+            const PointerOnEveryControl pointer (content, look.pointer);
+            // Read under the pointer: a held appearance slider may apply its value again.
+            const auto captionColours = { ui::tokens().textTertiary, ui::tokens().textDisabled };
+            const auto pixelsPerUnit = look.scale * look.zoom;
+            int measured = 0;
+            for (const auto& text : widgets_test::paintedTexts (*editor, look.zoom, juce::Colours::black))
+            {
+                if (! text.shows)
+                    continue;
+                ++measured;
+                const auto where = (text.bounds.toFloat() / pixelsPerUnit).getCentre().roundToInt();
+                const bool caption = disabled.containsPoint (where) || text.dimming < 0.99f
+                                     || std::any_of (captionColours.begin(), captionColours.end(),
+                                                     [&] (juce::Colour c) { return c.withAlpha (text.colour.getAlpha()) == text.colour; });
+                const auto minimum = caption ? captionRatio : textRatio;
+                const auto component = componentAt (content, where);
+                EXPECT_GE (text.contrast, minimum - antiAliasing)
+                    << paletteName (palette) << ", " << view.name << " " << look.name << ": \"" << text.text << "\" at "
+                    << where.toString() << " in " << component << ", drawn " << widgets_test::describe (text.colour)
+                    << ", ink " << widgets_test::describe (text.ink) << " on " << widgets_test::describe (text.under)
+                    << (caption ? " (caption)" : "")
+                    << (text.opacity < 0.99f ? " dimmed to " + juce::String (text.opacity, 2) : juce::String());
+            }
+            EXPECT_GT (measured, 20) << view.name << " " << look.name << " shows almost no text: the measurement lost the page";
         }
+        editor->setDisplayScale (1.0f);
         if (view.overlay == ui::OverlayKind::browse)
         {
             // The search field is one of the palette's value fields, not a block of the default dark one.
@@ -321,7 +417,6 @@ TEST_P (PageTextContrast, EveryTextStandsOutFromWhatItIsDrawnOn)
                     << paletteName (palette) << ", " << view.name << ": the menu is " << widgets_test::describe (fill)
                     << ", its palette's menus " << widgets_test::describe (ui::tokens().bgSurface2);
             }
-        EXPECT_GT (measured, 20) << view.name << " shows almost no text: the measurement lost the page";
         juce::PopupMenu::dismissAllActiveMenus();
     }
     closeCallOuts (*editor);

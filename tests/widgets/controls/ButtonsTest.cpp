@@ -190,10 +190,14 @@ TEST (ButtonPainting, TextColoursFollowVariantStateAndTheme)
 
     CommandButton destructive ("Delete", ButtonVariant::destructive);
     destructive.setSize (120, 44);
-    // The error colour, moved as far as its label needs to stand 4.5:1 on the command's fill.
+    // The error colour, moved as far as its label needs to stand 4.5:1 on the command's fill and
+    // on its hovered fill, whichever is the harder.
     const auto& theme = corvel::Theme::current();
-    const auto errorLabel = corvel::readableOn (probeColour (ColourRole::semanticError),
-                                                theme.colour (theme.surface (corvel::SurfaceKind::controlCommand).fill), 4.5);
+    const auto error = probeColour (ColourRole::semanticError);
+    const auto fill = theme.colour (theme.surface (corvel::SurfaceKind::controlCommand).fill);
+    const auto hovered = theme.colour (ColourRole::surfaceLifted);
+    const auto errorLabel = corvel::readableTextOn (
+        error, corvel::contrastRatio (error, fill) < corvel::contrastRatio (error, hovered) ? fill : hovered, 4.5);
     EXPECT_GT (countPixelsNear (widgets_test::renderComponent (destructive), errorLabel, 8), 5);
     EXPECT_EQ (textPixels (destructive, ColourRole::textPrimary), 0);
 
@@ -236,19 +240,22 @@ TEST (ButtonPainting, TextColoursFollowVariantStateAndTheme)
     EXPECT_PIXEL (image, 16, 16, juce::Colour (0xff10e0c0), 2);
 }
 
-TEST (ButtonPainting, DestructiveTabTurnsRedOnlyWhileHoveredOrHeld)
+TEST (ButtonPainting, DestructiveTabReadsAsADestructiveCommandWhileHoveredOrHeld)
 {
     widgets_test::ScopedTheme probe (widgets_test::makeProbeTheme());
     Tab tab ("Clear");
     tab.setVariant (1);
+    const auto errorLabel = corvel::widgets::buttonTextColour (true, corvel::widgets::ButtonVariant::destructive, false, false);
 
-    EXPECT_EQ (textPixels (tab, ColourRole::semanticError), 0);
+    EXPECT_EQ (countPixelsNear (widgets_test::renderComponent (tab), errorLabel, 8), 0);
     EXPECT_GT (textPixels (tab, ColourRole::textMuted), 5);
 
+    // Hovered, in the error colour as a destructive command's label reads; held down, under the
+    // press's shade, in the primary text colour as a held destructive command.
     tab.setState (juce::Button::buttonOver);
-    EXPECT_GT (textPixels (tab, ColourRole::semanticError), 5);
+    EXPECT_GT (countPixelsNear (widgets_test::renderComponent (tab), errorLabel, 8), 5);
     tab.setState (juce::Button::buttonDown);
-    EXPECT_GT (textPixels (tab, ColourRole::semanticError), 5);
+    EXPECT_GT (textPixels (tab, ColourRole::textPrimary), 5);
 
     tab.setState (juce::Button::buttonNormal);
     tab.setToggleState (true, juce::dontSendNotification);

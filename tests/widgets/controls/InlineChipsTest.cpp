@@ -75,14 +75,17 @@ TEST (InlineChipPainter, DecorationsPerKindAndStyle)
         EXPECT_PIXEL (image, 60, 16, widgets_test::blend (fill, juce::Colours::black, 0.2f), 3);
         EXPECT_PIXEL (image, 149, 16, widgets_test::blend (widgets_test::blend (fill, juce::Colours::black, 0.2f), display, 0.26f), 4);
     }
-    // On a mid-tone chip with dark texts the well darkens only as far as its label keeps 3:1.
+    // On a mid-tone chip with dark texts the well darkens only as far as its label keeps 3:1 as
+    // its thin strokes show it.
     {
-        const juce::Colour fill (0xffb8a888), label (0xff594839);
-        widgets_test::ScopedTheme mid (withChip (fill.getARGB(), 0xff2a2420, label.getARGB()));
+        const juce::Colour fill (0xffb8a888), label (0xff2a2018);
+        widgets_test::ScopedTheme mid (withChip (fill.getARGB(), 0xff000000, label.getARGB()));
         const auto well = paintChip (bar).getPixelAt (60, 16);
         EXPECT_LT (well.getPerceivedBrightness(), fill.getPerceivedBrightness() - 0.02f) << "still a well";
-        EXPECT_GE (corvel::contrastRatio (label, well), 3.0);
-        EXPECT_LT (corvel::contrastRatio (label, well), 3.1) << "no lighter than the label needs";
+        const auto labelMargin = corvel::strokeContrast (label, well) / 3.0;
+        const auto valueMargin = corvel::strokeContrast (juce::Colours::black, well) / 4.5;
+        EXPECT_GE (std::min (labelMargin, valueMargin), 1.0);
+        EXPECT_LT (std::min (labelMargin, valueMargin), 1.03) << "no lighter than the label and the value need";
     }
 
     // Toggle: the switch knob sits at the left when off and at the right when on.
