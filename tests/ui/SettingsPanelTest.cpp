@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantrel::test
 {
@@ -238,6 +239,74 @@ TEST_F (EditorRig, SettingsPanelFolderAndDialogButtonsReachTheEditor)
     editor->getSettingsPanel().getResetDialogWarningsButton().onClick();
     EXPECT_EQ (storedSetting ("suppressUnsavedChangesWarning"), "0");
     EXPECT_TRUE (toastTexts (editor->getContent()).contains ("Dialog warnings reset"));
+}
+
+/** The processes whose parent is this one, running or defunct. */
+static juce::Array<int> childProcesses()
+{
+    juce::Array<int> children;
+    const auto self = (int) ::getpid();
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        // "pid (name) state ppid ...": the name may hold spaces and brackets, so read after the last ")".
+        const auto stat = entry.getChildFile ("stat").loadFileAsString();
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), true);
+        if (fields.size() > 2 && fields[1].getIntValue() == self)
+            children.add (entry.getFileName().getIntValue());
+    }
+    children.sort();
+    return children;
+}
+
+// Without a file manager nothing opens a folder: the user is told where it is, and the opener's
+// process is waited for, so none stays behind defunct.
+TEST_F (EditorRig, AFolderNothingOpensIsNamedInAToastAndItsOpenerIsReaped)
+{
+    const auto bin = home.getChildFile ("bin");
+    ASSERT_TRUE (bin.createDirectory());
+    const auto opener = bin.getChildFile ("xdg-open");
+    struct Case
+    {
+        const char* name;
+        const char* script; // the opener on the path; null: none installed
+        bool toasts;
+    };
+    const Case cases[] = {
+        { "no opener installed", nullptr, true },
+        { "an opener that finds no file manager", "#!/bin/sh\nexit 3\n", true },
+        { "an opener that opens it", "#!/bin/sh\nexit 0\n", false },
+    };
+    const ScopedEnvironment path ("PATH", bin.getFullPathName().toRawUTF8());
+    const auto childrenBefore = childProcesses();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        opener.deleteFile();
+        if (c.script != nullptr)
+        {
+            ASSERT_TRUE (opener.replaceWithText (c.script));
+            ASSERT_TRUE (opener.setExecutePermission (true));
+        }
+        auto editor = openEditor();
+        auto& panel = editor->getSettingsPanel();
+        panel.getThemesFolderButton().onClick();
+        panel.getOpenPresetFolderButton().onClick();
+        const juce::StringArray expected { "No file manager: " + themesFolder().getFullPathName(),
+                                           "No file manager: " + configHome.getChildFile ("Vantrel").getChildFile ("User").getFullPathName() };
+        const auto told = [&]
+        {
+            const auto texts = toastTexts (editor->getContent());
+            return texts.contains (expected[0]) && texts.contains (expected[1]);
+        };
+        if (c.toasts)
+            EXPECT_TRUE (pumpUntil (told, 5000)) << toastTexts (editor->getContent()).joinIntoString ("|");
+        // Once every opener has ended and been waited for, this process has no child it did
+        // not have before: a process left defunct stays its child until it is waited for.
+        EXPECT_TRUE (pumpUntil ([&] { return childProcesses() == childrenBefore; }, 5000))
+            << "an opener's process was left unreaped";
+        if (! c.toasts)
+            EXPECT_EQ (toastTexts (editor->getContent()), juce::StringArray());
+    }
 }
 
 // Brightness, contrast and hue follow the slider live, but the settings file gets them only once
