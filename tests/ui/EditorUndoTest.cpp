@@ -340,5 +340,23 @@ TEST_F (EditorKeysInAHostWindowTest, CtrlZWorksAtOnceAfterAClearedRouteAMenuChoi
                                           keyTimeout));
     widgets_test::pumpMessages (60);
     press (false, 2, "Ctrl+Z right after the dialog");
+
+    // Wherever else the focus falls out of the editor, the keys still reach it: onto nothing (a
+    // focused control deleted with no other to take it), or onto the window around the editor
+    // (the window getting the keyboard back with the control it had gone).
+    const std::pair<const char*, std::function<void()>> falls[] = {
+        { "the focus on nothing", [] { juce::Component::unfocusAllComponents(); } },
+        { "the focus on the window", [&] { window->window().grabKeyboardFocus(); } },
+    };
+    for (const auto& [where, fall] : falls)
+    {
+        names.push_back ("Ctrl+Z");
+        states.push_back (soundState (processor()));
+        act (juce::String ("oscillators randomised before ") + where,
+             [&] { editor->getEditorSession().randomise ("osc"); });
+        fall();
+        widgets_test::pumpMessages (60);
+        press (false, states.size() - 2, juce::String ("Ctrl+Z with ") + where);
+    }
 }
 } // namespace vantrel::test

@@ -15,6 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace vantrel::test
 {
 namespace
@@ -242,19 +249,24 @@ TEST_F (EditorRig, SettingsPanelFolderAndDialogButtonsReachTheEditor)
 }
 
 /** The processes whose parent is this one, running or defunct. */
-static juce::Array<int> childProcesses()
+static std::vector<int> childProcesses()
 {
-    juce::Array<int> children;
+    std::vector<int> children;
     const auto self = (int) ::getpid();
-    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
     {
+        std::ifstream file (entry.path() / "stat");
+        std::string stat;
+        if (! std::getline (file, stat))
+            continue;
         // "pid (name) state ppid ...": the name may hold spaces and brackets, so read after the last ")".
-        const auto stat = entry.getChildFile ("stat").loadFileAsString();
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), true);
-        if (fields.size() > 2 && fields[1].getIntValue() == self)
-            children.add (entry.getFileName().getIntValue());
+        std::istringstream rest (stat.substr (stat.rfind (')') + 1));
+        std::string state;
+        int parent = 0;
+        if (rest >> state >> parent && parent == self)
+            children.push_back (std::stoi (entry.path().filename().string()));
     }
-    children.sort();
+    std::sort (children.begin(), children.end());
     return children;
 }
 
