@@ -81,6 +81,12 @@ protected:
 
     virtual EditorWindow::Frame frame() const { return EditorWindow::editorAlone; }
 
+    ui::widgets::MatrixPage* showMatrixPage()
+    {
+        editor->setActivePage (ui::MainPage::matrix);
+        return dynamic_cast<ui::widgets::MatrixPage*> (editor->getWorkspace().getPageComponent (4));
+    }
+
     /** Runs a user action and waits until it changed the sound; the state after it is kept. */
     void act (const juce::String& name, const std::function<void()>& action)
     {
@@ -164,8 +170,7 @@ TEST_F (EditorUndoTest, EachMatrixActionIsOneStepBackAndForth)
     REQUIRE_X_INPUT();
     input = xinput;
     ASSERT_TRUE (window->isFocused());
-    editor->setActivePage (ui::MainPage::matrix);
-    auto* page = dynamic_cast<ui::widgets::MatrixPage*> (editor->getWorkspace().getPageComponent (4));
+    auto* page = showMatrixPage();
     ASSERT_NE (page, nullptr);
     widgets_test::GestureRecorder recorder (processor());
     states = { soundState (processor()) };
@@ -295,8 +300,7 @@ TEST_F (EditorKeysInAHostWindowTest, CtrlZWorksAtOnceAfterAClearedRouteAMenuChoi
     REQUIRE_X_INPUT();
     input = xinput;
     ASSERT_TRUE (window->isFocused());
-    editor->setActivePage (ui::MainPage::matrix);
-    auto* page = dynamic_cast<ui::widgets::MatrixPage*> (editor->getWorkspace().getPageComponent (4));
+    auto* page = showMatrixPage();
     ASSERT_NE (page, nullptr);
     auto& row1 = page->getRow (1);
     states = { soundState (processor()) };

@@ -274,9 +274,6 @@ static std::vector<int> childProcesses()
 // process is waited for, so none stays behind defunct.
 TEST_F (EditorRig, AFolderNothingOpensIsNamedInAToastAndItsOpenerIsReaped)
 {
-    const auto bin = home.getChildFile ("bin");
-    ASSERT_TRUE (bin.createDirectory());
-    const auto opener = bin.getChildFile ("xdg-open");
     struct Case
     {
         const char* name;
@@ -288,17 +285,21 @@ TEST_F (EditorRig, AFolderNothingOpensIsNamedInAToastAndItsOpenerIsReaped)
         { "an opener that finds no file manager", "#!/bin/sh\nexit 3\n", true },
         { "an opener that opens it", "#!/bin/sh\nexit 0\n", false },
     };
-    const ScopedEnvironment path ("PATH", bin.getFullPathName().toRawUTF8());
     const auto childrenBefore = childProcesses();
+    int n = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        opener.deleteFile();
+        // A folder of its own for each case's path: an opener is never rewritten once run.
+        const auto bin = home.getChildFile ("bin" + juce::String (++n));
+        ASSERT_TRUE (bin.createDirectory());
         if (c.script != nullptr)
         {
-            ASSERT_TRUE (opener.replaceWithText (c.script));
+            const auto opener = bin.getChildFile ("xdg-open");
+            ASSERT_TRUE (opener.replaceWithText (c.script, false, false, "\n"));
             ASSERT_TRUE (opener.setExecutePermission (true));
         }
+        const ScopedEnvironment path ("PATH", bin.getFullPathName().toRawUTF8());
         auto editor = openEditor();
         auto& panel = editor->getSettingsPanel();
         panel.getThemesFolderButton().onClick();
@@ -317,7 +318,7 @@ TEST_F (EditorRig, AFolderNothingOpensIsNamedInAToastAndItsOpenerIsReaped)
         EXPECT_TRUE (pumpUntil ([&] { return childProcesses() == childrenBefore; }, 5000))
             << "an opener's process was left unreaped";
         if (! c.toasts)
-            EXPECT_EQ (toastTexts (editor->getContent()), juce::StringArray());
+            EXPECT_EQ (toastTexts (editor->getContent()), juce::StringArray()) << toastTexts (editor->getContent()).joinIntoString ("|");
     }
 }
 
