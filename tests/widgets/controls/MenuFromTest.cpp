@@ -152,13 +152,14 @@ TEST_F (MenuFrom, TheWindowAMenuWasShownFromRedrawsWhenItCloses)
         juce::PopupMenu menu;
         menu.addItem (1, "First");
         int result = -1;
-        corvel::widgets::showMenuFrom (anchor, menu, juce::PopupMenu::Options().withTargetComponent (&anchor),
+        corvel::widgets::showMenuFrom (anchor, menu,
+                                       juce::PopupMenu::Options().withTargetComponent (&anchor).withInitiallySelectedItem (1),
                                        [&result] (int r) { result = r; });
         ASSERT_TRUE (widgets_test::pumpUntil ([&] { return menuWindows (window).size() == 1; }));
         widgets_test::pumpMessages (50);
         const auto before = probe.paints;
         if (chosen)
-            menuWindows (window).front()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); // the first item is highlighted
+            menuWindows (window).front()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         else
             juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (widgets_test::pumpUntil ([&] { return result >= 0; }));
