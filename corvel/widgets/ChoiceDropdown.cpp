@@ -28,7 +28,7 @@ juce::PopupMenu ChoiceDropdown::ContainedComboBox::buildPopupMenu()
     {
         auto& item = it.getItem();
         if (item.itemID != 0)
-            item.isTicked = item.itemID == selected;
+            item.isTicked = dropdown.isItemTicked ? dropdown.isItemTicked (item.itemID) : item.itemID == selected;
     }
     return menu;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 namespace corvel::widgets
@@ -24,8 +25,8 @@ public:
 
         void showPopup() override;
 
-        /** The menu the popup shows: the box's items with the selected one ticked, or a single
-            disabled item saying there are no choices. */
+        /** The menu the popup shows: the box's items with the selected one ticked (or those its
+            owner's isItemTicked names), or a single disabled item saying there are no choices. */
         juce::PopupMenu buildPopupMenu();
 
     private:
@@ -43,6 +44,10 @@ public:
     explicit ChoiceDropdown (const juce::String& label);
 
     ~ChoiceDropdown() override;
+
+    /** Which items the popup ticks, for a box whose items stand for things in use rather than
+        one choice; unset: the selected item. */
+    std::function<bool (int itemId)> isItemTicked;
 
     void addItem (const juce::String& text, int itemId);
     void clear();

@@ -216,7 +216,12 @@ public:
     void itemDropped (const SourceDetails& details) override;
 
     static constexpr const char* routingModeHint = "Routing mode - drag to set depth, Esc to exit";
+    // Named as the key that isCommandDown() reads here: Command on macOS, Ctrl elsewhere.
+   #if JUCE_MAC
     static constexpr const char* modulationHintSuffix = "  -  Cmd-drag to adjust, right-click for slots";
+   #else
+    static constexpr const char* modulationHintSuffix = "  -  Ctrl-drag to adjust, right-click for slots";
+   #endif
 
 private:
     enum class Press

@@ -182,7 +182,7 @@ public:
         const auto t = juce::jmin (H, 32);
         auto e = 16 + t;
         auto d = H - t;
-        if (config.message.isNotEmpty())
+        if (hasMessageBand())
         {
             const auto band = juce::jmin (d, 24);
             e += band;
@@ -216,13 +216,15 @@ public:
         typography::drawText (g, TextStyle::heading, config.title, juce::Rectangle<int> (16, 16, W, T).toFloat(),
                               colourOf (ColourRole::textPrimary), juce::Justification::centredLeft);
 
-        if (config.message.isNotEmpty())
+        if (hasMessageBand())
         {
             const auto gap = juce::jmin (H - T, 8);
             const auto rest = H - T - gap;
-            typography::drawText (g, TextStyle::body, config.message,
+            const auto blank = isBlank() && config.blankText.isNotEmpty();
+            typography::drawText (g, TextStyle::body, blank ? config.blankText : config.message,
                                   juce::Rectangle<int> (16, 16 + T + gap, W, juce::jmin (rest, 24)).toFloat(),
-                                  colourOf (ColourRole::textMuted), juce::Justification::centredLeft);
+                                  colourOf (blank ? ColourRole::textPrimary : ColourRole::textMuted),
+                                  juce::Justification::centredLeft);
         }
     }
 
@@ -238,7 +240,18 @@ public:
     }
 
 private:
-    void updateConfirmButton() { confirmButton.setEnabled (field.getText().trim().isNotEmpty()); }
+    bool isBlank() const { return field.getText().trim().isEmpty(); }
+    bool hasMessageBand() const { return config.message.isNotEmpty() || config.blankText.isNotEmpty(); }
+
+    /** A blank name disables the confirm button and the message line (and the field's
+        description, which screen readers give) says why. */
+    void updateConfirmButton()
+    {
+        const auto blank = isBlank();
+        confirmButton.setEnabled (! blank);
+        field.setDescription (blank ? config.blankText : juce::String());
+        repaint();
+    }
 
     NamePromptDialog::Config config;
     std::function<void (juce::String)> onCommit;

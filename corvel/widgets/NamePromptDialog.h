@@ -8,7 +8,8 @@ namespace corvel::widgets
 {
 /** Asks for a name in a modal card over a parent: a title, an optional one-line message, a
     single-line field pre-filled and selected, and a confirm and a cancel button. A blank name is
-    refused (the confirm button is disabled and the prompt stays open).
+    refused: the confirm button is disabled, the prompt stays open, and the message line says why
+    (blankText) until a name is typed.
 
     Exactly one of onCommit (with the name trimmed at both ends, never empty) and onCancel runs,
     once, after the prompt has been deleted. Escape, a click outside the card and any other way of
@@ -22,6 +23,8 @@ public:
         juce::String title;
         juce::String message;
         juce::String initialText;
+        /** Shown in place of the message while the name is blank. */
+        juce::String blankText { "Type a name first" };
         juce::String confirmText { "Save" };
         juce::String cancelText { "Cancel" };
         juce::String accessibleTitle { "Name prompt dialog" };

@@ -289,11 +289,13 @@ Editor::Editor (VantrelAudioProcessor& p)
     setActivePage (mainPageFromStored (page));
     setOverlay (OverlayKind::none);
 
+    focusKeeper = std::make_unique<KeyboardFocusKeeper> (*this, [this] { focusWhatShows(); });
     startTimerHz (20);
 }
 
 Editor::~Editor()
 {
+    focusKeeper.reset();
     stopTimer();
     if (openGLAttached)
         openGLContext.detach();
@@ -364,12 +366,13 @@ void Editor::wireCallbacks()
         setSuppressUnsavedChangesWarning (false);
         showToast ("Dialog warnings reset", corvel::widgets::Toast::info);
     };
-    settingsPanel.onOpenPresetFolder = [this] { editorSession.revealUserPresetFolder(); };
+    settingsPanel.onOpenPresetFolder = [this] { editorSession.revealUserPresetFolder (whenFolderNotOpened (editorSession.userPresetFolder())); };
     settingsPanel.onAccentHueChanged = [this] (float hue) { setCustomAccentHue (hue); };
     settingsPanel.onImportTheme = [this] { chooseThemeJson(); };
     settingsPanel.onOpenThemesFolder = [this]
     {
-        EditorSession::revealToUser (editorSession.writeThemeTemplate (theme::writeTemplateJson()));
+        const auto folder = editorSession.writeThemeTemplate (theme::writeTemplateJson());
+        EditorSession::revealToUser (folder, whenFolderNotOpened (folder));
     };
 
     helpPanel.onClose = [this] { closeOverlays(); };
@@ -561,7 +564,28 @@ void Editor::giveFocusBack (juce::Component::SafePointer<juce::Component>& remem
     remembered = nullptr;
 }
 
+void Editor::focusWhatShows()
+{
+    switch (activeOverlay)
+    {
+        case OverlayKind::settings: settingsPanel.grabKeyboardFocus(); break;
+        case OverlayKind::help: helpPanel.grabKeyboardFocus(); break;
+        case OverlayKind::browse: browseView->grabKeyboardFocus(); break;
+        case OverlayKind::none: workspace->focusActivePage(); break;
+    }
+}
+
 void Editor::openSettingsPanel() { setOverlay (OverlayKind::settings); }
+
+std::function<void()> Editor::whenFolderNotOpened (const juce::File& folder)
+{
+    // Without a file manager the user still learns where the folder is.
+    return [safe = juce::Component::SafePointer<Editor> (this), path = folder.getFullPathName()]
+    {
+        if (safe != nullptr)
+            safe->showToast ("No file manager: " + path, corvel::widgets::Toast::warning, settingsNoticeMs);
+    };
+}
 
 void Editor::setDisplayScale (float scale, bool continuousGesture)
 {
@@ -594,6 +618,23 @@ void Editor::applyDisplayScale (float scale)
     setSize (scaled (designWidth, displayScale), scaled (designHeight, displayScale));
     content.setTransform (juce::AffineTransform::scale (displayScale));
     settingsPanel.setScale (displayScale);
+    keepWindowOnScreen();
+}
+
+void Editor::keepWindowOnScreen()
+{
+    // Only a window of the desktop's own: a host embeds the editor in windows it places itself.
+    auto* window = dynamic_cast<juce::TopLevelWindow*> (getTopLevelComponent());
+    const auto area = screenArea();
+    if (window == nullptr || ! window->isOnDesktop() || area.isEmpty())
+        return;
+    juce::BorderSize<int> frame;
+    if (auto* peer = window->getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+    const auto outer = frame.addedTo (window->getBounds());
+    if (const auto inside = outer.constrainedWithin (area); inside != outer)
+        window->setTopLeftPosition (window->getPosition() + (inside.getPosition() - outer.getPosition()));
 }
 
 void Editor::updateScaleAvailability()

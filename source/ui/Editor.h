@@ -3,6 +3,7 @@
 #include "ui/EditorSession.h"
 #include "ui/Header.h"
 #include "ui/HelpPanel.h"
+#include "ui/KeyboardFocusKeeper.h"
 #include "ui/MainPage.h"
 #include "ui/SettingsPanel.h"
 #include "ui/StatusFooter.h"
@@ -257,10 +258,17 @@ private:
     void assignTutorialRoute();
     /** Focus to the remembered component while it still shows, else to the active page; forgets it. */
     void giveFocusBack (juce::Component::SafePointer<juce::Component>& remembered);
+    /** What to do when nothing opened that folder for the user: a toast with its path. */
+    std::function<void()> whenFolderNotOpened (const juce::File& folder);
+    /** Focus to the open overlay, else to the active page. */
+    void focusWhatShows();
     void finishTutorialOnRoute();
     void readSettings();
     void storeDisplayScale (bool coalesce);
+    /** Sizes the window for the scale; a window of the desktop's own (the standalone's) that
+        now reaches past its display's user area is moved back inside it. */
     void applyDisplayScale (float scale);
+    void keepWindowOnScreen();
     /** Marks the settings panel's scale tabs that fit the screen. */
     void updateScaleAvailability();
     /** Once the window shows on a display: the scale it opened at is fitted to that display. */
@@ -338,6 +346,7 @@ private:
     bool openGLAttached = false;
     std::unique_ptr<juce::FileChooser> fileChooser;
     bool renamingPreset = false;
+    std::unique_ptr<KeyboardFocusKeeper> focusKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

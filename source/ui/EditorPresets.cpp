@@ -405,7 +405,10 @@ juce::PopupMenu Editor::buildPresetActionsMenu()
         });
     }));
     menu.addSeparator();
-    menu.addItem ("Reveal user preset folder", run ([] (Editor& e) { e.editorSession.revealUserPresetFolder(); }));
+    menu.addItem ("Reveal user preset folder", run ([] (Editor& e)
+    {
+        e.editorSession.revealUserPresetFolder (e.whenFolderNotOpened (e.editorSession.userPresetFolder()));
+    }));
     return menu;
 }
 

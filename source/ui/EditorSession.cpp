@@ -4,6 +4,7 @@
 #include "processor/ProductFolder.h"
 #include "processor/StateFormat.h"
 #include "ui/FileErrorText.h"
+#include "ui/FolderOpener.h"
 #include "ui/PresetFile.h"
 #include "ui/ReplaceFile.h"
 
@@ -208,20 +209,26 @@ juce::File EditorSession::userPresetFolder() const { return defaultUserPresetFol
 
 void EditorSession::setRevealFunction (RevealFunction reveal) { revealFunction() = std::move (reveal); }
 
-void EditorSession::revealToUser (const juce::File& folder)
+void EditorSession::revealToUser (const juce::File& folder, std::function<void()> whenNotOpened)
 {
     if (auto& reveal = revealFunction())
+    {
         reveal (folder);
-    else
-        folder.revealToUser();
+        return;
+    }
+    FolderOpener::open (folder, [whenNotOpened = std::move (whenNotOpened)] (bool opened)
+    {
+        if (! opened && whenNotOpened)
+            whenNotOpened();
+    });
 }
 
-void EditorSession::revealUserPresetFolder()
+void EditorSession::revealUserPresetFolder (std::function<void()> whenNotOpened)
 {
     const auto folder = userPresetFolder();
     if (! folder.isDirectory())
         folder.createDirectory();
-    revealToUser (folder);
+    revealToUser (folder, std::move (whenNotOpened));
 }
 
 juce::String EditorSession::sanitiseFileName (const juce::String& name, size_t maxBytes)

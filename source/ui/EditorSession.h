@@ -43,8 +43,9 @@ public:
 
     /** The user preset folder (not created). */
     juce::File userPresetFolder() const;
-    /** Creates the user preset folder when it is missing, then shows it in the file manager. */
-    void revealUserPresetFolder();
+    /** Creates the user preset folder when it is missing, then shows it in the file manager
+        (revealToUser). */
+    void revealUserPresetFolder (std::function<void()> whenNotOpened = {});
 
     /** A name made safe as a file name: trimmed; letters, digits, spaces, "-", "." and "_" stay,
         anything else becomes "_"; "preset" for a blank name. A leading dot becomes "_" (a file name
@@ -102,7 +103,9 @@ public:
         manager). */
     using RevealFunction = std::function<void (const juce::File&)>;
     static void setRevealFunction (RevealFunction reveal);
-    static void revealToUser (const juce::File& folder);
+    /** Shows the folder in the file manager; whenNotOpened runs on the message thread, once the
+        attempt has ended, when nothing opened it. */
+    static void revealToUser (const juce::File& folder, std::function<void()> whenNotOpened = {});
 
 private:
     /** Runs the writes as one named step of the undo history, whatever was edited just before. */

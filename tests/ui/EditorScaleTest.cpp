@@ -335,3 +335,36 @@ TEST_F (EditorRig, TheScaleFitsTheDisplayTheWindowIsOn)
     }
 }
 } // namespace vantrel::test
+
+namespace vantrel::test
+{
+// The standalone's window grows to the right and down from where it stands: a larger scale that
+// the screen holds, chosen with the keys or the settings panel, moves the window back inside the
+// screen's user area rather than leaving its right side (SETTINGS, HELP) off the screen.
+TEST_F (EditorRig, AWindowThatGrowsIsKeptOnItsScreen)
+{
+    REQUIRE_X_INPUT();
+    const juce::Rectangle<int> screen (0, 0, 1920, 1080);
+    ui::Editor::setDisplayAreasForTesting ({ screen });
+    writeSettings ({ { "displayScale", "0.75" } });
+    auto editor = openEditor();
+    EditorWindow window (*editor, { 800, 100 }, EditorWindow::inHostWindow);
+    ASSERT_TRUE (window.isFocused());
+    ASSERT_EQ (editorSize (*editor), juce::Rectangle<int> (1026, 678));
+
+    pressZoomKey (*xinput, '=');
+    ASSERT_TRUE (pumpUntil ([&] { return editorSize (*editor) == juce::Rectangle<int> (1368, 904); }, keyTimeout));
+    EXPECT_TRUE (screen.contains (window.window().getScreenBounds())) << window.window().getScreenBounds().toString();
+    EXPECT_EQ (window.window().getScreenBounds().getRight(), screen.getRight()) << "moved only as far as needed";
+    EXPECT_EQ (window.window().getY(), 100);
+
+    // The settings panel's scale tab.
+    editor->setDisplayScale (0.75f);
+    window.window().setTopLeftPosition (850, 100);
+    editor->setOverlay (ui::OverlayKind::settings);
+    xinput->clickCentre (editor->getSettingsPanel().getScaleTab (1));
+    ASSERT_TRUE (pumpUntil ([&] { return editorSize (*editor) == juce::Rectangle<int> (1368, 904); }, keyTimeout));
+    EXPECT_TRUE (screen.contains (window.window().getScreenBounds())) << window.window().getScreenBounds().toString();
+    ui::Editor::setDisplayAreasForTesting ({});
+}
+} // namespace vantrel::test

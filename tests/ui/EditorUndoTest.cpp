@@ -71,7 +71,7 @@ protected:
         EditorRig::SetUp();
         clearMatrix (processor());
         editor = openEditor();
-        window = std::make_unique<EditorWindow> (*editor);
+        window = std::make_unique<EditorWindow> (*editor, juce::Point<int> (20, 20), frame());
         processor().undoManager.clearUndoHistory();
     }
 
@@ -80,6 +80,14 @@ protected:
         window.reset();
         editor.reset();
         EditorRig::TearDown();
+    }
+
+    virtual EditorWindow::Frame frame() const { return EditorWindow::editorAlone; }
+
+    ui::widgets::MatrixPage* showMatrixPage()
+    {
+        editor->setActivePage (ui::MainPage::matrix);
+        return dynamic_cast<ui::widgets::MatrixPage*> (editor->getWorkspace().getPageComponent (4));
     }
 
     /** Runs a user action and waits until it changed the sound; the state after it is kept. */
@@ -165,8 +173,7 @@ TEST_F (EditorUndoTest, EachMatrixActionIsOneStepBackAndForth)
     REQUIRE_X_INPUT();
     input = xinput;
     ASSERT_TRUE (window->isFocused());
-    editor->setActivePage (ui::MainPage::matrix);
-    auto* page = dynamic_cast<ui::widgets::MatrixPage*> (editor->getWorkspace().getPageComponent (4));
+    auto* page = showMatrixPage();
     ASSERT_NE (page, nullptr);
     widgets_test::GestureRecorder recorder (processor());
     states = { soundState (processor()) };
@@ -338,6 +345,110 @@ TEST_F (EditorRig, AnEditorClosedMidDragEndsItsGesturesAndUndoKeepsOneStepPerAct
         ASSERT_TRUE (processor().undoSteps.undo());
         EXPECT_NEAR (cutoff.getValue(), cutoffBefore, 1.0e-6f);
         EXPECT_NEAR (drive.getValue(), driveAfter, 1.0e-6f) << "the undo took back an earlier action too";
+    }
+}
+} // namespace vantrel::test
+
+namespace vantrel::test
+{
+namespace
+{
+/** The editor held as the standalone app holds it: focus that falls out of the editor lands on the
+    window around it, which the editor's keys would never pass through. */
+class EditorKeysInAHostWindowTest : public EditorUndoTest
+{
+protected:
+    EditorWindow::Frame frame() const override { return EditorWindow::inHostWindow; }
+
+    /** Clicks the showing button with that text (a dialog's). */
+    void clickButton (const juce::String& text)
+    {
+        juce::Button* found = nullptr;
+        ASSERT_TRUE (widgets_test::pumpUntil ([&]
+        {
+            std::function<juce::Button* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Button*
+            {
+                if (auto* b = dynamic_cast<juce::Button*> (&c); b != nullptr && b->isShowing() && b->getButtonText() == text)
+                    return b;
+                for (auto* child : c.getChildren())
+                    if (auto* f = search (*child))
+                        return f;
+                return nullptr;
+            };
+            return (found = search (*editor)) != nullptr;
+        }, keyTimeout)) << text;
+        widgets_test::pumpMessages (100);
+        input->clickCentre (*found);
+    }
+};
+} // namespace
+
+TEST_F (EditorKeysInAHostWindowTest, CtrlZWorksAtOnceAfterAClearedRouteAMenuChoiceAndADialog)
+{
+    REQUIRE_X_INPUT();
+    input = xinput;
+    ASSERT_TRUE (window->isFocused());
+    auto* page = showMatrixPage();
+    ASSERT_NE (page, nullptr);
+    auto& row1 = page->getRow (1);
+    states = { soundState (processor()) };
+
+    act ("source chosen in row 1", [&] { xinput->clickCentre (row1.getSourceChip()); clickMenuItem ("LFO 1"); });
+    act ("destination chosen in row 1", [&]
+    {
+        xinput->clickCentre (row1.getDestinationDropdown().getComboBox());
+        clickMenuItem ("CUTOFF");
+    });
+    // The X hides itself with the slot cleared, and it held the focus.
+    act ("row 1 cleared with its X", [&] { xinput->clickCentre (row1.getClearButton()); });
+    press (false, 2, "Ctrl+Z right after the X");
+
+    editor->getEditorSession().capture (true);
+    act ("drive randomised from the MANAGE menu", [&]
+    {
+        input->clickCentre (editor->getHeader().getManageButton());
+        pointAtMenuItem ("Randomise");
+        clickMenuItem ("Drive");
+    });
+    editor->getEditorSession().capture (false);
+    act ("A/B morphed halfway", [&]
+    {
+        input->clickCentre (editor->getHeader().getCompareButton());
+        pointAtMenuItem ("Morph A to B");
+        clickMenuItem ("50%");
+    });
+    press (false, 4, "Ctrl+Z right after the morph menu");
+
+    // "Unsaved changes", answered with Cancel.
+    processor().recheckDirtyState();
+    ASSERT_TRUE (processor().stateDirty.load());
+    input->clickCentre (editor->getHeader().getManageButton());
+    ASSERT_NE (pointAtMenuItem ("Load init preset..."), nullptr);
+    input->pressButton();
+    widgets_test::pumpMessages (100);
+    input->releaseButton();
+    clickButton ("Cancel");
+    ASSERT_TRUE (widgets_test::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; },
+                                          keyTimeout));
+    widgets_test::pumpMessages (60);
+    press (false, 2, "Ctrl+Z right after the dialog");
+
+    // Wherever else the focus falls out of the editor, the keys still reach it: onto nothing (a
+    // focused control deleted with no other to take it), or onto the window around the editor
+    // (the window getting the keyboard back with the control it had gone).
+    const std::pair<const char*, std::function<void()>> falls[] = {
+        { "the focus on nothing", [] { juce::Component::unfocusAllComponents(); } },
+        { "the focus on the window", [&] { window->window().grabKeyboardFocus(); } },
+    };
+    for (const auto& [where, fall] : falls)
+    {
+        names.push_back ("Ctrl+Z");
+        states.push_back (soundState (processor()));
+        act (juce::String ("oscillators randomised before ") + where,
+             [&] { editor->getEditorSession().randomise ("osc"); });
+        fall();
+        widgets_test::pumpMessages (60);
+        press (false, states.size() - 2, juce::String ("Ctrl+Z with ") + where);
     }
 }
 } // namespace vantrel::test

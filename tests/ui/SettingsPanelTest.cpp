@@ -13,6 +13,14 @@
 
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace vantrel::test
 {
@@ -238,6 +246,80 @@ TEST_F (EditorRig, SettingsPanelFolderAndDialogButtonsReachTheEditor)
     editor->getSettingsPanel().getResetDialogWarningsButton().onClick();
     EXPECT_EQ (storedSetting ("suppressUnsavedChangesWarning"), "0");
     EXPECT_TRUE (toastTexts (editor->getContent()).contains ("Dialog warnings reset"));
+}
+
+/** The processes whose parent is this one, running or defunct. */
+static std::vector<int> childProcesses()
+{
+    std::vector<int> children;
+    const auto self = (int) ::getpid();
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
+    {
+        std::ifstream file (entry.path() / "stat");
+        std::string stat;
+        if (! std::getline (file, stat))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and brackets, so read after the last ")".
+        std::istringstream rest (stat.substr (stat.rfind (')') + 1));
+        std::string state;
+        int parent = 0;
+        if (rest >> state >> parent && parent == self)
+            children.push_back (std::stoi (entry.path().filename().string()));
+    }
+    std::sort (children.begin(), children.end());
+    return children;
+}
+
+// Without a file manager nothing opens a folder: the user is told where it is, and the opener's
+// process is waited for, so none stays behind defunct.
+TEST_F (EditorRig, AFolderNothingOpensIsNamedInAToastAndItsOpenerIsReaped)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script; // the opener on the path; null: none installed
+        bool toasts;
+    };
+    const Case cases[] = {
+        { "no opener installed", nullptr, true },
+        { "an opener that finds no file manager", "#!/bin/sh\nexit 3\n", true },
+        { "an opener that opens it", "#!/bin/sh\nexit 0\n", false },
+    };
+    const auto childrenBefore = childProcesses();
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // A folder of its own for each case's path: an opener is never rewritten once run.
+        const auto bin = home.getChildFile ("bin" + juce::String (++n));
+        ASSERT_TRUE (bin.createDirectory());
+        if (c.script != nullptr)
+        {
+            const auto opener = bin.getChildFile ("xdg-open");
+            ASSERT_TRUE (opener.replaceWithText (c.script, false, false, "\n"));
+            ASSERT_TRUE (opener.setExecutePermission (true));
+        }
+        const ScopedEnvironment path ("PATH", bin.getFullPathName().toRawUTF8());
+        auto editor = openEditor();
+        auto& panel = editor->getSettingsPanel();
+        panel.getThemesFolderButton().onClick();
+        panel.getOpenPresetFolderButton().onClick();
+        const juce::StringArray expected { "No file manager: " + themesFolder().getFullPathName(),
+                                           "No file manager: " + configHome.getChildFile ("Vantrel").getChildFile ("User").getFullPathName() };
+        const auto told = [&]
+        {
+            const auto texts = toastTexts (editor->getContent());
+            return texts.contains (expected[0]) && texts.contains (expected[1]);
+        };
+        if (c.toasts)
+            EXPECT_TRUE (pumpUntil (told, 5000)) << toastTexts (editor->getContent()).joinIntoString ("|");
+        // Once every opener has ended and been waited for, this process has no child it did
+        // not have before: a process left defunct stays its child until it is waited for.
+        EXPECT_TRUE (pumpUntil ([&] { return childProcesses() == childrenBefore; }, 5000))
+            << "an opener's process was left unreaped";
+        if (! c.toasts)
+            EXPECT_EQ (toastTexts (editor->getContent()), juce::StringArray()) << toastTexts (editor->getContent()).joinIntoString ("|");
+    }
 }
 
 // Brightness, contrast and hue follow the slider live, but the settings file gets them only once

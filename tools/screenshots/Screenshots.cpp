@@ -162,8 +162,10 @@ void openExtra (vantrel::ui::Editor& editor, VantrelAudioProcessor& processor, E
                         set (id, 0.0f);
                 break;
             }
-            // LFO 1 down on cutoff; a draft; a source without a route; exp curve alone; two on targets 2 and 3.
+            // LFO 1 down on cutoff and a second target; a draft; a source without a route; exp curve
+            // alone; one on target 2 alone.
             set ("mod2Source", 5), set ("mod2Target1Dest", 1), set ("mod2Target1Depth", 0.42f), set ("matrix2Mode", 1);
+            set ("mod2Target2Dest", 2), set ("mod2Target2Depth", 0.3f);
             set ("mod3Source", 13), set ("mod3Target1Dest", 4);
             set ("mod4Source", 8);
             set ("matrix5Curve", 1);

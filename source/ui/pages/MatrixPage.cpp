@@ -107,6 +107,8 @@ MatrixPage::MatrixPage (VantrelAudioProcessor& p)
                                   if (slot <= 0)
                                       return false;
                                   page->registry.setSelectedSlot (slot);
+                                  // The slot may route to several targets: the one revealed is shown.
+                                  page->inspector.setTarget (routing::findTargetForDestination (page->processor.apvts, slot, destination));
                                   return true;
                               });
 

@@ -511,6 +511,44 @@ TEST_F (MatrixPageTest, RevealHoverAndClicksSelectSlotsAndPulseDestinations)
     EXPECT_EQ (page->getInspector().getSlot(), 6);
 }
 
+TEST_F (MatrixPageTest, ASlotRoutingToSeveralTargetsShowsThemAndRevealsTheOneAsked)
+{
+    // Slot 3: LFO 1 on cutoff, then a second target (drive) as a drop onto another knob adds it.
+    constexpr int drive = 2;
+    route (processor(), 3, lfo, 1, cutoff, 0.5f);
+    settle();
+    EXPECT_EQ (page->getRow (3).getMoreTargetsText(), "");
+    route (processor(), 3, lfo, 2, drive, 0.4f);
+    settle();
+    EXPECT_EQ (page->getRow (3).getMoreTargetsText(), "+1 TARGET");
+    EXPECT_EQ (page->getRow (1).getMoreTargetsText(), "");
+
+    auto& registry = editor->getKnobRegistry();
+    auto& inspector = page->getInspector();
+    editor->setActivePage (ui::MainPage::sound);
+    registry.revealInMatrix (drive);
+    EXPECT_EQ (editor->getWorkspace().getPage(), 4);
+    EXPECT_EQ (page->getSelectedSlot(), 3);
+    EXPECT_EQ (inspector.getTarget(), 2) << "the revealed destination is the slot's second target";
+    EXPECT_EQ (inspector.getTargetChooser().getSelectedId(), 2);
+    EXPECT_EQ (inspector.getDestinationChooser().getSelectedId(), drive + 1);
+    registry.revealInMatrix (cutoff); // the same slot, its first target
+    EXPECT_EQ (inspector.getTarget(), 1);
+
+    // The target menu ticks the targets in use, whichever one is being edited.
+    setChoiceParameterIndex (tree(), destId (3, 6), amp);
+    settle();
+    EXPECT_EQ (page->getRow (3).getMoreTargetsText(), "+2 TARGETS");
+    auto* box = dynamic_cast<corvel::widgets::ChoiceDropdown::ContainedComboBox*> (&inspector.getTargetChooser().getComboBox());
+    ASSERT_NE (box, nullptr);
+    juce::Array<int> ticked;
+    const auto menu = box->buildPopupMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().isTicked)
+            ticked.add (it.getItem().itemID);
+    EXPECT_EQ (ticked, (juce::Array<int> { 1, 2, 6 }));
+}
+
 TEST_F (EditorRig, OpeningAndClosingTheMatrixPageTwentyTimesWritesNothing)
 {
     auto& p = processor();

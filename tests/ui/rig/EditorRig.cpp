@@ -138,15 +138,22 @@ juce::String EditorRig::storedSetting (const juce::String& key) const
 }
 
 //==============================================================================
-EditorWindow::EditorWindow (ui::Editor& e, juce::Point<int> topLeft) : editor (e)
+EditorWindow::EditorWindow (ui::Editor& e, juce::Point<int> topLeft, Frame frame) : editor (e)
 {
     // Also makes X errors non-fatal: without a window manager the server lacks atoms the
     // framework asks for.
     widgets_test::XInput::get();
-    editor.setTopLeftPosition (topLeft);
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-    editor.toFront (true);
+    if (frame == inHostWindow)
+    {
+        host = std::make_unique<juce::DocumentWindow> ("Vantrel", juce::Colours::black, 0);
+        host->setUsingNativeTitleBar (false);
+        host->setContentNonOwned (&editor, true);
+    }
+    window().setTopLeftPosition (topLeft);
+    if (host == nullptr)
+        editor.addToDesktop (0);
+    window().setVisible (true);
+    window().toFront (true);
     widgets_test::pumpUntil ([this] { return isFocused(); });
     // Let the server map the window and settle focus before input is injected.
     widgets_test::pumpMessages (150);
@@ -155,9 +162,14 @@ EditorWindow::EditorWindow (ui::Editor& e, juce::Point<int> topLeft) : editor (e
 
 EditorWindow::~EditorWindow()
 {
+    if (host != nullptr)
+        host->clearContentComponent();
+    host.reset();
     editor.removeFromDesktop();
     widgets_test::pumpMessages (20);
 }
+
+juce::Component& EditorWindow::window() { return host != nullptr ? static_cast<juce::Component&> (*host) : editor; }
 
 bool EditorWindow::isFocused() const
 {

@@ -59,15 +59,26 @@ private:
     juce::String previous;
 };
 
-/** The editor as a desktop window of its own, focused, so that real key presses reach it. */
+/** The editor on the desktop, focused, so that real key presses reach it: as a window of its
+    own, or (inHostWindow) inside a document window as the standalone app holds it, where a key
+    with the focus nowhere goes to that window and not to the editor. */
 class EditorWindow
 {
 public:
-    explicit EditorWindow (ui::Editor& editor, juce::Point<int> topLeft = { 20, 20 });
+    enum Frame
+    {
+        editorAlone,
+        inHostWindow
+    };
+
+    explicit EditorWindow (ui::Editor& editor, juce::Point<int> topLeft = { 20, 20 }, Frame frame = editorAlone);
     ~EditorWindow();
     bool isFocused() const;
+    /** The window on the desktop: the editor, or the document window holding it. */
+    juce::Component& window();
 
 private:
     ui::Editor& editor;
+    std::unique_ptr<juce::DocumentWindow> host;
 };
 } // namespace vantrel::test

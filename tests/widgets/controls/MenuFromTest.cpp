@@ -121,3 +121,48 @@ TEST_F (MenuFrom, TheWidgetsMenusTakeTheirWindowsLook)
         window.removeChildComponent (&c.widget);
     }
 }
+
+// A menu in a window of its own leaves what it covered for the display to have redrawn, which a
+// display without a compositor may ask late and an OpenGL window may not redraw for: the window
+// it was shown from redraws as the menu closes, whatever the display says.
+TEST_F (MenuFrom, TheWindowAMenuWasShownFromRedrawsWhenItCloses)
+{
+    REQUIRE_X_INPUT(); // the menu opens a window of its own
+    (void) xinput;
+    struct Probe : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            g.fillAll (juce::Colours::grey);
+        }
+        int paints = 0;
+    };
+    juce::Component anchor;
+    Probe probe; // away from the menu: nothing the display exposes reaches it
+    window.addAndMakeVisible (anchor);
+    window.addAndMakeVisible (probe);
+    anchor.setBounds (20, 20, 80, 24);
+    probe.setBounds (500, 340, 40, 40);
+    ASSERT_TRUE (window.showAndWait());
+
+    for (const bool chosen : { false, true })
+    {
+        SCOPED_TRACE (chosen ? "an item chosen" : "dismissed");
+        juce::PopupMenu menu;
+        menu.addItem (1, "First");
+        int result = -1;
+        corvel::widgets::showMenuFrom (anchor, menu,
+                                       juce::PopupMenu::Options().withTargetComponent (&anchor).withInitiallySelectedItem (1),
+                                       [&result] (int r) { result = r; });
+        ASSERT_TRUE (widgets_test::pumpUntil ([&] { return menuWindows (window).size() == 1; }));
+        widgets_test::pumpMessages (50);
+        const auto before = probe.paints;
+        if (chosen)
+            menuWindows (window).front()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        else
+            juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (widgets_test::pumpUntil ([&] { return result >= 0; }));
+        EXPECT_TRUE (widgets_test::pumpUntil ([&] { return probe.paints > before; }, 1000));
+    }
+}

@@ -837,13 +837,13 @@ TEST (KnobTooltip, ComposesBaseSummaryAndRoutingHint)
     routes.hasRoute = true;
     routes.depth = 0.5f;
     knob.setModulated (true);
-    EXPECT_EQ (knob.getTooltip(), "Modulating: Velocity 50%  -  Cmd-drag to adjust, right-click for slots");
+    EXPECT_EQ (knob.getTooltip(), "Modulating: Velocity 50%  -  Ctrl-drag to adjust, right-click for slots");
 
     knob.setTooltip ("Filter cutoff");
-    EXPECT_EQ (knob.getTooltip(), "Filter cutoff\nModulating: Velocity 50%  -  Cmd-drag to adjust, right-click for slots");
+    EXPECT_EQ (knob.getTooltip(), "Filter cutoff\nModulating: Velocity 50%  -  Ctrl-drag to adjust, right-click for slots");
 
     routes.depth = -0.25f; // the summary follows the route without another setter call
-    EXPECT_EQ (knob.getTooltip(), "Filter cutoff\nModulating: Velocity -25%  -  Cmd-drag to adjust, right-click for slots");
+    EXPECT_EQ (knob.getTooltip(), "Filter cutoff\nModulating: Velocity -25%  -  Ctrl-drag to adjust, right-click for slots");
 
     knob.enterRoutingMode (3, juce::Colours::red, nullptr, nullptr, [] (float) {}, nullptr);
     EXPECT_EQ (knob.getTooltip(), "Filter cutoff\nRouting mode - drag to set depth, Esc to exit");

@@ -249,8 +249,10 @@ TEST (NamePromptDialog, EachWayOfAnsweringGivesExactlyTheStatedCallbacks)
         { "Return with an empty name keeps the prompt open and calls nothing", "Init",
           [&] (DialogRig& r)
           {
+              EXPECT_EQ (field()->getDescription(), "");
               r.key (X::backspaceKey);
               EXPECT_TRUE (widgets_test::pumpUntil ([&] { return ! saveEnabled(); }));
+              EXPECT_EQ (field()->getDescription(), "Type a name first"); // and the message line shows it
               r.key (X::returnKey);
               widgets_test::pumpMessages (80);
               EXPECT_TRUE (r.isOpen());
@@ -329,6 +331,7 @@ TEST (NamePromptDialog, LayoutFollowsTheMessageBand)
     EXPECT_EQ (log, (Log { "cancel" }));
 
     config.message = {};
+    config.blankText = {};
     NamePromptDialog::show (parent, config, [] (juce::String) {}, [] {});
     auto* withoutMessage = overlays_test::findFirst<juce::TextEditor> (parent);
     ASSERT_NE (withoutMessage, nullptr);

@@ -109,7 +109,9 @@ MatrixSlotInspector::MatrixSlotInspector (juce::AudioProcessorValueTreeState& s)
     for (int t = 1; t <= matrix::numTargets; ++t)
         targetChooser.addItem (juce::String (t), t);
     targetChooser.setSelectedId (1, juce::dontSendNotification);
-    targetChooser.getComboBox().setTooltip ("Choose which of the slot's eight targets to edit.");
+    targetChooser.getComboBox().setTooltip ("Choose which of the slot's eight targets to edit. Ticked: targets in use.");
+    // The menu ticks the targets that route somewhere; the one being edited is the box's own.
+    targetChooser.isItemTicked = [this] (int t) { return matrix::targetHasDestination (parameters, slot, t); };
     targetChooser.getComboBox().onChange = [this] { setTarget (targetChooser.getSelectedId()); };
     addAndMakeVisible (targetChooser);
 

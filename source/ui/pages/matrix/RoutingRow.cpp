@@ -174,6 +174,7 @@ void RoutingRow::refreshState()
     active = state == matrix::SlotState::active;
     hasContent = matrix::slotHasContent (parameters, slot);
     accent = s > 0 ? matrix::modSourceColour (s) : tokens().textDisabled;
+    moreTargets = matrix::moreTargetsText (parameters, slot);
 
     const bool needsRoute = state == matrix::SlotState::needsRoute;
     const bool plainModeCurve = ! active && choiceParameterIndex (parameters, matrix::slotModeId (slot)) <= 0
@@ -342,6 +343,16 @@ void RoutingRow::paint (juce::Graphics& g)
 
     g.setColour (t.borderHair.withMultipliedAlpha (active ? 1.0f : needsRoute ? 0.62f : 0.34f));
     g.drawRoundedRectangle (b.reduced (0.5f), cornerRadius, 1.0f);
+
+    if (moreTargets.isNotEmpty())
+    {
+        // In the row's space under the destination, where the route's other targets are counted.
+        const auto box = destination.getBounds();
+        const auto under = juce::Rectangle<int> (box.getX(), box.getBottom(), box.getWidth(), getHeight() - box.getBottom())
+                               .withTrimmedBottom (4);
+        typography::drawText (g, typography::TextRole::captionStrong, moreTargets, under.toFloat(),
+                              active ? t.textSecondary : t.textTertiary, juce::Justification::centred);
+    }
 
     typography::drawText (g, typography::TextRole::label, juce::String::formatted ("%02d", slot),
                           cells[matrix::slotColumn].toFloat(),

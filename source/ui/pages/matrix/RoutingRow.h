@@ -14,7 +14,8 @@
 namespace vantrel::ui::widgets
 {
 /** One modulation slot as a row of the route table: its source (chip and menu), the destination,
-    signed depth, mode and curve of its first target, and a button that clears the slot. It paints
+    signed depth, mode and curve of its first target (with how many more targets it routes to
+    under the destination), and a button that clears the slot. It paints
     the slot's state, tells its page when it is pointed at or clicked (slot selection, destination
     highlight), and gives a route the user completes in it the default depth.
 
@@ -36,6 +37,8 @@ public:
     bool isHovered() const noexcept { return hovered; }
     int getSlot() const noexcept { return slot; }
     matrix::SlotState getState() const noexcept { return state; }
+    /** Shown under the destination while the slot routes to more targets than the first. */
+    const juce::String& getMoreTargetsText() const noexcept { return moreTargets; }
 
     /** Reads the slot's parameters again and shows them. */
     void refreshFromParameters();
@@ -76,6 +79,7 @@ private:
     matrix::DepthDrag depthDrag;
 
     juce::Colour accent;
+    juce::String moreTargets;
     matrix::SlotState state = matrix::SlotState::empty;
     bool active = false, hasContent = false, hovered = false, selected = false;
 

@@ -92,6 +92,21 @@ bool slotHasSourceAndDestination (const juce::AudioProcessorValueTreeState& stat
            && indexOf (state, modTargetDestParameterId (slot, clampTarget (target))) > 0;
 }
 
+bool targetHasDestination (const juce::AudioProcessorValueTreeState& state, int slot, int target)
+{
+    return indexOf (state, modTargetDestParameterId (clampSlot (slot), clampTarget (target))) > 0;
+}
+
+juce::String moreTargetsText (const juce::AudioProcessorValueTreeState& state, int slot)
+{
+    int more = 0;
+    for (int t = 2; t <= numTargets; ++t)
+        more += targetHasDestination (state, slot, t) ? 1 : 0;
+    if (more == 0)
+        return {};
+    return "+" + juce::String (more) + (more == 1 ? " TARGET" : " TARGETS");
+}
+
 bool slotHasContent (const juce::AudioProcessorValueTreeState& state, int slot)
 {
     slot = clampSlot (slot);

@@ -35,6 +35,11 @@ juce::StringArray slotParameterIds (int slot);
 
 SlotState slotState (const juce::AudioProcessorValueTreeState& state, int slot);
 bool slotHasSourceAndDestination (const juce::AudioProcessorValueTreeState& state, int slot, int target = 1);
+/** Whether the slot's target has a destination. */
+bool targetHasDestination (const juce::AudioProcessorValueTreeState& state, int slot, int target);
+/** How many of the slot's targets after the first have a destination: "+1 TARGET", "+2 TARGETS",
+    empty for none. */
+juce::String moreTargetsText (const juce::AudioProcessorValueTreeState& state, int slot);
 /** False only for a slot entirely at its cleared values. */
 bool slotHasContent (const juce::AudioProcessorValueTreeState& state, int slot);
 bool routeHasDepth (const juce::AudioProcessorValueTreeState& state, int slot, int target = 1);
