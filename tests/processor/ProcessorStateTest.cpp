@@ -441,6 +441,56 @@ TEST_F (ProcessorState, APreviewPutsTheUnsavedChangesBackAsTheyWere)
     EXPECT_FALSE (processor.stateDirty.load());
 }
 
+TEST_F (ProcessorState, AStateWithUnsavedChangesRestoresAsChangedAndAnEarlierOneAsClean)
+{
+    edit (processor, "drive", 9.0f);
+    processor.recheckDirtyState();
+    ASSERT_TRUE (processor.stateDirty.load());
+    const auto changed = stateOf (processor);
+
+    // A session reopened (a host's, or the standalone started again) still has unsaved changes:
+    // the next replacement asks first. No edit brings back a clean sound the state does not hold.
+    VantrelAudioProcessor reopened;
+    ASSERT_TRUE (restore (reopened, changed));
+    EXPECT_EQ (plain (reopened, "drive"), 9.0f);
+    EXPECT_TRUE (reopened.stateDirty.load());
+    reopened.recheckDirty.store (true);
+    reopened.recheckDirtyState();
+    EXPECT_TRUE (reopened.stateDirty.load());
+    EXPECT_EQ (stateOf (reopened), changed) << "saved again, it keeps the mark";
+    edit (reopened, "drive", 0.0f);
+    reopened.recheckDirtyState();
+    EXPECT_TRUE (reopened.stateDirty.load());
+
+    // Saving it is a clean point, as anywhere.
+    reopened.setPresetIdentity ("Mine", "user:/tmp/Mine.xml");
+    reopened.recheckDirty.store (true);
+    reopened.recheckDirtyState();
+    EXPECT_FALSE (reopened.stateDirty.load());
+
+    // A state saved clean, and one written before states kept the mark, read as clean.
+    processor.setPresetIdentity ("Mine", "user:/tmp/Mine.xml");
+    const auto clean = stateXmlOf (processor);
+    ASSERT_NE (clean, nullptr);
+    const auto* ui = clean->getChildByName ("UISTATE");
+    ASSERT_NE (ui, nullptr);
+    EXPECT_EQ (ui->getNumAttributes(), 4) << "a clean state is written as before";
+    auto earlier = stateXmlOf (processor);
+    edit (processor, "drive", 3.0f);
+    earlier = stateXmlOf (processor);
+    earlier->getChildByName ("UISTATE")->removeAttribute ("unsavedChanges");
+    for (const auto* xml : { clean.get(), earlier.get() })
+    {
+        VantrelAudioProcessor second;
+        edit (second, "drive", 7.0f);
+        ASSERT_TRUE (restore (second, wrapStateText (xml->toString())));
+        EXPECT_FALSE (second.stateDirty.load());
+        second.recheckDirty.store (true);
+        second.recheckDirtyState();
+        EXPECT_FALSE (second.stateDirty.load());
+    }
+}
+
 //==============================================================================
 TEST_F (ProcessorState, HostProgramsAreTheManifestsAvailableEntries)
 {
