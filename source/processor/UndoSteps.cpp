@@ -55,6 +55,8 @@ bool UndoSteps::redo() { return step (true); }
 
 bool UndoSteps::step (bool forward)
 {
+    if (beforeUserAction)
+        beforeUserAction();
     seal();
     if (! (forward ? undoManager.redo() : undoManager.undo()))
         return false;
@@ -102,6 +104,8 @@ void UndoSteps::flush()
 
 void UndoSteps::open (const juce::String& name)
 {
+    if (beforeUserAction)
+        beforeUserAction();
     flush(); // what was written before belongs to the step before
     undoManager.beginNewTransaction (name);
     stepOpen = true;

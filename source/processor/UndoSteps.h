@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <vector>
 
 namespace vantrel
@@ -63,6 +64,10 @@ public:
     /** True when there was a step to take back (or to make again) and it was done. */
     bool undo();
     bool redo();
+
+    /** Runs before a user action opens a step and before each undo and redo, while the tree still
+        holds what the action will change (the processor puts back a sound a preview holds aside). */
+    std::function<void()> beforeUserAction;
 
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}

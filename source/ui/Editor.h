@@ -4,6 +4,7 @@
 #include "ui/Header.h"
 #include "ui/HelpPanel.h"
 #include "ui/MainPage.h"
+#include "ui/NoAudioOutputNotice.h"
 #include "ui/SettingsPanel.h"
 #include "ui/StatusFooter.h"
 #include "ui/WorkspaceHost.h"
@@ -338,6 +339,8 @@ private:
     bool openGLAttached = false;
     std::unique_ptr<juce::FileChooser> fileChooser;
     bool renamingPreset = false;
+    NoAudioOutputNotice noAudioNotice { processor, [this] (const juce::String& text)
+                                        { showToast (text, corvel::widgets::Toast::warning, settingsNoticeMs); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

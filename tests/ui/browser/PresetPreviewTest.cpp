@@ -17,6 +17,7 @@ namespace vantrel::test
 namespace
 {
 using perform_test::Kind;
+using state::PatternRecord;
 using Controller = ui::presenters::PresetPreviewController;
 
 constexpr double sampleRate = 48000.0;
@@ -30,6 +31,7 @@ struct PreviewRig
     {
         preview = std::make_unique<Controller> (h.processor);
         preview->setClock ([this] { return nowMs; });
+        h.processor.getBlockFlow().setClock ([this] { return nowMs; });
     }
 
     /** Plays blocks until the clock reaches the time, ticking the preview after each block. */
@@ -165,6 +167,7 @@ TEST (PresetPreview, ClosingTheEditorMidwayRestoresAndALoadMidwayStays)
         PreviewRig rig;
         rig.edit ("filterCutoff", 300.0f);
         const auto& entry = rig.otherFactoryPreset();
+        rig.playUntil (10.0);
         rig.preview->setEntry (&entry);
         rig.preview->start();
         rig.playUntil (500.0);
@@ -201,6 +204,7 @@ TEST (PresetPreview, FactoryIdsNeverReadTheWorkingDirectoryAndBadFilesChangeNoth
 
     PresetEntry factory;
     factory.xml = "init_clean.xml";
+    rig.playUntil (10.0);
     rig.preview->setEntry (&factory);
     rig.preview->start();
     EXPECT_EQ (rig.h.raw ("filterCutoff"), expected.parameters[cutoff]);
@@ -262,6 +266,7 @@ TEST (PresetPreview, TheCandidateFadesOutAtTheEndAndTheNextNotePlaysTheUsersSoun
         return largest;
     };
 
+    rig.playUntil (10.0);
     rig.preview->setEntry (&*ringing);
     rig.preview->start();
     while (rig.preview->getState() == Controller::playing)
@@ -400,6 +405,7 @@ TEST (PresetPreview, SavesAndHostStatesDuringAPreviewOrItsFadeHoldTheUsersSound)
         auto& p = rig.h.processor;
         ui::EditorSession session (p);
         rig.edit ("filterCutoff", 321.0f);
+        const auto userCutoff = rig.h.raw ("filterCutoff");
         ASSERT_TRUE (session.saveUserPreset ("My Bass").wasOk());
         rig.edit ("drive", 5.0f); // an unsaved edit: the next Save takes it
         rig.playUntil (20.0);
@@ -411,29 +417,83 @@ TEST (PresetPreview, SavesAndHostStatesDuringAPreviewOrItsFadeHoldTheUsersSound)
         if (fading)
         {
             rig.preview->stop(); // the fade is queued; the candidate's sound stays until it has run
-            ASSERT_NE (rig.h.raw ("filterCutoff"), 321.0f);
         }
-        ASSERT_NE (rig.h.raw ("filterCutoff"), 321.0f) << "the candidate's sound plays";
+        ASSERT_NE (rig.h.raw ("filterCutoff"), userCutoff) << "the candidate's sound plays";
 
         ASSERT_TRUE (session.saveUserPreset ("My Bass").wasOk());
         const auto saved = juce::parseXML (session.userPresetFileFor ("My Bass"));
         ASSERT_NE (saved, nullptr);
-        EXPECT_EQ (valueIn (*saved, "filterCutoff"), 321.0f);
+        EXPECT_EQ (valueIn (*saved, "filterCutoff"), userCutoff);
         EXPECT_EQ (valueIn (*saved, "drive"), 5.0f);
 
         const auto state = rig.state();
         const auto stateXml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
         ASSERT_NE (stateXml, nullptr);
-        EXPECT_EQ (valueIn (*stateXml, "filterCutoff"), 321.0f);
+        EXPECT_EQ (valueIn (*stateXml, "filterCutoff"), userCutoff);
         EXPECT_EQ (valueIn (*stateXml, "drive"), 5.0f);
 
         // Once the preview is over, the sound is the one just saved, and reads as saved.
         rig.playUntil (2500.0);
-        EXPECT_EQ (rig.h.raw ("filterCutoff"), 321.0f);
+        EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
         p.recheckDirty.store (true);
         p.recheckDirtyState();
         EXPECT_FALSE (p.stateDirty.load());
     }
+}
+
+TEST (PresetPreview, CompareSnapshotsLoadsAndActionsDuringAPreviewTakeTheUsersSound)
+{
+    PreviewRig rig;
+    auto& p = rig.h.processor;
+    ui::EditorSession session (p);
+    rig.edit ("filterCutoff", 321.0f);
+    rig.edit ("drive", 5.0f);
+    const auto userCutoff = rig.h.raw ("filterCutoff");
+    PatternRecord pattern;
+    pattern.steps[0] = { 60, 0, 0.7f };
+    p.setPatternRecord (pattern);
+    rig.playUntil (20.0);
+    const auto& entry = rig.otherFactoryPreset();
+    rig.preview->setEntry (&entry);
+    const auto startPreview = [&]
+    {
+        rig.playUntil (rig.nowMs + 50.0); // the last preview, if any, has seen its end
+        rig.preview->start();
+        ASSERT_EQ (rig.preview->getState(), Controller::playing);
+        rig.playUntil (rig.nowMs + 200.0);
+        ASSERT_NE (rig.h.raw ("filterCutoff"), userCutoff);
+    };
+
+    // A snapshot taken during a preview is the user's sound.
+    startPreview();
+    session.capture (true);
+    rig.preview->stopAndRestoreNow();
+    rig.edit ("filterCutoff", 1000.0f);
+    ASSERT_TRUE (session.recall (true));
+    EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+
+    // An action during a preview (here randomise, as one undo step) ends it first and changes the
+    // user's sound; undo takes it back to the user's, not to the candidate's.
+    startPreview();
+    ASSERT_TRUE (session.randomise ("drive"));
+    EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+    rig.playUntil (rig.nowMs + 50.0);
+    EXPECT_EQ (rig.preview->getState(), Controller::ready);
+    ASSERT_TRUE (session.undo());
+    EXPECT_EQ (rig.h.raw ("drive"), 5.0f);
+    EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+
+    // So does a compare recall; a load keeping the pattern keeps the user's, not the candidate's.
+    startPreview();
+    ASSERT_TRUE (session.recall (true));
+    EXPECT_EQ (p.getPatternRecord(), pattern);
+    startPreview();
+    const auto init = loadFactoryPresetXml ("init_clean.xml");
+    ASSERT_NE (init, nullptr);
+    ASSERT_TRUE (p.loadPresetFromXml (*init, true));
+    EXPECT_EQ (p.getPatternRecord(), pattern);
+    rig.playUntil (rig.nowMs + 2000.0);
+    EXPECT_EQ (p.getPatternRecord(), pattern);
 }
 
 TEST (PresetPreview, BlocksLongerThanATickFadeTheCandidateFirstAndStoppedAudioRestoresInTime)
@@ -478,13 +538,15 @@ TEST (PresetPreview, BlocksLongerThanATickFadeTheCandidateFirstAndStoppedAudioRe
             continue;
         }
 
-        // No audio: the user's sound comes back once no block has come for a while, and not later.
-        for (int t = 0; t < 30 && rig.h.raw ("filterCutoff") != userCutoff; ++t)
+        // No audio: the user's sound comes back once no block has come for a few block lengths.
+        int ticks = 1;
+        for (; ticks < 30 && rig.h.raw ("filterCutoff") != userCutoff; ++ticks)
         {
             rig.nowMs += tickMs;
             rig.preview->tick();
         }
         EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+        EXPECT_LE (ticks * tickMs, 6 * blockMs);
         EXPECT_EQ (p.getFinishedFades(), fadesAtStop);
     }
 }
