@@ -457,6 +457,7 @@ TEST_F (ProcessorState, ASoundHeldAsideIsWhatStatesPresetsAndTheUnsavedCheckSeeU
 
     // A user action (a gesture opens an undo step) puts it back before it writes, so its undo
     // returns to the user's value; a restore puts it back too.
+    processor.undoSteps.seal(); // the edits above are a step of their own
     hold();
     edit (processor, "drive", 3.0f);
     EXPECT_FALSE (processor.isUserSoundHeldAside());
