@@ -221,9 +221,9 @@ public:
         check and copyUserParameterState (the compare snapshots). A second swap keeps the sound
         held first. */
     void holdUserSoundAside (const SoundValues& candidate);
-    /** Writes the held sound back, quietly; false when none is held. A load, a restore and every
-        user action that opens an undo step (an edit, randomise, morph, undo, redo) put it back
-        first, so nothing of theirs lands on the candidate's sound, which they would then lose. */
+    /** Writes the held sound back, quietly; false when none is held. A load, a restore, a compare
+        recall and every user action (an edit, randomise, morph, undo, redo) put it back first, so
+        nothing of theirs lands on the candidate's sound, which they would then lose. */
     bool putUserSoundBack();
     bool isUserSoundHeldAside() const;
     /** The parameter tree as apvts.copyState gives it, but with the user's sound held aside

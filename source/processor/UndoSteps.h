@@ -65,8 +65,9 @@ public:
     bool undo();
     bool redo();
 
-    /** Runs before a user action opens a step and before each undo and redo, while the tree still
-        holds what the action will change (the processor puts back a sound a preview holds aside). */
+    /** Runs as each user action begins (a gesture on the message thread, a Scope) and before each
+        undo and redo, before anything is written: the processor puts back a sound a preview holds
+        aside, so the action and its step are made on the user's own sound. */
     std::function<void()> beforeUserAction;
 
 private:
