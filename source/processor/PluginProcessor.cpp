@@ -3,6 +3,8 @@
 #include "processor/ParameterLayout.h"
 #include "ui/Editor.h"
 
+#include <utility>
+
 namespace
 {
 constexpr const char* stateTypeName = "PARAMS";
@@ -38,6 +40,9 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     factoryPrograms = vantrel::FactoryProgramList (factoryManifest);
     loadInitPreset();
 
+    // An action of the user's lands on the user's own sound, never on one a preview plays.
+    undoSteps.beforeUserAction = [this] { putUserSoundBack(); };
+
     startTimerHz (30);
 }
 
@@ -70,6 +75,8 @@ const juce::String VantrelAudioProcessor::getName() const { return "Vantrel"; }
 void VantrelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     currentSampleRate = sampleRate;
+    if (sampleRate > 0.0)
+        blockFlow.setBlockLength (1000.0 * maximumBlockSize / sampleRate);
     engine.prepare (sampleRate, maximumBlockSize);
     engine.reset();
     setLatencySamples (engine.getLatencySamples());
@@ -170,7 +177,12 @@ int VantrelAudioProcessor::getPolyphonyVoices() const
     return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (polyphonyRaw, 0));
 }
 
-void VantrelAudioProcessor::timerCallback() { publishLearnedParameters(); }
+void VantrelAudioProcessor::timerCallback()
+{
+    publishLearnedParameters();
+    if (const auto arriving = blockFlow.arriving(); std::exchange (blocksWereArriving, arriving) != arriving)
+        blockFlowChanges.sendChangeMessage();
+}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VantrelAudioProcessor(); }

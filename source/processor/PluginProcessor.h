@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/VoiceEngine.h"
+#include "processor/BlockFlow.h"
 #include "processor/EngineCallObserver.h"
 #include "processor/MacroBank.h"
 #include "processor/MidiLearnMap.h"
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 /** The one audio processor of the synthesizer, created by every deliverable's wrapper. */
@@ -83,6 +85,10 @@ public:
     std::uint32_t getFinishedFades() const noexcept { return finishedFades.load(); }
     /** Blocks rendered so far (bypassed ones render nothing); any thread. */
     std::uint32_t getRenderedBlocks() const noexcept { return renderedBlocks.load(); }
+    /** Whether blocks are being rendered, for the editor (message thread): the processor looks 30
+        times a second and tells blockFlowChanges when that changes. */
+    vantrel::BlockFlow& getBlockFlow() noexcept { return blockFlow; }
+    juce::ChangeBroadcaster blockFlowChanges;
 
     //==============================================================================
     // Pattern sequencer and arpeggiator (message thread).
@@ -159,11 +165,14 @@ public:
     // Plug-in state, presets, preset identity and unsaved changes (message thread).
 
     /** setStateInformation with a success flag: false, with nothing changed, for data that is
-        not a state of this synthesizer. */
+        not a state of this synthesizer. The restored state is the clean point of the unsaved-changes
+        check, except that a state saved with unsaved changes comes back as changed: the sound they
+        were made to is not in it, so nothing reads as clean again until the next save or load. */
     bool restoreStateInformation (const void* data, int sizeInBytes);
 
     /** The preset document for saving: parameters without the macro values, macros, pattern and
-        the state version. Null only when the parameter tree cannot be written. */
+        the state version, of the user's sound (see holdUserSoundAside). Null only when the
+        parameter tree cannot be written. */
     std::unique_ptr<juce::XmlElement> createPresetXml();
 
     /** Applies a preset (root PARAMS); keepPattern keeps the current pattern with its root and
@@ -189,17 +198,6 @@ public:
     /** Recomputes stateDirty against the clean snapshot when a change asked for it. */
     void recheckDirtyState();
 
-    /** The unsaved-changes flag and the clean snapshot it is judged against. A live preview
-        takes this before it swaps a preset in and puts it back after restoring the state, so
-        edits made before the preview still count as unsaved. */
-    struct UnsavedChangesState
-    {
-        bool dirty = false;
-        juce::String cleanSnapshot;
-    };
-    UnsavedChangesState saveUnsavedChangesState();
-    void restoreUnsavedChangesState (const UnsavedChangesState& saved);
-
     /** The sound a live preview swaps out and back: every parameter's value in layout order,
         the macro slots and the pattern. */
     struct SoundValues
@@ -217,6 +215,21 @@ public:
         unsaved-changes state stay as they are. Counts as a replacement of the whole sound. */
     void writeSoundValuesQuietly (const SoundValues& values);
 
+    /** A live preview's swap: the user's sound is held aside and the candidate's written in its
+        place, quietly. Until it is put back, everything that stands for the user's sound reads the
+        held one: the state a host saves, the preset document every save writes, the unsaved-changes
+        check and copyUserParameterState (the compare snapshots). A second swap keeps the sound
+        held first. */
+    void holdUserSoundAside (const SoundValues& candidate);
+    /** Writes the held sound back, quietly; false when none is held. A load, a restore, a compare
+        recall and every user action (an edit, randomise, morph, undo, redo) put it back first, so
+        nothing of theirs lands on the candidate's sound, which they would then lose. */
+    bool putUserSoundBack();
+    bool isUserSoundHeldAside() const;
+    /** The parameter tree as apvts.copyState gives it, but with the user's sound held aside
+        during a preview. */
+    juce::ValueTree copyUserParameterState();
+
     /** Every parameter takes its raw value again, without host notification. */
     void syncParametersFromRawValues();
 
@@ -226,8 +239,8 @@ public:
     void writePatternTo (juce::ValueTree& tree) const;
     void readPatternFrom (const juce::ValueTree& tree);
 
-    /** Canonical text of the sound as the unsaved-changes check compares it: every parameter but
-        the macro values, the macro slots and the pattern. */
+    /** Canonical text of the user's sound as the unsaved-changes check compares it: every
+        parameter but the macro values, the macro slots and the pattern. */
     juce::String snapshotString() const;
 
     /** The embedded manifest, parsed once per instance. */
@@ -342,6 +355,19 @@ private:
         have been read already, so only the parameters stay in it, one each. */
     void replaceParameterTree (juce::ValueTree tree);
 
+    /** Parameters, macro slots, pattern and state version of the user's sound, as states and
+        presets store them. */
+    juce::ValueTree copyUserSoundTree();
+    vantrel::state::MacroSlotRecords userMacroSlotRecords() const;
+    vantrel::state::PatternRecord userPatternRecord() const;
+
+    /** Changed, with no clean sound to return to: a restored state that had unsaved changes. */
+    void markStateChangedFromAnUnknownSound();
+
+    // The user's sound while a preview plays another; written on the message thread only.
+    juce::CriticalSection heldSoundLock;
+    std::optional<SoundValues> heldSound;
+
     std::atomic<float>* polyphonyRaw = nullptr;
     std::atomic<float>* unisonCountRaw = nullptr;
 
@@ -360,6 +386,8 @@ private:
     std::atomic<std::uint32_t> holdChanges { 0 };
     std::atomic<std::uint32_t> stateReplacements { 0 };
     std::atomic<std::uint32_t> finishedFades { 0 }, renderedBlocks { 0 };
+    vantrel::BlockFlow blockFlow { renderedBlocks };
+    bool blocksWereArriving = false; // as blockFlowChanges last told it
     std::atomic<vantrel::EngineCallObserver*> engineObserver { nullptr };
 
     DirtyTracker dirtyTracker { *this };

@@ -17,6 +17,9 @@ namespace
 constexpr const char* initPresetFile = "init_clean.xml";
 constexpr const char* initPresetFallbackName = "init clean";
 
+// The clean snapshot of a state restored with unsaved changes: no snapshot of a sound is this text.
+constexpr const char* unknownCleanSound = "\n";
+
 // The editor's pages: a stored page index outside them would point at nothing.
 constexpr int numEditorPages = 5;
 
@@ -49,11 +52,7 @@ void VantrelAudioProcessor::DirtyTracker::parameterChanged (const juce::String& 
 //==============================================================================
 void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto tree = apvts.copyState();
-    sanitiseState (tree);
-    writeMacrosTo (tree);
-    writePatternTo (tree);
-    vantrel::state::stampStateVersion (tree);
+    auto tree = copyUserSoundTree();
     vantrel::state::writeMidiLearn (tree, getMidiLearnRecord(), stateParameters);
 
     vantrel::state::UiStateRecord ui;
@@ -64,6 +63,8 @@ void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
     ui.activeView = activeView.load();
     ui.canvasDisclosure = canvasDisclosure;
+    recheckDirtyState();
+    ui.unsavedChanges = stateDirty.load();
     vantrel::state::writeUiState (tree, ui);
 
     if (auto xml = tree.createXml())
@@ -86,6 +87,7 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
         return false;
 
     sanitiseState (tree);
+    putUserSoundBack();
     const auto learn = vantrel::state::readMidiLearn (tree, stateParameters);
     const auto ui = vantrel::state::readUiState (tree);
     const auto slots = vantrel::state::readMacros (tree);
@@ -117,6 +119,8 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
     patternChanges.sendChangeMessage();
 
     markStateClean();
+    if (ui.unsavedChanges)
+        markStateChangedFromAnUnknownSound();
     resetRequested.store (true);
     hostValues.stateRestored();
     return true;
@@ -181,13 +185,25 @@ void VantrelAudioProcessor::readPatternFrom (const juce::ValueTree& tree)
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
+juce::ValueTree VantrelAudioProcessor::copyUserSoundTree()
 {
-    auto tree = apvts.copyState();
+    auto tree = copyUserParameterState();
     if (! tree.isValid())
         return {};
 
     sanitiseState (tree);
+    vantrel::state::writeMacros (tree, userMacroSlotRecords());
+    vantrel::state::writePattern (tree, userPatternRecord());
+    vantrel::state::stampStateVersion (tree);
+    return tree;
+}
+
+std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
+{
+    auto tree = copyUserSoundTree();
+    if (! tree.isValid())
+        return {};
+
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
         const auto child = tree.getChild (i);
@@ -197,9 +213,6 @@ std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
     }
     vantrel::state::removeChildrenOfType (tree, ids::midiLearn());
     vantrel::state::removeChildrenOfType (tree, ids::uiState());
-    writeMacrosTo (tree);
-    writePatternTo (tree);
-    vantrel::state::stampStateVersion (tree);
     return tree.createXml();
 }
 
@@ -209,6 +222,7 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
     if (! tree.isValid())
         return false;
 
+    putUserSoundBack(); // a kept pattern is the user's, not a preview's
     programPutInPlaceByRestore.store (-1);
     const auto slots = vantrel::state::readMacros (tree);
     const auto pattern = keepPattern ? getPatternRecord() : vantrel::state::readPattern (tree);
@@ -382,6 +396,8 @@ juce::String VantrelAudioProcessor::snapshotString() const
         appendHex (bits);
     };
 
+    const juce::ScopedLock sl (heldSoundLock);
+    const auto* held = heldSound.has_value() ? &heldSound->parameters : nullptr;
     for (size_t i = 0; i < parameterList.size(); ++i)
     {
         const auto* parameter = parameterList[i];
@@ -389,21 +405,22 @@ juce::String VantrelAudioProcessor::snapshotString() const
         if (vantrel::state::isMacroValueId (parameterId))
             continue;
 
-        const auto value = rawValues[i] != nullptr ? rawValues[i]->load()
-                                                   : parameter->convertFrom0to1 (parameter->getValue());
+        const auto value = held != nullptr && i < held->size() ? (*held)[i]
+                         : rawValues[i] != nullptr             ? rawValues[i]->load()
+                                                               : parameter->convertFrom0to1 (parameter->getValue());
         text.append (parameterId.toRawUTF8(), parameterId.getNumBytesAsUTF8());
         text += '=';
         appendFloat (vantrel::state::snapParameterValue (value, *parameter));
     }
 
-    for (const auto& slot : getMacroSlotRecords())
+    for (const auto& slot : userMacroSlotRecords())
     {
         appendText (slot.name);
         appendText (slot.dest);
         appendFloat (slot.depth);
     }
 
-    const auto pattern = getPatternRecord();
+    const auto pattern = userPatternRecord();
     appendHex (static_cast<std::uint32_t> (pattern.stepCount));
     for (size_t i = 0; i < pattern.steps.size(); ++i)
     {
@@ -448,26 +465,14 @@ void VantrelAudioProcessor::recheckDirtyState()
         stateDirty.store (current != clean);
 }
 
-VantrelAudioProcessor::UnsavedChangesState VantrelAudioProcessor::saveUnsavedChangesState()
-{
-    recheckDirtyState();
-
-    UnsavedChangesState saved;
-    saved.dirty = stateDirty.load();
-    const juce::ScopedLock sl (snapshotLock);
-    saved.cleanSnapshot = cleanSnapshot;
-    return saved;
-}
-
-void VantrelAudioProcessor::restoreUnsavedChangesState (const UnsavedChangesState& saved)
+void VantrelAudioProcessor::markStateChangedFromAnUnknownSound()
 {
     {
         const juce::ScopedLock sl (snapshotLock);
-        cleanSnapshot = saved.cleanSnapshot;
+        cleanSnapshot = unknownCleanSound;
     }
-    stateDirty.store (saved.dirty);
-    // The next check judges the state as it is now against the snapshot put back.
-    recheckDirty.store (true);
+    stateDirty.store (true);
+    recheckDirty.store (false);
 }
 
 //==============================================================================
@@ -537,6 +542,63 @@ void VantrelAudioProcessor::writeSoundValuesQuietly (const SoundValues& values)
     setPatternRecord (values.pattern);
     patternChanges.sendChangeMessage();
     noteStateReplaced();
+}
+
+void VantrelAudioProcessor::holdUserSoundAside (const SoundValues& candidate)
+{
+    if (! isUserSoundHeldAside())
+    {
+        auto user = getSoundValues();
+        const juce::ScopedLock sl (heldSoundLock);
+        heldSound = std::move (user);
+    }
+    writeSoundValuesQuietly (candidate);
+}
+
+bool VantrelAudioProcessor::putUserSoundBack()
+{
+    SoundValues user;
+    {
+        const juce::ScopedLock sl (heldSoundLock);
+        if (! heldSound.has_value())
+            return false;
+        user = *heldSound;
+    }
+    // The held sound stays the one readers see until it is back in place: a host asking for the
+    // state meanwhile gets it, not the candidate's.
+    writeSoundValuesQuietly (user);
+    const juce::ScopedLock sl (heldSoundLock);
+    heldSound.reset();
+    return true;
+}
+
+bool VantrelAudioProcessor::isUserSoundHeldAside() const
+{
+    const juce::ScopedLock sl (heldSoundLock);
+    return heldSound.has_value();
+}
+
+juce::ValueTree VantrelAudioProcessor::copyUserParameterState()
+{
+    auto tree = apvts.copyState();
+    const juce::ScopedLock sl (heldSoundLock);
+    if (heldSound.has_value())
+        for (size_t i = 0; i < parameterList.size() && i < heldSound->parameters.size(); ++i)
+            if (auto node = tree.getChildWithProperty (ids::id(), parameterList[i]->getParameterID()); node.isValid())
+                node.setProperty (ids::value(), heldSound->parameters[i], nullptr);
+    return tree;
+}
+
+vantrel::state::MacroSlotRecords VantrelAudioProcessor::userMacroSlotRecords() const
+{
+    const juce::ScopedLock sl (heldSoundLock);
+    return heldSound.has_value() ? heldSound->macroSlots : getMacroSlotRecords();
+}
+
+vantrel::state::PatternRecord VantrelAudioProcessor::userPatternRecord() const
+{
+    const juce::ScopedLock sl (heldSoundLock);
+    return heldSound.has_value() ? heldSound->pattern : getPatternRecord();
 }
 
 //==============================================================================

@@ -730,6 +730,8 @@ void writeUiState (juce::ValueTree& tree, const UiStateRecord& ui)
         element.setProperty (ids::presetSource(), ui.presetSource, nullptr);
     element.setProperty (ids::activeView(), ui.activeView, nullptr);
     element.setProperty (ids::canvasDisclosure(), ui.canvasDisclosure, nullptr);
+    if (ui.unsavedChanges)
+        element.setProperty (ids::unsavedChanges(), 1, nullptr);
     tree.appendChild (element, nullptr);
 }
 
@@ -745,6 +747,7 @@ UiStateRecord readUiState (const juce::ValueTree& tree)
     ui.presetSource = element[ids::presetSource()].toString();
     ui.activeView = integerFrom (element[ids::activeView()], 0);
     ui.canvasDisclosure = integerFrom (element[ids::canvasDisclosure()], 0);
+    ui.unsavedChanges = boolFrom (element[ids::unsavedChanges()], false);
     return ui;
 }
 

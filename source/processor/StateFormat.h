@@ -50,6 +50,7 @@ namespace ids
     inline const juce::Identifier& presetSource() { static const juce::Identifier name { "presetSource" }; return name; }
     inline const juce::Identifier& activeView() { static const juce::Identifier name { "activeView" }; return name; }
     inline const juce::Identifier& canvasDisclosure() { static const juce::Identifier name { "canvasDisclosure" }; return name; }
+    inline const juce::Identifier& unsavedChanges() { static const juce::Identifier name { "unsavedChanges" }; return name; }
     inline const juce::Identifier& displayName() { static const juce::Identifier name { "displayName" }; return name; }
 } // namespace ids
 
@@ -163,10 +164,13 @@ struct UiStateRecord
     juce::String presetName, presetSource;
     int activeView = 0;
     int canvasDisclosure = 0;
+    /** The sound had changes no preset holds; written only when set, so a state saved clean reads
+        as before, and one from before the flag existed reads as clean. */
+    bool unsavedChanges = false;
 };
 
 void writeUiState (juce::ValueTree& tree, const UiStateRecord& ui);
-/** A tree without UISTATE gives an empty identity and zeros. */
+/** A tree without UISTATE gives an empty identity, zeros and no unsaved changes. */
 UiStateRecord readUiState (const juce::ValueTree& tree);
 
 } // namespace vantrel::state

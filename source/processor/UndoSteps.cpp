@@ -2,6 +2,16 @@
 
 namespace vantrel
 {
+namespace
+{
+// A user action begins: before it writes anything (see UndoSteps::beforeUserAction).
+void userActs (const std::function<void()>& beforeUserAction)
+{
+    if (beforeUserAction)
+        beforeUserAction();
+}
+} // namespace
+
 UndoSteps::UndoSteps (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t, juce::UndoManager& u)
     : processor (p), tree (t), undoManager (u), held ((size_t) p.getParameters().size(), false)
 {
@@ -17,6 +27,7 @@ UndoSteps::~UndoSteps()
 //==============================================================================
 UndoSteps::Scope::Scope (UndoSteps& s, const juce::String& name) : steps (s)
 {
+    userActs (steps.beforeUserAction);
     if (steps.openScopes++ > 0 || steps.heldGestures > 0)
         return; // inside a step already: this joins it
 
@@ -55,6 +66,7 @@ bool UndoSteps::redo() { return step (true); }
 
 bool UndoSteps::step (bool forward)
 {
+    userActs (beforeUserAction);
     seal();
     if (! (forward ? undoManager.redo() : undoManager.undo()))
         return false;
@@ -74,6 +86,7 @@ void UndoSteps::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*
 {
     if (! tracksGesturesNow() || ! juce::isPositiveAndBelow (parameterIndex, (int) held.size()) || held[(size_t) parameterIndex])
         return;
+    userActs (beforeUserAction);
     held[(size_t) parameterIndex] = true;
     ++heldGestures;
     if (! stepOpen)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <vector>
 
 namespace vantrel
@@ -63,6 +64,11 @@ public:
     /** True when there was a step to take back (or to make again) and it was done. */
     bool undo();
     bool redo();
+
+    /** Runs as each user action begins (a gesture on the message thread, a Scope) and before each
+        undo and redo, before anything is written: the processor puts back a sound a preview holds
+        aside, so the action and its step are made on the user's own sound. */
+    std::function<void()> beforeUserAction;
 
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}

@@ -941,6 +941,7 @@ void Editor::timerCallback()
     header.setOutputLevel (processor.engine.outputLevelDb());
     refreshModulationIndicators();
     finishTutorialOnRoute();
+    noAudioNotice.tick();
 
     footer.setSampleRate (processor.getSampleRate());
     footer.setCpuLoad (processor.cpuLoad.load (std::memory_order_relaxed));

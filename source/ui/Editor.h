@@ -5,6 +5,7 @@
 #include "ui/HelpPanel.h"
 #include "ui/KeyboardFocusKeeper.h"
 #include "ui/MainPage.h"
+#include "ui/NoAudioOutputNotice.h"
 #include "ui/SettingsPanel.h"
 #include "ui/StatusFooter.h"
 #include "ui/WorkspaceHost.h"
@@ -347,6 +348,8 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     bool renamingPreset = false;
     std::unique_ptr<KeyboardFocusKeeper> focusKeeper;
+    NoAudioOutputNotice noAudioNotice { processor, [this] (const juce::String& text)
+                                        { showToast (text, corvel::widgets::Toast::warning, settingsNoticeMs); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

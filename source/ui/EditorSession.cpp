@@ -59,14 +59,14 @@ bool isLetterOrDigit (juce::juce_wchar c)
 
 EditorSession::EditorSession (VantrelAudioProcessor& p)
     : processor (p),
-      snapshotA (p.apvts.copyState()),
+      snapshotA (p.copyUserParameterState()),
       snapshotB (snapshotA.createCopy()),
       engine (std::random_device {}())
 {
 }
 
 //==============================================================================
-void EditorSession::capture (bool slotA) { (slotA ? snapshotA : snapshotB) = processor.apvts.copyState(); }
+void EditorSession::capture (bool slotA) { (slotA ? snapshotA : snapshotB) = processor.copyUserParameterState(); }
 
 bool EditorSession::hasSnapshot (bool slotA) const { return (slotA ? snapshotA : snapshotB).isValid(); }
 
@@ -77,6 +77,7 @@ bool EditorSession::recall (bool slotA)
     const auto& slot = slotA ? snapshotA : snapshotB;
     if (! slot.isValid())
         return false;
+    processor.putUserSoundBack(); // the recall replaces the parameters only: the rest is the user's
     processor.apvts.replaceState (slot.createCopy());
     processor.syncParametersFromRawValues();
     processor.noteStateReplaced();

@@ -149,7 +149,7 @@ TEST (HostStateRound, AHostSettingTheRememberedProgramAgainKeepsTheRestoredEdits
         reopened.setCurrentProgram (expectedProgram);
         for (const auto& [id, value] : edits)
             EXPECT_NEAR (plain (reopened, id), value, 1.0e-3f * value) << id;
-        EXPECT_FALSE (reopened.stateDirty.load());
+        EXPECT_EQ (reopened.stateDirty.load(), c.userKey == nullptr) << "edits never saved stay unsaved";
 
         // A later choice of the same program, blocks later, is the user's: it throws the edits
         // away.

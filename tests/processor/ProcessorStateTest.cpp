@@ -405,40 +405,119 @@ TEST_F (ProcessorState, EditsMakeTheStateDirtyUntilTheyAreUndoneOrReplaced)
     EXPECT_EQ (processor.getStateReplacementCount(), replacements + 2);
 }
 
-TEST_F (ProcessorState, APreviewPutsTheUnsavedChangesBackAsTheyWere)
+TEST_F (ProcessorState, ASoundHeldAsideIsWhatStatesPresetsAndTheUnsavedCheckSeeUntilItIsBack)
 {
     // The user has edited the sound, then previews another preset from the browser.
+    edit (processor, "filterCutoff", 321.0f);
     edit (processor, "drive", 9.0f);
-    const auto saved = processor.saveUnsavedChangesState();
-    EXPECT_TRUE (saved.dirty);
-    const auto savedState = stateOf (processor);
-
-    const auto candidate = presetXml (R"(<PARAM id="filterReso" value="0.5"/>)");
-    ASSERT_TRUE (processor.applyPresetXml (*candidate));
-    EXPECT_FALSE (processor.stateDirty.load());
-
-    // The preview ends: the state comes back, and with it the unsaved edit.
-    ASSERT_TRUE (restore (processor, savedState));
-    EXPECT_FALSE (processor.stateDirty.load()); // the restore alone would forget the edit
-    processor.restoreUnsavedChangesState (saved);
-    EXPECT_TRUE (processor.stateDirty.load());
+    PatternRecord userPattern;
+    userPattern.steps[3] = { 48, 0, 0.5f };
+    processor.setPatternRecord (userPattern);
+    processor.recheckDirty.store (true);
     processor.recheckDirtyState();
-    EXPECT_TRUE (processor.stateDirty.load()); // still judged against the preset the user edited
+    ASSERT_TRUE (processor.stateDirty.load());
+    const auto userCutoff = plain (processor, "filterCutoff");
+    const auto userState = stateOf (processor);
+    const auto userPreset = processor.createPresetXml()->toString();
+
+    VantrelAudioProcessor::SoundValues candidate;
+    ASSERT_TRUE (processor.getPresetSoundValues (*presetXml (R"(<PARAM id="filterReso" value="0.5"/>)"), candidate));
+    const auto hold = [&]
+    {
+        processor.holdUserSoundAside (candidate);
+        ASSERT_EQ (plain (processor, "filterReso"), 0.5f);
+        ASSERT_NE (plain (processor, "filterCutoff"), userCutoff);
+        ASSERT_NE (processor.getPatternRecord(), userPattern);
+    };
+
+    hold();
+    EXPECT_EQ (stateOf (processor), userState);
+    EXPECT_EQ (processor.createPresetXml()->toString(), userPreset);
+    EXPECT_EQ ((float) processor.copyUserParameterState().getChildWithProperty ("id", "filterCutoff")["value"], userCutoff);
+    processor.recheckDirty.store (true);
+    processor.recheckDirtyState();
+    EXPECT_TRUE (processor.stateDirty.load()) << "judged on the user's sound";
+
+    // Back: the edits still count as unsaved.
+    ASSERT_TRUE (processor.putUserSoundBack());
+    EXPECT_FALSE (processor.putUserSoundBack());
     EXPECT_EQ (plain (processor, "drive"), 9.0f);
-    EXPECT_EQ (processor.getPresetSource(), "factory:init_clean.xml");
+    EXPECT_EQ (stateOf (processor), userState);
+    processor.recheckDirty.store (true);
+    processor.recheckDirtyState();
+    EXPECT_TRUE (processor.stateDirty.load());
 
-    edit (processor, "drive", 0.0f);
+    // A save while it is held is a clean point of the user's sound.
+    hold();
+    processor.setPresetIdentity ("Mine", "user:/tmp/Mine.xml");
+    ASSERT_TRUE (processor.putUserSoundBack());
+    processor.recheckDirty.store (true);
     processor.recheckDirtyState();
     EXPECT_FALSE (processor.stateDirty.load());
 
-    // A clean state previews back to clean.
-    const auto cleanSaved = processor.saveUnsavedChangesState();
-    const auto cleanState = stateOf (processor);
-    ASSERT_TRUE (processor.applyPresetXml (*candidate));
-    ASSERT_TRUE (restore (processor, cleanState));
-    processor.restoreUnsavedChangesState (cleanSaved);
+    // A user action (a gesture opens an undo step) puts it back before it writes, so its undo
+    // returns to the user's value; a restore puts it back too.
+    processor.undoSteps.seal(); // the edits above are a step of their own
+    hold();
+    edit (processor, "drive", 3.0f);
+    EXPECT_FALSE (processor.isUserSoundHeldAside());
+    EXPECT_EQ (plain (processor, "filterCutoff"), userCutoff);
+    processor.apvts.copyState();
+    ASSERT_TRUE (processor.undoSteps.undo());
+    EXPECT_EQ (plain (processor, "drive"), 9.0f);
+    hold();
+    ASSERT_TRUE (restore (processor, userState));
+    EXPECT_FALSE (processor.isUserSoundHeldAside());
+}
+
+TEST_F (ProcessorState, AStateWithUnsavedChangesRestoresAsChangedAndAnEarlierOneAsClean)
+{
+    edit (processor, "drive", 9.0f);
     processor.recheckDirtyState();
-    EXPECT_FALSE (processor.stateDirty.load());
+    ASSERT_TRUE (processor.stateDirty.load());
+    const auto changed = stateOf (processor);
+
+    // A session reopened (a host's, or the standalone started again) still has unsaved changes:
+    // the next replacement asks first. No edit brings back a clean sound the state does not hold.
+    VantrelAudioProcessor reopened;
+    ASSERT_TRUE (restore (reopened, changed));
+    EXPECT_EQ (plain (reopened, "drive"), 9.0f);
+    EXPECT_TRUE (reopened.stateDirty.load());
+    reopened.recheckDirty.store (true);
+    reopened.recheckDirtyState();
+    EXPECT_TRUE (reopened.stateDirty.load());
+    EXPECT_EQ (stateOf (reopened), changed) << "saved again, it keeps the mark";
+    edit (reopened, "drive", 0.0f);
+    reopened.recheckDirtyState();
+    EXPECT_TRUE (reopened.stateDirty.load());
+
+    // Saving it is a clean point, as anywhere.
+    reopened.setPresetIdentity ("Mine", "user:/tmp/Mine.xml");
+    reopened.recheckDirty.store (true);
+    reopened.recheckDirtyState();
+    EXPECT_FALSE (reopened.stateDirty.load());
+
+    // A state saved clean, and one written before states kept the mark, read as clean.
+    processor.setPresetIdentity ("Mine", "user:/tmp/Mine.xml");
+    const auto clean = stateXmlOf (processor);
+    ASSERT_NE (clean, nullptr);
+    const auto* ui = clean->getChildByName ("UISTATE");
+    ASSERT_NE (ui, nullptr);
+    EXPECT_EQ (ui->getNumAttributes(), 4) << "a clean state is written as before";
+    auto earlier = stateXmlOf (processor);
+    edit (processor, "drive", 3.0f);
+    earlier = stateXmlOf (processor);
+    earlier->getChildByName ("UISTATE")->removeAttribute ("unsavedChanges");
+    for (const auto* xml : { clean.get(), earlier.get() })
+    {
+        VantrelAudioProcessor second;
+        edit (second, "drive", 7.0f);
+        ASSERT_TRUE (restore (second, wrapStateText (xml->toString())));
+        EXPECT_FALSE (second.stateDirty.load());
+        second.recheckDirty.store (true);
+        second.recheckDirtyState();
+        EXPECT_FALSE (second.stateDirty.load());
+    }
 }
 
 //==============================================================================

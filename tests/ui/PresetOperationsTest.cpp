@@ -686,4 +686,25 @@ TEST_F (PresetOperations, NameEditorsFromTheManageMenuTakeTypingAtOnce)
     EXPECT_TRUE (pumpUntil ([&] { return field->getText() == "Deep"; })) << field->getText();
     click ("Cancel");
 }
+TEST_F (PresetOperations, AReopenedSessionWithUnsavedChangesShowsTheMarkAndAsksBeforeReplacing)
+{
+    // The standalone closed with an edited sound and started again: its state comes back.
+    makeDirty();
+    juce::MemoryBlock session;
+    processor().getStateInformation (session);
+    ASSERT_TRUE (processor().loadInitPreset());
+    ticks (2);
+    ASSERT_EQ (shownName(), "init clean");
+    processor().setStateInformation (session.getData(), (int) session.getSize());
+    ticks (2);
+    EXPECT_EQ (shownName(), "init clean *");
+    EXPECT_NEAR (cutoffProportion(), 0.3f, 1.0e-6f);
+
+    editor->getHeader().onNextPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Unsaved changes"); }));
+    click ("Cancel");
+    ASSERT_TRUE (pumpUntil ([&] { return ! dialogOpen ("Unsaved changes"); }));
+    EXPECT_EQ (editor->getFactoryPresetPosition(), 1);
+    EXPECT_NEAR (cutoffProportion(), 0.3f, 1.0e-6f);
+}
 } // namespace vantrel::test

@@ -171,6 +171,9 @@ DetailPanel::DetailPanel (VantrelAudioProcessor& processor)
     for (auto* child : std::initializer_list<juce::Component*> { &closeButton, &loadButton, &favouriteButton, &previewButton, &emptyState })
         addAndMakeVisible (child);
     setEntry (nullptr, {}, false, false);
+
+    blockFlowListener = corvel::widgets::AsyncChangeListener::forComponent (processor.blockFlowChanges, *this,
+                                                                           [] (DetailPanel& panel) { panel.repaint(); });
 }
 
 DetailPanel::~DetailPanel()
@@ -183,6 +186,15 @@ void DetailPanel::previewStateChanged()
 {
     previewButton.setPreviewState (previewController.getState());
     repaint();
+}
+
+juce::String DetailPanel::previewStatusText()
+{
+    if (previewController.getState() == presenters::PresetPreviewController::unavailable)
+        return "NO PREVIEW AVAILABLE";
+    if (! previewController.audioIsRunning())
+        return "NO AUDIO OUTPUT";
+    return previewButton.getPreviewState() == 2 ? "PLAYING PREVIEW" : "READY";
 }
 
 void DetailPanel::setEntry (const PresetEntry* newEntry, const juce::String& label, bool isFavourite, bool isCurrent)
@@ -406,11 +418,10 @@ void DetailPanel::paintPreviewStrip (juce::Graphics& g, juce::Rectangle<int> are
     if (content.getWidth() > 8)
         content.removeFromLeft (8);
 
-    const auto state = previewController.getState();
-    const bool possible = state != State::unavailable;
-    const bool playing = possible && previewButton.getPreviewState() == 2;
+    const auto text = previewStatusText();
+    const bool possible = previewController.getState() != State::unavailable;
+    const bool playing = text == "PLAYING PREVIEW";
     const auto label = content.removeFromTop (juce::jmin (24, content.getHeight()));
-    const juce::String text = ! possible ? "NO PREVIEW AVAILABLE" : playing ? "PLAYING PREVIEW" : "READY";
     typography::drawText (g, TextRole::bodySmall, text, label.toFloat(),
                           ! possible ? palette.textDisabled : playing ? palette.accentPrimary : palette.textSecondary, juce::Justification::centredLeft);
 

@@ -5,11 +5,13 @@
 #include "ui/browser/PresetSummary.h"
 #include "ui/browser/PreviewPlayButton.h"
 
+#include "corvel/widgets/AsyncChangeListener.h"
 #include "corvel/widgets/CommandButton.h"
 #include "corvel/widgets/EmptyState.h"
 #include "corvel/widgets/IconButton.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vantrel::ui::views
@@ -56,6 +58,8 @@ public:
     juce::Rectangle<int> previewSectionBounds() const;
     /** The preview ended or started: the button and the strip follow. */
     void previewStateChanged();
+    /** The preview strip's label: whether a preview is possible, sounds or would sound. */
+    juce::String previewStatusText();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -83,6 +87,8 @@ private:
     corvel::widgets::EmptyState emptyState;
     std::vector<Chip> descriptorChips;
     std::vector<Bar> bars;
+    // Audio that stops or starts changes what the strip says.
+    std::unique_ptr<corvel::widgets::AsyncChangeListener> blockFlowListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetailPanel)
 };

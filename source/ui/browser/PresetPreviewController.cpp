@@ -63,6 +63,8 @@ int PresetPreviewController::noteForTags (const std::vector<juce::String>& tags)
     return 48;
 }
 
+bool PresetPreviewController::audioIsRunning() { return processor.getBlockFlow().arriving(); }
+
 void PresetPreviewController::start()
 {
     if (state == playing)
@@ -72,6 +74,9 @@ void PresetPreviewController::start()
         state = unavailable;
         return;
     }
+    // Nothing would sound: the preview stays ready, and the detail panel says why.
+    if (! audioIsRunning())
+        return;
 
     VantrelAudioProcessor::SoundValues preset;
     const auto xml = readPresetEntryXml (*entry);
@@ -81,9 +86,7 @@ void PresetPreviewController::start()
         return;
     }
 
-    restoreNow(); // this candidate must replace the user's sound, not the last one's
-    savedUnsaved = processor.saveUnsavedChangesState();
-    savedSound = processor.getSoundValues();
+    restoreNow(); // the hold latch and the loop to keep are the user's, not the last preview's
     savedHold = processor.hold.load();
     savedLoop = processor.isPreviewLoopRunning();
 
@@ -95,8 +98,7 @@ void PresetPreviewController::start()
     else
         processor.queueReset();
 
-    processor.writeSoundValuesQuietly (preset);
-    replacementsAfterSwap = processor.getStateReplacementCount();
+    processor.holdUserSoundAside (preset);
     swapped = true;
 
     note = noteForTags (entry->tags);
@@ -118,10 +120,16 @@ void PresetPreviewController::tick()
     if (state != playing)
         return;
 
-    // Another load took over: nothing of the preview is left to play or to restore.
-    if (processor.getStateReplacementCount() != replacementsAfterSwap)
+    // A load, a restore or a user action put the user's sound back: the preview is over.
+    if (! processor.isUserSoundHeldAside())
     {
         stop();
+        return;
+    }
+    // No block rendered for a while: nothing plays, so nothing waits for a fade either.
+    if (! audioIsRunning())
+    {
+        stopAndRestoreNow();
         return;
     }
 
@@ -144,23 +152,20 @@ void PresetPreviewController::stop()
 
     if (swapped && ! restorePending)
     {
-        // A preset loaded (or a state restored) since the swap is what the user chose last: the
-        // restore would overwrite it, so the preview ends without one.
-        if (processor.getStateReplacementCount() == replacementsAfterSwap)
+        if (processor.isUserSoundHeldAside())
         {
             // The candidate's note may still ring: it must not go on in the user's sound. It fades
             // out, with the master effects' tails, in the candidate's sound; the user's comes
             // back once the audio thread has finished that fade.
             fadesAtStop = processor.getFinishedFades();
-            blocksAtLastLook = processor.getRenderedBlocks();
+            blocksAtStop = processor.getRenderedBlocks();
+            stopTimeMs = clock();
             processor.queueFadingReset();
             restorePending = true;
-            ticksWaited = 0;
         }
         else
         {
-            swapped = false;
-            savedSound = {};
+            endSwap(); // the sound is back already; the latch and the loop come back too
         }
     }
 
@@ -182,15 +187,12 @@ void PresetPreviewController::stopAndRestoreNow()
 
 void PresetPreviewController::restoreOnceFaded()
 {
-    // Done when the fade is over, or when no block has been rendered since the last look (no
-    // audio running: nothing rings). A fade ends within a few blocks; the limit covers one cut
-    // short by a reset that stops at once.
-    constexpr int mostTicks = 6;
-    const auto blocks = processor.getRenderedBlocks();
+    // Done when the fade is over, or when no block has been rendered for a while (no audio
+    // running: nothing rings). A fade ends within a few milliseconds of audio; the limit covers
+    // one cut short by a reset that stops at once, and waits for two blocks, however long.
     const bool faded = processor.getFinishedFades() != fadesAtStop;
-    const bool noAudio = blocks == blocksAtLastLook;
-    blocksAtLastLook = blocks;
-    if (faded || noAudio || ++ticksWaited >= mostTicks)
+    const bool cutShort = processor.getRenderedBlocks() - blocksAtStop >= 2 && clock() - stopTimeMs >= longestFadeWaitMs;
+    if (faded || cutShort || ! audioIsRunning())
         restoreNow();
 }
 
@@ -199,14 +201,15 @@ void PresetPreviewController::restoreNow()
     if (! std::exchange (restorePending, false))
         return;
     stopTimer();
+    endSwap();
+}
 
-    if (std::exchange (swapped, false) && processor.getStateReplacementCount() == replacementsAfterSwap)
-    {
-        processor.writeSoundValuesQuietly (savedSound);
-        processor.restoreUnsavedChangesState (savedUnsaved);
-        processor.setPreviewLoopRunning (savedLoop);
-        processor.setHoldEnabled (savedHold);
-    }
-    savedSound = {};
+void PresetPreviewController::endSwap()
+{
+    if (! std::exchange (swapped, false))
+        return;
+    processor.putUserSoundBack();
+    processor.setPreviewLoopRunning (savedLoop);
+    processor.setHoldEnabled (savedHold);
 }
 } // namespace vantrel::ui::presenters

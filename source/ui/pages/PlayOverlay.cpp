@@ -114,6 +114,7 @@ PlayOverlay::PlayOverlay (VantrelAudioProcessor& p, juce::Component* overlay) : 
     applyKeyAndScale();
     applyPatternRoot();
     cachedPerformMode = readPerformMode();
+    cachedAudio = processor.getBlockFlow().arriving();
     loadPattern();
 
     emptyState.setTitleText ("No notes yet");
@@ -518,7 +519,7 @@ void PlayOverlay::refreshHeaderTexts()
     if (! hasNotes)
         subtitle = "Click the grid to add notes";
     else if (processor.isPreviewLoopRunning())
-        subtitle = "Previewing loop";
+        subtitle = cachedAudio ? "Previewing loop" : "Loop silent: no audio output";
     else if (const auto mode = readPerformMode(); mode == 1)
         subtitle = "SEQ armed";
     else if (mode == 2)
@@ -571,6 +572,11 @@ void PlayOverlay::timerCallback()
     if (processor.isPreviewLoopRunning() != cachedLoop)
     {
         refreshLoopButton();
+        refreshHeaderTexts();
+    }
+    if (const auto audio = processor.getBlockFlow().arriving(); audio != cachedAudio)
+    {
+        cachedAudio = audio;
         refreshHeaderTexts();
     }
     if (const auto lock = processor.patternLock.load(); lock != cachedLock)

@@ -133,6 +133,7 @@ private:
     int cachedDivision = 4;
     int cachedPerformMode = -1;
     bool cachedLoop = false;
+    bool cachedAudio = false; // blocks are being rendered
     bool cachedLock = false;
     bool hasNotes = false;
     bool suppressStepWrites = false;

@@ -23,6 +23,32 @@ void hostWriteCutoff (juce::RangedAudioParameter& parameter, float plain)
 }
 const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
 
+/** The processor's audio device: a 10 ms block every 10 ms on a thread of its own. */
+class BlockFeed : private juce::Thread
+{
+public:
+    explicit BlockFeed (VantrelAudioProcessor& p) : juce::Thread ("block feed"), processor (p)
+    {
+        processor.prepareToPlay (48000.0, 480);
+        startThread();
+    }
+    ~BlockFeed() override { stopThread (2000); }
+
+private:
+    void run() override
+    {
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+        while (! threadShouldExit())
+        {
+            processor.processBlock (buffer, midi);
+            wait (10);
+        }
+    }
+
+    VantrelAudioProcessor& processor;
+};
+
 class Browse : public EditorRig
 {
 protected:
@@ -261,6 +287,7 @@ TEST_F (Browse, APreviewOutlivesRefreshesOfItsCandidateAndEndsOnAnother)
     auto& panel = view().getDetailPanel();
     auto& preview = panel.getPreviewController();
     preview.setClock ([] { return 0.0; }); // the preview plays until something ends it
+    const BlockFeed audio (processor());
     const auto first = view().getResults()[0]->xml;
     const auto before = state();
 

@@ -119,6 +119,44 @@ TEST (DetailPanel, LoadButtonFollowsTheEntry)
     }
 }
 
+TEST (DetailPanel, ThePreviewStripClaimsToPlayOnlyWhileBlocksAreRendered)
+{
+    VantrelAudioProcessor processor;
+    double nowMs = 0.0;
+    processor.getBlockFlow().setClock ([&nowMs] { return nowMs; });
+    processor.prepareToPlay (48000.0, 480);
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    const auto play = [&] (double ms)
+    {
+        for (const auto end = nowMs + ms; nowMs < end; nowMs += 10.0)
+            processor.processBlock (buffer, midi);
+    };
+
+    ui::views::DetailPanel panel (processor);
+    PresetEntry entry;
+    entry.xml = "init_clean.xml";
+    panel.setEntry (&entry, "BASS", false, false);
+    auto& button = panel.getPreviewButton();
+    using Controller = ui::presenters::PresetPreviewController;
+
+    // No block rendered: the button does nothing, and the strip says why.
+    EXPECT_EQ (panel.previewStatusText(), "NO AUDIO OUTPUT");
+    button.onClick();
+    EXPECT_EQ (panel.getPreviewController().getState(), Controller::ready);
+    EXPECT_EQ (panel.previewStatusText(), "NO AUDIO OUTPUT");
+
+    play (30.0);
+    EXPECT_EQ (panel.previewStatusText(), "READY");
+    button.onClick();
+    EXPECT_EQ (panel.previewStatusText(), "PLAYING PREVIEW");
+    nowMs += 500.0; // blocks stop
+    EXPECT_EQ (panel.previewStatusText(), "NO AUDIO OUTPUT");
+
+    panel.setEntry (nullptr, {}, false, false);
+    EXPECT_EQ (panel.previewStatusText(), "NO PREVIEW AVAILABLE");
+}
+
 TEST (DetailPanel, FullMacroBarsEndInsideTheContentEdge)
 {
     VantrelAudioProcessor processor;

@@ -2,11 +2,14 @@
 // everything the user had is back afterwards, unless another load took over meanwhile.
 
 #include "processor/PerformTestSupport.h"
+#include "ui/EditorSession.h"
 #include "ui/browser/PresetPreviewController.h"
 #include "ui/browser/PreviewPlayButton.h"
+#include "ui/rig/EditorRig.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace vantrel::test
@@ -14,18 +17,21 @@ namespace vantrel::test
 namespace
 {
 using perform_test::Kind;
+using state::PatternRecord;
 using Controller = ui::presenters::PresetPreviewController;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480; // 10 ms
 
-/** A processor played in 10 ms blocks, the preview's clock and timer following them. */
+/** A processor played in 10 ms blocks (or blocks of another length), the preview's clock and
+    timer following them. */
 struct PreviewRig
 {
-    PreviewRig()
+    explicit PreviewRig (int samplesPerBlock = blockSize) : h (sampleRate, samplesPerBlock)
     {
         preview = std::make_unique<Controller> (h.processor);
         preview->setClock ([this] { return nowMs; });
+        h.processor.getBlockFlow().setClock ([this] { return nowMs; });
     }
 
     /** Plays blocks until the clock reaches the time, ticking the preview after each block. */
@@ -73,7 +79,7 @@ struct PreviewRig
         return none;
     }
 
-    perform_test::Harness h { sampleRate, blockSize };
+    perform_test::Harness h;
     std::unique_ptr<Controller> preview;
     double nowMs = 0.0;
 };
@@ -161,6 +167,7 @@ TEST (PresetPreview, ClosingTheEditorMidwayRestoresAndALoadMidwayStays)
         PreviewRig rig;
         rig.edit ("filterCutoff", 300.0f);
         const auto& entry = rig.otherFactoryPreset();
+        rig.playUntil (10.0);
         rig.preview->setEntry (&entry);
         rig.preview->start();
         rig.playUntil (500.0);
@@ -197,6 +204,7 @@ TEST (PresetPreview, FactoryIdsNeverReadTheWorkingDirectoryAndBadFilesChangeNoth
 
     PresetEntry factory;
     factory.xml = "init_clean.xml";
+    rig.playUntil (10.0);
     rig.preview->setEntry (&factory);
     rig.preview->start();
     EXPECT_EQ (rig.h.raw ("filterCutoff"), expected.parameters[cutoff]);
@@ -258,6 +266,7 @@ TEST (PresetPreview, TheCandidateFadesOutAtTheEndAndTheNextNotePlaysTheUsersSoun
         return largest;
     };
 
+    rig.playUntil (10.0);
     rig.preview->setEntry (&*ringing);
     rig.preview->start();
     while (rig.preview->getState() == Controller::playing)
@@ -371,6 +380,206 @@ TEST (PresetPreview, TheFadeAtTheEndPlaysTheCandidatesOwnSoundAndOnlyThenTheUser
     // Once the fade is over, the user's sound is back at the next tick.
     rig.nowMs += 10.0;
     rig.preview->tick();
+    EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+}
+
+/** A parameter's value in a preset or state document; NaN when it holds none. */
+float valueIn (const juce::XmlElement& document, const juce::String& id)
+{
+    for (const auto* child : document.getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == id)
+            return (float) child->getDoubleAttribute ("value");
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+TEST (PresetPreview, SavesAndHostStatesDuringAPreviewOrItsFadeHoldTheUsersSound)
+{
+    juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const ScopedEnvironment config ("XDG_CONFIG_HOME", folder.getFile().getFullPathName().toRawUTF8());
+
+    for (const bool fading : { false, true })
+    {
+        SCOPED_TRACE (fading ? "during the fade" : "while the preview plays");
+        PreviewRig rig;
+        auto& p = rig.h.processor;
+        ui::EditorSession session (p);
+        rig.edit ("filterCutoff", 321.0f);
+        const auto userCutoff = rig.h.raw ("filterCutoff");
+        ASSERT_TRUE (session.saveUserPreset ("My Bass").wasOk());
+        rig.edit ("drive", 5.0f); // an unsaved edit: the next Save takes it
+        rig.playUntil (20.0);
+
+        const auto& entry = rig.otherFactoryPreset();
+        rig.preview->setEntry (&entry);
+        rig.preview->start();
+        rig.playUntil (500.0);
+        if (fading)
+        {
+            rig.preview->stop(); // the fade is queued; the candidate's sound stays until it has run
+        }
+        ASSERT_NE (rig.h.raw ("filterCutoff"), userCutoff) << "the candidate's sound plays";
+
+        ASSERT_TRUE (session.saveUserPreset ("My Bass").wasOk());
+        const auto saved = juce::parseXML (session.userPresetFileFor ("My Bass"));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (valueIn (*saved, "filterCutoff"), userCutoff);
+        EXPECT_EQ (valueIn (*saved, "drive"), 5.0f);
+
+        const auto state = rig.state();
+        const auto stateXml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (stateXml, nullptr);
+        EXPECT_EQ (valueIn (*stateXml, "filterCutoff"), userCutoff);
+        EXPECT_EQ (valueIn (*stateXml, "drive"), 5.0f);
+
+        // Once the preview is over, the sound is the one just saved, and reads as saved.
+        rig.playUntil (2500.0);
+        EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+        p.recheckDirty.store (true);
+        p.recheckDirtyState();
+        EXPECT_FALSE (p.stateDirty.load());
+    }
+}
+
+TEST (PresetPreview, CompareSnapshotsLoadsAndActionsDuringAPreviewTakeTheUsersSound)
+{
+    PreviewRig rig;
+    auto& p = rig.h.processor;
+    ui::EditorSession session (p);
+    rig.edit ("filterCutoff", 321.0f);
+    rig.edit ("drive", 5.0f);
+    const auto userCutoff = rig.h.raw ("filterCutoff");
+    PatternRecord pattern;
+    pattern.steps[0] = { 60, 0, 0.7f };
+    p.setPatternRecord (pattern);
+    rig.playUntil (20.0);
+    const auto& entry = rig.otherFactoryPreset();
+    rig.preview->setEntry (&entry);
+    const auto startPreview = [&]
+    {
+        rig.playUntil (rig.nowMs + 50.0); // the last preview, if any, has seen its end
+        rig.preview->start();
+        ASSERT_EQ (rig.preview->getState(), Controller::playing);
+        rig.playUntil (rig.nowMs + 200.0);
+        ASSERT_NE (rig.h.raw ("filterCutoff"), userCutoff);
+    };
+
+    // A snapshot taken during a preview is the user's sound.
+    startPreview();
+    session.capture (true);
+    rig.preview->stopAndRestoreNow();
+    rig.edit ("filterCutoff", 1000.0f);
+    ASSERT_TRUE (session.recall (true));
+    EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+
+    // An action during a preview (here randomise, as one undo step) ends it first and changes the
+    // user's sound; undo takes it back to the user's, not to the candidate's.
+    startPreview();
+    ASSERT_TRUE (session.randomise ("drive"));
+    EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+    rig.playUntil (rig.nowMs + 50.0);
+    EXPECT_EQ (rig.preview->getState(), Controller::ready);
+    ASSERT_TRUE (session.undo());
+    EXPECT_EQ (rig.h.raw ("drive"), 5.0f);
+    EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+
+    // So does a compare recall; a load keeping the pattern keeps the user's, not the candidate's.
+    startPreview();
+    ASSERT_TRUE (session.recall (true));
+    EXPECT_EQ (p.getPatternRecord(), pattern);
+    startPreview();
+    const auto init = loadFactoryPresetXml ("init_clean.xml");
+    ASSERT_NE (init, nullptr);
+    ASSERT_TRUE (p.loadPresetFromXml (*init, true));
+    EXPECT_EQ (p.getPatternRecord(), pattern);
+    rig.playUntil (rig.nowMs + 2000.0);
+    EXPECT_EQ (p.getPatternRecord(), pattern);
+}
+
+TEST (PresetPreview, BlocksLongerThanATickFadeTheCandidateFirstAndStoppedAudioRestoresInTime)
+{
+    // 2048 samples at 48 kHz: a block every 42.7 ms, while the preview ticks every 33 ms.
+    constexpr int longBlock = 2048;
+    constexpr double blockMs = 1000.0 * longBlock / sampleRate, tickMs = 1000.0 / 30.0;
+    for (const bool audioStops : { false, true })
+    {
+        SCOPED_TRACE (audioStops ? "no block after the stop" : "blocks go on");
+        PreviewRig rig (longBlock);
+        auto& p = rig.h.processor;
+        rig.h.setParameter ("filterCutoff", 120.0f);
+        const auto userCutoff = rig.h.raw ("filterCutoff");
+        const auto candidate = ringingCandidate (p);
+        ASSERT_TRUE (candidate.has_value());
+        rig.preview->setEntry (&candidate->first);
+
+        rig.h.block (longBlock);
+        rig.preview->start();
+        for (int b = 0; b < 10; ++b)
+        {
+            rig.h.block (longBlock);
+            rig.nowMs += blockMs;
+            rig.preview->tick();
+        }
+        rig.preview->stop(); // just after a block: the next tick comes before the next block
+        const auto fadesAtStop = p.getFinishedFades();
+
+        rig.nowMs += tickMs;
+        rig.preview->tick();
+        EXPECT_NE (rig.h.raw ("filterCutoff"), userCutoff) << "the user's sound came back before the fade had run";
+
+        if (! audioStops)
+        {
+            rig.nowMs += blockMs - tickMs;
+            rig.h.block (longBlock);
+            ASSERT_NE (p.getFinishedFades(), fadesAtStop) << "the fade runs in the block after the stop";
+            rig.nowMs += tickMs;
+            rig.preview->tick();
+            EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+            continue;
+        }
+
+        // No audio: the user's sound comes back once no block has come for a few block lengths.
+        int ticks = 1;
+        for (; ticks < 30 && rig.h.raw ("filterCutoff") != userCutoff; ++ticks)
+        {
+            rig.nowMs += tickMs;
+            rig.preview->tick();
+        }
+        EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+        EXPECT_LE (ticks * tickMs, 6 * blockMs);
+        EXPECT_EQ (p.getFinishedFades(), fadesAtStop);
+    }
+}
+
+TEST (PresetPreview, WithoutBlocksNothingClaimsToPlay)
+{
+    PreviewRig rig;
+    const auto& entry = rig.otherFactoryPreset();
+    const auto userCutoff = rig.h.raw ("filterCutoff");
+    rig.preview->setEntry (&entry);
+
+    // No block has ever been rendered (no audio output): the preview does not start.
+    for (int t = 0; t < 10; ++t)
+    {
+        rig.nowMs += 33.0;
+        rig.preview->tick();
+    }
+    rig.preview->start();
+    EXPECT_EQ (rig.preview->getState(), Controller::ready);
+    EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff) << "nothing is swapped in";
+
+    // Blocks stop while a preview plays: it ends, and the user's sound is back, without waiting
+    // for its end.
+    rig.playUntil (rig.nowMs + 100.0);
+    rig.preview->start();
+    ASSERT_EQ (rig.preview->getState(), Controller::playing);
+    rig.playUntil (rig.nowMs + 200.0);
+    for (int t = 0; t < 10; ++t)
+    {
+        rig.nowMs += 33.0;
+        rig.preview->tick();
+    }
+    EXPECT_EQ (rig.preview->getState(), Controller::ready);
     EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
 }
 

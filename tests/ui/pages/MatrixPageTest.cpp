@@ -335,6 +335,7 @@ TEST_F (MatrixPageTest, OnlyTheUsersOwnChoiceGivesARouteItsDefaultDepth)
     p.getStateInformation (fresh);
     route (p, 2, lfo, 1, cutoff, 0.0f);
     setChoiceParameterIndex (tree(), "matrix2Mode", modeAbs);
+    p.markStateClean(); // stored as saved: a restore that writes nothing leaves it clean
     p.getStateInformation (draftState);
     const auto draftXml = tree().copyState().createXml();
     const auto restore = [&] (const juce::MemoryBlock& block) { p.setStateInformation (block.getData(), (int) block.getSize()); };

@@ -283,6 +283,7 @@ TEST_F (HubLoads, ReplacedStatesAreKeptAsStored)
         hostWrite (p, "oscRelation", (float) relation);
         // The relation's own change is not mirrored here: the state is saved before the hub looks.
         juce::MemoryBlock stored;
+        p.markStateClean(); // stored as saved: a restore that writes nothing leaves it clean
         p.getStateInformation (stored);
         hostWrite (p, "oscRelation", 0.0f);
         hostWrite (p, "osc1Level", -2.0f);
