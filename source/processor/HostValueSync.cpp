@@ -7,12 +7,14 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 } // namespace
 
-void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& parameters)
+void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& parameters, UndoSteps& undoSteps)
 {
     parameterList = &parameters;
+    undo = &undoSteps;
     count = parameters.size();
     passedOn01 = std::make_unique<std::atomic<float>[]> (count);
     moved = std::make_unique<std::atomic<bool>[]> (count);
+    unheard = std::make_unique<std::atomic<bool>[]> (count);
     for (size_t i = 0; i < count; ++i)
         passedOn01[i].store (parameters[i]->getValue(), relaxed);
 }
@@ -37,9 +39,31 @@ void HostValueSync::soundReplaced() noexcept
             // Once moved, a parameter stays among those a later restore tells the host: what was
             // passed on may still be on its way back however long ago it went.
             moved[i].store (true, relaxed);
+            unheard[i].store (true, relaxed);
             passedOn01[i].store (value, relaxed);
         }
     }
+
+    // Off the message thread the wrapper only keeps each value to report.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        triggerAsyncUpdate();
+}
+
+void HostValueSync::handleAsyncUpdate()
+{
+    // On the message thread the wrapper turns each of these into the controller's value and an
+    // edit, whether or not the value differs from the one it holds.
+    const UndoSteps::Untracked notAStep (*undo);
+    for (size_t i = 0; i < count; ++i)
+        if (unheard[i].exchange (false, relaxed))
+        {
+            auto* parameter = (*parameterList)[i];
+            const auto value = parameter->getValue();
+            passedOn01[i].store (value, relaxed);
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (value);
+            parameter->endChangeGesture();
+        }
 }
 
 void HostValueSync::stateRestored() noexcept

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/UndoSteps.h"
+
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -26,12 +28,20 @@ namespace vantrel
     value that replaces the one waiting to be reported. After that the host holds nothing older,
     so no value it sends is judged: every one stands. The first block after the restore tells the
     host those parameters once more, from what plays then: a value the host sent in that block of
-    its own replaces the one waiting to be reported. */
-class HostValueSync
+    its own replaces the one waiting to be reported.
+
+    A value waiting to be reported reaches only a host that follows reported values; many keep
+    the controls they save and automate from edits alone. So a sound replaced off the message
+    thread (a host setting a program from its own thread) is told once more from the message
+    thread: each parameter it moved, at the value that plays then, as an edit. A restore in
+    between has already told the host its own values, and they are what plays, so that pass
+    tells the same. */
+class HostValueSync : private juce::AsyncUpdater
 {
 public:
-    /** Takes the parameters in layout order; they must outlive this. */
-    void attach (const std::vector<juce::RangedAudioParameter*>& parameters);
+    /** Takes the parameters in layout order; they must outlive this. The host's edits this
+        tells are no steps of the undo history. */
+    void attach (const std::vector<juce::RangedAudioParameter*>& parameters, UndoSteps& undoSteps);
 
     //==============================================================================
     // Message thread, or the host's thread that sets programs and restores states.
@@ -60,6 +70,7 @@ private:
     enum Phase : int { idle, restored, telling, told };
 
     void tellHostCurrentValues() noexcept;
+    void handleAsyncUpdate() override;
 
     const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
     size_t count = 0;
@@ -67,6 +78,9 @@ private:
     // whether a replacement has ever moved it.
     std::unique_ptr<std::atomic<float>[]> passedOn01;
     std::unique_ptr<std::atomic<bool>[]> moved;
+    // Moved by a replacement the host has not been told of as edits yet.
+    std::unique_ptr<std::atomic<bool>[]> unheard;
+    UndoSteps* undo = nullptr;
     std::atomic<int> phase { idle };
     std::atomic<bool> reopening { false };
 };

@@ -27,7 +27,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     engine.bindParameters (apvts);
     cacheParameterPointers();
     midiLearn.attach (parameterList, rawValues);
-    hostValues.attach (parameterList);
+    hostValues.attach (parameterList, undoSteps);
 
     for (auto* parameter : parameterList)
         apvts.addParameterListener (parameter->getParameterID(), &dirtyTracker);
