@@ -145,6 +145,12 @@ corvel::Theme withUnnamedAccentRolesGrown (corvel::Theme widgetTheme, const std:
                     colour = corvel::readableOn (colour, widgetTheme.colour (surface), 3.0);
             widgetTheme.colours[role] = colour;
         }
+    // Modulated values are texts drawn in indicator.modulation: left out, the library's near-white
+    // would vanish on a light file's surfaces.
+    if (! isNamed (R::indicatorModulation))
+        for (const auto surface : surfaces)
+            widgetTheme.colours[R::indicatorModulation] =
+                corvel::readableTextOn (widgetTheme.colour (R::indicatorModulation), widgetTheme.colour (surface), 4.5);
     // The shade goes only as far from surface.overlay as the colours the file gives keep their
     // ratios on it: the file's own marks are never moved.
     if (juce::String problem; liftedGrown && ! widgetTheme.validateContrast (problem))

@@ -11,6 +11,7 @@
 #include "widgets/harness/Render.h"
 
 #include "corvel/widgets/ScrubField.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Toast.h"
 
 #include <sys/stat.h>
@@ -587,7 +588,12 @@ TEST_F (ThemeImport, AThemeWithoutALiftedSurfaceHoversCommandsInItsOwnColours)
         const auto toast = onlyToast (*editor, Toast::success);
         ASSERT_TRUE (toast.startsWith ("Theme applied")) << toast;
 
-        const auto lifted = corvel::Theme::current().colour (corvel::ColourRole::surfaceLifted);
+        // The modulated values beside the commands, in a colour the file leaves out too.
+        const auto& theme = corvel::Theme::current();
+        for (const auto surface : { corvel::ColourRole::surfaceRaised, corvel::ColourRole::surfacePanel, corvel::ColourRole::surfaceOverlay })
+            EXPECT_GE (corvel::strokeContrast (theme.colour (corvel::ColourRole::indicatorModulation), theme.colour (surface)), 4.5);
+
+        const auto lifted = theme.colour (corvel::ColourRole::surfaceLifted);
         EXPECT_FALSE (widgets_test::near (lifted, libraryDefault, 8)) << widgets_test::describe (lifted);
 
         auto& button = editor->getHeader().getSettingsButton();
