@@ -620,8 +620,16 @@ PreparedTheme prepareThemeJson (const juce::String& text)
         }
         juce::String error;
         auto read = readWidgetThemeJson (text, error);
-        if (read.has_value() && read->message.isEmpty() && error.isEmpty())
+        // The roles a file leaves out are grown from the ones it gives, so a file read whole is
+        // judged for contrast as it will be applied, not with the library's defaults in those roles.
+        const auto readWhole = [&read]
         {
+            juce::String contrast;
+            return read->message.isEmpty() || (! read->theme.validateContrast (contrast) && contrast == read->message);
+        };
+        if (read.has_value() && readWhole())
+        {
+            error.clear();
             // Grown, the accent family must read on the file's surfaces as the rest does.
             auto grown = withUnnamedAccentRolesGrown (std::move (read->theme), namedWidgetRoles (json));
             if (grown.validateContrast (error))

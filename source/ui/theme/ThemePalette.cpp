@@ -6,6 +6,7 @@
 
 #include "corvel/widgets/ThemeJson.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -302,36 +303,54 @@ void keepTextsReadable()
         changed = true;
     }
 
-    // Off and inactive panels and controls are filled flat with control.fillInactive and keep their
-    // usual texts: a fill those texts cannot read on moves away from them until they do.
+    // A text at the end of its lightness can still fall short on a mid-tone ground (a dimmed or
+    // low-contrast setting): then the ground moves away from the texts until they read on it and on
+    // the shades drawn from it. Off and inactive panels and controls are filled flat with
+    // control.fillInactive and keep the usual texts too.
     {
-        auto& fill = token ("control.fillInactive");
         const std::pair<const char*, double> carried[] = {
             { "text.primary", 4.5 }, { "text.secondary", 4.5 }, { "text.tertiary", 3.0 }, { "text.disabled", 3.0 }
         };
-        const auto carries = [&carried] (juce::Colour candidate)
+        const auto carries = [&carried] (std::initializer_list<juce::Colour> shown)
         {
             for (const auto& [name, minimum] : carried)
-                if (textContrast (token (name), candidate, false) < minimum)
+                if (worstContrast (token (name), shown) < minimum)
                     return false;
             return true;
         };
-        if (! carries (fill))
+        const auto withShades = [] (juce::Colour ground)
         {
-            const auto textL = oklabFromColour (token ("text.primary")).L;
-            const auto target = textL >= 0.5 ? 0.0 : 1.0;
+            const auto [lighter, darker] = controlShades (ground);
+            return std::array<juce::Colour, 3> { ground, lighter, darker };
+        };
+        const auto carriesShaded = [&] (juce::Colour ground)
+        {
+            const auto shown = withShades (ground);
+            return carries ({ shown[0], shown[1], shown[2] });
+        };
+        const auto carriesFlat = [&] (juce::Colour ground) { return carries ({ ground }); };
+
+        const auto textL = oklabFromColour (token ("text.primary")).L;
+        const auto target = textL >= 0.5 ? 0.0 : 1.0;
+        const auto moveUntilCarried = [&] (const char* name, auto carriesOn)
+        {
+            auto& fill = token (name);
+            if (carriesOn (fill) || ! carriesOn (atLightness (fill, target)))
+                return;
             double near = oklabFromColour (fill).L, far = target;
-            if (carries (atLightness (fill, far)))
+            for (int step = 0; step < 24; ++step)
             {
-                for (int step = 0; step < 24; ++step)
-                {
-                    const auto mid = (near + far) / 2.0;
-                    (carries (atLightness (fill, mid)) ? far : near) = mid;
-                }
-                fill = atLightness (fill, far);
-                changed = true;
+                const auto mid = (near + far) / 2.0;
+                (carriesOn (atLightness (fill, mid)) ? far : near) = mid;
             }
-        }
+            fill = atLightness (fill, far);
+            changed = true;
+        };
+        // The grounds texts are drawn on, with the shades value controls and hovered commands draw
+        // from them.
+        for (const auto* name : { "bg.surface", "bg.surface2", "bg.surface3", "bg.panel", "control.fill" })
+            moveUntilCarried (name, carriesShaded);
+        moveUntilCarried ("control.fillInactive", carriesFlat);
     }
 
     if (changed)

@@ -124,6 +124,11 @@ corvel::Theme withUnnamedAccentRolesGrown (corvel::Theme widgetTheme, const std:
     const auto isNamed = [&named] (R role) { return std::find (named.begin(), named.end(), role) != named.end(); };
 
     auto palette = paletteFromWidgetTheme (widgetTheme);
+    // A hovered command is filled with surface.lifted: a file that leaves it out gets the shade the
+    // built-in palettes draw from their own surfaces and texts, not the library's default.
+    const auto liftedGrown = ! isNamed (R::surfaceLifted);
+    if (liftedGrown)
+        widgetTheme.colours[R::surfaceLifted] = hoveredCommandFill (palette);
     NamedEntries namedTokens;
     namedTokens.fill (true);
     for (const auto& [token, role, written] : family)
@@ -140,6 +145,24 @@ corvel::Theme withUnnamedAccentRolesGrown (corvel::Theme widgetTheme, const std:
                     colour = corvel::readableOn (colour, widgetTheme.colour (surface), 3.0);
             widgetTheme.colours[role] = colour;
         }
+    // Modulated values are texts drawn in indicator.modulation: left out, the library's near-white
+    // would vanish on a light file's surfaces.
+    if (! isNamed (R::indicatorModulation))
+        for (const auto surface : surfaces)
+            widgetTheme.colours[R::indicatorModulation] =
+                corvel::readableTextOn (widgetTheme.colour (R::indicatorModulation), widgetTheme.colour (surface), 4.5);
+    // The shade goes only as far from surface.overlay as the colours the file gives keep their
+    // ratios on it: the file's own marks are never moved.
+    if (juce::String problem; liftedGrown && ! widgetTheme.validateContrast (problem))
+    {
+        const auto overlay = widgetTheme.colour (R::surfaceOverlay), shade = widgetTheme.colour (R::surfaceLifted);
+        for (int step = 9; step >= 0; --step)
+        {
+            widgetTheme.colours[R::surfaceLifted] = overlay.interpolatedWith (shade, static_cast<float> (step) / 10.0f);
+            if (widgetTheme.validateContrast (problem))
+                break;
+        }
+    }
     return widgetTheme;
 }
 

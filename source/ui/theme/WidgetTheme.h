@@ -22,7 +22,8 @@ ThemePalette paletteFromWidgetTheme (const corvel::Theme& widgetTheme);
 
 /** The library theme with the roles of the accent family (border.focus, accent.display,
     accent.brand, accent.selection) that its file leaves out grown from its accent.primary, as
-    growUnnamedAccentFamily grows the tokens they give; `named` holds the roles the file gives. */
+    growUnnamedAccentFamily grows the tokens they give, and surface.lifted, when it is left out,
+    the hovered command fill of the theme's own palette; `named` holds the roles the file gives. */
 corvel::Theme withUnnamedAccentRolesGrown (corvel::Theme widgetTheme, const std::vector<corvel::ColourRole>& named);
 
 /** Writes the palette of a library theme to the tokens and installs the theme itself as the

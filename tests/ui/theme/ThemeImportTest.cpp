@@ -11,6 +11,7 @@
 #include "widgets/harness/Render.h"
 
 #include "corvel/widgets/ScrubField.h"
+#include "corvel/widgets/ThemeJson.h"
 #include "corvel/widgets/Toast.h"
 
 #include <sys/stat.h>
@@ -563,6 +564,53 @@ TEST_F (ThemeImport, AnImportedAccentReachesTheLogoTheFadersAndTheSelectedButton
                 EXPECT_LT (hueDistance (hue, blueHue), 20.0) << place << " shows " << pixel.toDisplayString (false);
             }
         }
+    }
+}
+} // namespace vantrel::test
+
+namespace vantrel::test
+{
+TEST_F (ThemeImport, AThemeWithoutALiftedSurfaceHoversCommandsInItsOwnColours)
+{
+    // The library's default lifted surface is a dark teal: a file that leaves surface.lifted out
+    // gets the hovered fill its own surfaces and texts give, under a label that reads, in either
+    // appearance.
+    const auto libraryDefault = juce::Colour (0xff214149);
+    const char* const files[] = {
+        R"({"schema":"corvel.theme.v3","displayName":"Plum","colors":{"accent.primary":"#d070ff","surface.overlay":"#3a2a40"}})",
+        R"({"schema":"corvel.theme.v3","variant":"light","displayName":"Paper","colors":{"surface.base":"#f4f1ea","surface.raised":"#ebe6dc","surface.panel":"#e2dccf","surface.overlay":"#d8d1c2","text.primary":"#1a1814","text.muted":"#4a453c","text.disabled":"#6e685c","text.inactive":"#6e685c","control.fillInactive":"#e8e3d8","border.subtle":"#8a8270","accent.primary":"#2a5a9a","accent.primaryText":"#ffffff","accent.modRing":"#6a3a80","accent.secondary":"#6a3a80","accent.ember":"#8a4010","accent.live":"#2a6a30","semantic.warn":"#7a5800","semantic.error":"#a02020"}})",
+    };
+    for (const auto* json : files)
+    {
+        SCOPED_TRACE (json);
+        auto editor = openEditor();
+        editor->applyImportedThemeJson (json, "x");
+        const auto toast = onlyToast (*editor, Toast::success);
+        ASSERT_TRUE (toast.startsWith ("Theme applied")) << toast;
+
+        // The modulated values beside the commands, in a colour the file leaves out too.
+        const auto& theme = corvel::Theme::current();
+        for (const auto surface : { corvel::ColourRole::surfaceRaised, corvel::ColourRole::surfacePanel, corvel::ColourRole::surfaceOverlay })
+            EXPECT_GE (corvel::strokeContrast (theme.colour (corvel::ColourRole::indicatorModulation), theme.colour (surface)), 4.5);
+
+        const auto lifted = theme.colour (corvel::ColourRole::surfaceLifted);
+        EXPECT_FALSE (widgets_test::near (lifted, libraryDefault, 8)) << widgets_test::describe (lifted);
+
+        auto& button = editor->getHeader().getSettingsButton();
+        button.setState (juce::Button::buttonOver);
+        const auto image = widgets_test::renderComponent (button, juce::Colours::black);
+        const auto fill = image.getPixelAt (5, button.getHeight() / 2);
+        EXPECT_FALSE (widgets_test::near (fill, libraryDefault, 8)) << widgets_test::describe (fill);
+        bool labelled = false;
+        for (const auto& text : widgets_test::paintedTexts (button, 2.0f, juce::Colours::black))
+            if (text.shows)
+            {
+                labelled = true;
+                EXPECT_GE (text.contrast, 4.5) << text.text << " " << widgets_test::describe (text.ink) << " on "
+                                               << widgets_test::describe (text.under);
+            }
+        EXPECT_TRUE (labelled);
+        button.setState (juce::Button::buttonNormal);
     }
 }
 } // namespace vantrel::test
