@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace corvel::widgets
 {
@@ -29,4 +30,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (HeldGesture)
 };
+
+/** Ends a drag the slider holds as the mouse's release would, for a slider deleted in the middle
+    of one: its listeners (an attachment's gesture) hear the drag end while they still listen.
+    Call it from the slider's destructor only while a drag is under way (between its
+    startedDragging and stoppedDragging). */
+void endSliderDrag (juce::Slider& slider);
 } // namespace corvel::widgets

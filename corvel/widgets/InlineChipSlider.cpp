@@ -1,5 +1,6 @@
 #include "corvel/widgets/InlineChipSlider.h"
 
+#include "corvel/widgets/HeldGesture.h"
 #include "corvel/widgets/InlineChipPainter.h"
 #include "corvel/widgets/InlineValueEditor.h"
 #include "corvel/widgets/ScrollingPanelWheel.h"
@@ -30,7 +31,21 @@ InlineChipSlider::InlineChipSlider (const juce::String& l)
 InlineChipSlider::~InlineChipSlider()
 {
     editor.reset();
+    // Deleted in the middle of a drag: the parameter's gesture ends while the attachment still
+    // listens.
+    if (dragging)
+        endSliderDrag (*this);
     attachment.reset();
+}
+
+void InlineChipSlider::startedDragging()
+{
+    dragging = true;
+}
+
+void InlineChipSlider::stoppedDragging()
+{
+    dragging = false;
 }
 
 void InlineChipSlider::setLabel (const juce::String& newLabel)

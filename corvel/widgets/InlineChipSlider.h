@@ -50,6 +50,10 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
+protected:
+    void startedDragging() override;
+    void stoppedDragging() override;
+
 private:
     void commitEdit (const juce::String& text);
     void closeEditor();
@@ -61,6 +65,7 @@ private:
     int chipStyle = 0;
     bool hovered = false;
     bool pressed = false;
+    bool dragging = false; // between the slider's startedDragging and stoppedDragging
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     juce::RangedAudioParameter* attachedParameter = nullptr;
     std::unique_ptr<juce::TextEditor> editor;

@@ -1,5 +1,6 @@
 #include "corvel/widgets/Knob.h"
 
+#include "corvel/widgets/HeldGesture.h"
 #include "corvel/widgets/InlineValueEditor.h"
 #include "corvel/widgets/MenuFrom.h"
 #include "corvel/widgets/ScrollingPanelWheel.h"
@@ -115,15 +116,10 @@ Knob::~Knob()
 
     // Close whatever gesture a press left open, so the host never sees a begin without an end.
     endDepthDrag();
+    // Deleted in the middle of a drag: the parameter's gesture ends while the attachment still
+    // listens.
     if (valueGestureOpen)
-    {
-        // Deleted in the middle of a value drag: release the slider's drag while the attachment
-        // still listens, so the parameter's gesture ends. (The slider ignores the event itself.)
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent release (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
-                                        0.0f, 0.0f, this, this, now, {}, now, 1, false);
-        juce::Slider::mouseUp (release);
-    }
+        endSliderDrag (*this);
     attachment.reset();
 }
 

@@ -189,6 +189,11 @@ public:
     void setPresetName (const juce::String& name);
     /** Sets both, then marks the current state clean. */
     void setPresetIdentity (const juce::String& name, const juce::String& source);
+    /** Sets both and leaves the unsaved mark as it is: the preset's file was renamed with it. */
+    void renamePreset (const juce::String& name, const juce::String& source);
+    /** Names a sound that no file holds under that name (a factory sound): it counts as changed
+        until it is saved, whatever the parameters do, so the name is never dropped silently. */
+    void renameUnsavedSound (const juce::String& name);
 
     /** The current user preset's file when the preset source names one inside the user preset
         folder; an invalid File otherwise (a restored source is only a display value). */

@@ -364,6 +364,19 @@ void VantrelAudioProcessor::setPresetIdentity (const juce::String& name, const j
         }
 }
 
+void VantrelAudioProcessor::renamePreset (const juce::String& name, const juce::String& source)
+{
+    const juce::ScopedLock sl (presetLock);
+    presetName = name;
+    presetSource = source;
+}
+
+void VantrelAudioProcessor::renameUnsavedSound (const juce::String& name)
+{
+    setPresetName (name);
+    markStateChangedFromAnUnknownSound();
+}
+
 juce::File VantrelAudioProcessor::getCurrentUserPresetFile (const juce::File& userFolder) const
 {
     return vantrel::userPresetFileForKey (getPresetSource(), userFolder);

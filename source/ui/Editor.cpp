@@ -401,9 +401,8 @@ void Editor::wireCallbacks()
     header.onNextPreset = [this] { stepPreset (factoryPresetPosition + 1); };
     header.getPresetNavigator().onRename = [this] (const juce::String& name)
     {
-        processor.setPresetName (name);
         renamingPreset = false;
-        refreshPresetDisplay();
+        renameCurrentPreset (name);
     };
     header.getPresetNavigator().setOnManageRequested ([this] (juce::Component& anchor) { showPresetActionsMenu (anchor); });
 

@@ -167,6 +167,8 @@ public:
     void showPresetActionsMenu (juce::Component& anchor);
     /** Opens the navigator's name editor on the stored name (without the unsaved mark). */
     void beginPresetRename();
+    /** Renames the current preset (its file too, for a user preset) and lists it at once. */
+    void renameCurrentPreset (const juce::String& name);
 
     /** Chooses the palette from the theme settings (a built-in theme, the stored custom theme,
         else the built-in dark one), adjusts it and re-colours the editor. */
@@ -216,6 +218,7 @@ public:
     widgets::HelpPanel& getHelpPanel() noexcept { return helpPanel; }
     views::WorkspaceHost& getWorkspace() noexcept { return *workspace; }
     views::BrowseView& getBrowseView() noexcept { return *browseView; }
+    presenters::PresetCataloguePresenter& getPresetCatalogue() noexcept { return presenter; }
     views::PresetQuickPicker& getQuickPicker() noexcept { return *quickPicker; }
     CoachOverlay& getCoachOverlay() noexcept { return *coachOverlay; }
     KnobRegistry& getKnobRegistry() noexcept { return knobRegistry; }

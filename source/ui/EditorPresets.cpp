@@ -5,6 +5,7 @@
 #include "ui/Editor.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/PresetIdentity.h"
 #include "ui/PresetFile.h"
 #include "ui/settings/SettingsStore.h"
 
@@ -440,5 +441,22 @@ void Editor::beginPresetRename()
         renamingPreset = false;
         refreshPresetDisplay();
     }
+}
+
+void Editor::renameCurrentPreset (const juce::String& name)
+{
+    const auto before = processor.getPresetSource();
+    juce::Component::SafePointer<Editor> safe (this);
+    editorSession.renameCurrentPreset (name, [safe, before] (const juce::Result& result, const juce::String&)
+    {
+        if (safe == nullptr)
+            return;
+        if (result.failed())
+            safe->showToast ("Could not rename preset: " + result.getErrorMessage(), corvel::widgets::Toast::warning);
+        else if (const auto after = safe->processor.getPresetSource(); after != before && isUserPresetKey (before))
+            safe->presenter.presetMoved (presetIdFromKey (before), presetIdFromKey (after));
+        safe->presetSaved();
+    });
+    refreshPresetDisplay();
 }
 } // namespace vantrel::ui

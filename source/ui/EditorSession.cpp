@@ -292,6 +292,19 @@ juce::Result EditorSession::saveUserPreset (const juce::String& name)
 
 juce::Result EditorSession::saveUserPresetTo (const juce::String& name, const juce::File& target, bool keepExisting)
 {
+    auto xml = processor.createPresetXml();
+    if (xml == nullptr)
+        return juce::Result::fail ("the sound could not be read");
+    const auto written = writePresetXml (*xml, name, target, keepExisting);
+    if (written.failed())
+        return written;
+
+    processor.setPresetIdentity (name, userPresetKey (target));
+    return juce::Result::ok();
+}
+
+juce::Result EditorSession::writePresetXml (juce::XmlElement& xml, const juce::String& name, const juce::File& target, bool keepExisting)
+{
     const auto fail = [] (int errorNumber) { return juce::Result::fail (fileErrorText (errorNumber)); };
 
     const auto folder = userPresetFolder();
@@ -304,43 +317,91 @@ juce::Result EditorSession::saveUserPresetTo (const juce::String& name, const ju
     if (target == juce::File() || target.getParentDirectory() != folder)
         return juce::Result::fail ("every numbered name is taken");
 
-    auto xml = processor.createPresetXml();
-    if (xml == nullptr)
-        return juce::Result::fail ("the sound could not be read");
-    xml->setAttribute (state::ids::displayName(), name);
+    xml.setAttribute (state::ids::displayName(), name);
     juce::MemoryOutputStream text;
-    xml->writeTo (text, {}); // the default format: "\r\n" line ends, no byte-order mark
+    xml.writeTo (text, {}); // the default format: "\r\n" line ends, no byte-order mark
 
     // Written beside the target under a short hidden name (whatever the length of the target's),
     // flushed and renamed over it: a preset is never left half written.
-    const auto written = keepExisting ? writeNewFile (target, text.getData(), text.getDataSize())
-                                      : replaceFileContents (target, text.getData(), text.getDataSize());
+    return keepExisting ? writeNewFile (target, text.getData(), text.getDataSize())
+                        : replaceFileContents (target, text.getData(), text.getDataSize());
+}
+
+juce::Result EditorSession::moveCurrentPresetTo (const juce::String& name, const juce::File& target, bool keepExisting)
+{
+    const auto current = userPresetFileForKey (processor.getPresetSource());
+    auto xml = readPresetFile (current);
+    if (xml == nullptr)
+        return juce::Result::fail ("the preset file could not be read");
+
+    // The stored sound is kept as it is, under its new name; the old file goes only once the new
+    // one is written, so a failure leaves the preset where it was.
+    const auto written = writePresetXml (*xml, name, target, keepExisting);
     if (written.failed())
         return written;
+    if (target != current)
+        current.deleteFile();
 
-    processor.setPresetIdentity (name, userPresetKey (target));
+    processor.renamePreset (name, userPresetKey (target));
     return juce::Result::ok();
 }
 
 void EditorSession::saveAskingBeforeReplacing (const juce::String& name, bool savingTheCurrentPreset, SaveDone done)
 {
     const juce::WeakReference<EditorSession> weak (this);
-    const auto saveTo = [weak, done] (const juce::String& savedName, const juce::File& file)
+    writeAskingBeforeReplacing (name, savingTheCurrentPreset,
+                                [weak] (const juce::String& savedName, const juce::File& file, bool keepExisting)
+                                {
+                                    return weak != nullptr ? weak->saveUserPresetTo (savedName, file, keepExisting)
+                                                           : juce::Result::fail ("the editor has closed");
+                                },
+                                std::move (done));
+}
+
+void EditorSession::renameCurrentPreset (const juce::String& name, SaveDone done)
+{
+    if (name == processor.getPresetName())
+        return;
+
+    // A sound no user file holds keeps its new name only in the state: it counts as changed
+    // until it is saved, so the name is never lost without a question.
+    if (! userPresetFileForKey (processor.getPresetSource()).existsAsFile())
+    {
+        processor.renameUnsavedSound (name);
+        if (done)
+            done (juce::Result::ok(), name);
+        return;
+    }
+
+    const juce::WeakReference<EditorSession> weak (this);
+    writeAskingBeforeReplacing (name, true,
+                                [weak] (const juce::String& newName, const juce::File& file, bool keepExisting)
+                                {
+                                    return weak != nullptr ? weak->moveCurrentPresetTo (newName, file, keepExisting)
+                                                           : juce::Result::fail ("the editor has closed");
+                                },
+                                std::move (done));
+}
+
+void EditorSession::writeAskingBeforeReplacing (const juce::String& name, bool writingTheCurrentPreset, Writer write, SaveDone done)
+{
+    const juce::WeakReference<EditorSession> weak (this);
+    const auto writeTo = [weak, write, done] (const juce::String& writtenName, const juce::File& file)
     {
         if (weak == nullptr)
             return;
-        const auto result = weak->saveUserPresetTo (savedName, file);
+        const auto result = write (writtenName, file, false);
         if (done)
-            done (result, savedName);
+            done (result, writtenName);
     };
 
     const auto target = userPresetFileFor (name);
     const auto current = userPresetFileForKey (processor.getPresetSource());
-    const bool overwritesOnPurpose = savingTheCurrentPreset && current != juce::File()
+    const bool overwritesOnPurpose = writingTheCurrentPreset && current != juce::File()
                                      && current == userPresetFileForKey (userPresetKey (target));
     if (! target.exists() || overwritesOnPurpose)
     {
-        saveTo (name, target);
+        writeTo (name, target);
         return;
     }
     if (questionParent == nullptr)
@@ -364,20 +425,28 @@ void EditorSession::saveAskingBeforeReplacing (const juce::String& name, bool sa
     config.cancelText = "Cancel";
     config.tone = 1;
     corvel::widgets::ConfirmDialog::show (
-        *questionParent, std::move (config), [saveTo, name, target] { saveTo (name, target); },
+        *questionParent, std::move (config), [writeTo, name, target] { writeTo (name, target); },
         {},
-        [weak, done, name]
+        [weak, write, done, name]
         {
             if (weak == nullptr)
                 return;
             juce::String savedAs;
-            const auto result = weak->saveBesideOthers (name, savedAs);
+            const auto result = weak->writeBesideOthers (name, savedAs, write);
             if (done)
                 done (result, savedAs);
         });
 }
 
 juce::Result EditorSession::saveBesideOthers (const juce::String& name, juce::String& savedAs)
+{
+    return writeBesideOthers (name, savedAs, [this] (const juce::String& savedName, const juce::File& file, bool keepExisting)
+    {
+        return saveUserPresetTo (savedName, file, keepExisting);
+    });
+}
+
+juce::Result EditorSession::writeBesideOthers (const juce::String& name, juce::String& savedAs, const Writer& write)
 {
     // Each try takes the first name free now; a name taken between the look and the write is
     // passed over for the next one.
@@ -387,7 +456,7 @@ juce::Result EditorSession::saveBesideOthers (const juce::String& name, juce::St
         const auto target = userPresetFileFor (savedAs);
         if (target == juce::File() || target.exists())
             break;
-        const auto result = saveUserPresetTo (savedAs, target, true);
+        const auto result = write (savedAs, target, true);
         if (result.wasOk() || ! target.exists())
             return result;
     }

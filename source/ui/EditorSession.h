@@ -95,6 +95,13 @@ public:
         tried; cancelling saves nothing and never runs it. */
     void saveAskingBeforeReplacing (const juce::String& name, bool savingTheCurrentPreset, SaveDone done);
 
+    /** Renames the current preset. A user preset's file moves to the name's file (its stored sound
+        and its unsaved mark kept as they are), asking as saveAskingBeforeReplacing does when the
+        name belongs to another preset; the old file is removed only once the new one is written.
+        A sound no user file holds (a factory sound) takes the name and counts as changed. done
+        runs after every rename tried, with the name given; cancelling changes nothing. */
+    void renameCurrentPreset (const juce::String& name, SaveDone done);
+
     /** Writes the theme template into the themes folder only when that folder does not exist yet;
         returns the folder. */
     juce::File writeThemeTemplate (const juce::String& json);
@@ -108,6 +115,15 @@ public:
     static void revealToUser (const juce::File& folder, std::function<void()> whenNotOpened = {});
 
 private:
+    /** Writes a preset under the name into that file of the user folder (see saveUserPresetTo). */
+    using Writer = std::function<juce::Result (const juce::String& name, const juce::File& target, bool keepExisting)>;
+    void writeAskingBeforeReplacing (const juce::String& name, bool writingTheCurrentPreset, Writer write, SaveDone done);
+    juce::Result writeBesideOthers (const juce::String& name, juce::String& savedAs, const Writer& write);
+    /** The preset under the name (its "displayName") into the target, safely (see saveUserPresetTo). */
+    juce::Result writePresetXml (juce::XmlElement& xml, const juce::String& name, const juce::File& target, bool keepExisting);
+    /** The current user preset file's sound, under the name, into the target; the old file goes. */
+    juce::Result moveCurrentPresetTo (const juce::String& name, const juce::File& target, bool keepExisting);
+
     /** Runs the writes as one named step of the undo history, whatever was edited just before. */
     void asOneUndoStep (const juce::String& name, const std::function<void()>& writes);
     float nextUnit();

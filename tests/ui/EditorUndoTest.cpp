@@ -4,7 +4,9 @@
 // (or after) one action: a step that merged two actions, or that lost its redo, lands elsewhere.
 
 #include "ui/cards/MatrixHelpers.h"
+#include "ui/pages/MacrosSlideOut.h"
 #include "ui/pages/MatrixPage.h"
+#include "ui/pages/PerformControls.h"
 #include "ui/pages/cards/SourceAssignment.h"
 #include "ui/pages/sound/AdsrRow.h"
 #include "ui/pages/sound/DcwVisualiser.h"
@@ -308,6 +310,13 @@ TEST_F (EditorRig, AnEditorClosedMidDragEndsItsGesturesAndUndoKeepsOneStepPerAct
               auto* envelope = overlays_test::findFirst<ui::widgets::AdsrRow> (e.getContent());
               ASSERT_NE (envelope, nullptr);
               pressAndDrag (envelope, envelope->handlePoints()[0]);
+          } },
+        { "perform chip", [] (ui::Editor& e)
+          {
+              auto* perform = dynamic_cast<ui::widgets::MacrosSlideOut*> (e.getWorkspace().getPageComponent (1));
+              ASSERT_NE (perform, nullptr);
+              auto& chip = perform->getPerformControls().getChip ("OCT");
+              pressAndDrag (&chip, chip.getLocalBounds().getCentre().toFloat());
           } },
     };
 

@@ -211,6 +211,128 @@ TEST_F (PresetOperations, RenameStartsFromTheStoredNameAndKeepsTheMarkOutOfIt)
     EXPECT_EQ (shownName(), "Night bass *");
 }
 
+namespace
+{
+/** Renames the current preset through the header's name editor, as MANAGE > Rename preset does. */
+void renameThroughHeader (ui::Editor& editor, const juce::String& name)
+{
+    ASSERT_TRUE (runMenuItem (editor.buildPresetActionsMenu(), "Rename preset"));
+    auto& navigator = editor.getHeader().getPresetNavigator();
+    ASSERT_NE (navigator.getNameEditor(), nullptr);
+    navigator.getNameEditor()->setText (name);
+    navigator.commitPresetNameEdit();
+}
+
+/** The user presets the browser lists, as "name" with " (current)" and " (favourite)" marks. */
+juce::StringArray listedUserPresets (ui::Editor& editor)
+{
+    juce::StringArray listed;
+    for (const auto& row : editor.getPresetCatalogue().rowsForCategory ("__user__"))
+        listed.add (row.entry->displayName + (row.current ? " (current)" : "") + (row.favourite ? " (favourite)" : ""));
+    return listed;
+}
+} // namespace
+
+TEST_F (PresetOperations, RenamingAUserPresetRenamesItsFileAndKeepsItsMarkAndFavourite)
+{
+    makeDirty (0.3f);
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset as..."));
+    saveAs ("Bass Two");
+    const auto two = userFolder().getChildFile ("Bass Two.xml");
+    ASSERT_TRUE (two.existsAsFile());
+    const auto stored = two.loadFileAsString();
+    editor->getPresetCatalogue().setFavourite (two.getFullPathName(), true);
+
+    // With edits: the file moves with the sound it stores, and the edits keep their mark.
+    makeDirty (0.6f);
+    renameThroughHeader (*editor, "Bass Deux");
+    const auto deux = userFolder().getChildFile ("Bass Deux.xml");
+    EXPECT_FALSE (two.exists());
+    ASSERT_TRUE (deux.existsAsFile());
+    EXPECT_EQ (deux.loadFileAsString(), stored.replace ("displayName=\"Bass Two\"", "displayName=\"Bass Deux\""));
+    EXPECT_EQ (processor().getPresetName(), "Bass Deux");
+    EXPECT_EQ (userPresetFileForKey (processor().getPresetSource(), userFolder()), deux);
+    EXPECT_TRUE (processor().stateDirty.load());
+    ticks (2);
+    EXPECT_EQ (shownName(), "Bass Deux *");
+    EXPECT_TRUE (pumpUntil ([&] { return listedUserPresets (*editor) == juce::StringArray { "Bass Deux (current) (favourite)" }; }))
+        << listedUserPresets (*editor).joinIntoString (", ");
+    EXPECT_FALSE (editor->getPresetCatalogue().isFavourite (two.getFullPathName()));
+
+    // Saved, then renamed: still clean. A later Save writes the renamed file, no second one.
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor().stateDirty.load(); }));
+    renameThroughHeader (*editor, "Bass Trois");
+    ticks (2);
+    EXPECT_FALSE (processor().stateDirty.load());
+    EXPECT_EQ (shownName(), "Bass Trois");
+    makeDirty (0.7f);
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor().stateDirty.load(); }));
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+    EXPECT_TRUE (userFolder().getChildFile ("Bass Trois.xml").existsAsFile());
+}
+
+TEST_F (PresetOperations, RenamingOntoAnotherPresetsNameAsksAsSaveAsDoes)
+{
+    makeDirty (0.3f);
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset as..."));
+    saveAs ("Lead");
+    const auto lead = userFolder().getChildFile ("Lead.xml");
+    const auto leadText = lead.loadFileAsString();
+    makeDirty (0.6f);
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset as..."));
+    saveAs ("Bass Two");
+
+    struct Answer
+    {
+        const char* button;
+        const char* renamedTo; // the current preset's name and file name afterwards
+        bool leadReplaced;
+    };
+    const Answer answers[] = { { "Cancel", "Bass Two", false }, { "Keep both", "Lead 2", false }, { "Replace", "Lead", true } };
+    for (const auto& answer : answers)
+    {
+        SCOPED_TRACE (answer.button);
+        const auto before = userPresetFileForKey (processor().getPresetSource(), userFolder());
+        renameThroughHeader (*editor, "Lead");
+        ASSERT_TRUE (pumpUntil ([&] { return dialogOpen ("Replace preset?"); }));
+        EXPECT_EQ (lead.loadFileAsString(), leadText);
+        click (answer.button);
+        ASSERT_TRUE (pumpUntil ([&] { return ! dialogOpen ("Replace preset?"); }));
+        widgets_test::pumpMessages (30);
+
+        EXPECT_EQ (processor().getPresetName(), answer.renamedTo);
+        const auto now = userPresetFileForKey (processor().getPresetSource(), userFolder());
+        EXPECT_EQ (now.getFileName(), juce::String (answer.renamedTo) + ".xml");
+        EXPECT_EQ (before.exists(), now == before);
+        EXPECT_EQ (lead.loadFileAsString() != leadText, answer.leadReplaced);
+        EXPECT_FALSE (processor().stateDirty.load());
+    }
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+    EXPECT_EQ (juce::parseXML (lead)->getStringAttribute ("displayName"), "Lead");
+}
+
+TEST_F (PresetOperations, RenamingAFactorySoundMarksItChangedUntilSaved)
+{
+    ASSERT_FALSE (processor().stateDirty.load());
+    renameThroughHeader (*editor, "Night bass");
+    EXPECT_TRUE (processor().stateDirty.load());
+
+    // An edit taken back leaves the parameters as loaded: the new name still counts as a change.
+    const auto proportion = cutoffProportion();
+    makeDirty (0.3f);
+    processor().apvts.getParameter ("filterCutoff")->setValueNotifyingHost (proportion);
+    ticks (2);
+    EXPECT_TRUE (processor().stateDirty.load());
+    EXPECT_EQ (shownName(), "Night bass *");
+    EXPECT_FALSE (userFolder().exists() && userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0);
+
+    ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor().stateDirty.load(); }));
+    EXPECT_TRUE (userFolder().getChildFile ("Night bass.xml").existsAsFile());
+}
+
 TEST_F (PresetOperations, UnsavedChangesDialogGuardsEveryReplacement)
 {
     makeDirty();

@@ -518,6 +518,14 @@ void PresetCataloguePresenter::setFavourite (juce::StringRef id, bool favourite)
         favourites.erase (key);
 }
 
+void PresetCataloguePresenter::presetMoved (juce::StringRef fromId, juce::StringRef toId)
+{
+    if (! isFavourite (fromId))
+        return;
+    setFavourite (toId, true);
+    setFavourite (fromId, false);
+}
+
 juce::String PresetCataloguePresenter::currentPresetId() const
 {
     if (currentKey.startsWith ("factory:") || currentKey.startsWith ("user:"))

@@ -132,6 +132,9 @@ public:
     /** Returns once the settings file on disk holds the key (unless the store is unavailable). */
     void setFavourite (juce::StringRef id, bool favourite);
 
+    /** A user preset moved to another file: its favourite goes with it. */
+    void presetMoved (juce::StringRef fromId, juce::StringRef toId);
+
     /** The current preset's key ("factory:" or "user:" and its id). */
     void setCurrentPresetKey (juce::String key) { currentKey = std::move (key); }
     const juce::String& getCurrentPresetKey() const noexcept { return currentKey; }
