@@ -5,6 +5,14 @@ namespace vantrel
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
+
+/** Passes the value the parameter holds now on to the host, and keeps it as the one passed on. */
+void tellHostCurrentValue (juce::RangedAudioParameter& parameter, std::atomic<float>& passedOn) noexcept
+{
+    const auto value = parameter.getValue();
+    passedOn.store (value, relaxed);
+    parameter.setValueNotifyingHost (value);
+}
 } // namespace
 
 void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& parameters, UndoSteps& undoSteps)
@@ -45,12 +53,22 @@ void HostValueSync::soundReplaced() noexcept
     }
 
     // Off the message thread the wrapper only keeps each value to report.
+    blocksAtReplacement.store (blocksStarted.load());
     if (! juce::MessageManager::existsAndIsCurrentThread())
         triggerAsyncUpdate();
 }
 
 void HostValueSync::handleAsyncUpdate()
 {
+    startTimer (10);
+}
+
+void HostValueSync::timerCallback()
+{
+    if (blocksStarted.load() == blocksAtReplacement.load())
+        return;
+    stopTimer();
+
     // On the message thread the wrapper turns each of these into the controller's value and an
     // edit, whether or not the value differs from the one it holds.
     const UndoSteps::Untracked notAStep (*undo);
@@ -58,10 +76,10 @@ void HostValueSync::handleAsyncUpdate()
         if (unheard[i].exchange (false, relaxed))
         {
             auto* parameter = (*parameterList)[i];
-            const auto value = parameter->getValue();
-            passedOn01[i].store (value, relaxed);
+            if (parameter->getValue() != passedOn01[i].load (relaxed))
+                continue;
             parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (value);
+            tellHostCurrentValue (*parameter, passedOn01[i]);
             parameter->endChangeGesture();
         }
 }
@@ -86,16 +104,14 @@ void HostValueSync::tellHostCurrentValues() noexcept
 {
     for (size_t i = 0; i < count; ++i)
         if (moved[i].load (relaxed))
-        {
-            auto* parameter = (*parameterList)[i];
-            const auto value = parameter->getValue();
-            passedOn01[i].store (value, relaxed);
-            parameter->setValueNotifyingHost (value);
-        }
+            tellHostCurrentValue (*(*parameterList)[i], passedOn01[i]);
 }
+
+
 
 void HostValueSync::blockStarting() noexcept
 {
+    blocksStarted.fetch_add (1);
     reopening.store (false);
 
     auto current = phase.load();

@@ -33,10 +33,12 @@ namespace vantrel
     A value waiting to be reported reaches only a host that follows reported values; many keep
     the controls they save and automate from edits alone. So a sound replaced off the message
     thread (a host setting a program from its own thread) is told once more from the message
-    thread: each parameter it moved, at the value that plays then, as an edit. A restore in
-    between has already told the host its own values, and they are what plays, so that pass
-    tells the same. */
-class HostValueSync : private juce::AsyncUpdater
+    thread: each parameter it moved, at the value that plays then, as an edit. That waits for a
+    block to have started since, so that a value the host set meanwhile has arrived; a parameter
+    moved again since the replacement (by the host, or told by a restore) is the host's already
+    and is left alone. A restore in between has told the host its values, which are what plays. */
+class HostValueSync : private juce::AsyncUpdater,
+                      private juce::Timer
 {
 public:
     /** Takes the parameters in layout order; they must outlive this. The host's edits this
@@ -71,6 +73,7 @@ private:
 
     void tellHostCurrentValues() noexcept;
     void handleAsyncUpdate() override;
+    void timerCallback() override;
 
     const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
     size_t count = 0;
@@ -83,5 +86,6 @@ private:
     UndoSteps* undo = nullptr;
     std::atomic<int> phase { idle };
     std::atomic<bool> reopening { false };
+    std::atomic<unsigned> blocksStarted { 0 }, blocksAtReplacement { 0 };
 };
 } // namespace vantrel
