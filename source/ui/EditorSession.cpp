@@ -348,14 +348,7 @@ juce::Result EditorSession::moveCurrentPresetTo (const juce::String& name, const
 
 void EditorSession::saveAskingBeforeReplacing (const juce::String& name, bool savingTheCurrentPreset, SaveDone done)
 {
-    const juce::WeakReference<EditorSession> weak (this);
-    writeAskingBeforeReplacing (name, savingTheCurrentPreset,
-                                [weak] (const juce::String& savedName, const juce::File& file, bool keepExisting)
-                                {
-                                    return weak != nullptr ? weak->saveUserPresetTo (savedName, file, keepExisting)
-                                                           : juce::Result::fail ("the editor has closed");
-                                },
-                                std::move (done));
+    writeAskingBeforeReplacing (name, savingTheCurrentPreset, &EditorSession::saveUserPresetTo, std::move (done));
 }
 
 void EditorSession::renameCurrentPreset (const juce::String& name, SaveDone done)
@@ -373,14 +366,7 @@ void EditorSession::renameCurrentPreset (const juce::String& name, SaveDone done
         return;
     }
 
-    const juce::WeakReference<EditorSession> weak (this);
-    writeAskingBeforeReplacing (name, true,
-                                [weak] (const juce::String& newName, const juce::File& file, bool keepExisting)
-                                {
-                                    return weak != nullptr ? weak->moveCurrentPresetTo (newName, file, keepExisting)
-                                                           : juce::Result::fail ("the editor has closed");
-                                },
-                                std::move (done));
+    writeAskingBeforeReplacing (name, true, &EditorSession::moveCurrentPresetTo, std::move (done));
 }
 
 void EditorSession::writeAskingBeforeReplacing (const juce::String& name, bool writingTheCurrentPreset, Writer write, SaveDone done)
@@ -390,7 +376,7 @@ void EditorSession::writeAskingBeforeReplacing (const juce::String& name, bool w
     {
         if (weak == nullptr)
             return;
-        const auto result = write (writtenName, file, false);
+        const auto result = (weak.get()->*write) (writtenName, file, false);
         if (done)
             done (result, writtenName);
     };
@@ -440,13 +426,10 @@ void EditorSession::writeAskingBeforeReplacing (const juce::String& name, bool w
 
 juce::Result EditorSession::saveBesideOthers (const juce::String& name, juce::String& savedAs)
 {
-    return writeBesideOthers (name, savedAs, [this] (const juce::String& savedName, const juce::File& file, bool keepExisting)
-    {
-        return saveUserPresetTo (savedName, file, keepExisting);
-    });
+    return writeBesideOthers (name, savedAs, &EditorSession::saveUserPresetTo);
 }
 
-juce::Result EditorSession::writeBesideOthers (const juce::String& name, juce::String& savedAs, const Writer& write)
+juce::Result EditorSession::writeBesideOthers (const juce::String& name, juce::String& savedAs, Writer write)
 {
     // Each try takes the first name free now; a name taken between the look and the write is
     // passed over for the next one.
@@ -456,7 +439,7 @@ juce::Result EditorSession::writeBesideOthers (const juce::String& name, juce::S
         const auto target = userPresetFileFor (savedAs);
         if (target == juce::File() || target.exists())
             break;
-        const auto result = write (savedAs, target, true);
+        const auto result = (this->*write) (savedAs, target, true);
         if (result.wasOk() || ! target.exists())
             return result;
     }

@@ -116,9 +116,9 @@ public:
 
 private:
     /** Writes a preset under the name into that file of the user folder (see saveUserPresetTo). */
-    using Writer = std::function<juce::Result (const juce::String& name, const juce::File& target, bool keepExisting)>;
+    using Writer = juce::Result (EditorSession::*) (const juce::String& name, const juce::File& target, bool keepExisting);
     void writeAskingBeforeReplacing (const juce::String& name, bool writingTheCurrentPreset, Writer write, SaveDone done);
-    juce::Result writeBesideOthers (const juce::String& name, juce::String& savedAs, const Writer& write);
+    juce::Result writeBesideOthers (const juce::String& name, juce::String& savedAs, Writer write);
     /** The preset under the name (its "displayName") into the target, safely (see saveUserPresetTo). */
     juce::Result writePresetXml (juce::XmlElement& xml, const juce::String& name, const juce::File& target, bool keepExisting);
     /** The current user preset file's sound, under the name, into the target; the old file goes. */
