@@ -52,7 +52,7 @@ float levelDb (float f, float cutoff, float reso, int model, float mix = 0.5f, f
 TEST_F (Filter, LayoutAtDesignSizeAndTheTutorialTargetOnTheCanvas)
 {
     EXPECT_EQ (panel.getResponseStrip().getBounds(), R (16, 48, 168, 120));
-    EXPECT_EQ (panel.getResponseStrip().getPlot(), R (8, 8, 128, 88)); // the level labels beside it
+    EXPECT_EQ (panel.getResponseStrip().getPlot(), R (8, 16, 128, 80)); // the level labels beside it, the caption above
     EXPECT_EQ (panel.getEnvelopeField().getBounds(), R (16, 176, 168, 24));
     EXPECT_EQ (panel.getCutoffKnob().getBounds(), R (204, 54, 104, 108));
     EXPECT_EQ (panel.cutoffKnobBounds(), R (204, 54, 104, 108));
