@@ -5,24 +5,14 @@ namespace vantrel
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
-
-/** Passes the value the parameter holds now on to the host, and keeps it as the one passed on. */
-void tellHostCurrentValue (juce::RangedAudioParameter& parameter, std::atomic<float>& passedOn) noexcept
-{
-    const auto value = parameter.getValue();
-    passedOn.store (value, relaxed);
-    parameter.setValueNotifyingHost (value);
-}
 } // namespace
 
-void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& parameters, UndoSteps& undoSteps)
+void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& parameters)
 {
     parameterList = &parameters;
-    undo = &undoSteps;
     count = parameters.size();
     passedOn01 = std::make_unique<std::atomic<float>[]> (count);
     moved = std::make_unique<std::atomic<bool>[]> (count);
-    unheard = std::make_unique<std::atomic<bool>[]> (count);
     for (size_t i = 0; i < count; ++i)
         passedOn01[i].store (parameters[i]->getValue(), relaxed);
 }
@@ -47,41 +37,9 @@ void HostValueSync::soundReplaced() noexcept
             // Once moved, a parameter stays among those a later restore tells the host: what was
             // passed on may still be on its way back however long ago it went.
             moved[i].store (true, relaxed);
-            unheard[i].store (true, relaxed);
             passedOn01[i].store (value, relaxed);
         }
     }
-
-    // Off the message thread the wrapper only keeps each value to report.
-    blocksAtReplacement.store (blocksStarted.load());
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-        triggerAsyncUpdate();
-}
-
-void HostValueSync::handleAsyncUpdate()
-{
-    startTimer (10);
-}
-
-void HostValueSync::timerCallback()
-{
-    if (blocksStarted.load() == blocksAtReplacement.load())
-        return;
-    stopTimer();
-
-    // On the message thread the wrapper turns each of these into the controller's value and an
-    // edit, whether or not the value differs from the one it holds.
-    const UndoSteps::Untracked notAStep (*undo);
-    for (size_t i = 0; i < count; ++i)
-        if (unheard[i].exchange (false, relaxed))
-        {
-            auto* parameter = (*parameterList)[i];
-            if (parameter->getValue() != passedOn01[i].load (relaxed))
-                continue;
-            parameter->beginChangeGesture();
-            tellHostCurrentValue (*parameter, passedOn01[i]);
-            parameter->endChangeGesture();
-        }
 }
 
 void HostValueSync::stateRestored() noexcept
@@ -104,14 +62,16 @@ void HostValueSync::tellHostCurrentValues() noexcept
 {
     for (size_t i = 0; i < count; ++i)
         if (moved[i].load (relaxed))
-            tellHostCurrentValue (*(*parameterList)[i], passedOn01[i]);
+        {
+            auto* parameter = (*parameterList)[i];
+            const auto value = parameter->getValue();
+            passedOn01[i].store (value, relaxed);
+            parameter->setValueNotifyingHost (value);
+        }
 }
-
-
 
 void HostValueSync::blockStarting() noexcept
 {
-    blocksStarted.fetch_add (1);
     reopening.store (false);
 
     auto current = phase.load();

@@ -2,8 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "processor/UndoSteps.h"
-
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -28,22 +26,12 @@ namespace vantrel
     value that replaces the one waiting to be reported. After that the host holds nothing older,
     so no value it sends is judged: every one stands. The first block after the restore tells the
     host those parameters once more, from what plays then: a value the host sent in that block of
-    its own replaces the one waiting to be reported.
-
-    A value waiting to be reported reaches only a host that follows reported values; many keep
-    the controls they save and automate from edits alone. So a sound replaced off the message
-    thread (a host setting a program from its own thread) is told once more from the message
-    thread: each parameter it moved, at the value that plays then, as an edit. That waits for a
-    block to have started since, so that a value the host set meanwhile has arrived; a parameter
-    moved again since the replacement (by the host, or told by a restore) is the host's already
-    and is left alone. A restore in between has told the host its values, which are what plays. */
-class HostValueSync : private juce::AsyncUpdater,
-                      private juce::Timer
+    its own replaces the one waiting to be reported. */
+class HostValueSync
 {
 public:
-    /** Takes the parameters in layout order; they must outlive this. The host's edits this
-        tells are no steps of the undo history. */
-    void attach (const std::vector<juce::RangedAudioParameter*>& parameters, UndoSteps& undoSteps);
+    /** Takes the parameters in layout order; they must outlive this. */
+    void attach (const std::vector<juce::RangedAudioParameter*>& parameters);
 
     //==============================================================================
     // Message thread, or the host's thread that sets programs and restores states.
@@ -72,8 +60,6 @@ private:
     enum Phase : int { idle, restored, telling, told };
 
     void tellHostCurrentValues() noexcept;
-    void handleAsyncUpdate() override;
-    void timerCallback() override;
 
     const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
     size_t count = 0;
@@ -81,11 +67,7 @@ private:
     // whether a replacement has ever moved it.
     std::unique_ptr<std::atomic<float>[]> passedOn01;
     std::unique_ptr<std::atomic<bool>[]> moved;
-    // Moved by a replacement the host has not been told of as edits yet.
-    std::unique_ptr<std::atomic<bool>[]> unheard;
-    UndoSteps* undo = nullptr;
     std::atomic<int> phase { idle };
     std::atomic<bool> reopening { false };
-    std::atomic<unsigned> blocksStarted { 0 }, blocksAtReplacement { 0 };
 };
 } // namespace vantrel

@@ -27,7 +27,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     engine.bindParameters (apvts);
     cacheParameterPointers();
     midiLearn.attach (parameterList, rawValues);
-    hostValues.attach (parameterList, undoSteps);
+    hostValues.attach (parameterList);
 
     for (auto* parameter : parameterList)
         apvts.addParameterListener (parameter->getParameterID(), &dirtyTracker);

@@ -8,7 +8,6 @@
 #include "targets/Vst3Support.h"
 #include "widgets/harness/Input.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -58,14 +57,6 @@ void expectHolds (vst3test::SdkHost& host, VantrelAudioProcessor& expected, cons
         EXPECT_NEAR (host.controllerValue ((int) i), value, 1.0e-6) << what << ": the controller reads " << expected.parameterList[i]->getParameterID();
         EXPECT_NEAR (host.hostValue ((int) i), value, 1.0e-6) << what << ": the host holds " << expected.parameterList[i]->getParameterID();
     }
-}
-
-bool hostHoldsEveryValueOf (vst3test::SdkHost& host, const VantrelAudioProcessor& expected)
-{
-    for (size_t i = 0; i < expected.parameterList.size(); ++i)
-        if (std::abs (host.hostValue ((int) i) - expected.parameterList[i]->getValue()) > 1.0e-6)
-            return false;
-    return true;
 }
 
 /** The three edits a user made on top of a sound. */
@@ -493,44 +484,26 @@ TEST_F (Vst3HostOrder, AfterAProgramChangeTheHostHoldsEveryValueThatPlaysWithinT
     struct Case
     {
         const char* name;
-        bool restoreFirst, restoreAfter;
+        bool restoreFirst;
         int blocksBefore;
     };
-    // A restore straight after the program change, before the host has heard of it: the
-    // restored state stands and the host holds it.
-    const Case cases[] = { { "a fresh instance", false, false, 1 },
-                           { "after a reopen that has played", true, false, 2 },
-                           { "restored straight after the program", false, true, 1 } };
-    using Reports = vst3test::SdkHost::Reports;
+    const Case cases[] = { { "a fresh instance", false, 1 }, { "after a reopen that has played", true, 2 } };
 
-    for (const auto reports : { Reports::followed, Reports::ignored })
-        for (const auto editorOpen : editorStates)
-            for (const auto& c : cases)
+    for (const auto editorOpen : editorStates)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (editorOpen ? "editor open, " : "no editor, ") + c.name);
+            auto host = vst3test::SdkHost::load (editorOpen);
+            ASSERT_NE (host, nullptr);
+            if (c.restoreFirst)
             {
-                SCOPED_TRACE (juce::String (reports == Reports::ignored ? "reports ignored, " : "reports followed, ")
-                              + (editorOpen ? "editor open, " : "no editor, ") + c.name);
-                auto host = vst3test::SdkHost::load (editorOpen, reports);
-                ASSERT_NE (host, nullptr);
-                if (c.restoreFirst)
-                {
-                    host->setProgram (1);
-                    host->restore (saved);
-                }
-                play (*host, c.blocksBefore);
-                host->setProgram (2);
-                if (c.restoreAfter)
-                    host->restore (saved);
-                host->idle();
-                play (*host, 2);
-                auto& expected = c.restoreAfter ? *session : programTwo;
-                // Without the editor the plug-in tells the host from its own message thread, which
-                // runs when it will: the host plays on until it holds every value, for a few
-                // seconds at most.
-                for (int block = 0; ! editorOpen && block < 400 && ! hostHoldsEveryValueOf (*host, expected); ++block)
-                {
-                    juce::Thread::sleep (5);
-                    play (*host, 1);
-                }
-                expectHolds (*host, expected, "the program chosen");
+                host->setProgram (1);
+                host->restore (saved);
             }
+            play (*host, c.blocksBefore);
+            host->setProgram (2);
+            host->idle();
+            play (*host, 2);
+            expectHolds (*host, programTwo, "the program chosen");
+        }
 }

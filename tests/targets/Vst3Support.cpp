@@ -11,11 +11,9 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -130,19 +128,16 @@ public:
 };
 
 /** Records every edit the plug-in announces, to send it back in the next process call, and every
-    restart it asks for. Without the editor both come on the plug-in's own message thread. */
+    restart it asks for. */
 class Handler : public Vst::IComponentHandler
 {
 public:
-    std::recursive_mutex lock;
-
     tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IComponentHandler> (this, queried, obj); }
     VANTREL_HOST_OWNED_REFS
 
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
     {
-        const std::scoped_lock held (lock);
         if (onEdit)
             onEdit (id, value);
         recorded.emplace_back (id, value);
@@ -152,7 +147,6 @@ public:
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
-        const std::scoped_lock held (lock);
         restarts.push_back (flags);
         if ((flags & Vst::kParamValuesChanged) != 0 && onValuesChanged)
             onValuesChanged();
@@ -163,7 +157,7 @@ public:
     std::vector<int32> restarts;
     std::function<void()> onValuesChanged;
     std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit;
-    std::atomic<int> announced { 0 };
+    int announced = 0;
 };
 
 /** The frame of the plug-in's editor, offering the host's run loop. */
@@ -258,13 +252,7 @@ struct SdkHost::Parts
     // and what it read from the controller when asked to.
     std::map<Vst::ParamID, Vst::ParamValue> held;
 
-    bool followsReports = true;
-
-    void hold (Vst::ParamID id, Vst::ParamValue value)
-    {
-        const std::scoped_lock locked (handler.lock);
-        held[id] = value;
-    }
+    void hold (Vst::ParamID id, Vst::ParamValue value) { held[id] = value; }
 
     /** Every value read again from the controller: one that differs from the host's view is the
         newest the host has, taken as its own and sent on with the next process call. */
@@ -293,14 +281,13 @@ struct SdkHost::Parts
 
 SdkHost::SdkHost (std::unique_ptr<Parts> p) : parts (std::move (p)) {}
 
-std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen, Reports reports)
+std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen)
 {
     auto* f = factory();
     if (f == nullptr)
         return nullptr;
 
     auto p = std::make_unique<Parts>();
-    p->followsReports = reports == Reports::followed;
     for (int32 i = 0; i < f->countClasses(); ++i)
     {
         PClassInfo info;
@@ -448,12 +435,9 @@ void SdkHost::process (int numSamples)
     // are newer and come after it.
     auto& p = *parts;
     Changes ordered;
-    {
-        const std::scoped_lock locked (p.handler.lock);
-        for (const auto& [id, value] : p.handler.recorded)
-            ordered.add (id, value);
-        p.handler.recorded.clear();
-    }
+    for (const auto& [id, value] : p.handler.recorded)
+        ordered.add (id, value);
+    p.handler.recorded.clear();
     for (int32 i = 0; i < p.input.getParameterCount(); ++i)
     {
         auto* queue = p.input.getParameterData (i);
@@ -484,15 +468,13 @@ void SdkHost::process (int numSamples)
     data.outputParameterChanges = &p.output;
     p.processor->process (data);
 
-    // What the processor reports: the host takes it as the plug-in's value, on the controller too,
-    // unless it ignores reports.
-    const std::scoped_lock locked (p.handler.lock);
+    // What the processor reports: the host takes it as the plug-in's value, on the controller too.
     for (int32 i = 0; i < p.output.getParameterCount(); ++i)
     {
         auto* queue = p.output.getParameterData (i);
         int32 offset = 0;
         Vst::ParamValue value = 0.0;
-        if (p.followsReports && queue != nullptr && queue->getPoint (queue->getPointCount() - 1, offset, value) == kResultTrue)
+        if (queue != nullptr && queue->getPoint (queue->getPointCount() - 1, offset, value) == kResultTrue)
         {
             p.controller->setParamNormalized (queue->getParameterId(), value);
             p.hold (queue->getParameterId(), value);
@@ -536,7 +518,6 @@ double SdkHost::hostValue (int parameterIndex)
 {
     if (parameterIndex < 0 || parameterIndex >= (int) parts->ids.size())
         return -1.0;
-    const std::scoped_lock locked (parts->handler.lock);
     const auto known = parts->held.find (parts->ids[(size_t) parameterIndex]);
     return known != parts->held.end() ? known->second : -1.0;
 }
@@ -545,7 +526,6 @@ int SdkHost::announcedEdits() const { return parts->handler.announced; }
 
 int SdkHost::restartsWith (int flag) const
 {
-    const std::scoped_lock locked (parts->handler.lock);
     return (int) std::count_if (parts->handler.restarts.begin(), parts->handler.restarts.end(), [flag] (int32 flags) { return (flags & flag) != 0; });
 }
 } // namespace vst3test

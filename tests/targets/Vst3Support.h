@@ -61,17 +61,13 @@ inline juce::MemoryBlock ourStateIn (const juce::MemoryBlock& hostState)
     sets a program both on the edit controller and as an input change. With the editor open (attached under a frame that offers the host's run loop)
     this thread is the plug-in's message thread, as in a host with a window open, and the plug-in
     announces its changes as edits; without it the plug-in's own thread is, as in a host running
-    without windows, and the processor reports them. A host may instead ignore what the processor
-    reports, as hosts do that keep the controls they save and automate from edits and restarts
-    alone. */
+    without windows, and the processor reports them. */
 class SdkHost
 {
 public:
-    enum class Reports { followed, ignored };
-
     /** Loaded, connected, attached when the editor is to be open, and active (48 kHz,
         512-sample blocks); null when any of it fails. */
-    static std::unique_ptr<SdkHost> load (bool editorOpen = true, Reports reports = Reports::followed);
+    static std::unique_ptr<SdkHost> load (bool editorOpen = true);
     ~SdkHost();
 
     int numPrograms() const;
