@@ -496,6 +496,11 @@ void withOneDescriptorLeft (const std::function<void()>& call)
 
 TEST_F (SettingsStoreTest, AFileThatCannotBeOpenedNowIsLeftAsItIsAndLosesNoKey)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime opens files of its own while it checks the code under test, so it
+    // cannot run with every descriptor taken; the plain build runs this case.
+    GTEST_SKIP() << "needs the descriptors the sanitizer runtime takes";
+#endif
     settingsFile().getParentDirectory().createDirectory();
     {
         SettingsStore writer (settingsFile());
