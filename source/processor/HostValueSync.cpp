@@ -7,9 +7,10 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 } // namespace
 
-void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& parameters)
+void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& parameters, Vst3EditLine& hostEdits)
 {
     parameterList = &parameters;
+    editLine = &hostEdits;
     count = parameters.size();
     passedOn01 = std::make_unique<std::atomic<float>[]> (count);
     moved = std::make_unique<std::atomic<bool>[]> (count);
@@ -38,6 +39,7 @@ void HostValueSync::soundReplaced() noexcept
             // passed on may still be on its way back however long ago it went.
             moved[i].store (true, relaxed);
             passedOn01[i].store (value, relaxed);
+            editLine->edit (i, value);
         }
     }
 }
@@ -53,12 +55,12 @@ void HostValueSync::settle() noexcept
     auto expected = static_cast<int> (restored);
     if (! phase.compare_exchange_strong (expected, telling))
         return;
-    tellHostCurrentValues();
+    tellHostCurrentValues (false);
     expected = telling;
     phase.compare_exchange_strong (expected, told);
 }
 
-void HostValueSync::tellHostCurrentValues() noexcept
+void HostValueSync::tellHostCurrentValues (bool fromBlock) noexcept
 {
     for (size_t i = 0; i < count; ++i)
         if (moved[i].load (relaxed))
@@ -67,6 +69,8 @@ void HostValueSync::tellHostCurrentValues() noexcept
             const auto value = parameter->getValue();
             passedOn01[i].store (value, relaxed);
             parameter->setValueNotifyingHost (value);
+            if (! fromBlock)
+                editLine->edit (i, value);
         }
 }
 
@@ -80,7 +84,7 @@ void HostValueSync::blockStarting() noexcept
         // No call since the restore has told the host anything: this block does.
         if (phase.compare_exchange_strong (current, telling))
         {
-            tellHostCurrentValues();
+            tellHostCurrentValues (true);
             phase.store (idle);
         }
         return;

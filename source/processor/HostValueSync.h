@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/Vst3EditLine.h"
+
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -26,12 +28,17 @@ namespace vantrel
     value that replaces the one waiting to be reported. After that the host holds nothing older,
     so no value it sends is judged: every one stands. The first block after the restore tells the
     host those parameters once more, from what plays then: a value the host sent in that block of
-    its own replaces the one waiting to be reported. */
+    its own replaces the one waiting to be reported.
+
+    A value waiting to be reported reaches only a host that follows reported values. So whatever
+    a replacement or a restore passes on off the message thread also goes to the host as an edit
+    through the host's own line (see Vst3EditLine), in the same call: the host holds what plays
+    before it does anything else, and what it sends back later is what it was told last. */
 class HostValueSync
 {
 public:
-    /** Takes the parameters in layout order; they must outlive this. */
-    void attach (const std::vector<juce::RangedAudioParameter*>& parameters);
+    /** Takes the parameters in layout order and the host's edit line; both must outlive this. */
+    void attach (const std::vector<juce::RangedAudioParameter*>& parameters, Vst3EditLine& hostEdits);
 
     //==============================================================================
     // Message thread, or the host's thread that sets programs and restores states.
@@ -59,9 +66,11 @@ public:
 private:
     enum Phase : int { idle, restored, telling, told };
 
-    void tellHostCurrentValues() noexcept;
+    /** fromBlock: on the audio thread, where only the wrapper's report may carry a value. */
+    void tellHostCurrentValues (bool fromBlock) noexcept;
 
     const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
+    Vst3EditLine* editLine = nullptr;
     size_t count = 0;
     // Per parameter: the value last passed on (by a replacement, or told after a restore), and
     // whether a replacement has ever moved it.

@@ -27,7 +27,8 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     engine.bindParameters (apvts);
     cacheParameterPointers();
     midiLearn.attach (parameterList, rawValues);
-    hostValues.attach (parameterList);
+    hostEdits.attach (parameterList);
+    hostValues.attach (parameterList, hostEdits);
 
     for (auto* parameter : parameterList)
         apvts.addParameterListener (parameter->getParameterID(), &dirtyTracker);
@@ -107,6 +108,8 @@ bool VantrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     const auto out = layouts.getMainOutputChannelSet();
     return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
 }
+
+void VantrelAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler) { hostEdits.setHandler (handler); }
 
 //==============================================================================
 void VantrelAudioProcessor::queueHeldNoteOn (int note, float velocity)

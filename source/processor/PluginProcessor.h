@@ -23,6 +23,7 @@
 
 /** The one audio processor of the synthesizer, created by every deliverable's wrapper. */
 class VantrelAudioProcessor : public juce::AudioProcessor,
+                              public juce::VST3ClientExtensions,
                               private juce::Timer
 {
 public:
@@ -64,6 +65,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    /** The VST3 host's handler, as the wrapper passes it on while connecting. */
+    void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
     //==============================================================================
     // Editor-to-audio events (message thread).
@@ -312,6 +315,7 @@ private:
     std::atomic<int> programPutInPlaceByRestore { -1 };
     // What a replaced sound passed on to the host never comes back over a restored state; the
     // program a host sets while it reopens a session loads nothing.
+    vantrel::Vst3EditLine hostEdits;
     vantrel::HostValueSync hostValues;
 
     void timerCallback() override;

@@ -114,7 +114,24 @@ protected:
     }
 
     vantrel::test::ScratchSettings settings;
-    static constexpr bool editorStates[] = { true, false };
+
+    /** The hosts every order is played in: the editor open (the plug-in announces its changes as
+        edits) or not (the processor reports them), by a host that follows reports and by one that
+        keeps its controls from edits alone. */
+    struct Setup
+    {
+        const char* name;
+        bool editorOpen;
+        vst3test::SdkHost::Kind kind;
+    };
+    static constexpr vst3test::SdkHost::Kind editsOnly { false, true };
+    static constexpr Setup setups[] = { { "editor open", true, {} },
+                                        { "no editor", false, {} },
+                                        { "editor open, a host of edits only", true, editsOnly },
+                                        { "no editor, a host of edits only", false, editsOnly },
+                                        { "no editor, handler given first", false, { true, true } } };
+
+    static std::unique_ptr<vst3test::SdkHost> load (const Setup& setup) { return vst3test::SdkHost::load (setup.editorOpen, setup.kind); }
 };
 } // namespace
 
@@ -130,16 +147,16 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsOverTheRememberedProgramInEitherOrder)
     for (const auto* id : { "drive", "filterSustain", "outputGain" })
         ASSERT_NE (parametersIn (saved).at (id), parametersIn (stateOf (preset)).at (id)) << id;
 
-    for (const auto editorOpen : editorStates)
+    for (const auto& setup : setups)
     {
-        SCOPED_TRACE (editorOpen ? "editor open" : "no editor");
+        SCOPED_TRACE (setup.name);
 
         // Program first, as the host does while it reopens the session: the program's values go
         // out before the state comes.
-        auto host = vst3test::SdkHost::load (editorOpen);
+        auto host = load (setup);
         ASSERT_NE (host, nullptr);
         host->setProgram (1);
-        if (editorOpen)
+        if (setup.editorOpen)
             ASSERT_GT (host->announcedEdits(), 0);
         host->restore (saved);
         host->processBlock();
@@ -149,7 +166,7 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsOverTheRememberedProgramInEitherOrder)
         expectHolds (*host, session, "program, then state, a block later");
 
         // State first, then the same program.
-        auto second = vst3test::SdkHost::load (editorOpen);
+        auto second = load (setup);
         ASSERT_NE (second, nullptr);
         second->restore (saved);
         second->setProgram (1);
@@ -166,10 +183,10 @@ TEST_F (Vst3HostOrder, AProgramChosenWithoutARestoreSoundsAtOnceAndTheHostReadsI
     VantrelAudioProcessor init;
     ASSERT_NE (parametersIn (stateOf (preset)), parametersIn (stateOf (init)));
 
-    for (const auto editorOpen : editorStates)
+    for (const auto& setup : setups)
     {
-        SCOPED_TRACE (editorOpen ? "editor open" : "no editor");
-        auto host = vst3test::SdkHost::load (editorOpen);
+        SCOPED_TRACE (setup.name);
+        auto host = load (setup);
         ASSERT_NE (host, nullptr);
         host->processBlock();
         host->setProgram (2);
@@ -197,10 +214,10 @@ TEST_F (Vst3HostOrder, AStateOfAUserPresetOrOfTheInitSoundWinsOverTheInitProgram
         const auto remembered = probe.getCurrentProgram();
         SCOPED_TRACE (session->getPresetSource() + ", program " + juce::String (remembered));
 
-        for (const auto editorOpen : editorStates)
+        for (const auto& setup : setups)
         {
-            SCOPED_TRACE (editorOpen ? "editor open" : "no editor");
-            auto reopened = vst3test::SdkHost::load (editorOpen);
+            SCOPED_TRACE (setup.name);
+            auto reopened = load (setup);
             ASSERT_NE (reopened, nullptr);
             reopened->setProgram (remembered);
             reopened->restore (saved);
@@ -217,10 +234,10 @@ TEST_F (Vst3HostOrder, ABypassedInstanceKeepsItsSessionAndEnablingItAgainChanges
     const auto session = programOneSession();
     const auto saved = stateOf (*session);
 
-    for (const auto editorOpen : editorStates)
+    for (const auto& setup : setups)
     {
-        SCOPED_TRACE (editorOpen ? "editor open" : "no editor");
-        auto host = vst3test::SdkHost::load (editorOpen);
+        SCOPED_TRACE (setup.name);
+        auto host = load (setup);
         ASSERT_NE (host, nullptr);
         host->setBypass (true);
         host->setProgram (1);
@@ -250,11 +267,11 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsWhateverBlockCameBetweenTheProgramAndThe
                               { "a bypassed block", 512, true },
                               { "a parameter flush", -1, false } };
 
-    for (const auto editorOpen : editorStates)
+    for (const auto& setup : setups)
         for (const auto& between : cases)
         {
-            SCOPED_TRACE (juce::String (editorOpen ? "editor open, " : "no editor, ") + between.name);
-            auto host = vst3test::SdkHost::load (editorOpen);
+            SCOPED_TRACE (juce::String (setup.name) + ", " + between.name);
+            auto host = load (setup);
             ASSERT_NE (host, nullptr);
             if (between.bypassed)
                 host->setBypass (true);
@@ -299,27 +316,19 @@ TEST_F (Vst3HostOrder, AValueTheHostSendsInTheFirstBlockStandsEvenWhereItIsThePr
     sessionsChoice->setValueNotifyingHost (programValue (untouched) < 0.5f ? 1.0f : 0.0f);
     const auto saved = stateOf (*session);
 
-    // With the editor open, the host's value for the moved parameter would arrive with the echo of
-    // the edit the program change announced, as the same value in the same block: only the
-    // parameter the program left is told apart there.
-    struct Case
-    {
-        bool editorOpen;
-        std::vector<int> sent;
-    };
-    for (const auto& c : { Case { true, { untouched } }, Case { false, { untouched, moved } } })
-    {
-        SCOPED_TRACE (c.editorOpen ? "editor open" : "no editor");
-        VantrelAudioProcessor expected;
-        expected.setStateInformation (saved.getData(), (int) saved.getSize());
-        for (const auto i : c.sent)
-            expected.parameterList[(size_t) i]->setValueNotifyingHost (programValue (i));
+    VantrelAudioProcessor expected;
+    expected.setStateInformation (saved.getData(), (int) saved.getSize());
+    for (const auto i : { untouched, moved })
+        expected.parameterList[(size_t) i]->setValueNotifyingHost (programValue (i));
 
-        auto host = vst3test::SdkHost::load (c.editorOpen);
+    for (const auto& setup : setups)
+    {
+        SCOPED_TRACE (setup.name);
+        auto host = load (setup);
         ASSERT_NE (host, nullptr);
         host->setProgram (1);
         host->restore (saved);
-        for (const auto i : c.sent)
+        for (const auto i : { untouched, moved })
             host->sendValue (i, programValue (i));
         play (*host, 2);
         expectHolds (*host, expected, "the host's values from the first block");
@@ -348,10 +357,10 @@ TEST_F (Vst3HostOrder, AProgramSetStraightAfterARestoreLoadsNothingAndOneAfterBl
     {
         const auto saved = stateOf (*session);
         SCOPED_TRACE (session->getPresetSource());
-        for (const auto editorOpen : editorStates)
+        for (const auto& setup : setups)
         {
-            SCOPED_TRACE (editorOpen ? "editor open" : "no editor");
-            auto host = vst3test::SdkHost::load (editorOpen);
+            SCOPED_TRACE (setup.name);
+            auto host = load (setup);
             ASSERT_NE (host, nullptr);
             host->restore (saved);
             host->setProgram (3);
@@ -385,11 +394,11 @@ TEST_F (Vst3HostOrder, TheRestoredStateStandsWhateverTheHostCallsBeforeTheFirstB
         { "the remembered program, then a flush", [] (vst3test::SdkHost& h) { h.setProgram (1); h.flush(); } },
     };
 
-    for (const auto editorOpen : editorStates)
+    for (const auto& setup : setups)
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (editorOpen ? "editor open, " : "no editor, ") + c.name);
-            auto host = vst3test::SdkHost::load (editorOpen);
+            SCOPED_TRACE (juce::String (setup.name) + ", " + c.name);
+            auto host = load (setup);
             ASSERT_NE (host, nullptr);
             host->setProgram (1);
             host->restore (saved);
@@ -418,11 +427,11 @@ TEST_F (Vst3HostOrder, AnyValueTheHostSendsAfterAReopenStandsForAParameterThePro
     expected.setStateInformation (saved.getData(), (int) saved.getSize());
     expected.parameterList[(size_t) drive]->setValueNotifyingHost (own);
 
-    for (const auto editorOpen : editorStates)
+    for (const auto& setup : setups)
         for (const auto flushFirst : { false, true })
         {
-            SCOPED_TRACE (juce::String (editorOpen ? "editor open" : "no editor") + (flushFirst ? ", a flush first" : ""));
-            auto host = vst3test::SdkHost::load (editorOpen);
+            SCOPED_TRACE (juce::String (setup.name) + (flushFirst ? ", a flush first" : ""));
+            auto host = load (setup);
             ASSERT_NE (host, nullptr);
             host->setProgram (1);
             host->restore (saved);
@@ -455,11 +464,11 @@ TEST_F (Vst3HostOrder, OnlyTheProgramSetWhileReopeningIsIgnoredAndAPickAfterItLo
                            { "another program remembered, then the pick", { 2, 3 } },
                            { "the pick remembered, then picked", { 3, 3 } } };
 
-    for (const auto editorOpen : editorStates)
+    for (const auto& setup : setups)
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (editorOpen ? "editor open, " : "no editor, ") + c.name);
-            auto host = vst3test::SdkHost::load (editorOpen);
+            SCOPED_TRACE (juce::String (setup.name) + ", " + c.name);
+            auto host = load (setup);
             ASSERT_NE (host, nullptr);
             host->restore (saved);
             for (const auto program : c.programs)
@@ -489,11 +498,11 @@ TEST_F (Vst3HostOrder, AfterAProgramChangeTheHostHoldsEveryValueThatPlaysWithinT
     };
     const Case cases[] = { { "a fresh instance", false, 1 }, { "after a reopen that has played", true, 2 } };
 
-    for (const auto editorOpen : editorStates)
+    for (const auto& setup : setups)
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (editorOpen ? "editor open, " : "no editor, ") + c.name);
-            auto host = vst3test::SdkHost::load (editorOpen);
+            SCOPED_TRACE (juce::String (setup.name) + ", " + c.name);
+            auto host = load (setup);
             ASSERT_NE (host, nullptr);
             if (c.restoreFirst)
             {

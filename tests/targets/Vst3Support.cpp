@@ -254,6 +254,8 @@ struct SdkHost::Parts
 
     void hold (Vst::ParamID id, Vst::ParamValue value) { held[id] = value; }
 
+    SdkHost::Kind kind;
+
     /** Every value read again from the controller: one that differs from the host's view is the
         newest the host has, taken as its own and sent on with the next process call. */
     void readEveryValue()
@@ -281,13 +283,14 @@ struct SdkHost::Parts
 
 SdkHost::SdkHost (std::unique_ptr<Parts> p) : parts (std::move (p)) {}
 
-std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen)
+std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen, Kind kind)
 {
     auto* f = factory();
     if (f == nullptr)
         return nullptr;
 
     auto p = std::make_unique<Parts>();
+    p->kind = kind;
     for (int32 i = 0; i < f->countClasses(); ++i)
     {
         PClassInfo info;
@@ -314,9 +317,12 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen)
     p->controllerPoint = FUnknownPtr<Vst::IConnectionPoint> (p->controller);
     if (p->componentPoint == nullptr || p->controllerPoint == nullptr)
         return nullptr;
+    if (kind.handlerBeforeConnecting)
+        p->controller->setComponentHandler (&p->handler);
     p->componentPoint->connect (p->controllerPoint);
     p->controllerPoint->connect (p->componentPoint);
-    p->controller->setComponentHandler (&p->handler);
+    if (! kind.handlerBeforeConnecting)
+        p->controller->setComponentHandler (&p->handler);
 
     for (int32 i = 0; i < p->controller->getParameterCount(); ++i)
     {
@@ -436,7 +442,13 @@ void SdkHost::process (int numSamples)
     auto& p = *parts;
     Changes ordered;
     for (const auto& [id, value] : p.handler.recorded)
+    {
         ordered.add (id, value);
+        // A host of edits only brings the controller in line with its own view of each control
+        // the plug-in edited; the program is none of its controls.
+        if (! p.kind.followsReports && id != p.programId)
+            p.controller->setParamNormalized (id, p.held[id]);
+    }
     p.handler.recorded.clear();
     for (int32 i = 0; i < p.input.getParameterCount(); ++i)
     {
@@ -468,8 +480,9 @@ void SdkHost::process (int numSamples)
     data.outputParameterChanges = &p.output;
     p.processor->process (data);
 
-    // What the processor reports: the host takes it as the plug-in's value, on the controller too.
-    for (int32 i = 0; i < p.output.getParameterCount(); ++i)
+    // What the processor reports: the host takes it as the plug-in's value, on the controller too
+    // (or, keeping its controls from edits alone, as a meter's reading that changes nothing).
+    for (int32 i = 0; i < (p.kind.followsReports ? p.output.getParameterCount() : 0); ++i)
     {
         auto* queue = p.output.getParameterData (i);
         int32 offset = 0;

@@ -61,13 +61,25 @@ inline juce::MemoryBlock ourStateIn (const juce::MemoryBlock& hostState)
     sets a program both on the edit controller and as an input change. With the editor open (attached under a frame that offers the host's run loop)
     this thread is the plug-in's message thread, as in a host with a window open, and the plug-in
     announces its changes as edits; without it the plug-in's own thread is, as in a host running
-    without windows, and the processor reports them. */
+    without windows, and the processor reports them.
+
+    Hosts differ in two ways that matter here, and a Kind says which way this one goes: whether
+    it takes what the processor reports for its own view (some keep the controls they save and
+    automate from edits alone, as Ardour does), and whether it gives the controller its handler
+    before connecting the two halves (as Ardour does) or after. */
 class SdkHost
 {
 public:
+    struct Kind
+    {
+        bool followsReports = true;
+        bool handlerBeforeConnecting = false;
+    };
+
     /** Loaded, connected, attached when the editor is to be open, and active (48 kHz,
         512-sample blocks); null when any of it fails. */
-    static std::unique_ptr<SdkHost> load (bool editorOpen = true);
+    static std::unique_ptr<SdkHost> load (bool editorOpen, Kind kind);
+    static std::unique_ptr<SdkHost> load (bool editorOpen = true) { return load (editorOpen, Kind {}); }
     ~SdkHost();
 
     int numPrograms() const;

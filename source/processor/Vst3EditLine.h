@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace Steinberg
+{
+class FUnknown;
+namespace Vst
+{
+class IComponentHandler;
+}
+} // namespace Steinberg
+
+namespace vantrel
+{
+/** The VST3 host's own line for edits (its component handler), for values the VST3 wrapper
+    would otherwise leave to be reported.
+
+    The wrapper tells a host of a value that changed as an edit only on its message thread. A host
+    that runs without the plug-in's editor calls the edit controller on a thread of its own (its
+    user-interface thread), which the wrapper does not take for its message thread: a program the
+    host sets there changes every value, and the wrapper only keeps each one to report at the end
+    of the next process call. Many hosts keep the controls they save, show and automate from edits
+    alone and take a reported value for a meter's, so their controls go on holding the old sound.
+    This line sends such values as edits, in the same call, on the host's own thread: they reach
+    the host before anything it does next, and carry what plays.
+
+    It stays silent in a host that gives the wrapper its handler only after connecting the
+    plug-in's two halves (the wrapper passes it on only while connecting), and outside VST3. */
+class Vst3EditLine
+{
+public:
+    Vst3EditLine() = default;
+    ~Vst3EditLine();
+
+    /** Takes the parameters in layout order and works out the identifier the wrapper gives each. */
+    void attach (const std::vector<juce::RangedAudioParameter*>& parameters);
+
+    /** The host's component handler as the wrapper passes it on (null for none). */
+    void setHandler (Steinberg::FUnknown* handler);
+
+    /** Sends the value of the parameter at this position to the host as an edit, unless the
+        wrapper does (the calling thread is its message thread) or there is no handler. Never
+        from a block: a host takes edits on the thread that calls the edit controller. */
+    void edit (size_t index, float value01) noexcept;
+
+    /** The identifier the VST3 wrapper gives a parameter with this ID. */
+    static std::uint32_t vst3ParameterId (const juce::String& parameterId) noexcept;
+
+private:
+    std::vector<std::uint32_t> ids;
+    std::atomic<Steinberg::Vst::IComponentHandler*> handler { nullptr };
+
+    JUCE_DECLARE_NON_COPYABLE (Vst3EditLine)
+};
+} // namespace vantrel
