@@ -17,7 +17,8 @@
 // plug-in announced or reported meanwhile: what plays and what the host saves next is the saved
 // state, but for values the host itself sends. A program the user picks with no restore sounds at
 // once and the host reads its values. Each with the editor open (the plug-in announces edits) and
-// without it (the processor reports changes).
+// without it (the processor reports changes), in a host that follows reports and in one that keeps
+// its controls from edits alone.
 namespace
 {
 using Values = std::map<juce::String, double>;
