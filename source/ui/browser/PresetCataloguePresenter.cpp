@@ -55,6 +55,12 @@ std::vector<juce::File> listPresetFiles (const juce::File& folder)
     return files;
 }
 
+/** The order the user presets are listed in: by name, numbers as numbers, any case. */
+bool listedBefore (const UserPresetRecord& a, const UserPresetRecord& b)
+{
+    return a.entry.displayName.compareNatural (b.entry.displayName, false) < 0;
+}
+
 UserPresetRecord placeholderFor (const juce::File& file, const FileStamp& stamp)
 {
     UserPresetRecord record;
@@ -277,6 +283,9 @@ void PresetCataloguePresenter::startListingWorker()
                     files.push_back (file);
                 }
             }
+        // Sorted here, off the message thread: taken over as the window first paints, sorting
+        // thousands of names there would hold the paint back.
+        std::sort (listing.begin(), listing.end(), listedBefore);
         {
             const std::lock_guard<std::mutex> lock (workerLock);
             workerListing = std::move (listing);
@@ -319,9 +328,13 @@ void PresetCataloguePresenter::takeWorkerResults()
     bool listed = false;
     {
         const std::lock_guard<std::mutex> lock (workerLock);
-        results.swap (workerResults);
         listing.swap (workerListing);
         std::swap (listed, workerListed);
+        // The listing is taken alone while the worker still reads: the files read by then would
+        // need every name sorted again on the message thread, as the editor's window first
+        // paints. They come with the rest when the worker has finished (it says so then).
+        if (! listed || ! workerRunning.load())
+            results.swap (workerResults);
     }
     if (listed)
     {
@@ -335,13 +348,16 @@ void PresetCataloguePresenter::takeWorkerResults()
     if (results.empty() && ! listed)
         return;
 
-    std::map<juce::String, UserPresetRecord*> pending;
-    for (auto& record : userPresets)
-        if (record->pending)
-            pending[record->entry.xml] = record.get();
-    for (auto& result : results)
-        if (const auto found = pending.find (result.entry.xml); found != pending.end())
-            *found->second = std::move (result);
+    if (! results.empty())
+    {
+        std::unordered_map<juce::String, UserPresetRecord*> pending;
+        for (auto& record : userPresets)
+            if (record->pending)
+                pending.emplace (record->entry.xml, record.get());
+        for (auto& result : results)
+            if (const auto found = pending.find (result.entry.xml); found != pending.end())
+                *found->second = std::move (result);
+    }
 
     sortUserPresets();
     refreshFavourites();
@@ -350,10 +366,10 @@ void PresetCataloguePresenter::takeWorkerResults()
 
 void PresetCataloguePresenter::sortUserPresets()
 {
-    std::sort (userPresets.begin(), userPresets.end(), [] (const auto& a, const auto& b)
-    {
-        return a->entry.displayName.compareNatural (b->entry.displayName, false) < 0;
-    });
+    const auto before = [] (const auto& a, const auto& b) { return listedBefore (*a, *b); };
+    // A listing sorted on the worker is only checked.
+    if (! std::is_sorted (userPresets.begin(), userPresets.end(), before))
+        std::sort (userPresets.begin(), userPresets.end(), before);
     userByEntry.clear();
     for (const auto& record : userPresets)
         userByEntry.emplace (&record->entry, record.get());
