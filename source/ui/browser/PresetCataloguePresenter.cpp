@@ -271,7 +271,7 @@ void PresetCataloguePresenter::startListingWorker()
     worker = std::thread ([this]
     {
         std::vector<juce::File> files;
-        std::vector<UserPresetRecord> listing;
+        std::vector<std::unique_ptr<UserPresetRecord>> listing;
         if (userFolder.isDirectory())
             for (const auto& file : listPresetFiles (userFolder))
             {
@@ -279,13 +279,13 @@ void PresetCataloguePresenter::startListingWorker()
                     break;
                 if (const auto stamp = stampOf (file); stamp.regular)
                 {
-                    listing.push_back (placeholderFor (file, stamp));
+                    listing.push_back (std::make_unique<UserPresetRecord> (placeholderFor (file, stamp)));
                     files.push_back (file);
                 }
             }
-        // Sorted here, off the message thread: taken over as the window first paints, sorting
-        // thousands of names there would hold the paint back.
-        std::sort (listing.begin(), listing.end(), listedBefore);
+        // Made and sorted here, off the message thread: the listing is taken over as the
+        // editor's window first paints, and thousands of names sorted there would hold it back.
+        std::sort (listing.begin(), listing.end(), [] (const auto& a, const auto& b) { return listedBefore (*a, *b); });
         {
             const std::lock_guard<std::mutex> lock (workerLock);
             workerListing = std::move (listing);
@@ -324,7 +324,8 @@ void PresetCataloguePresenter::handleAsyncUpdate()
 
 void PresetCataloguePresenter::takeWorkerResults()
 {
-    std::vector<UserPresetRecord> results, listing;
+    std::vector<UserPresetRecord> results;
+    std::vector<std::unique_ptr<UserPresetRecord>> listing;
     bool listed = false;
     {
         const std::lock_guard<std::mutex> lock (workerLock);
@@ -341,9 +342,7 @@ void PresetCataloguePresenter::takeWorkerResults()
         // Only a presenter that has not listed the folder yet starts the listing worker, and any
         // rescan stops it first and takes this over: nothing is listed twice.
         jassert (userPresets.empty());
-        userPresets.clear();
-        for (auto& record : listing)
-            userPresets.push_back (std::make_unique<UserPresetRecord> (std::move (record)));
+        userPresets = std::move (listing);
     }
     if (results.empty() && ! listed)
         return;
@@ -359,18 +358,25 @@ void PresetCataloguePresenter::takeWorkerResults()
                 *found->second = std::move (result);
     }
 
-    sortUserPresets();
+    // A listing alone comes sorted from the worker.
+    if (! results.empty())
+        sortUserPresets();
+    else
+        indexUserPresets();
     refreshFavourites();
     ++generation;
 }
 
 void PresetCataloguePresenter::sortUserPresets()
 {
-    const auto before = [] (const auto& a, const auto& b) { return listedBefore (*a, *b); };
-    // A listing sorted on the worker is only checked.
-    if (! std::is_sorted (userPresets.begin(), userPresets.end(), before))
-        std::sort (userPresets.begin(), userPresets.end(), before);
+    std::sort (userPresets.begin(), userPresets.end(), [] (const auto& a, const auto& b) { return listedBefore (*a, *b); });
+    indexUserPresets();
+}
+
+void PresetCataloguePresenter::indexUserPresets()
+{
     userByEntry.clear();
+    userByEntry.reserve (userPresets.size());
     for (const auto& record : userPresets)
         userByEntry.emplace (&record->entry, record.get());
 }
@@ -381,12 +387,13 @@ void PresetCataloguePresenter::refreshFavourites()
     const auto store = settings.lock();
     if (store == nullptr)
         return;
-    for (const auto& record : factoryRecords)
-        if (store->getBool (favouriteKey (record.entry->xml), false))
-            favourites.insert (record.entry->xml);
-    for (const auto& record : userPresets)
-        if (store->getBool (favouriteKey (record->entry.xml), false))
-            favourites.insert (record->entry.xml);
+    // From the few favourite keys, not from a look-up per preset among thousands. A key whose
+    // preset is gone names nothing the catalogue lists, and a file made again under its name is
+    // a favourite again, as before.
+    const auto prefix = favouriteKey ({});
+    for (const auto& key : store->keysStartingWith (prefix))
+        if (store->getBool (key, false))
+            favourites.insert (key.substring (prefix.length()));
 }
 
 //==============================================================================

@@ -164,6 +164,15 @@ juce::var SettingsStore::getValue (const juce::String& key, const juce::var& fal
 
 bool SettingsStore::containsKey (const juce::String& key) const { return values.count (key) != 0; }
 
+std::vector<juce::String> SettingsStore::keysStartingWith (const juce::String& prefix) const
+{
+    // Keys are ordered character by character, so those with the prefix stand together.
+    std::vector<juce::String> keys;
+    for (auto it = values.lower_bound (prefix); it != values.end() && it->first.startsWith (prefix); ++it)
+        keys.push_back (it->first);
+    return keys;
+}
+
 double SettingsStore::getDouble (const juce::String& key, double fallback) const
 {
     return state::numberFrom (getValue (key)).value_or (fallback);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vantrel::ui
 {
@@ -45,6 +46,8 @@ public:
     /** The stored text of a key, or the fallback when the key is missing. */
     juce::var getValue (const juce::String& key, const juce::var& fallback = {}) const;
     bool containsKey (const juce::String& key) const;
+    /** The keys that begin with the prefix, in order. */
+    std::vector<juce::String> keysStartingWith (const juce::String& prefix) const;
 
     /** Typed reads: a missing key, or a value that is not of that type, gives the fallback. Numbers
         must be plain decimal text ("nan", "inf" and "1.5abc" are not); booleans are "1", "0",
