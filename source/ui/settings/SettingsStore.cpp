@@ -206,7 +206,12 @@ juce::String SettingsStore::getString (const juce::String& key, const juce::Stri
 //==============================================================================
 void SettingsStore::setValue (const juce::String& key, const juce::var& value)
 {
-    change (key, value.toString());
+    // What the file holds already, as this store last read or wrote it, is not written again:
+    // an editor opening with the settings it has just read saves nothing.
+    const auto text = value.toString();
+    if (const auto found = values.find (key); found != values.end() && found->second == text && unsavedChanges.count (key) == 0)
+        return;
+    change (key, text);
     save();
 }
 

@@ -58,7 +58,8 @@ public:
     juce::String getString (const juce::String& key, const juce::String& fallback) const;
 
     //==============================================================================
-    /** Stores the value's text and saves: the file holds it when the call returns. */
+    /** Stores the value's text and saves: the file holds it when the call returns. A value the
+        store holds already, unchanged since it last read or wrote the file, is not written again. */
     void setValue (const juce::String& key, const juce::var& value);
 
     /** For continuous gestures (slider drags, resizing by the corner): the value is readable at
