@@ -5,12 +5,17 @@
 // pixels back from the X server at points across the header, the pages and the footer, and the
 // paint counts as done when every point shows what the settled editor shows there. (Below the
 // new window a window of one flat colour stands, so pixels left from the previous opening cannot
-// pass for a paint.) Target: under 300 ms on a quiet machine, painting in software.
+// pass for a paint.) Target: under 150 ms on a quiet machine, painting in software.
 //
 // Counters: message_cpu_ms is the message thread's processor time over the same span (the
 // construction and, in software, the paint; on a loaded machine the wall time grows, this does
-// not); first_open_ms is the first opening in the process (cold caches, the user folder's first
-// index), the iterations after it are the warm ones.
+// not); construction_ms is the host's call that creates the editor; painted_over_ms is the first
+// moment no point shows the backdrop any more, which the host's own window reaches (it paints
+// itself black before the editor's window is in it), so the editor's paint comes after it;
+// first_open_ms is the first opening in the process (cold caches, the user folder's first index),
+// the iterations after it are the warm ones. Of the span, the host's part (its window's paint and
+// the display's copy of it) and the display's copy of the editor's paint cost the same whatever
+// the editor does.
 //
 // Benchmarks run on demand, under a virtual display (its OpenGL is Mesa's software rasteriser,
 // which the editor leaves alone; VANTREL_OPENGL=on forces OpenGL through it):
@@ -137,7 +142,8 @@ Opening openOnce (juce::AudioPluginInstance& plugin)
                     return false;
         return true;
     };
-    // The first moment every probe shows the editor's paint rather than the backdrop.
+    // The first moment no probe shows the backdrop: the host's window, black until the editor's
+    // window in it paints, already counts.
     for (const auto& sample : samples)
         if (std::none_of (sample.pixels.begin(), sample.pixels.end(), [] (juce::uint32 p) { return (p & 0xffffff) == 0xff00ff; }))
         {

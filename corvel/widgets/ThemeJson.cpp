@@ -1,5 +1,6 @@
 #include "corvel/widgets/ThemeJson.h"
 
+#include <array>
 #include <cmath>
 
 namespace corvel
@@ -120,8 +121,19 @@ ThemeParseResult parseVersioned (const juce::String& jsonText, bool version3)
 
 float linearChannel (juce::uint8 channel)
 {
-    const auto c = static_cast<double> (channel) / 255.0;
-    return static_cast<float> (c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4));
+    // Every contrast check asks for these: a table of the 256 values, worked out once, costs the
+    // opening of an editor nothing where thousands of powers took tens of milliseconds.
+    static const auto table = []
+    {
+        std::array<float, 256> values {};
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            const auto c = static_cast<double> (i) / 255.0;
+            values[i] = static_cast<float> (c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4));
+        }
+        return values;
+    }();
+    return table[channel];
 }
 
 constexpr ColourRole contrastBackgrounds[] = { ColourRole::surfaceBase, ColourRole::surfaceRaised,

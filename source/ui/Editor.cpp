@@ -270,6 +270,15 @@ Editor::Editor (VantrelAudioProcessor& p)
     setSize (scaled (designWidth, displayScale), scaled (designHeight, displayScale));
     content.setBounds (0, 0, designWidth, designHeight);
     content.setTransform (juce::AffineTransform::scale (displayScale));
+    try
+    {
+        if (! getLocalBounds().isEmpty())
+            backgroundBeingRendered = std::async (std::launch::async, renderBackground, getLocalBounds(), tokens().bgGround);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the first paint renders it.
+    }
 
     wireCallbacks();
 
@@ -712,6 +721,25 @@ void Editor::refreshModulationIndicators()
 }
 
 //==============================================================================
+// The window's ground: a radial gradient from the lifted shade of the ground colour at the centre
+// to its shaded one at the corners.
+Editor::BackgroundCache Editor::renderBackground (juce::Rectangle<int> bounds, juce::Colour ground)
+{
+    Editor::BackgroundCache background;
+    const auto [lifted, shaded] = theme::groundShades (ground);
+    const auto centre = bounds.toFloat().getCentre();
+    const auto radius = std::hypot ((float) bounds.getWidth(), (float) bounds.getHeight()) * 0.5f;
+    background.image = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false, juce::SoftwareImageType());
+    {
+        juce::Graphics g (background.image);
+        g.setGradientFill (juce::ColourGradient (lifted, centre, shaded, centre + juce::Point<float> (0.0f, radius), true));
+        g.fillAll();
+    }
+    background.bounds = bounds;
+    background.colour = ground.getARGB();
+    return background;
+}
+
 void Editor::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds();
@@ -719,20 +747,10 @@ void Editor::paint (juce::Graphics& g)
         return;
 
     const auto ground = tokens().bgGround;
+    if (backgroundBeingRendered.valid())
+        backgroundCache = backgroundBeingRendered.get();
     if (backgroundCache.bounds != bounds || backgroundCache.colour != ground.getARGB())
-    {
-        const auto [lifted, shaded] = theme::groundShades (ground);
-        const auto centre = bounds.toFloat().getCentre();
-        const auto radius = std::hypot ((float) bounds.getWidth(), (float) bounds.getHeight()) * 0.5f;
-        backgroundCache.image = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false,
-                                             juce::SoftwareImageType());
-        juce::Graphics background (backgroundCache.image);
-        background.setGradientFill (
-            juce::ColourGradient (lifted, centre, shaded, centre + juce::Point<float> (0.0f, radius), true));
-        background.fillAll();
-        backgroundCache.bounds = bounds;
-        backgroundCache.colour = ground.getARGB();
-    }
+        backgroundCache = renderBackground (bounds, ground);
     corvel::widgets::SectionFrame::excludeOpaqueDescendants (g, *this);
     g.drawImageAt (backgroundCache.image, 0, 0);
 }

@@ -26,6 +26,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -330,13 +331,17 @@ private:
     bool fittedToItsDisplay = false;
 
     // The background rendered once per size and ground colour: a radial gradient over the whole
-    // window costs far more than copying it.
+    // window costs far more than copying it. The opening size's is rendered on a worker while
+    // the host puts the window up, so the first paint only copies it.
     struct BackgroundCache
     {
         juce::Image image;
         juce::Rectangle<int> bounds;
         juce::uint32 colour = 0;
     } backgroundCache;
+    std::future<BackgroundCache> backgroundBeingRendered;
+    /** Touches nothing but its arguments, so it may run on any thread. */
+    static BackgroundCache renderBackground (juce::Rectangle<int> bounds, juce::Colour ground);
 
     bool showTooltips = true;
     bool debugGridVisible = false;

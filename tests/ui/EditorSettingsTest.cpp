@@ -6,6 +6,8 @@
 #include "ui/settings/SettingsStore.h"
 #include "widgets/harness/Input.h"
 
+#include <sys/stat.h>
+
 namespace vantrel::test
 {
 using ui::MainPage;
@@ -27,6 +29,33 @@ TEST_F (EditorRig, AFirstRunOpensWithDefaultsAndWritesTheFile)
     EXPECT_EQ (storedSetting ("showTooltips"), "1");
     EXPECT_EQ (storedSetting ("activePage"), "2");
     EXPECT_EQ (storedSetting ("displayScale"), "");
+}
+
+TEST_F (EditorRig, AnEditorOpeningWithTheStoredSettingsWritesNothing)
+{
+    // Every write replaces the file with a new one: the same file afterwards was never written.
+    writeSettings ({ { "showTooltips", "1" }, { "activePage", "3" }, { "fav_factory:init_clean.xml", "1" } });
+    const auto fileIdentity = [this]
+    {
+        struct stat info {};
+        return ::stat (settingsFile().getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : (ino_t) 0;
+    };
+    const auto before = fileIdentity();
+    ASSERT_NE (before, (ino_t) 0);
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getActivePage(), MainPage::effects);
+        for (int i = 0; i < 3; ++i)
+            editor->timerCallback();
+        EXPECT_EQ (fileIdentity(), before);
+    }
+    EXPECT_EQ (fileIdentity(), before);
+
+    // A change is written at once.
+    auto editor = openEditor();
+    editor->setActivePage (MainPage::matrix);
+    EXPECT_NE (fileIdentity(), before);
+    EXPECT_EQ (storedSetting ("activePage"), "4");
 }
 
 TEST_F (EditorRig, StoredValuesOutsideTheirRangesAreClampedOrMeanTheSoundPage)

@@ -55,6 +55,12 @@ std::vector<juce::File> listPresetFiles (const juce::File& folder)
     return files;
 }
 
+/** The order the user presets are listed in: by name, numbers as numbers, any case. */
+bool listedBefore (const UserPresetRecord& a, const UserPresetRecord& b)
+{
+    return a.entry.displayName.compareNatural (b.entry.displayName, false) < 0;
+}
+
 UserPresetRecord placeholderFor (const juce::File& file, const FileStamp& stamp)
 {
     UserPresetRecord record;
@@ -265,7 +271,7 @@ void PresetCataloguePresenter::startListingWorker()
     worker = std::thread ([this]
     {
         std::vector<juce::File> files;
-        std::vector<UserPresetRecord> listing;
+        std::vector<std::unique_ptr<UserPresetRecord>> listing;
         if (userFolder.isDirectory())
             for (const auto& file : listPresetFiles (userFolder))
             {
@@ -273,10 +279,13 @@ void PresetCataloguePresenter::startListingWorker()
                     break;
                 if (const auto stamp = stampOf (file); stamp.regular)
                 {
-                    listing.push_back (placeholderFor (file, stamp));
+                    listing.push_back (std::make_unique<UserPresetRecord> (placeholderFor (file, stamp)));
                     files.push_back (file);
                 }
             }
+        // Made and sorted here, off the message thread: the listing is taken over as the
+        // editor's window first paints, and thousands of names sorted there would hold it back.
+        std::sort (listing.begin(), listing.end(), [] (const auto& a, const auto& b) { return listedBefore (*a, *b); });
         {
             const std::lock_guard<std::mutex> lock (workerLock);
             workerListing = std::move (listing);
@@ -315,46 +324,59 @@ void PresetCataloguePresenter::handleAsyncUpdate()
 
 void PresetCataloguePresenter::takeWorkerResults()
 {
-    std::vector<UserPresetRecord> results, listing;
+    std::vector<UserPresetRecord> results;
+    std::vector<std::unique_ptr<UserPresetRecord>> listing;
     bool listed = false;
     {
         const std::lock_guard<std::mutex> lock (workerLock);
-        results.swap (workerResults);
         listing.swap (workerListing);
         std::swap (listed, workerListed);
+        // The listing is taken alone while the worker still reads: the files read by then would
+        // need every name sorted again on the message thread, as the editor's window first
+        // paints. They come with the rest when the worker has finished (it says so then).
+        if (! listed || ! workerRunning.load())
+            results.swap (workerResults);
     }
     if (listed)
     {
         // Only a presenter that has not listed the folder yet starts the listing worker, and any
         // rescan stops it first and takes this over: nothing is listed twice.
         jassert (userPresets.empty());
-        userPresets.clear();
-        for (auto& record : listing)
-            userPresets.push_back (std::make_unique<UserPresetRecord> (std::move (record)));
+        userPresets = std::move (listing);
     }
     if (results.empty() && ! listed)
         return;
 
-    std::map<juce::String, UserPresetRecord*> pending;
-    for (auto& record : userPresets)
-        if (record->pending)
-            pending[record->entry.xml] = record.get();
-    for (auto& result : results)
-        if (const auto found = pending.find (result.entry.xml); found != pending.end())
-            *found->second = std::move (result);
+    if (! results.empty())
+    {
+        std::unordered_map<juce::String, UserPresetRecord*> pending;
+        for (auto& record : userPresets)
+            if (record->pending)
+                pending.emplace (record->entry.xml, record.get());
+        for (auto& result : results)
+            if (const auto found = pending.find (result.entry.xml); found != pending.end())
+                *found->second = std::move (result);
+    }
 
-    sortUserPresets();
+    // A listing alone comes sorted from the worker.
+    if (! results.empty())
+        sortUserPresets();
+    else
+        indexUserPresets();
     refreshFavourites();
     ++generation;
 }
 
 void PresetCataloguePresenter::sortUserPresets()
 {
-    std::sort (userPresets.begin(), userPresets.end(), [] (const auto& a, const auto& b)
-    {
-        return a->entry.displayName.compareNatural (b->entry.displayName, false) < 0;
-    });
+    std::sort (userPresets.begin(), userPresets.end(), [] (const auto& a, const auto& b) { return listedBefore (*a, *b); });
+    indexUserPresets();
+}
+
+void PresetCataloguePresenter::indexUserPresets()
+{
     userByEntry.clear();
+    userByEntry.reserve (userPresets.size());
     for (const auto& record : userPresets)
         userByEntry.emplace (&record->entry, record.get());
 }
@@ -365,12 +387,13 @@ void PresetCataloguePresenter::refreshFavourites()
     const auto store = settings.lock();
     if (store == nullptr)
         return;
-    for (const auto& record : factoryRecords)
-        if (store->getBool (favouriteKey (record.entry->xml), false))
-            favourites.insert (record.entry->xml);
-    for (const auto& record : userPresets)
-        if (store->getBool (favouriteKey (record->entry.xml), false))
-            favourites.insert (record->entry.xml);
+    // From the few favourite keys, not from a look-up per preset among thousands. A key whose
+    // preset is gone names nothing the catalogue lists, and a file made again under its name is
+    // a favourite again, as before.
+    const auto prefix = favouriteKey ({});
+    for (const auto& key : store->keysStartingWith (prefix))
+        if (store->getBool (key, false))
+            favourites.insert (key.substring (prefix.length()));
 }
 
 //==============================================================================

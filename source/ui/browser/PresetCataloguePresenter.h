@@ -167,6 +167,7 @@ private:
     void takeWorkerResults();
     /** Sorts the user records by name and indexes them by entry address. */
     void sortUserPresets();
+    void indexUserPresets();
     void refreshFavourites();
     const UserPresetRecord* userRecordFor (const PresetEntry* entry) const;
     template <typename Visit>
@@ -187,7 +188,7 @@ private:
     std::atomic<bool> workerRunning { false }, workerCancelled { false };
     std::mutex workerLock;
     std::vector<UserPresetRecord> workerResults; // guarded by workerLock
-    std::vector<UserPresetRecord> workerListing; // guarded by workerLock
+    std::vector<std::unique_ptr<UserPresetRecord>> workerListing; // guarded by workerLock
     bool workerListed = false;                   // guarded by workerLock: the listing waits
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCataloguePresenter)

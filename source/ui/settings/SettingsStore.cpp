@@ -164,6 +164,15 @@ juce::var SettingsStore::getValue (const juce::String& key, const juce::var& fal
 
 bool SettingsStore::containsKey (const juce::String& key) const { return values.count (key) != 0; }
 
+std::vector<juce::String> SettingsStore::keysStartingWith (const juce::String& prefix) const
+{
+    // Keys are ordered character by character, so those with the prefix stand together.
+    std::vector<juce::String> keys;
+    for (auto it = values.lower_bound (prefix); it != values.end() && it->first.startsWith (prefix); ++it)
+        keys.push_back (it->first);
+    return keys;
+}
+
 double SettingsStore::getDouble (const juce::String& key, double fallback) const
 {
     return state::numberFrom (getValue (key)).value_or (fallback);
@@ -197,7 +206,12 @@ juce::String SettingsStore::getString (const juce::String& key, const juce::Stri
 //==============================================================================
 void SettingsStore::setValue (const juce::String& key, const juce::var& value)
 {
-    change (key, value.toString());
+    // What the file holds already, as this store last read or wrote it, is not written again:
+    // an editor opening with the settings it has just read saves nothing.
+    const auto text = value.toString();
+    if (const auto found = values.find (key); found != values.end() && found->second == text && unsavedChanges.count (key) == 0)
+        return;
+    change (key, text);
     save();
 }
 

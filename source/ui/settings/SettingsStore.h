@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vantrel::ui
 {
@@ -45,6 +46,8 @@ public:
     /** The stored text of a key, or the fallback when the key is missing. */
     juce::var getValue (const juce::String& key, const juce::var& fallback = {}) const;
     bool containsKey (const juce::String& key) const;
+    /** The keys that begin with the prefix, in order. */
+    std::vector<juce::String> keysStartingWith (const juce::String& prefix) const;
 
     /** Typed reads: a missing key, or a value that is not of that type, gives the fallback. Numbers
         must be plain decimal text ("nan", "inf" and "1.5abc" are not); booleans are "1", "0",
@@ -55,7 +58,8 @@ public:
     juce::String getString (const juce::String& key, const juce::String& fallback) const;
 
     //==============================================================================
-    /** Stores the value's text and saves: the file holds it when the call returns. */
+    /** Stores the value's text and saves: the file holds it when the call returns. A value the
+        store holds already, unchanged since it last read or wrote the file, is not written again. */
     void setValue (const juce::String& key, const juce::var& value);
 
     /** For continuous gestures (slider drags, resizing by the corner): the value is readable at

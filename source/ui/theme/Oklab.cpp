@@ -1,5 +1,6 @@
 #include "ui/theme/Oklab.h"
 
+#include <array>
 #include <cmath>
 
 namespace vantrel::ui::theme
@@ -15,7 +16,18 @@ double srgbFromLinear (double x)
     return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow (std::max (x, 0.0), 1.0 / 2.4) - 0.055;
 }
 
-double channel (juce::uint8 value) { return linearFromSrgb (value / 255.0); }
+double channel (juce::uint8 value)
+{
+    // Contrast checks ask for these by the thousand as an editor opens: worked out once.
+    static const auto table = []
+    {
+        std::array<double, 256> values {};
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = linearFromSrgb (static_cast<double> (i) / 255.0);
+        return values;
+    }();
+    return table[value];
+}
 
 juce::uint8 byteFrom (double c) { return static_cast<juce::uint8> (juce::roundToInt (juce::jlimit (0.0, 1.0, c) * 255.0)); }
 

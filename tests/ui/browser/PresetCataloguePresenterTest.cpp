@@ -4,12 +4,16 @@
 
 #include "ui/rig/EditorRig.h"
 
+#include "tests/common/MessagePump.h"
+
 #include "processor/PresetIdentity.h"
 #include "ui/browser/PresetCataloguePresenter.h"
 #include "ui/settings/SettingsStore.h"
 
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vantrel::test
@@ -216,6 +220,18 @@ TEST_F (PresetCatalogue, AFirstListingInTheBackgroundKeepsTheConstructorOffTheFo
         EXPECT_EQ (names (presenter.entriesForCategory ("__user__")), all);
         presenter.finishIndexingNow();
         EXPECT_EQ (names (presenter.entriesForCategory ("__user__")), all);
+    }
+    {
+        // The message thread gets to the listing only after the worker has read every file: the
+        // one hand-over takes both, and nothing waits for a second that never comes.
+        PresetCataloguePresenter presenter (manifest, presetFolder, background);
+        for (int i = 0; i < 1000 && presenter.isIndexing(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        ASSERT_FALSE (presenter.isIndexing());
+        ASSERT_TRUE (runPostedMessages());
+        EXPECT_EQ (names (presenter.entriesForCategory ("__user__")), all);
+        for (const auto* entry : presenter.entriesForCategory ("__user__"))
+            EXPECT_TRUE (entry->available);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using vantrel::ui::SettingsStore;
 
@@ -244,6 +245,29 @@ TEST_F (SettingsStoreTest, TypedReadsFallBackOnValuesOfAnotherType)
     EXPECT_EQ (store.getString ("text", "x"), "abc");
     EXPECT_EQ (store.getString ("missing", "x"), "x");
     EXPECT_TRUE (store.getValue ("missing").isVoid());
+}
+
+TEST_F (SettingsStoreTest, KeysWithAPrefixAreFoundAllAndAlone)
+{
+    // Neighbours on either side of the prefix in character order ("^" and "`" are the characters
+    // just before and after "_"), a key that is the prefix itself and one past ASCII.
+    settingsFile().getParentDirectory().createDirectory();
+    settingsFile().replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="fav" val="1"/>
+  <VALUE name="fav^" val="1"/>
+  <VALUE name="fav_" val="1"/>
+  <VALUE name="fav_b" val="1"/>
+  <VALUE name="fav_&#252;" val="0"/>
+  <VALUE name="fav`" val="1"/>
+  <VALUE name="favourite" val="1"/>
+  <VALUE name="a_fav_" val="1"/>
+  <VALUE name="fav_a" val="1"/>
+</PROPERTIES>)");
+    const SettingsStore store (settingsFile());
+    const std::vector<juce::String> expected { "fav_", "fav_a", "fav_b", "fav_" + juce::String::charToString ((juce::juce_wchar) 0xfc) };
+    EXPECT_EQ (store.keysStartingWith ("fav_"), expected);
+    EXPECT_TRUE (store.keysStartingWith ("zz").empty());
 }
 
 TEST_F (SettingsStoreTest, UnreadableFileIsKeptAsideWholeAndWhatCanBeReadIsKept)
