@@ -242,9 +242,7 @@ public:
     void syncParametersFromRawValues();
 
     void sanitiseState (juce::ValueTree& tree) const;
-    void writeMacrosTo (juce::ValueTree& tree) const;
     void readMacrosFrom (const juce::ValueTree& tree);
-    void writePatternTo (juce::ValueTree& tree) const;
     void readPatternFrom (const juce::ValueTree& tree);
 
     /** Canonical text of the user's sound as the unsaved-changes check compares it: every

@@ -164,19 +164,9 @@ void VantrelAudioProcessor::sanitiseState (juce::ValueTree& tree) const
     vantrel::state::sanitiseState (tree, stateParameters);
 }
 
-void VantrelAudioProcessor::writeMacrosTo (juce::ValueTree& tree) const
-{
-    vantrel::state::writeMacros (tree, getMacroSlotRecords());
-}
-
 void VantrelAudioProcessor::readMacrosFrom (const juce::ValueTree& tree)
 {
     setMacroSlotRecords (vantrel::state::readMacros (tree));
-}
-
-void VantrelAudioProcessor::writePatternTo (juce::ValueTree& tree) const
-{
-    vantrel::state::writePattern (tree, getPatternRecord());
 }
 
 void VantrelAudioProcessor::readPatternFrom (const juce::ValueTree& tree)
