@@ -468,6 +468,14 @@ TEST_F (ProcessorState, ASoundHeldAsideIsWhatStatesPresetsAndTheUnsavedCheckSeeU
     hold();
     ASSERT_TRUE (restore (processor, userState));
     EXPECT_FALSE (processor.isUserSoundHeldAside());
+
+    // So does a preset load: a pattern it keeps is the user's, and nothing stays held to stand
+    // for the sound in the states and presets saved after it.
+    hold();
+    ASSERT_TRUE (processor.loadPresetFromXml (*presetXml (R"(<PARAM id="drive" value="2"/>)"), true));
+    EXPECT_FALSE (processor.isUserSoundHeldAside());
+    EXPECT_EQ (processor.getPatternRecord(), userPattern);
+    EXPECT_EQ (plain (processor, "drive"), 2.0f);
 }
 
 TEST_F (ProcessorState, AStateWithUnsavedChangesRestoresAsChangedAndAnEarlierOneAsClean)
