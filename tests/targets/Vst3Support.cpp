@@ -328,6 +328,7 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen, Kind kind)
     {
         Vst::ParameterInfo info {};
         p->controller->getParameterInfo (i, info);
+        p->hold (info.id, p->controller->getParamNormalized (info.id));
         if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
         {
             p->programId = info.id;
@@ -345,12 +346,6 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen, Kind kind)
     if (p->programId == Vst::kNoParamId || p->programSteps <= 0 || p->bypassId == Vst::kNoParamId)
         return nullptr;
 
-    for (int32 i = 0; i < p->controller->getParameterCount(); ++i)
-    {
-        Vst::ParameterInfo info {};
-        p->controller->getParameterInfo (i, info);
-        p->hold (info.id, p->controller->getParamNormalized (info.id));
-    }
     auto* parts = p.get();
     p->handler.onEdit = [parts] (Vst::ParamID id, Vst::ParamValue value) { parts->hold (id, value); };
     p->handler.onValuesChanged = [parts] { parts->readEveryValue(); };
