@@ -283,6 +283,8 @@ private:
     void layoutChildren();
     void storeThemeSelection (const juce::String& themeId, const juce::String& themeJson);
     void finishThemeChange (bool syncWidgetTheme, bool ownPalette);
+    /** The name a save offers: the preset's own, or "untitled". */
+    juce::String presetNameToSave() const;
     void promptForPresetName (const juce::String& initialName, std::function<void (juce::String)> commit);
     /** Loads a user preset file; a file that is no preset shows why and changes nothing. */
     bool loadUserPresetFile (const juce::File& file);

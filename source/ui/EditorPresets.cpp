@@ -233,9 +233,15 @@ void Editor::presetSaved()
     refreshPresetDisplay();
 }
 
+juce::String Editor::presetNameToSave() const
+{
+    const auto name = processor.getPresetName();
+    return name.isNotEmpty() ? name : juce::String ("untitled");
+}
+
 void Editor::saveCurrentPreset (bool askForName)
 {
-    const auto name = processor.getPresetName().isNotEmpty() ? processor.getPresetName() : juce::String ("untitled");
+    const auto name = presetNameToSave();
     juce::Component::SafePointer<Editor> safe (this);
     const auto save = [safe, askForName] (const juce::String& chosen)
     {
@@ -250,7 +256,7 @@ void Editor::saveCurrentPreset (bool askForName)
 
 void Editor::savePresetAsThen (std::function<void()> action)
 {
-    const auto name = processor.getPresetName().isNotEmpty() ? processor.getPresetName() : juce::String ("untitled");
+    const auto name = presetNameToSave();
     juce::Component::SafePointer<Editor> safe (this);
     promptForPresetName (name, [safe, action = std::move (action)] (const juce::String& chosen)
     {

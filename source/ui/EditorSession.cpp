@@ -424,11 +424,6 @@ void EditorSession::writeAskingBeforeReplacing (const juce::String& name, bool w
         });
 }
 
-juce::Result EditorSession::saveBesideOthers (const juce::String& name, juce::String& savedAs)
-{
-    return writeBesideOthers (name, savedAs, &EditorSession::saveUserPresetTo);
-}
-
 juce::Result EditorSession::writeBesideOthers (const juce::String& name, juce::String& savedAs, Writer write)
 {
     // Each try takes the first name free now; a name taken between the look and the write is

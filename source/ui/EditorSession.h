@@ -78,10 +78,6 @@ public:
         it is and the save fails. A failure changes nothing and says why in words for the user. */
     juce::Result saveUserPresetTo (const juce::String& name, const juce::File& target, bool keepExisting = false);
 
-    /** Saves under the first of "Name 2", "Name 3"... free when it writes, never over a file:
-        the answer "Keep both". savedAs gets the name used. */
-    juce::Result saveBesideOthers (const juce::String& name, juce::String& savedAs);
-
     /** Where the questions are asked (the editor's scaled content); null: nowhere, and what would
         need an answer is not done. */
     void setQuestionParent (juce::Component* parent) noexcept { questionParent = parent; }
@@ -118,6 +114,8 @@ private:
     /** Writes a preset under the name into that file of the user folder (see saveUserPresetTo). */
     using Writer = juce::Result (EditorSession::*) (const juce::String& name, const juce::File& target, bool keepExisting);
     void writeAskingBeforeReplacing (const juce::String& name, bool writingTheCurrentPreset, Writer write, SaveDone done);
+    /** Writes under the first of "Name 2", "Name 3"... free when it writes, never over a file:
+        the answer "Keep both". savedAs gets the name used. */
     juce::Result writeBesideOthers (const juce::String& name, juce::String& savedAs, Writer write);
     /** The preset under the name (its "displayName") into the target, safely (see saveUserPresetTo). */
     juce::Result writePresetXml (juce::XmlElement& xml, const juce::String& name, const juce::File& target, bool keepExisting);

@@ -4,6 +4,7 @@
 // (or after) one action: a step that merged two actions, or that lost its redo, lands elsewhere.
 
 #include "ui/cards/MatrixHelpers.h"
+#include "ui/pages/MacroPerformanceCard.h"
 #include "ui/pages/MacrosSlideOut.h"
 #include "ui/pages/MatrixPage.h"
 #include "ui/pages/PerformControls.h"
@@ -317,6 +318,13 @@ TEST_F (EditorRig, AnEditorClosedMidDragEndsItsGesturesAndUndoKeepsOneStepPerAct
               ASSERT_NE (perform, nullptr);
               auto& chip = perform->getPerformControls().getChip ("OCT");
               pressAndDrag (&chip, chip.getLocalBounds().getCentre().toFloat());
+          } },
+        { "perform macro disc", [] (ui::Editor& e)
+          {
+              auto* perform = dynamic_cast<ui::widgets::MacrosSlideOut*> (e.getWorkspace().getPageComponent (1));
+              ASSERT_NE (perform, nullptr);
+              auto& card = perform->getCard (0);
+              pressAndDrag (&card, card.computeGeometry().disc.getCentre().toFloat());
           } },
     };
 

@@ -356,13 +356,12 @@ void PresetCataloguePresenter::takeWorkerResults()
         for (auto& result : results)
             if (const auto found = pending.find (result.entry.xml); found != pending.end())
                 *found->second = std::move (result);
-    }
-
-    // A listing alone comes sorted from the worker.
-    if (! results.empty())
         sortUserPresets();
+    }
     else
-        indexUserPresets();
+    {
+        indexUserPresets(); // a listing alone comes sorted from the worker
+    }
     refreshFavourites();
     ++generation;
 }

@@ -83,6 +83,15 @@ protected:
 
     juce::File settingsFile() const { return root.getChildFile ("settings").getChildFile ("Vantrel.settings"); }
 
+    /** A settings document of these VALUE lines, written as the settings file. */
+    void writeSettingsValues (const char* valueLines) const
+    {
+        settingsFile().getParentDirectory().createDirectory();
+        settingsFile().replaceWithText (juce::String (R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+)") + valueLines + "</PROPERTIES>");
+    }
+
     juce::File root;
     std::map<juce::String, juce::String> savedEnvironment;
 };
@@ -205,10 +214,7 @@ TEST_F (SettingsStoreTest, WritersKeepEachOthersKeys)
 
 TEST_F (SettingsStoreTest, TypedReadsFallBackOnValuesOfAnotherType)
 {
-    settingsFile().getParentDirectory().createDirectory();
-    settingsFile().replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="number" val=" 1.5 "/>
+    writeSettingsValues (R"(  <VALUE name="number" val=" 1.5 "/>
   <VALUE name="whole" val="4"/>
   <VALUE name="text" val="abc"/>
   <VALUE name="notANumber" val="nan"/>
@@ -218,7 +224,7 @@ TEST_F (SettingsStoreTest, TypedReadsFallBackOnValuesOfAnotherType)
   <VALUE name="yes" val="true"/>
   <VALUE name="off" val="0"/>
   <VALUE name="empty" val=""/>
-</PROPERTIES>)");
+)");
     const SettingsStore store (settingsFile());
 
     struct Case
@@ -251,10 +257,7 @@ TEST_F (SettingsStoreTest, KeysWithAPrefixAreFoundAllAndAlone)
 {
     // Neighbours on either side of the prefix in character order ("^" and "`" are the characters
     // just before and after "_"), a key that is the prefix itself and one past ASCII.
-    settingsFile().getParentDirectory().createDirectory();
-    settingsFile().replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="fav" val="1"/>
+    writeSettingsValues (R"(  <VALUE name="fav" val="1"/>
   <VALUE name="fav^" val="1"/>
   <VALUE name="fav_" val="1"/>
   <VALUE name="fav_b" val="1"/>
@@ -263,7 +266,7 @@ TEST_F (SettingsStoreTest, KeysWithAPrefixAreFoundAllAndAlone)
   <VALUE name="favourite" val="1"/>
   <VALUE name="a_fav_" val="1"/>
   <VALUE name="fav_a" val="1"/>
-</PROPERTIES>)");
+)");
     const SettingsStore store (settingsFile());
     const std::vector<juce::String> expected { "fav_", "fav_a", "fav_b", "fav_" + juce::String::charToString ((juce::juce_wchar) 0xfc) };
     EXPECT_EQ (store.keysStartingWith ("fav_"), expected);

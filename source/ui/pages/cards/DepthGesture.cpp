@@ -14,21 +14,17 @@ struct DragState
     DepthTarget target;
     bool dragging = false;
     corvel::widgets::HeldGesture gesture; // closed, too, when the last hook goes
-    juce::RangedAudioParameter* open = nullptr;
+
+    /** The parameter the gesture is open on; only openOn opens one. */
+    juce::RangedAudioParameter* open() const noexcept { return static_cast<juce::RangedAudioParameter*> (gesture.parameter()); }
 
     void openOn (juce::RangedAudioParameter* parameter)
     {
-        if (parameter == nullptr)
-            return;
-        gesture.begin (parameter);
-        open = parameter;
+        if (parameter != nullptr)
+            gesture.begin (parameter);
     }
 
-    void close()
-    {
-        open = nullptr;
-        gesture.end();
-    }
+    void close() { gesture.end(); }
 
     void write (juce::RangedAudioParameter& parameter, float dragged) const
     {
@@ -62,13 +58,13 @@ DepthHooks makeDepthHooks (DepthTarget target)
     };
     hooks.set = [state] (float dragged)
     {
-        if (state->open == nullptr)
+        if (state->open() == nullptr)
         {
             if (state->target.createRoute && state->target.find() == nullptr)
                 state->target.createRoute();
             state->openOn (state->target.find());
         }
-        if (auto* parameter = state->open)
+        if (auto* parameter = state->open())
         {
             state->write (*parameter, dragged);
             if (! state->dragging)
