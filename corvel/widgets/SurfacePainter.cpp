@@ -542,14 +542,14 @@ juce::Colour controlSurfaceFill (const ControlSurfaceState& state)
 
 namespace
 {
-// Held down, a control darkens only as far as the texts it carries keep their ratios: on a light
-// fill under dark texts a full shade would take them below.
 // A hovered command takes the lifted surface; other controls a faint wash of the overlay surface.
 juce::Colour hoverWash (const VariantStyle& style)
 {
     return style.commandLook ? role (ColourRole::surfaceLifted) : role (ColourRole::surfaceOverlay).withAlpha (0.07f);
 }
 
+// Held down, a control darkens only as far as the texts it carries keep their ratios: on a light
+// fill under dark texts a full shade would take them below.
 float pressShade (juce::Colour fill)
 {
     return readableShade (fill, juce::Colours::black, 0.24f,

@@ -5,6 +5,23 @@
 
 namespace corvel
 {
+double linearFromSrgb (juce::uint8 channel)
+{
+    // Every contrast check asks for these: a table of the 256 values, worked out once, costs the
+    // opening of an editor nothing where thousands of powers took tens of milliseconds.
+    static const auto table = []
+    {
+        std::array<double, 256> values {};
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            const auto c = static_cast<double> (i) / 255.0;
+            values[i] = c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+        }
+        return values;
+    }();
+    return table[channel];
+}
+
 namespace
 {
 // The framework counts arrays as objects too; theme files need a real key-value object.
@@ -119,22 +136,7 @@ ThemeParseResult parseVersioned (const juce::String& jsonText, bool version3)
     return result;
 }
 
-float linearChannel (juce::uint8 channel)
-{
-    // Every contrast check asks for these: a table of the 256 values, worked out once, costs the
-    // opening of an editor nothing where thousands of powers took tens of milliseconds.
-    static const auto table = []
-    {
-        std::array<float, 256> values {};
-        for (size_t i = 0; i < values.size(); ++i)
-        {
-            const auto c = static_cast<double> (i) / 255.0;
-            values[i] = static_cast<float> (c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4));
-        }
-        return values;
-    }();
-    return table[channel];
-}
+float linearChannel (juce::uint8 channel) { return static_cast<float> (linearFromSrgb (channel)); }
 
 constexpr ColourRole contrastBackgrounds[] = { ColourRole::surfaceBase, ColourRole::surfaceRaised,
                                                ColourRole::surfacePanel, ColourRole::surfaceOverlay,

@@ -24,6 +24,9 @@ ThemeParseResult parseThemeV2 (const juce::String& jsonText);
     that is not an object leaves the base as it is. */
 SurfaceStyle readSurfaceStyle (const juce::var& value, const SurfaceStyle& base);
 
+/** The linear light of an sRGB channel byte, 0 to 1 (read from a table worked out once). */
+double linearFromSrgb (juce::uint8 channel);
+
 /** Relative luminance of the colour's red, green and blue (alpha ignored). */
 float relativeLuminance (juce::Colour colour);
 

@@ -1,3 +1,4 @@
+#include "corvel/widgets/HeldGesture.h"
 #include "corvel/widgets/ParamDragGesture.h"
 #include "widgets/harness/TestProcessor.h"
 
@@ -84,4 +85,47 @@ TEST (ParamDragGesture, CallsOutsideAGestureDoNothing)
     none.drag ({ 100, 0 });
     none.end();
     EXPECT_FALSE (none.active);
+}
+
+// A gesture held across events is closed once whichever way it ends: by its release, by a press on
+// another parameter, or by its holder going in the middle of it (a control deleted mid-drag).
+TEST (HeldGesture, EveryGestureItOpensIsClosedOnce)
+{
+    widgets_test::TestProcessor processor;
+    auto* alpha = processor.getState().getParameter ("alpha");
+    auto* beta = processor.getState().getParameter ("beta");
+    widgets_test::GestureCounter onAlpha (*alpha), onBeta (*beta);
+
+    {
+        corvel::widgets::HeldGesture held;
+        held.begin (alpha);
+        held.begin (alpha); // the same parameter: the open gesture stays
+        EXPECT_EQ (onAlpha.begins.load(), 1);
+        EXPECT_EQ (held.parameter(), alpha);
+
+        held.begin (beta); // another parameter: the first gesture closes before the second opens
+        EXPECT_EQ (onAlpha.ends.load(), 1);
+        EXPECT_EQ (onBeta.begins.load(), 1);
+
+        held.begin (nullptr); // only closes
+        EXPECT_EQ (onBeta.ends.load(), 1);
+        EXPECT_FALSE (held.isOpen());
+        held.end();
+
+        held.begin (alpha);
+    } // goes with the gesture open
+    EXPECT_EQ (onAlpha.begins.load(), 2);
+    EXPECT_EQ (onAlpha.ends.load(), 2);
+    EXPECT_EQ (onBeta.begins.load(), 1);
+    EXPECT_EQ (onBeta.ends.load(), 1);
+
+    // A visualiser's drag deleted in the middle of it ends its host gesture too.
+    {
+        ParamDragGesture drag;
+        drag.parameter = beta;
+        drag.begin ({ 0, 0 });
+        drag.drag ({ 0, -20 });
+    }
+    EXPECT_EQ (onBeta.begins.load(), 2);
+    EXPECT_EQ (onBeta.ends.load(), 2);
 }

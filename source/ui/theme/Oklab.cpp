@@ -1,5 +1,7 @@
 #include "ui/theme/Oklab.h"
 
+#include "corvel/widgets/ThemeJson.h"
+
 #include <array>
 #include <cmath>
 
@@ -9,25 +11,12 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-double linearFromSrgb (double c) { return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4); }
-
 double srgbFromLinear (double x)
 {
     return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow (std::max (x, 0.0), 1.0 / 2.4) - 0.055;
 }
 
-double channel (juce::uint8 value)
-{
-    // Contrast checks ask for these by the thousand as an editor opens: worked out once.
-    static const auto table = []
-    {
-        std::array<double, 256> values {};
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = linearFromSrgb (static_cast<double> (i) / 255.0);
-        return values;
-    }();
-    return table[value];
-}
+double channel (juce::uint8 value) { return corvel::linearFromSrgb (value); }
 
 juce::uint8 byteFrom (double c) { return static_cast<juce::uint8> (juce::roundToInt (juce::jlimit (0.0, 1.0, c) * 255.0)); }
 

@@ -170,12 +170,19 @@ juce::String shownValue (const juce::var& value, int longest = 16)
     return text;
 }
 
-/** Eight hexadecimal digits: a colour with alpha, which themes do not take. */
-bool hasAlphaDigits (const juce::var& value)
+/** A colour text's digits as the file writes them: trimmed, one leading "#" dropped. */
+juce::String colourDigits (const juce::var& value)
 {
     auto text = value.toString().trim();
     if (text.startsWithChar ('#'))
         text = text.substring (1);
+    return text;
+}
+
+/** Eight hexadecimal digits: a colour with alpha, which themes do not take. */
+bool hasAlphaDigits (const juce::var& value)
+{
+    const auto text = colourDigits (value);
     return text.length() == 8 && text.containsOnly ("0123456789abcdefABCDEF");
 }
 
@@ -443,9 +450,7 @@ ThemeFileText readThemeFile (const juce::File& file)
 
 bool parseHexColour (const juce::var& value, juce::Colour& out)
 {
-    auto text = value.toString().trim();
-    if (text.startsWithChar ('#'))
-        text = text.substring (1);
+    const auto text = colourDigits (value);
     // "#GGHHII" would read as black: a colour the user never wrote, applied as if it were one.
     // Eight digits are refused too: read in one order or the other (alpha first or last) they
     // give a colour some writers never meant, and a palette's colours are opaque.

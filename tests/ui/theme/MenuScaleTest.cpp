@@ -10,23 +10,6 @@
 
 namespace vantrel::test
 {
-namespace
-{
-/** The menu windows open now: on the desktop, or inside the editor's content. */
-std::vector<juce::Component*> openMenus (ui::Editor& editor)
-{
-    std::vector<juce::Component*> found;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
-            found.push_back (c);
-    for (auto* c : editor.getContent().getChildren())
-        if (c->getName() == "menu" && c->isVisible())
-            found.push_back (c);
-    return found;
-}
-} // namespace
-
 TEST_F (EditorRig, MenuItemsAreAtLeastAsLargeAsTheBodyTextAtEveryScale)
 {
     REQUIRE_X_INPUT(); // the A/B menu opens a window of its own
@@ -49,7 +32,7 @@ TEST_F (EditorRig, MenuItemsAreAtLeastAsLargeAsTheBodyTextAtEveryScale)
         {
             SCOPED_TRACE (juce::String (menu.name) + " at " + juce::String (scale));
             menu.open (*editor);
-            const auto shown = openMenus (*editor);
+            const auto shown = widgets_test::openMenuWindows (editor->getContent());
             ASSERT_EQ (shown.size(), 1u);
             int items = 0;
             for (auto* item : shown.front()->getChildren())

@@ -296,6 +296,23 @@ TEST (ButtonPainting, ToggleIndicatorAndDisabledLayer)
                   widgets_test::blend (widgets_test::renderBackground, probeColour (ColourRole::textPrimary), 0.35f), 3);
 }
 
+TEST (ButtonPainting, ToggleWithStateTextsSaysItsStateAndKeepsItsName)
+{
+    Toggle toggle ("Latch");
+    toggle.setSize (120, 32);
+    const auto named = widgets_test::paintedText (toggle);
+    EXPECT_TRUE (named.containsIgnoreCase ("Latch")) << named;
+
+    toggle.setStateTexts ("On", "Off");
+    EXPECT_EQ (widgets_test::paintedText (toggle).toUpperCase(), "OFF");
+    toggle.setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (widgets_test::paintedText (toggle).toUpperCase(), "ON");
+    EXPECT_EQ (toggle.getButtonText(), "Latch");
+
+    toggle.setStateTexts ({}, {}); // without them, the name again
+    EXPECT_EQ (widgets_test::paintedText (toggle), named);
+}
+
 TEST (ButtonPainting, SegmentCellStates)
 {
     widgets_test::ScopedTheme probe (widgets_test::makeProbeTheme());

@@ -23,20 +23,6 @@ struct OwnLook : juce::LookAndFeel_V4
     OwnLook() { setColour (juce::PopupMenu::backgroundColourId, menuFill); }
 };
 
-/** The menu windows open now, on the desktop or inside the parent. */
-std::vector<juce::Component*> menuWindows (juce::Component& parent)
-{
-    std::vector<juce::Component*> found;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
-            found.push_back (c);
-    for (auto* c : parent.getChildren())
-        if (c->getName() == "menu" && c->isVisible())
-            found.push_back (c);
-    return found;
-}
-
 struct MenuFrom : ::testing::Test
 {
     MenuFrom()
@@ -68,10 +54,10 @@ TEST_F (MenuFrom, AMenuAndItsSubmenuArePaintedByTheLookOfTheComponentTheyAreShow
     corvel::widgets::showMenuFrom (anchor, menu,
                                    juce::PopupMenu::Options().withTargetComponent (&anchor).withParentComponent (&window)
                                        .withInitiallySelectedItem (2));
-    auto shown = menuWindows (window);
+    auto shown = widgets_test::openMenuWindows (window);
     ASSERT_EQ (shown.size(), 1u);
     shown.front()->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)); // opens the submenu
-    shown = menuWindows (window);
+    shown = widgets_test::openMenuWindows (window);
     ASSERT_EQ (shown.size(), 2u);
 
     for (auto* menuWindow : shown)
@@ -113,7 +99,7 @@ TEST_F (MenuFrom, TheWidgetsMenusTakeTheirWindowsLook)
         window.addAndMakeVisible (c.widget);
         c.widget.setBounds (20, 20, 120, 60);
         c.open();
-        const auto shown = menuWindows (window);
+        const auto shown = widgets_test::openMenuWindows (window);
         ASSERT_EQ (shown.size(), 1u) << c.name;
         EXPECT_EQ (&shown.front()->getLookAndFeel(), &look) << c.name;
         juce::PopupMenu::dismissAllActiveMenus();
@@ -155,11 +141,11 @@ TEST_F (MenuFrom, TheWindowAMenuWasShownFromRedrawsWhenItCloses)
         corvel::widgets::showMenuFrom (anchor, menu,
                                        juce::PopupMenu::Options().withTargetComponent (&anchor).withInitiallySelectedItem (1),
                                        [&result] (int r) { result = r; });
-        ASSERT_TRUE (widgets_test::pumpUntil ([&] { return menuWindows (window).size() == 1; }));
+        ASSERT_TRUE (widgets_test::pumpUntil ([&] { return widgets_test::openMenuWindows (window).size() == 1; }));
         widgets_test::pumpMessages (50);
         const auto before = probe.paints;
         if (chosen)
-            menuWindows (window).front()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            widgets_test::openMenuWindows (window).front()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         else
             juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (widgets_test::pumpUntil ([&] { return result >= 0; }));

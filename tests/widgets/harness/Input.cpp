@@ -13,6 +13,19 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+std::vector<juce::Component*> openMenuWindows (juce::Component& parent)
+{
+    std::vector<juce::Component*> found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
+            found.push_back (c);
+    for (auto* c : parent.getChildren())
+        if (c->getName() == "menu" && c->isVisible())
+            found.push_back (c);
+    return found;
+}
+
 using vantrel::test::makeXErrorsNonFatal;
 
 // The few Xlib and XTest entry points used, loaded at run time so the tests need no X development

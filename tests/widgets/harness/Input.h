@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace widgets_test
 {
@@ -94,6 +95,10 @@ public:
 
     void paint (juce::Graphics& g) override;
 };
+
+/** The menu windows open now: on the desktop (a menu in a window of its own) or inside the parent
+    (a menu shown as one of its children). */
+std::vector<juce::Component*> openMenuWindows (juce::Component& parent);
 } // namespace widgets_test
 
 /** Skips the current test when there is no display to drive (fails it under the test command). */

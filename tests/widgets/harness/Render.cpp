@@ -330,8 +330,8 @@ juce::String charactersOf (const std::vector<PaintedGlyph>& glyphs)
 {
     juce::String text;
     for (const auto& painted : glyphs)
-        text << juce::String::charToString (painted.glyph > 0 && painted.glyph < 0x110000 ? (juce::juce_wchar) painted.glyph
-                                                                                           : (juce::juce_wchar) 0xfffd);
+        text << juce::String::charToString (namesCharacter (painted.glyph) ? (juce::juce_wchar) painted.glyph
+                                                                           : (juce::juce_wchar) 0xfffd);
     return text;
 }
 
