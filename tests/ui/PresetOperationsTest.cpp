@@ -538,6 +538,80 @@ TEST_F (PresetOperations, KeepBothTakesANameFreeWhenTheAnswerComesAndWritesOverN
     EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "a temporary file was left";
 }
 
+TEST_F (PresetOperations, KeepBothWritesOverNothingOnFileSystemsWithoutARenameThatNeverReplaces)
+{
+    // NFS, SMB and many FUSE file systems refuse that rename; some have no hard links either.
+    struct FileSystem
+    {
+        const char* description;
+        int linkRefusal; // 0: hard links work
+    };
+    const FileSystem fileSystems[] = { { "hard links", 0 }, { "no hard links", EPERM } };
+    auto& calls = ui::newFilePlacementForTesting();
+    const struct Restorer
+    {
+        ~Restorer() { ui::newFilePlacementForTesting() = own; }
+        const ui::NewFilePlacement own = ui::newFilePlacementForTesting();
+    } restorer;
+    const auto& own = restorer.own;
+    const juce::String theirs ("another instance's preset");
+    auto& session = editor->getEditorSession();
+
+    for (const auto& fileSystem : fileSystems)
+    {
+        SCOPED_TRACE (fileSystem.description);
+        calls = own;
+        ASSERT_TRUE (userFolder().deleteRecursively());
+        ASSERT_TRUE (session.saveUserPreset ("Pad").wasOk());
+
+        // Another instance takes the name just before this one puts its file there, once.
+        juce::File taken;
+        const auto refused = [] (int error, const char* to, juce::File& takenName, const juce::String& text)
+        {
+            if (takenName == juce::File())
+            {
+                takenName = juce::File (juce::CharPointer_UTF8 (to));
+                EXPECT_TRUE (takenName.replaceWithText (text));
+            }
+            errno = error;
+            return -1;
+        };
+        calls.renameWithoutReplacing = [&] (const char*, const char* to) { return refused (EINVAL, to, taken, theirs); };
+        if (fileSystem.linkRefusal != 0)
+            calls.link = [&] (const char*, const char*)
+            {
+                errno = fileSystem.linkRefusal;
+                return -1;
+            };
+
+        // Save as: "Pad 2" offered, taken meanwhile; saved as "Pad 3".
+        makeDirty (cutoffProportion() < 0.5f ? 0.7f : 0.3f);
+        ASSERT_TRUE (runMenuItem (editor->buildPresetActionsMenu(), "Save preset as..."));
+        saveAs ("Pad");
+        click ("Keep both");
+        ASSERT_TRUE (pumpUntil ([&] { return ! processor().stateDirty.load(); })) << toastTexts (content()).joinIntoString ("|");
+        EXPECT_EQ (processor().getPresetName(), "Pad 3");
+        EXPECT_EQ (taken, userFolder().getChildFile ("Pad 2.xml"));
+        EXPECT_EQ (taken.loadFileAsString(), theirs);
+
+        // Rename onto "Pad": "Pad 4" offered, taken meanwhile; the preset moves to "Pad 5".
+        taken = juce::File();
+        renameThroughHeader (*editor, "Pad");
+        click ("Keep both");
+        ASSERT_TRUE (pumpUntil ([&] { return processor().getPresetName() == "Pad 5"; })) << toastTexts (content()).joinIntoString ("|");
+        EXPECT_EQ (userPresetFileForKey (processor().getPresetSource(), userFolder()), userFolder().getChildFile ("Pad 5.xml"));
+        EXPECT_EQ (juce::parseXML (userFolder().getChildFile ("Pad 5.xml"))->getStringAttribute ("displayName"), "Pad 5");
+        EXPECT_EQ (taken, userFolder().getChildFile ("Pad 4.xml"));
+        EXPECT_EQ (taken.loadFileAsString(), theirs);
+
+        juce::StringArray names;
+        for (const auto& file : userFolder().findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (file.getFileName());
+        names.sort (false);
+        EXPECT_EQ (names.joinIntoString ("|"), "Pad 2.xml|Pad 4.xml|Pad 5.xml|Pad.xml") << "a temporary file was left";
+    }
+}
+
 TEST_F (PresetOperations, NamesTheFileSystemCannotTakeAreSavedUnderNamesItCan)
 {
     auto& session = editor->getEditorSession();
