@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel::ui
@@ -137,6 +138,8 @@ juce::String settingsLockName() { return "vantrel-settings-" + juce::String (sta
 SettingsStore::SettingsStore (juce::File fileToUse)
     : file (std::move (fileToUse)), processLock (settingsLockName()), clock (realClockMs)
 {
+    // Taken before the read: a write that comes between makes the store read the file again.
+    stamp = stampOf (file);
     auto contents = readSettingsFile (file);
     if (contents.damaged)
         logProblem (file.getFullPathName() + " " + contents.problem + "; it is kept aside when the settings are next saved");
@@ -207,9 +210,12 @@ juce::String SettingsStore::getString (const juce::String& key, const juce::Stri
 void SettingsStore::setValue (const juce::String& key, const juce::var& value)
 {
     // What the file holds already, as this store last read or wrote it, is not written again:
-    // an editor opening with the settings it has just read saves nothing.
+    // an editor opening with the settings it has just read saves nothing. Once another writer has
+    // put a file in place since, the value this store holds may no longer be the file's: the save
+    // reads the file again and writes the value unless the file holds it.
     const auto text = value.toString();
-    if (const auto found = values.find (key); found != values.end() && found->second == text && unsavedChanges.count (key) == 0)
+    if (const auto found = values.find (key);
+        found != values.end() && found->second == text && unsavedChanges.count (key) == 0 && stampOf (file) == stamp)
         return;
     change (key, text);
     save();
@@ -291,6 +297,7 @@ void SettingsStore::save()
     // reached now is left as it is and nothing is written: writing without its keys would lose
     // them. A damaged file is kept aside first, whole; this store's own view of it (with whatever
     // could be read of it when it was loaded) is the best there is.
+    const auto stampRead = stampOf (file);
     auto contents = readSettingsFile (file);
     if (contents.problem.isNotEmpty() && ! contents.damaged)
     {
@@ -313,28 +320,38 @@ void SettingsStore::save()
     }
 
     auto& merged = contents.values;
+    auto fileChanges = contents.damaged;
     for (const auto& [key, value] : unsavedChanges)
     {
-        if (value.has_value())
-            merged[key] = *value;
-        else
-            merged.erase (key);
+        if (! value.has_value())
+            fileChanges = merged.erase (key) != 0 || fileChanges;
+        else if (const auto [slot, added] = merged.try_emplace (key, *value); added || slot->second != *value)
+        {
+            slot->second = *value;
+            fileChanges = true;
+        }
     }
 
-    juce::XmlElement document (fileTag);
-    for (const auto& [key, value] : merged)
+    // A file that holds every change already (another writer put the same there) stays as it is.
+    auto written = juce::Result::ok();
+    if (fileChanges)
     {
-        auto* element = document.createNewChildElement (valueTag);
-        element->setAttribute (nameAttribute, key);
-        element->setAttribute (valueAttribute, value);
-    }
+        juce::XmlElement document (fileTag);
+        for (const auto& [key, value] : merged)
+        {
+            auto* element = document.createNewChildElement (valueTag);
+            element->setAttribute (nameAttribute, key);
+            element->setAttribute (valueAttribute, value);
+        }
 
-    auto written = file.getParentDirectory().createDirectory();
-    if (written.wasOk())
-    {
-        const auto text = document.toString();
-        written = replaceFileContents (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        written = file.getParentDirectory().createDirectory();
+        if (written.wasOk())
+        {
+            const auto text = document.toString();
+            written = replaceFileContents (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        }
     }
+    stamp = fileChanges && written.wasOk() ? stampOf (file) : stampRead;
     processLock.exit();
 
     values = std::move (merged);
@@ -345,6 +362,22 @@ void SettingsStore::save()
     }
     unsavedChanges.clear();
     saveFailure = SaveFailure::none;
+}
+
+bool SettingsStore::FileStamp::operator== (const FileStamp& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs
+           && changedNs == other.changedNs;
+}
+
+SettingsStore::FileStamp SettingsStore::stampOf (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+    const auto nanoseconds = [] (const timespec& time) { return static_cast<std::int64_t> (time.tv_sec) * 1000000000 + time.tv_nsec; };
+    return { static_cast<std::uint64_t> (info.st_dev), static_cast<std::uint64_t> (info.st_ino), static_cast<std::int64_t> (info.st_size),
+             nanoseconds (info.st_mtim), nanoseconds (info.st_ctim) };
 }
 
 //==============================================================================

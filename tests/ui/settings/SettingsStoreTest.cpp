@@ -212,6 +212,61 @@ TEST_F (SettingsStoreTest, WritersKeepEachOthersKeys)
     EXPECT_EQ (framework.getXmlValue ("audioSetup")->getStringAttribute ("deviceType"), "ALSA");
 }
 
+TEST_F (SettingsStoreTest, AValueSetIsInTheFileWhateverAnotherWriterPutThereMeanwhile)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    const auto inFile = [this] (const char* key) { return keysInFile (settingsFile())[key]; };
+    const auto fileIdentity = [this]
+    {
+        struct stat info {};
+        return ::stat (settingsFile().getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : (ino_t) 0;
+    };
+
+    // Two programs on one file: each sets the key the other set last, to what it held before.
+    struct Way
+    {
+        const char* description;
+        std::function<void (SettingsStore&, const char*)> set;
+    };
+    const Way ways[] = { { "at once", [] (SettingsStore& store, const char* mode) { store.setValue ("appearanceMode", mode); } },
+                         { "coalesced", [] (SettingsStore& store, const char* mode)
+                           {
+                               store.setValueCoalesced ("appearanceMode", mode);
+                               store.flush();
+                           } } };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.description);
+        SettingsStore first (settingsFile()), second (settingsFile());
+        way.set (first, "light");
+        way.set (second, "dark");
+        way.set (first, "light");
+        EXPECT_EQ (inFile ("appearanceMode"), "light");
+        way.set (second, "dark");
+        EXPECT_EQ (inFile ("appearanceMode"), "dark");
+    }
+
+    // Setting what the file holds writes nothing: not when another writer set the same, nor while
+    // the file is as the store left it, nor once another writer has changed other keys of it.
+    SettingsStore first (settingsFile()), second (settingsFile()); // both read "dark"
+    first.setValue ("appearanceMode", "light");
+    auto before = fileIdentity();
+    second.setValue ("appearanceMode", "light");
+    EXPECT_EQ (fileIdentity(), before);
+    first.setValue ("appearanceMode", "light");
+    EXPECT_EQ (fileIdentity(), before);
+
+    second.setValue ("displayScale", 1.25);
+    before = fileIdentity();
+    first.setValue ("appearanceMode", "light");
+    first.setValueCoalesced ("appearanceMode", "light");
+    first.flush();
+    EXPECT_EQ (fileIdentity(), before);
+    EXPECT_EQ (inFile ("appearanceMode"), "light");
+    EXPECT_EQ (inFile ("displayScale"), "1.25");
+    EXPECT_DOUBLE_EQ (first.getDouble ("displayScale", 1.0), 1.25) << "the file read again is the store's view";
+}
+
 TEST_F (SettingsStoreTest, TypedReadsFallBackOnValuesOfAnotherType)
 {
     writeSettingsValues (R"(  <VALUE name="number" val=" 1.5 "/>
