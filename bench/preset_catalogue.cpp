@@ -12,8 +12,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 // The preset catalogue with the factory presets and 10,000 user presets: a ten-character query
 // typed key by key (target under 20 ms per keystroke, also within one category and after a click
@@ -21,7 +24,9 @@
 // background). Through the browse view: a keystroke refreshing the results and the detail panel,
 // and showing the browser (the catalogue refreshed, files unchanged, to the end of its first paint
 // at scale 1; target under 300 ms). The editor built and painted with that user folder in place
-// (target under 300 ms). The user folder and the settings live in a scratch folder.
+// (target under 300 ms). Closing the catalogue just after an editor opened it, its worker at the
+// first file it lists or reads (target: the wait of one file, not the rest of the folder). The
+// user folder and the settings live in a scratch folder.
 namespace
 {
 using vantrel::ui::presenters::PresetCataloguePresenter;
@@ -78,6 +83,53 @@ void coldIndex (benchmark::State& state)
         benchmark::DoNotOptimize (presenter.allEntries().size());
     }
 }
+/** The close as the editor's own, right after it opened: the worker is held, until the close asks
+    it to stop, at the first of the 10,000 files it lists (argument 0), once it has listed them all
+    and has the names to sort (1), or at the first file it reads (2); the time the close then waits
+    is measured. */
+void closeJustAfterOpening (benchmark::State& state)
+{
+    using vantrel::ui::presenters::UserFolderAccess;
+    enum { atFirstListed, afterListing, atFirstRead };
+    userFolder();
+    const auto where = state.range (0);
+    for (auto _ : state)
+    {
+        std::atomic<bool> reached { false };
+        const auto hold = [&reached] (const std::atomic<bool>& stop)
+        {
+            if (! reached.exchange (true))
+                while (! stop.load())
+                    std::this_thread::yield();
+        };
+        UserFolderAccess access;
+        if (where == atFirstRead)
+            access.read = [read = access.read, hold] (const juce::File& file, const std::atomic<bool>& stop)
+            {
+                hold (stop);
+                return read (file, stop);
+            };
+        else
+            access.list = [list = access.list, hold, where] (const juce::File& folder, const std::atomic<bool>& stop, const UserFolderAccess::Found& found)
+            {
+                list (folder, stop, [&] (const juce::File& file)
+                {
+                    if (where == atFirstListed)
+                        hold (stop);
+                    return found (file);
+                });
+                hold (stop);
+            };
+        auto presenter = std::make_unique<PresetCataloguePresenter> (manifest(), userFolder(),
+                                                                     PresetCataloguePresenter::FirstListing::inBackground, access);
+        while (! reached.load())
+            std::this_thread::yield();
+        const auto start = std::chrono::steady_clock::now();
+        presenter.reset();
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 /** The browse view over the indexed catalogue, as the editor shows it (1336 x 776). */
 struct BrowseFixture
 {
@@ -225,6 +277,7 @@ BENCHMARK (searchKeystroke)->Unit (benchmark::kMillisecond);
 BENCHMARK (searchKeystrokeInUserCategory)->Unit (benchmark::kMillisecond);
 BENCHMARK (rescanUnchanged)->Unit (benchmark::kMillisecond);
 BENCHMARK (coldIndex)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (closeJustAfterOpening)->DenseRange (0, 2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
 int main (int argc, char** argv)
 {

@@ -606,13 +606,8 @@ void Editor::chooseDisplayScale (float scale, bool coalesce)
     const auto wanted = clampScale (scale);
     const auto fitting = scaleFittingArea (wanted, screenArea());
     applyDisplayScale (fitting);
-    if (settingsFile != nullptr)
-    {
-        if (coalesce)
-            settingsFile->setValueCoalesced ("displayScale", (double) wanted);
-        else
-            settingsFile->setValue ("displayScale", (double) wanted);
-    }
+    // What shows is what opens next time: a scale the screen could not hold was never seen.
+    storeDisplayScale (coalesce);
     updateScaleAvailability();
     if (fitting < wanted - 0.001f)
         showToast (juce::String (juce::roundToInt (wanted * 100.0f)) + "% does not fit this screen: showing "

@@ -122,9 +122,8 @@ public:
     /** Clamps to 0.75..1.5, stores it and resizes the window to the design size at that scale.
         A continuous gesture (a slider being dragged) coalesces its writes to the settings file. */
     void setDisplayScale (float scale, bool continuousGesture = false);
-    /** A scale the user chose while the editor is open: stored as chosen (for a larger screen),
-        shown at the largest zoom step up to it that fits the screen, with a toast when that is
-        smaller. */
+    /** A scale the user chose while the editor is open: shown at the largest zoom step up to it
+        that fits the screen, with a toast when that is smaller, and stored as shown. */
     void chooseDisplayScale (float scale, bool coalesce = false);
     float getDisplayScale() const noexcept { return displayScale; }
     void setTooltipsEnabled (bool enabled);

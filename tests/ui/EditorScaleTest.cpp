@@ -188,7 +188,7 @@ TEST_F (EditorRig, ZoomKeysStepThroughTheScalesAndStoreEachStep)
         }
     }
 }
-TEST_F (EditorRig, AScaleChosenWhileOpenFitsTheScreenAndKeepsTheChoice)
+TEST_F (EditorRig, AScaleChosenWhileOpenFitsTheScreenAndIsStoredAsShown)
 {
     REQUIRE_X_INPUT();
 
@@ -209,20 +209,21 @@ TEST_F (EditorRig, AScaleChosenWhileOpenFitsTheScreenAndKeepsTheChoice)
     widgets_test::pumpMessages (200);
     EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1368, 904));
 
-    // Zooming in by key asks for 125 %: the window stays at the largest step that fits, says so,
-    // and the settings keep 125 % for a larger screen.
-    xinput->pressKey (widgets_test::XInput::controlKey);
-    xinput->tapKey ((unsigned long) '=');
-    xinput->releaseKey (widgets_test::XInput::controlKey);
-    ASSERT_TRUE (pumpUntil ([&] { return storedSetting ("displayScale") == "1.25"; }, keyTimeout));
-    EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1368, 904));
-    EXPECT_TRUE (toastTexts (editor->getContent()).contains ("125% does not fit this screen: showing 100%"))
+    EXPECT_EQ (storedSetting ("displayScale"), "");
+
+    // Zooming in by key asks for 125 %: the window stays at the largest step that fits and says
+    // so, and the settings hold the 100 % it shows, which is what the next start opens at.
+    pressZoomKey (*xinput, '=');
+    ASSERT_TRUE (pumpUntil ([&] { return toastTexts (editor->getContent()).contains ("125% does not fit this screen: showing 100%"); }, keyTimeout))
         << toastTexts (editor->getContent()).joinIntoString ("|");
+    EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1368, 904));
+    EXPECT_EQ (storedSetting ("displayScale"), "1.0");
 
     // On a screen with room the same choice is taken as it is.
     ui::Editor::setDisplayAreasForTesting ({ juce::Rectangle<int> (0, 0, 2200, 1500) });
     editor->chooseDisplayScale (1.5f);
     EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (2052, 1356));
+    EXPECT_EQ (storedSetting ("displayScale"), "1.5");
     EXPECT_TRUE (panel.getScaleTab (3).isEnabled());
     EXPECT_FALSE (drawnText (panel.getBody()).containsIgnoreCase ("fitthisscreen"));
 }
@@ -279,10 +280,10 @@ TEST_F (EditorRig, ACornerDragStopsAtTheEdgeOfTheScreenAndCtrlZeroFitsToo)
         editor->closeOverlays();
 
         // Ctrl+0 asks for 100 %, which this screen cannot hold: the window takes the largest step
-        // that fits and says so, as the other zoom keys do.
+        // that fits, says so, as the other zoom keys do, and stores the step it shows.
         window.isFocused();
         pressZoomKey (*xinput, '0');
-        ASSERT_TRUE (pumpUntil ([&] { return storedSetting ("displayScale") == "1.0"; }, keyTimeout));
+        ASSERT_TRUE (pumpUntil ([&] { return storedSetting ("displayScale") == "0.75"; }, keyTimeout));
         EXPECT_EQ (editorSize (*editor), juce::Rectangle<int> (1026, 678));
         EXPECT_TRUE (toastTexts (editor->getContent()).contains ("100% does not fit this screen: showing 75%"))
             << toastTexts (editor->getContent()).joinIntoString ("|");

@@ -44,21 +44,46 @@ FileStamp stampOf (const juce::File& file)
              (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec };
 }
 
-/** The folder's *.xml names (one listing, no look at the files themselves). */
-std::vector<juce::File> listPresetFiles (const juce::File& folder)
-{
-    std::vector<juce::File> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end; ! error && it != end; it.increment (error))
-        if (const auto name = it->path().filename().string(); name.size() > 4 && name.compare (name.size() - 4, 4, ".xml") == 0)
-            files.push_back (folder.getChildFile (juce::String::fromUTF8 (name.c_str())));
-    return files;
-}
-
 /** The order the user presets are listed in: by name, numbers as numbers, any case. */
 bool listedBefore (const UserPresetRecord& a, const UserPresetRecord& b)
 {
     return a.entry.displayName.compareNatural (b.entry.displayName, false) < 0;
+}
+
+/** Sorts a listing as listedBefore has it, with a look at the stop request every few records:
+    false, the listing left unsorted, once it is set. Ten thousand names take tens of milliseconds
+    of comparisons, the reading of hundreds of files; a close waits for a few dozen comparisons.
+    Short runs sorted in place, then merged in pairs from one buffer into the other. */
+bool sortUnlessStopped (std::vector<std::unique_ptr<UserPresetRecord>>& listing, const std::atomic<bool>& stop)
+{
+    constexpr size_t stride = 32;
+    const auto size = listing.size();
+    const auto before = [] (const auto& a, const auto& b) { return listedBefore (*a, *b); };
+    for (size_t from = 0; from < size; from += stride)
+    {
+        if (stop.load())
+            return false;
+        std::sort (listing.begin() + (std::ptrdiff_t) from, listing.begin() + (std::ptrdiff_t) std::min (from + stride, size), before);
+    }
+
+    std::vector<std::unique_ptr<UserPresetRecord>> other (size);
+    auto *in = &listing, *out = &other;
+    for (size_t width = stride; width < size; width *= 2, std::swap (in, out))
+        for (size_t from = 0, to = 0; from < size; from += 2 * width)
+        {
+            // Equal names keep their order: the left run's first.
+            const auto middle = std::min (from + width, size), end = std::min (from + 2 * width, size);
+            for (auto left = from, right = middle; left < middle || right < end; ++to)
+            {
+                if (to % stride == 0 && stop.load())
+                    return false;
+                const bool takeRight = left == middle || (right < end && before ((*in)[right], (*in)[left]));
+                (*out)[to] = std::move ((*in)[takeRight ? right++ : left++]);
+            }
+        }
+    if (in != &listing)
+        listing.swap (other);
+    return true;
 }
 
 UserPresetRecord placeholderFor (const juce::File& file, const FileStamp& stamp)
@@ -74,6 +99,15 @@ UserPresetRecord placeholderFor (const juce::File& file, const FileStamp& stamp)
     return record;
 }
 } // namespace
+
+void UserFolderAccess::listFolder (const juce::File& folder, const std::atomic<bool>&, const Found& found)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it (folder.getFullPathName().toStdString(), error), end; ! error && it != end; it.increment (error))
+        if (const auto name = it->path().filename().string(); name.size() > 4 && name.compare (name.size() - 4, 4, ".xml") == 0)
+            if (! found (folder.getChildFile (juce::String::fromUTF8 (name.c_str()))))
+                return;
+}
 
 juce::String cleanPresetText (const juce::String& text)
 {
@@ -161,8 +195,9 @@ UserPresetRecord readUserPresetEntry (const juce::File& file)
 }
 
 //==============================================================================
-PresetCataloguePresenter::PresetCataloguePresenter (const PresetManifest& m, juce::File folder, FirstListing firstListing)
-    : manifest (m), userFolder (std::move (folder))
+PresetCataloguePresenter::PresetCataloguePresenter (const PresetManifest& m, juce::File folder, FirstListing firstListing,
+                                                    UserFolderAccess folderAccess)
+    : manifest (m), userFolder (std::move (folder)), access (std::move (folderAccess))
 {
     for (const auto& category : manifest.categories)
         for (const auto& entry : category.presets)
@@ -180,6 +215,25 @@ PresetCataloguePresenter::~PresetCataloguePresenter()
 {
     stopWorker();
     cancelPendingUpdate();
+}
+
+template <typename Visit>
+bool PresetCataloguePresenter::listUserFolder (Visit&& visit)
+{
+    if (! userFolder.isDirectory())
+        return true;
+    // One file at a time, each looked at as it is listed: a stop waits for one file, not for the
+    // rest of a large (or network) folder.
+    auto stopped = false;
+    access.list (userFolder, workerCancelled, [&] (const juce::File& file)
+    {
+        if ((stopped = workerCancelled.load()))
+            return false;
+        if (const auto stamp = stampOf (file); stamp.regular)
+            visit (file, stamp);
+        return true;
+    });
+    return ! stopped;
 }
 
 juce::File PresetCataloguePresenter::defaultUserFolder() { return defaultUserPresetFolder(); }
@@ -205,30 +259,24 @@ void PresetCataloguePresenter::rescanUserPresets()
     userPresets.clear();
 
     std::vector<juce::File> toRead;
-    if (userFolder.isDirectory())
+    listUserFolder ([&] (const juce::File& file, const FileStamp& stamp)
     {
-        for (const auto& file : listPresetFiles (userFolder))
+        const auto found = known.find (file.getFullPathName());
+        if (found != known.end() && ! found->second->pending
+            && found->second->size == stamp.size && found->second->modified == stamp.modified)
         {
-            const auto stamp = stampOf (file);
-            if (! stamp.regular)
-                continue;
-            const auto found = known.find (file.getFullPathName());
-            if (found != known.end() && ! found->second->pending
-                && found->second->size == stamp.size && found->second->modified == stamp.modified)
-            {
-                userPresets.push_back (std::move (found->second));
-                continue;
-            }
-            userPresets.push_back (std::make_unique<UserPresetRecord> (placeholderFor (file, stamp)));
-            toRead.push_back (file);
+            userPresets.push_back (std::move (found->second));
+            return;
         }
-    }
+        userPresets.push_back (std::make_unique<UserPresetRecord> (placeholderFor (file, stamp)));
+        toRead.push_back (file);
+    });
 
     if ((int) toRead.size() <= filesReadInline)
     {
         for (auto& record : userPresets)
             if (record->pending)
-                *record = readUserPresetEntry (juce::File (record->entry.xml));
+                *record = access.read (juce::File (record->entry.xml), workerCancelled);
     }
     else
     {
@@ -256,7 +304,7 @@ void PresetCataloguePresenter::readEntriesOnWorker (const std::vector<juce::File
     {
         if (workerCancelled.load())
             break;
-        auto record = readUserPresetEntry (file);
+        auto record = access.read (file, workerCancelled);
         const std::lock_guard<std::mutex> lock (workerLock);
         workerResults.push_back (std::move (record));
     }
@@ -272,20 +320,19 @@ void PresetCataloguePresenter::startListingWorker()
     {
         std::vector<juce::File> files;
         std::vector<std::unique_ptr<UserPresetRecord>> listing;
-        if (userFolder.isDirectory())
-            for (const auto& file : listPresetFiles (userFolder))
-            {
-                if (workerCancelled.load())
-                    break;
-                if (const auto stamp = stampOf (file); stamp.regular)
-                {
-                    listing.push_back (std::make_unique<UserPresetRecord> (placeholderFor (file, stamp)));
-                    files.push_back (file);
-                }
-            }
+        const auto listed = listUserFolder ([&] (const juce::File& file, const FileStamp& stamp)
+        {
+            listing.push_back (std::make_unique<UserPresetRecord> (placeholderFor (file, stamp)));
+            files.push_back (file);
+        });
         // Made and sorted here, off the message thread: the listing is taken over as the
         // editor's window first paints, and thousands of names sorted there would hold it back.
-        std::sort (listing.begin(), listing.end(), [] (const auto& a, const auto& b) { return listedBefore (*a, *b); });
+        // A close meanwhile (a rescan takes the worker's place) wants none of it.
+        if (! listed || ! sortUnlessStopped (listing, workerCancelled))
+        {
+            workerRunning = false;
+            return;
+        }
         {
             const std::lock_guard<std::mutex> lock (workerLock);
             workerListing = std::move (listing);
@@ -304,6 +351,7 @@ void PresetCataloguePresenter::stopWorker()
     if (worker.joinable())
         worker.join();
     workerRunning = false;
+    workerCancelled = false; // the message thread's own listing goes to the end
 }
 
 void PresetCataloguePresenter::finishIndexingNow()

@@ -61,6 +61,22 @@ UserPresetRecord readUserPresetEntry (const juce::File& file);
     at most 256 characters. */
 juce::String cleanPresetText (const juce::String& text);
 
+/** How the catalogue reaches the user's files: the folder's listing and one file's read. Each is
+    told when the worker has been asked to stop (the catalogue closing or listing again), so that a
+    slow one may give up; the worker itself stops at the next file in any case. Tests put slow or
+    counting ones in place of the real ones. */
+struct UserFolderAccess
+{
+    using Found = std::function<bool (const juce::File&)>;
+    /** Hands the folder's *.xml files to `found` one at a time, as the folder lists them (no look
+        at the files themselves), until `found` returns false. */
+    std::function<void (const juce::File& folder, const std::atomic<bool>& stop, const Found& found)> list = listFolder;
+    std::function<UserPresetRecord (const juce::File& file, const std::atomic<bool>& stop)> read =
+        [] (const juce::File& file, const std::atomic<bool>&) { return readUserPresetEntry (file); };
+
+    static void listFolder (const juce::File& folder, const std::atomic<bool>& stop, const Found& found);
+};
+
 /** The description a results row and the detail panel show: the preset's own, else a factory
     preset's id; a user preset without one shows nothing, as its id is the file's full path. */
 juce::String shownPresetDescription (const PresetEntry& entry, bool isUser);
@@ -94,7 +110,7 @@ public:
     };
 
     explicit PresetCataloguePresenter (const PresetManifest& manifest, juce::File userFolder = defaultUserFolder(),
-                                       FirstListing firstListing = FirstListing::now);
+                                       FirstListing firstListing = FirstListing::now, UserFolderAccess access = {});
     ~PresetCataloguePresenter() override;
 
     static juce::File defaultUserFolder();
@@ -164,6 +180,10 @@ private:
     void startListingWorker();
     /** Worker thread: reads each file's entry until cancelled, then hands the results over. */
     void readEntriesOnWorker (const std::vector<juce::File>& files);
+    /** Each regular *.xml file of the user folder, with its size and time, as the folder lists
+        them; stops early, returning false, once the worker is cancelled. */
+    template <typename Visit>
+    bool listUserFolder (Visit&& visit);
     void takeWorkerResults();
     /** Sorts the user records by name and indexes them by entry address. */
     void sortUserPresets();
@@ -175,6 +195,7 @@ private:
 
     const PresetManifest& manifest;
     const juce::File userFolder;
+    const UserFolderAccess access;
     mutable std::vector<FactoryRecord> factoryRecords;
     std::vector<std::unique_ptr<UserPresetRecord>> userPresets;
     std::unordered_map<const PresetEntry*, const UserPresetRecord*> userByEntry;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +22,62 @@ namespace vantrel::test
 namespace
 {
 using ui::presenters::PresetCataloguePresenter;
+using ui::presenters::UserFolderAccess;
+
+/** The real listing and reads of the user folder, counted, with the worker held at the first file
+    of one phase (listing the folder, or reading the files) until it has been asked to stop. */
+class HeldFolder
+{
+public:
+    enum Phase
+    {
+        listing,
+        reading
+    };
+
+    explicit HeldFolder (Phase phase) : heldIn (phase) {}
+
+    UserFolderAccess access()
+    {
+        return { [this] (const juce::File& folder, const std::atomic<bool>& stop, const UserFolderAccess::Found& found)
+                 {
+                     real.list (folder, stop, [&] (const juce::File& file)
+                     {
+                         step (listing, stop);
+                         return found (file);
+                     });
+                 },
+                 [this] (const juce::File& file, const std::atomic<bool>& stop)
+                 {
+                     step (reading, stop);
+                     return real.read (file, stop);
+                 } };
+    }
+
+    /** Whether the worker got to the file it is held at. */
+    bool reachedHold() { return held.get_future().wait_for (std::chrono::minutes (1)) == std::future_status::ready; }
+
+    /** Files of each phase the worker took up, and those it took up once asked to stop. */
+    int touched[2] {}, touchedAfterStop[2] {};
+
+private:
+    void step (Phase phase, const std::atomic<bool>& stop)
+    {
+        ++touched[phase];
+        if (stop.load())
+            ++touchedAfterStop[phase];
+        if (phase == heldIn && touched[phase] == 1)
+        {
+            held.set_value();
+            while (! stop.load())
+                std::this_thread::yield();
+        }
+    }
+
+    const UserFolderAccess real;
+    const Phase heldIn;
+    std::promise<void> held;
+};
 
 class PresetCatalogue : public EditorRig
 {
@@ -232,6 +289,39 @@ TEST_F (PresetCatalogue, AFirstListingInTheBackgroundKeepsTheConstructorOffTheFo
         EXPECT_EQ (names (presenter.entriesForCategory ("__user__")), all);
         for (const auto* entry : presenter.entriesForCategory ("__user__"))
             EXPECT_TRUE (entry->available);
+    }
+}
+
+TEST_F (PresetCatalogue, AClosingCatalogueStopsItsWorkerWithinOneFile)
+{
+    // A large folder, as a slow network share: the editor closes while the worker is at its first
+    // file, in the listing (before the names are handed over) or in the reads that follow.
+    constexpr int fileCount = 200;
+    for (int i = 0; i < fileCount; ++i)
+        writePreset ("many " + juce::String (i) + ".xml");
+    for (const auto phase : { HeldFolder::listing, HeldFolder::reading })
+    {
+        SCOPED_TRACE (phase == HeldFolder::listing ? "closed while listing" : "closed while reading");
+        HeldFolder slowFolder (phase);
+        auto presenter = std::make_unique<PresetCataloguePresenter> (manifest, presetFolder,
+                                                                     PresetCataloguePresenter::FirstListing::inBackground,
+                                                                     slowFolder.access());
+        ASSERT_TRUE (slowFolder.reachedHold());
+        if (phase == HeldFolder::reading)
+        {
+            // The names show, in order, while the files are read.
+            ASSERT_TRUE (runPostedMessages());
+            std::vector<juce::String> inOrder;
+            for (int i = 0; i < fileCount; ++i)
+                inOrder.push_back ("many " + juce::String (i));
+            EXPECT_EQ (names (presenter->entriesForCategory ("__user__")), inOrder);
+        }
+        presenter.reset(); // returns once the worker has stopped
+        EXPECT_LE (slowFolder.touchedAfterStop[HeldFolder::listing] + slowFolder.touchedAfterStop[HeldFolder::reading], 1);
+        if (phase == HeldFolder::listing)
+            EXPECT_EQ (slowFolder.touched[HeldFolder::reading], 0) << "nothing is read of a listing cut short";
+        else
+            EXPECT_EQ (slowFolder.touched[HeldFolder::listing], fileCount);
     }
 }
 

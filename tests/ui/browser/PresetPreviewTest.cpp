@@ -27,7 +27,7 @@ constexpr int blockSize = 480; // 10 ms
     timer following them. */
 struct PreviewRig
 {
-    explicit PreviewRig (int samplesPerBlock = blockSize) : h (sampleRate, samplesPerBlock)
+    explicit PreviewRig (int samplesPerBlock = blockSize, double rate = sampleRate) : h (rate, samplesPerBlock)
     {
         preview = std::make_unique<Controller> (h.processor);
         preview->setClock ([this] { return nowMs; });
@@ -548,6 +548,69 @@ TEST (PresetPreview, BlocksLongerThanATickFadeTheCandidateFirstAndStoppedAudioRe
         EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
         EXPECT_LE (ticks * tickMs, 6 * blockMs);
         EXPECT_EQ (p.getFinishedFades(), fadesAtStop);
+    }
+}
+
+TEST (PresetPreview, BlocksLongerThanTheStallFloorPlayOnAndStoppedAudioIsStillFound)
+{
+    // 8192 samples at 44.1 kHz: a block every 186 ms, longer than the shortest time without a
+    // block that counts as stopped audio; the preview ticks about five times between two blocks.
+    constexpr int longBlock = 8192;
+    constexpr double rate = 44100.0, blockMs = 1000.0 * longBlock / rate, tickMs = 1000.0 / 30.0;
+    for (const bool audioStops : { false, true })
+    {
+        SCOPED_TRACE (audioStops ? "the host stops" : "the host plays on");
+        PreviewRig rig (longBlock, rate);
+        const auto userCutoff = rig.h.raw ("filterCutoff");
+        rig.preview->setEntry (&rig.otherFactoryPreset());
+
+        // The host renders each block when it is due; the preview's timer ticks in between.
+        double nextBlockMs = 0.0, lastBlockMs = 0.0;
+        const auto tickUntil = [&] (double endMs, bool blocks, auto&& eachTick)
+        {
+            while (rig.nowMs < endMs)
+            {
+                if (blocks && rig.nowMs >= nextBlockMs)
+                {
+                    rig.h.block (longBlock);
+                    lastBlockMs = rig.nowMs;
+                    nextBlockMs += blockMs;
+                }
+                rig.nowMs += tickMs;
+                rig.preview->tick();
+                if (! eachTick())
+                    return;
+            }
+        };
+        const auto nothing = [] { return true; };
+
+        tickUntil (2 * blockMs, true, nothing);
+        rig.preview->start();
+        ASSERT_EQ (rig.preview->getState(), Controller::playing);
+        const auto startMs = rig.nowMs;
+
+        if (! audioStops)
+        {
+            // It plays its whole length, however long the gaps between blocks, then the
+            // candidate fades and the user's sound comes back.
+            tickUntil (startMs + Controller::endMs - tickMs, true, [&]
+            {
+                EXPECT_EQ (rig.preview->getState(), Controller::playing) << "judged stopped " << rig.nowMs - lastBlockMs << " ms after a block";
+                return rig.preview->getState() == Controller::playing;
+            });
+            tickUntil (startMs + Controller::endMs + 3 * blockMs, true, nothing);
+            EXPECT_EQ (rig.preview->getState(), Controller::ready);
+            EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
+            continue;
+        }
+
+        // The blocks stop a little into the preview: it ends, and the user's sound is back,
+        // within a second of the last block, long before the preview would have ended itself.
+        tickUntil (startMs + 300.0, true, nothing);
+        tickUntil (startMs + Controller::endMs, false, [&] { return rig.preview->getState() == Controller::playing; });
+        EXPECT_EQ (rig.preview->getState(), Controller::ready);
+        EXPECT_LE (rig.nowMs - lastBlockMs, 1000.0);
+        EXPECT_EQ (rig.h.raw ("filterCutoff"), userCutoff);
     }
 }
 
