@@ -2,7 +2,9 @@
 // queued events, macro values and tempo, the phrase engine, sub-block rendering between event
 // positions, the held-note list and MIDI input, and the load estimate. Nothing here allocates or
 // locks, but for the first block after a restore (see HostValueSync): in that block the host is
-// told values through setValueNotifyingHost on this thread.
+// told values through setValueNotifyingHost on this thread, and the program that plays when the
+// host set one that did not load (which makes the VST3 wrapper ask its message thread to have the
+// host read the values again).
 // That takes the parameter listener locks the wrapper itself takes in the same process call to
 // deliver the host's own changes, and with the editor open each control attached to one of those
 // parameters posts itself a message to follow it on the message thread (a lock and possibly an
@@ -52,7 +54,7 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         buffer.clear();
 
     // First, before anything reads a parameter: the host's input changes are in place by now.
-    hostValues.blockStarting();
+    settleHostCalls();
 
     if (resetRequested.exchange (false))
         resetPerformanceState();
@@ -81,7 +83,7 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 void VantrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Nothing plays, but the host's parameter traffic goes on as in any other block.
-    hostValues.blockStarting();
+    settleHostCalls();
     buffer.clear();
     followNotesWhileSilent (midi);
 }
@@ -101,6 +103,13 @@ void VantrelAudioProcessor::followNotesWhileSilent (const juce::MidiBuffer& midi
         if (! message.isNoteOn())
             handleMidiMessage (message);
     }
+}
+
+void VantrelAudioProcessor::settleHostCalls() noexcept
+{
+    hostValues.blockStarting();
+    if (programNotLoaded.exchange (false))
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void VantrelAudioProcessor::configureVoices()

@@ -42,10 +42,20 @@ public:
 
     //==============================================================================
     // Message thread, or the host's thread that sets programs and restores states.
-    /** A whole sound is about to replace the parameters' values. */
-    void soundReplacing() noexcept;
-    /** The sound has replaced them; the wrapper has passed on each value that moved. */
-    void soundReplaced() noexcept;
+    /** A whole sound (a program, a preset, a compare recall, a preview's swap and its end)
+        replacing the parameters' values, for as long as this lives: every such replacement goes
+        through one, so that what it passed on is among what a later restore tells the host. */
+    class Replacement
+    {
+    public:
+        explicit Replacement (HostValueSync& s) noexcept : sync (s) { sync.soundReplacing(); }
+        ~Replacement() { sync.soundReplaced(); }
+
+    private:
+        HostValueSync& sync;
+        JUCE_DECLARE_NON_COPYABLE (Replacement)
+    };
+
     /** A saved state has replaced them; the wrapper has passed nothing on. */
     void stateRestored() noexcept;
     /** A call in which the wrapper passes changes on again: after a restore, the first such call
@@ -65,6 +75,11 @@ public:
 
 private:
     enum Phase : int { idle, restored, telling, told };
+
+    /** A whole sound is about to replace the parameters' values. */
+    void soundReplacing() noexcept;
+    /** The sound has replaced them; the wrapper has passed on each value that moved. */
+    void soundReplaced() noexcept;
 
     /** fromBlock: on the audio thread, where only the wrapper's report may carry a value. */
     void tellHostCurrentValues (bool fromBlock) noexcept;

@@ -238,7 +238,11 @@ public:
         during a preview. */
     juce::ValueTree copyUserParameterState();
 
-    /** Every parameter takes its raw value again, without host notification. */
+    /** Replaces every parameter's value with the snapshot's (a compare recall), as a whole
+        sound replaces them: the undo history is emptied, the rest of the sound is the user's. */
+    void recallParameterState (const juce::ValueTree& parameters);
+
+    /** Every parameter takes its raw value again; the host hears of each one that moves. */
     void syncParametersFromRawValues();
 
     void sanitiseState (juce::ValueTree& tree) const;
@@ -315,6 +319,16 @@ private:
     // program a host sets while it reopens a session loads nothing.
     vantrel::Vst3EditLine hostEdits;
     vantrel::HostValueSync hostValues;
+
+    /** A program the host sets that does not load (the reopening one, or one whose sound cannot
+        be read) is stored by the VST3 wrapper all the same, and the host reads it back: at the
+        start of the next block the wrapper is told the program that plays, and reports it to the
+        host as it reports any change made off its message thread. Not sooner: on the message
+        thread the wrapper would set the program again while the host's call may still run. */
+    std::atomic<bool> programNotLoaded { false };
+    /** Audio thread, first thing in every block, bypassed or not: the host's calls since the last
+        block have all returned, so what they left the host holding can be put right. */
+    void settleHostCalls() noexcept;
 
     void timerCallback() override;
     void cacheParameterPointers();

@@ -145,7 +145,9 @@ void VantrelAudioProcessor::syncParametersFromRawValues()
     // A switch or a choice must hold exactly its step: one that a host left at 0.398 has the raw
     // value 0, as its stored value has, yet must come back to exactly 0. A continuous parameter
     // whose value already is its raw value is left alone: setting it again could move it by an ulp
-    // (its conversions are not exact inverses) and off its exact default.
+    // (its conversions are not exact inverses) and off its exact default. The host hears of each
+    // value that moves, as of any other change, or it would go on holding the one it left (while
+    // a state is restored the wrappers pass nothing on, and the restore tells the host later).
     for (size_t i = 0; i < parameterList.size(); ++i)
         if (auto* raw = rawValues[i])
         {
@@ -155,7 +157,7 @@ void VantrelAudioProcessor::syncParametersFromRawValues()
             const bool holdsIt = parameter->isDiscrete() ? parameter->getValue() == target
                                                          : parameter->convertFrom0to1 (parameter->getValue()) == value;
             if (! holdsIt)
-                parameter->setValue (target);
+                parameter->setValueNotifyingHost (target);
         }
 }
 
@@ -227,9 +229,10 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
     for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
         vantrel::state::setParamValue (tree, macroValueId (m), 0.0f);
 
-    hostValues.soundReplacing();
-    replaceParameterTree (tree);
-    hostValues.soundReplaced();
+    {
+        const vantrel::HostValueSync::Replacement replacing (hostValues);
+        replaceParameterTree (tree);
+    }
     stateDirty.store (false);
 
     setMacroSlotRecords (slots);
@@ -281,11 +284,12 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
     hostValues.settle();
     const auto clamped = factoryPrograms.clampIndex (index);
     const auto restoredProgram = programPutInPlaceByRestore.exchange (-1);
-    // The first program change after a restore, before a block has played it, is the host
-    // setting the program it remembers while it reopens a session, whichever it names (a session
-    // saved before its program followed the editor's loads, or one of a user preset, remembers
-    // another): the restored sound stays. So does the first repeat of the restored program. Any
-    // later choice is the user's, played or not.
+    // The first program set after a restore and before any block, whoever sets it, loads
+    // nothing: it is taken for the host setting the program it remembers while it reopens a
+    // session, whichever it names (a session saved before its program followed the editor's
+    // loads, or one of a user preset, remembers another), so the restored sound stays. So does
+    // the first repeat of the restored program. Any later program set loads, played or not.
+    // Whatever a set does not load, the host is told the program that plays instead.
     const auto reopening = hostValues.takeReopeningProgram();
     if (clamped < 0)
     {
@@ -293,12 +297,18 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
         return;
     }
     if (reopening || clamped == restoredProgram)
+    {
+        programNotLoaded.store (currentProgram.load() != clamped);
         return;
+    }
 
     const auto* entry = factoryPrograms.entryAt (clamped);
     const auto xml = vantrel::loadFactoryPresetXml (entry->xml);
     if (xml == nullptr || ! loadPresetFromXml (*xml, patternLock.load()))
+    {
+        programNotLoaded.store (currentProgram.load() != clamped);
         return;
+    }
 
     currentProgram.store (clamped);
     setPresetIdentity (entry->displayName, vantrel::factoryPresetKey (entry->xml));
@@ -519,7 +529,7 @@ void VantrelAudioProcessor::writeSoundValuesQuietly (const SoundValues& values)
     // node instead, without the undo manager. The raw value and the node both take the exact
     // value, so the tree's next flush finds nothing to record.
     apvts.copyState();
-    hostValues.soundReplacing();
+    const vantrel::HostValueSync::Replacement replacing (hostValues);
     loading.store (true);
     for (size_t i = 0; i < parameterList.size() && i < values.parameters.size(); ++i)
     {
@@ -538,7 +548,6 @@ void VantrelAudioProcessor::writeSoundValuesQuietly (const SoundValues& values)
             node.setProperty (ids::value(), value, nullptr);
     }
     loading.store (false);
-    hostValues.soundReplaced();
 
     setMacroSlotRecords (values.macroSlots);
     macros.restoreValuesFromParameters();
@@ -556,6 +565,18 @@ void VantrelAudioProcessor::holdUserSoundAside (const SoundValues& candidate)
         heldSound = std::move (user);
     }
     writeSoundValuesQuietly (candidate);
+}
+
+void VantrelAudioProcessor::recallParameterState (const juce::ValueTree& parameters)
+{
+    putUserSoundBack(); // the recall replaces the parameters only: the rest is the user's
+    {
+        const vantrel::HostValueSync::Replacement replacing (hostValues);
+        replaceParameterTree (parameters.createCopy());
+    }
+    // Compared, not assumed: recalling the sound last saved leaves nothing unsaved.
+    recheckDirty.store (true);
+    recheckDirtyState();
 }
 
 bool VantrelAudioProcessor::putUserSoundBack()

@@ -77,10 +77,7 @@ bool EditorSession::recall (bool slotA)
     const auto& slot = slotA ? snapshotA : snapshotB;
     if (! slot.isValid())
         return false;
-    processor.putUserSoundBack(); // the recall replaces the parameters only: the rest is the user's
-    processor.apvts.replaceState (slot.createCopy());
-    processor.syncParametersFromRawValues();
-    processor.noteStateReplaced();
+    processor.recallParameterState (slot);
     return true;
 }
 

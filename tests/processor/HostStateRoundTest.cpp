@@ -243,3 +243,82 @@ TEST (HostStateRound, AFactorySoundLoadedInTheEditorBecomesTheHostsProgram)
     EXPECT_EQ (host.count, 1);
     processor.removeListener (&host);
 }
+
+TEST (HostStateRound, ACompareRecallIsOneMoreReplacedSoundThatARestoreLeavesNothingOf)
+{
+    // A host's view of each value: what the processor passed on last, except while a state is
+    // restored (the wrappers pass nothing on then). It sends back whatever it holds that differs.
+    struct HostView : juce::AudioProcessorListener
+    {
+        explicit HostView (VantrelAudioProcessor& p) : processor (p), held (p.parameterList.size())
+        {
+            for (size_t i = 0; i < held.size(); ++i)
+                held[i] = p.parameterList[i]->getValue();
+            p.addListener (this);
+        }
+        ~HostView() override { processor.removeListener (this); }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (! restoring && index >= 0 && index < (int) held.size())
+                held[(size_t) index] = value;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void restore (const juce::MemoryBlock& saved)
+        {
+            restoring = true;
+            statetest::restore (processor, saved);
+            restoring = false;
+            processor.getCurrentProgram(); // the VST3 wrapper's first read after a restore
+        }
+        void sendBack()
+        {
+            for (size_t i = 0; i < held.size(); ++i)
+                if (processor.parameterList[i]->getValue() != held[i])
+                    processor.parameterList[i]->setValueNotifyingHost (held[i]);
+        }
+        VantrelAudioProcessor& processor;
+        std::vector<float> held;
+        bool restoring = false;
+    };
+
+    // Parameters no replacement has moved yet (the init sound left them at their defaults): a
+    // continuous one for the recall to move, and a switch for it to snap.
+    VantrelAudioProcessor processor;
+    std::vector<juce::RangedAudioParameter*> continuous;
+    juce::RangedAudioParameter* toggle = nullptr;
+    for (auto* p : processor.parameterList)
+    {
+        if (p->getValue() != p->getDefaultValue() || vantrel::state::isMacroValueId (p->getParameterID()))
+            continue;
+        if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)
+            toggle = toggle != nullptr ? toggle : (p->getValue() == 0.0f ? p : nullptr);
+        else if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr && continuous.size() < 3)
+            continuous.push_back (p);
+    }
+    ASSERT_EQ (continuous.size(), 3u);
+    ASSERT_NE (toggle, nullptr);
+
+    // The session a host will restore: those values elsewhere again.
+    VantrelAudioProcessor session;
+    for (auto* p : continuous)
+        session.apvts.getParameter (p->getParameterID())->setValueNotifyingHost (0.75f);
+    const auto saved = stateOf (session);
+
+    // Capture A, edit, recall A; the host has moved the switch within its off step meanwhile.
+    HostView host (processor);
+    for (auto* p : continuous)
+        p->setValueNotifyingHost (0.25f);
+    const auto snapshotA = processor.copyUserParameterState();
+    for (auto* p : continuous)
+        p->setValueNotifyingHost (0.5f);
+    toggle->setValueNotifyingHost (0.398f);
+    processor.recallParameterState (snapshotA);
+    EXPECT_EQ (toggle->getValue(), 0.0f);
+    EXPECT_EQ (host.held[(size_t) processor.parameterIndexOf (toggle->getParameterID())], 0.0f) << "the snapped switch";
+
+    // The host restores the session, then sends back what it holds: the session stands.
+    host.restore (saved);
+    host.sendBack();
+    for (auto* p : continuous)
+        EXPECT_EQ (p->getValue(), session.apvts.getParameter (p->getParameterID())->getValue()) << p->getParameterID();
+}

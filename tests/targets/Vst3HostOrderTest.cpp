@@ -357,6 +357,10 @@ TEST_F (Vst3HostOrder, AProgramSetStraightAfterARestoreLoadsNothingAndOneAfterBl
     for (auto* session : { &otherFactory, &userPreset })
     {
         const auto saved = stateOf (*session);
+        VantrelAudioProcessor probe; // the program that plays: the one the restored sound names
+        probe.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        const auto playing = probe.getCurrentProgram();
+        ASSERT_NE (playing, 3);
         SCOPED_TRACE (session->getPresetSource());
         for (const auto& setup : setups)
         {
@@ -367,12 +371,20 @@ TEST_F (Vst3HostOrder, AProgramSetStraightAfterARestoreLoadsNothingAndOneAfterBl
             host->setProgram (3);
             play (*host, 2);
             expectHolds (*host, *session, "state, then a stale program");
+            // The framework stored program 3 all the same: the host is told the one that plays,
+            // as any change is told (a host of edits only hears of it with the editor open).
+            if (setup.editorOpen || setup.kind.followsReports)
+            {
+                EXPECT_EQ (host->hostProgram(), playing) << "the program the host holds";
+                EXPECT_EQ (host->controllerProgram(), playing) << "the program the controller reports";
+            }
 
             // The user's own choice, blocks later, loads.
             host->setProgram (2);
             host->idle();
             play (*host, 2);
             expectHolds (*host, programTwo, "a program picked later");
+            EXPECT_EQ (host->hostProgram(), 2);
         }
     }
 }

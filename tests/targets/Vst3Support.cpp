@@ -14,6 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,8 @@ public:
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
     {
+        if (laterOnHostThread ([this, id, value] { performEdit (id, value); }))
+            return kResultOk;
         if (onEdit)
             onEdit (id, value);
         recorded.emplace_back (id, value);
@@ -147,10 +151,26 @@ public:
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
+        if (laterOnHostThread ([this, flags] { restartComponent (flags); }))
+            return kResultOk;
         restarts.push_back (flags);
         if ((flags & Vst::kParamValuesChanged) != 0 && onValuesChanged)
             onValuesChanged();
         return kResultOk;
+    }
+
+    /** Calls that came from another thread (the plug-in's own, running without the host's run
+        loop), handled on the host's thread as a host does with them: before its next call or at its
+        next idle. */
+    void takeCallsFromOtherThreads()
+    {
+        std::vector<std::function<void()>> calls;
+        {
+            const std::lock_guard<std::mutex> lock (waitingLock);
+            calls.swap (waiting);
+        }
+        for (auto& call : calls)
+            call();
     }
 
     std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> recorded;
@@ -158,6 +178,20 @@ public:
     std::function<void()> onValuesChanged;
     std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit;
     int announced = 0;
+
+private:
+    bool laterOnHostThread (std::function<void()> call)
+    {
+        if (std::this_thread::get_id() == hostThread)
+            return false;
+        const std::lock_guard<std::mutex> lock (waitingLock);
+        waiting.push_back (std::move (call));
+        return true;
+    }
+
+    const std::thread::id hostThread = std::this_thread::get_id();
+    std::mutex waitingLock;
+    std::vector<std::function<void()>> waiting;
 };
 
 /** The frame of the plug-in's editor, offering the host's run loop. */
@@ -397,6 +431,7 @@ int SdkHost::numPrograms() const { return parts->programSteps + 1; }
 
 void SdkHost::setProgram (int index)
 {
+    parts->handler.takeCallsFromOtherThreads(); // they came before this
     const auto value = static_cast<Vst::ParamValue> (index) / parts->programSteps;
     parts->controller->setParamNormalized (parts->programId, value);
     parts->hold (parts->programId, value);
@@ -405,6 +440,7 @@ void SdkHost::setProgram (int index)
 
 void SdkHost::restore (const juce::MemoryBlock& componentState)
 {
+    parts->handler.takeCallsFromOtherThreads(); // they came before this
     MemoryStream forComponent (const_cast<void*> (componentState.getData()), static_cast<TSize> (componentState.getSize()));
     parts->component->setState (&forComponent);
     MemoryStream forController (const_cast<void*> (componentState.getData()), static_cast<TSize> (componentState.getSize()));
@@ -413,6 +449,7 @@ void SdkHost::restore (const juce::MemoryBlock& componentState)
 
 void SdkHost::setBypass (bool bypassed)
 {
+    parts->handler.takeCallsFromOtherThreads(); // they came before this
     parts->controller->setParamNormalized (parts->bypassId, bypassed ? 1.0 : 0.0);
     parts->hold (parts->bypassId, bypassed ? 1.0 : 0.0);
     parts->input.add (parts->bypassId, bypassed ? 1.0 : 0.0);
@@ -420,6 +457,7 @@ void SdkHost::setBypass (bool bypassed)
 
 void SdkHost::sendValue (int parameterIndex, double value)
 {
+    parts->handler.takeCallsFromOtherThreads(); // they came before this
     const auto id = parts->ids[(size_t) parameterIndex];
     parts->controller->setParamNormalized (id, value);
     parts->hold (id, value);
@@ -432,6 +470,7 @@ void SdkHost::processBlock (int numSamples) { process (juce::jlimit (0, Parts::b
 
 void SdkHost::process (int numSamples)
 {
+    parts->handler.takeCallsFromOtherThreads(); // they came before this
     // What the plug-in announced or reported goes in first; the host's own changes of this block
     // are newer and come after it.
     auto& p = *parts;
@@ -494,6 +533,8 @@ void SdkHost::process (int numSamples)
 
 void SdkHost::idle()
 {
+    parts->handler.takeCallsFromOtherThreads();
+
     // Only descriptors with something to read: the plug-in's handlers read without waiting.
     for (int round = 0; round < 100; ++round)
     {
@@ -528,6 +569,17 @@ double SdkHost::hostValue (int parameterIndex)
         return -1.0;
     const auto known = parts->held.find (parts->ids[(size_t) parameterIndex]);
     return known != parts->held.end() ? known->second : -1.0;
+}
+
+int SdkHost::hostProgram() const
+{
+    const auto known = parts->held.find (parts->programId);
+    return known != parts->held.end() ? juce::roundToInt (known->second * parts->programSteps) : -1;
+}
+
+int SdkHost::controllerProgram()
+{
+    return juce::roundToInt (parts->controller->getParamNormalized (parts->programId) * parts->programSteps);
 }
 
 int SdkHost::announcedEdits() const { return parts->handler.announced; }

@@ -98,7 +98,8 @@ public:
     /** A parameter flush: a process call with no samples and no buses, which carries the queued
         changes in and takes what the processor reports, as a block does. */
     void flush();
-    /** Services the plug-in's file descriptors that are ready, as the host's run loop would. */
+    /** Handles what the plug-in called from a thread of its own, then services the plug-in's
+        file descriptors that are ready, as the host's run loop would. */
     void idle();
     /** The component's state as the host would save it. */
     juce::MemoryBlock componentState();
@@ -108,6 +109,10 @@ public:
         announced or reported, and what it read again from the controller on a restart that
         says the values changed. */
     double hostValue (int parameterIndex);
+    /** The program the host holds: what it set, or what the plug-in announced or reported. */
+    int hostProgram() const;
+    /** The program the edit controller reports. */
+    int controllerProgram();
     /** Edits the plug-in has announced since the host was loaded. */
     int announcedEdits() const;
     /** Restarts the plug-in has asked for whose flags include this one. */
