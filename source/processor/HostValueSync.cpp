@@ -14,6 +14,9 @@ void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& para
     count = parameters.size();
     passedOn01 = std::make_unique<std::atomic<float>[]> (count);
     moved = std::make_unique<std::atomic<bool>[]> (count);
+    passedSinceBlock = std::make_unique<std::atomic<bool>[]> (count);
+    supersededCount = std::make_unique<std::atomic<int>[]> (count);
+    superseded = std::make_unique<std::atomic<float>[]> (count * supersededSlots);
     for (size_t i = 0; i < count; ++i)
         passedOn01[i].store (parameters[i]->getValue(), relaxed);
 }
@@ -37,7 +40,11 @@ void HostValueSync::soundReplaced() noexcept
         {
             // Once moved, a parameter stays among those a later restore tells the host: what was
             // passed on may still be on its way back however long ago it went.
+            // The value it had may still come back from the host, which held it until now.
             moved[i].store (true, relaxed);
+            rememberSuperseded (i, passedOn01[i].load (relaxed));
+            passedSinceBlock[i].store (true, relaxed);
+            anyPassedSinceBlock.store (true);
             passedOn01[i].store (value, relaxed);
             editLine->edit (i, value);
         }
@@ -70,8 +77,63 @@ void HostValueSync::tellHostCurrentValues (bool fromBlock) noexcept
             passedOn01[i].store (value, relaxed);
             parameter->setValueNotifyingHost (value);
             if (! fromBlock)
+            {
                 editLine->edit (i, value);
+                passedSinceBlock[i].store (true, relaxed);
+                anyPassedSinceBlock.store (true);
+            }
         }
+}
+
+void HostValueSync::rememberSuperseded (size_t index, float value01) noexcept
+{
+    auto* slots = superseded.get() + index * supersededSlots;
+    const auto used = juce::jmin (supersededCount[index].load (relaxed), supersededSlots);
+    for (int slot = 0; slot < used; ++slot)
+        if (slots[slot].load (relaxed) == value01)
+            return;
+    if (used < supersededSlots)
+    {
+        slots[used].store (value01, relaxed);
+        supersededCount[index].store (used + 1, relaxed);
+    }
+}
+
+bool HostValueSync::wasSuperseded (size_t index, float value01) const noexcept
+{
+    const auto* slots = superseded.get() + index * supersededSlots;
+    const auto used = juce::jmin (supersededCount[index].load (relaxed), supersededSlots);
+    for (int slot = 0; slot < used; ++slot)
+        if (slots[slot].load (relaxed) == value01)
+            return true;
+    return false;
+}
+
+void HostValueSync::settleWhatWasPassedOn() noexcept
+{
+    if (! anyPassedSinceBlock.exchange (false))
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (! passedSinceBlock[i].exchange (false, relaxed))
+            continue;
+        auto* parameter = (*parameterList)[i];
+        const auto latest = passedOn01[i].load (relaxed);
+        const auto value = parameter->getValue();
+        if (value != latest)
+        {
+            if (wasSuperseded (i, value))
+            {
+                parameter->setValueNotifyingHost (latest);
+            }
+            else
+            {
+                passedOn01[i].store (value, relaxed);
+                parameter->setValueNotifyingHost (value);
+            }
+        }
+        supersededCount[i].store (0, relaxed);
+    }
 }
 
 void HostValueSync::blockStarting() noexcept
@@ -81,26 +143,18 @@ void HostValueSync::blockStarting() noexcept
     auto current = phase.load();
     if (current == restored)
     {
-        // No call since the restore has told the host anything: this block does.
+        // No call since the restore has told the host anything: this block does, from what
+        // plays now, the host's own values of this block included.
         if (phase.compare_exchange_strong (current, telling))
         {
             tellHostCurrentValues (true);
             phase.store (idle);
         }
-        return;
     }
-    if (current != told || ! phase.compare_exchange_strong (current, idle))
-        return;
-
-    // A value the host has just sent of its own stands, and it is what the wrapper must report
-    // at the end of this block instead of the one told before.
-    for (size_t i = 0; i < count; ++i)
-        if (moved[i].load (relaxed))
-        {
-            auto* parameter = (*parameterList)[i];
-            const auto value = parameter->getValue();
-            if (value != passedOn01[i].exchange (value, relaxed))
-                parameter->setValueNotifyingHost (value);
-        }
+    else if (current == told)
+    {
+        phase.compare_exchange_strong (current, idle);
+    }
+    settleWhatWasPassedOn();
 }
 } // namespace vantrel

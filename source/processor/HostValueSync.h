@@ -68,9 +68,17 @@ public:
 
     //==============================================================================
     /** Audio thread, at the start of every block, bypassed or not, of any length. Only in the
-        first block after a restore does it tell the host values, through the same calls by which
-        the wrapper has just delivered the host's own changes in that block; see
-        BlockProcessing.cpp. */
+        first block after a restore or a replacement does it tell the host values, through the
+        same calls by which the wrapper has just delivered the host's own changes in that block;
+        see BlockProcessing.cpp.
+
+        In that block, for each parameter passed on since the last block, a value the host sent
+        that a replacement since that block replaced is the host handing back late what it held
+        or was told (a host that keeps a bounded queue of edits between blocks loses the newest of
+        a fast run of programs and plays back the older ones; a host that read the controller
+        before the program came sends what it read): the latest value is put back. Any other
+        value the host sent stands, and is what the wrapper reports at the end of the block
+        instead of the replaced sound's value, which it would report otherwise. */
     void blockStarting() noexcept;
 
 private:
@@ -83,6 +91,14 @@ private:
 
     /** fromBlock: on the audio thread, where only the wrapper's report may carry a value. */
     void tellHostCurrentValues (bool fromBlock) noexcept;
+    /** The first block after values were passed on: see blockStarting. */
+    void settleWhatWasPassedOn() noexcept;
+    void rememberSuperseded (size_t index, float value01) noexcept;
+    bool wasSuperseded (size_t index, float value01) const noexcept;
+
+    // Values a replacement replaced since the last block, a few per parameter: a fast run of
+    // programs between two blocks gives one parameter only so many distinct values.
+    static constexpr int supersededSlots = 16;
 
     const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
     Vst3EditLine* editLine = nullptr;
@@ -91,6 +107,12 @@ private:
     // whether a replacement has ever moved it.
     std::unique_ptr<std::atomic<float>[]> passedOn01;
     std::unique_ptr<std::atomic<bool>[]> moved;
+    // Per parameter: whether a value was passed on since the last block, and the values of it
+    // that a replacement replaced meanwhile.
+    std::unique_ptr<std::atomic<bool>[]> passedSinceBlock;
+    std::unique_ptr<std::atomic<int>[]> supersededCount;
+    std::unique_ptr<std::atomic<float>[]> superseded;
+    std::atomic<bool> anyPassedSinceBlock { false };
     std::atomic<int> phase { idle };
     std::atomic<bool> reopening { false };
 };

@@ -529,3 +529,53 @@ TEST_F (Vst3HostOrder, AfterAProgramChangeTheHostHoldsEveryValueThatPlaysWithinT
             expectHolds (*host, programTwo, "the program chosen");
         }
 }
+
+TEST_F (Vst3HostOrder, ProgramsSetFasterThanBlocksComeAndTheHostsOwnValueStandsAfterThem)
+{
+    // Ten programs set one after another with no block between them, as a host's preset buttons
+    // or a script set them; then two blocks. Ardour 7.3 takes each program's values into its
+    // controls as edits but keeps only the first 512 changes for its next cycle, and plays those
+    // back: the older programs' values, after the last program has loaded.
+    const int programs[] = { 1, 2, 63, 30, 82, 25, 7, 5, 69, 10 };
+    VantrelAudioProcessor last;
+    last.setCurrentProgram (10);
+
+    // The host's own value for a parameter the program moved, set before the next block.
+    VantrelAudioProcessor programTwo;
+    programTwo.setCurrentProgram (2);
+    const auto drive = programTwo.parameterIndexOf ("drive");
+    ASSERT_GE (drive, 0);
+    auto* driveParameter = programTwo.parameterList[(size_t) drive];
+    const auto own = driveParameter->convertTo0to1 (3.0f);
+    ASSERT_NE (own, driveParameter->getValue());
+    VantrelAudioProcessor programTwoAndOwn;
+    programTwoAndOwn.setCurrentProgram (2);
+    programTwoAndOwn.parameterList[(size_t) drive]->setValueNotifyingHost (own);
+
+    std::vector<Setup> hosts (std::begin (setups), std::end (setups));
+    hosts.push_back ({ "no editor, as Ardour 7.3 (edits only, handler first, 512 changes kept)", false, { false, true, 512 } });
+    for (const auto& setup : hosts)
+    {
+        SCOPED_TRACE (setup.name);
+        {
+            auto host = load (setup);
+            ASSERT_NE (host, nullptr);
+            play (*host, 1);
+            for (const auto program : programs)
+                host->setProgram (program);
+            host->idle();
+            play (*host, 2);
+            expectHolds (*host, last, "the last of ten programs");
+        }
+        {
+            auto host = load (setup);
+            ASSERT_NE (host, nullptr);
+            play (*host, 1);
+            host->setProgram (2);
+            host->sendValue (drive, own);
+            host->idle();
+            play (*host, 2);
+            expectHolds (*host, programTwoAndOwn, "the host's own value right after a program");
+        }
+    }
+}

@@ -144,7 +144,9 @@ public:
             return kResultOk;
         if (onEdit)
             onEdit (id, value);
-        recorded.emplace_back (id, value);
+        if (keptEdits == 0 || recorded.size() < keptEdits)
+            recorded.emplace_back (id, value);
+        edited.push_back (id);
         ++announced;
         return kResultOk;
     }
@@ -174,10 +176,12 @@ public:
     }
 
     std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> recorded;
+    std::vector<Vst::ParamID> edited; // every edit since the last process call, kept or not
     std::vector<int32> restarts;
     std::function<void()> onValuesChanged;
     std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit;
     int announced = 0;
+    size_t keptEdits = 0;
 
 private:
     bool laterOnHostThread (std::function<void()> call)
@@ -325,6 +329,7 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen, Kind kind)
 
     auto p = std::make_unique<Parts>();
     p->kind = kind;
+    p->handler.keptEdits = kind.keptEdits;
     for (int32 i = 0; i < f->countClasses(); ++i)
     {
         PClassInfo info;
@@ -476,14 +481,15 @@ void SdkHost::process (int numSamples)
     auto& p = *parts;
     Changes ordered;
     for (const auto& [id, value] : p.handler.recorded)
-    {
         ordered.add (id, value);
-        // A host of edits only brings the controller in line with its own view of each control
-        // the plug-in edited; the program is none of its controls.
+    // A host of edits only brings the controller in line with its own view of each control the
+    // plug-in edited, whether it kept the edit for this call or not; the program is none of its
+    // controls.
+    for (const auto id : p.handler.edited)
         if (! p.kind.followsReports && id != p.programId)
             p.controller->setParamNormalized (id, p.held[id]);
-    }
     p.handler.recorded.clear();
+    p.handler.edited.clear();
     for (int32 i = 0; i < p.input.getParameterCount(); ++i)
     {
         auto* queue = p.input.getParameterData (i);

@@ -74,6 +74,10 @@ public:
     {
         bool followsReports = true;
         bool handlerBeforeConnecting = false;
+        /** Edits the host keeps for the next process call at most (0: all): Ardour 7.3 keeps 512
+            changes between two of its cycles and drops the newest beyond them, though its
+            controls take every one. */
+        size_t keptEdits = 0;
     };
 
     /** Loaded, connected, attached when the editor is to be open, and active (48 kHz,
