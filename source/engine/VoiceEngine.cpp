@@ -37,6 +37,7 @@ void VoiceEngine::prepare (double sampleRate, int maxBlockSize)
     voiceGain.setCurrentAndTargetValue (1.0f);
     resetFadeLength = fadeLengthSamples (currentSampleRate, 0.005);
     resetFadeRemaining = resetRiseRemaining = 0;
+    paused = false;
     master.prepare (currentSampleRate);
     scope.reset();
     meter.reset();
@@ -75,6 +76,44 @@ void VoiceEngine::fadeOutAndReset()
         resetFadeRemaining = resetRiseRemaining > 0 ? juce::jmax (1, resetFadeLength - resetRiseRemaining) : resetFadeLength;
         resetRiseRemaining = 0;
     }
+}
+
+void VoiceEngine::pauseBlock() noexcept
+{
+    endVoicesNotHeld();
+
+    if (! paused)
+    {
+        // What the rack still holds was played before the pause; a voice still held builds its
+        // own tail again. Once is enough: nothing reaches the rack while paused.
+        master.reset();
+        paused = true;
+    }
+
+    // A fall ends as at its last sample: the voices it faded are ended above (its reset let go of
+    // every key), the rack is clear; what plays next rises when the pause ends.
+    resetFadeRemaining = resetRiseRemaining = 0;
+    publishReadOuts();
+}
+
+void VoiceEngine::resumeAfterPause() noexcept
+{
+    paused = false;
+
+    // Voices let go at the first sample (a note-off there, the phrase engine's release of keys let
+    // go while paused, an editor's key queued meanwhile) end as silently as those let go before.
+    endVoicesNotHeld();
+
+    // A fall started by this block runs on and sets the rise at its end.
+    if (resetFadeRemaining == 0)
+        resetRiseRemaining = resetFadeLength;
+}
+
+void VoiceEngine::endVoicesNotHeld() noexcept
+{
+    for (size_t v = 0; v < voices.size(); ++v)
+        if (! slots[v].held && voices[v]->isSounding())
+            voices[v]->reset();
 }
 
 //==============================================================================
@@ -302,6 +341,10 @@ void VoiceEngine::renderVoices (juce::AudioBuffer<float>& buffer, int startSampl
 {
     if (numSamples <= 0)
         return;
+
+    // The first span of a block is the one from its start.
+    if (paused)
+        resumeAfterPause();
 
     int rendered = 0;
     for (auto& voice : voices)

@@ -54,6 +54,15 @@ public:
     /** True while the fall of a fading reset runs (its last sample not yet rendered). */
     bool isResetFading() const noexcept { return resetFadeRemaining > 0; }
 
+    /** Audio thread, for a block that renders nothing (a host's bypass, a suspended block), once
+        its MIDI has been followed. Every voice whose key is no longer held ends here, silently,
+        effects and all, as a reset ends it; so do the master rack's tails and a fading reset's
+        fall (there is nothing left for it to fade). The first span rendered after it ends, the
+        same way, the voices let go up to its first sample, and the master output rises from
+        silence over the reset fade's length: nothing let go before or during the pause sounds
+        after it, and a voice whose key is still held comes back without a step. */
+    void pauseBlock() noexcept;
+
     //==============================================================================
     // Audio thread.
     void noteOn (int note, float velocity, bool legato);
@@ -118,6 +127,8 @@ private:
     int displayVoiceIndex() const noexcept;
     void publishReadOuts() noexcept;
     void applyResetFade (juce::AudioBuffer<float>& buffer) noexcept;
+    void endVoicesNotHeld() noexcept;
+    void resumeAfterPause() noexcept;
 
     ApvtsVoiceParameterSource parameterSource;
     std::array<std::unique_ptr<Voice>, numVoices> voices;
@@ -143,5 +154,7 @@ private:
     // A fading reset: samples left of the fall of the master output, then of its rise after the
     // rack's tails were cleared.
     int resetFadeLength = 1, resetFadeRemaining = 0, resetRiseRemaining = 0;
+    // Set by a paused block; the next rendered span resumes (see pauseBlock).
+    bool paused = false;
 };
 } // namespace vantrel::dsp

@@ -104,6 +104,15 @@ void VantrelAudioProcessor::followNotesWhileSilent (const juce::MidiBuffer& midi
         if (! message.isNoteOn())
             handleMidiMessage (message);
     }
+
+    // Nothing renders, so a voice let go would keep its release (and the master rack its tails)
+    // frozen and play it when blocks render again: the engine ends them now, silently, and what
+    // is still held rises again without a step (see VoiceEngine::pauseBlock). A fading reset has
+    // nothing left to fade: it ends here, as at its last sample.
+    const bool fading = engine.isResetFading();
+    engine.pauseBlock();
+    if (fading)
+        finishedFades.fetch_add (1);
 }
 
 void VantrelAudioProcessor::settleHostCalls() noexcept

@@ -60,7 +60,7 @@ struct ClapPluginCallbacks
     }
     static void deactivate (const Plugin* p) { self (p).deactivate(); }
     static bool startProcessing (const Plugin* p) { return self (p).active; }
-    static void stopProcessing (const Plugin*) {}
+    static void stopProcessing (const Plugin* p) { self (p).stopProcessing(); }
     static void reset (const Plugin* p) { self (p).reset(); }
     static ProcessStatus process (const Plugin* p, const Process* pr)
     {
@@ -385,6 +385,9 @@ bool ClapPlugin::activate (double rate, std::uint32_t, std::uint32_t maxFrames)
     midi.ensureSize (midiBufferBytes);
     notes.clear();
     resetPending = false;
+    pausePending = false;
+    nextSteadyTime = -1;
+    hostMaxFrames = juce::jmax<std::uint32_t> (1, maxFrames);
 
     activating = true;
     latencyChangedWhileActivating = false;
@@ -422,6 +425,13 @@ void ClapPlugin::reset()
     notes.clear();
     // The voices are silenced at the start of the next block, where MIDI reaches the processor.
     resetPending = true;
+}
+
+void ClapPlugin::stopProcessing()
+{
+    // Until the host starts processing again no block renders: the voices would hold still and
+    // a release would go on from where it stopped once blocks come again.
+    pausePending = true;
 }
 
 const void* ClapPlugin::getExtension (const char* id) const
@@ -492,6 +502,19 @@ ProcessStatus ClapPlugin::process (const Process& p)
     const auto frames = p.framesCount;
     playHead.beginBlock (p.transport, sampleRate);
     midi.clear();
+
+    // Time the host did not process, after stop_processing or skipped (its steady time moved on
+    // by at least a whole block more than the last call rendered), is a pause as a bypass is:
+    // a silent block of no length ends the voices let go and the effects' tails, and what is
+    // still held rises again in the first block rendered, without a step.
+    const bool skipped = p.steadyTime >= 0 && nextSteadyTime >= 0
+                         && p.steadyTime - nextSteadyTime >= static_cast<std::int64_t> (hostMaxFrames);
+    nextSteadyTime = p.steadyTime >= 0 ? p.steadyTime + static_cast<std::int64_t> (frames) : -1;
+    if (pausePending.exchange (false) || skipped)
+    {
+        juce::AudioBuffer<float> nothing (scratch.getArrayOfWritePointers(), 2, 0);
+        processor->processBlockBypassed (nothing, midi);
+    }
 
     if (resetPending.exchange (false))
         midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
@@ -601,7 +624,7 @@ void ClapPlugin::renderRange (const Process& p, std::uint32_t start, std::uint32
 
         juce::AudioBuffer<float> view (channels, 2, static_cast<int> (length));
         if (processor->isSuspended())
-            processor->processBlockBypassed (view, midi); // silent, but notes let go are let go
+            processor->processBlockBypassed (view, midi); // silent; what is let go ends there
         else
             processor->processBlock (view, midi);
         midi.clear();

@@ -51,6 +51,7 @@ private:
     bool activate (double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames);
     void deactivate();
     void reset();
+    void stopProcessing();
     ProcessStatus process (const Process& process);
     const void* getExtension (const char* id) const;
     void onMainThread();
@@ -132,6 +133,11 @@ private:
     bool hasBeenActivated = false;
     int reportedLatency = 0;
     std::atomic<bool> resetPending { false };
+    // Time the host did not process (stop_processing, a skip in its steady time): the next
+    // process call first runs a silent block of no length, as the host's bypass would.
+    std::atomic<bool> pausePending { false };
+    std::int64_t nextSteadyTime = -1;
+    std::uint32_t hostMaxFrames = 1;
     double sampleRate = 44100.0;
     std::uint32_t blockLimit = 0;
     ClapPlayHead playHead;

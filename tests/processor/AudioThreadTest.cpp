@@ -1,8 +1,9 @@
 // processBlock neither allocates nor takes a lock once the first block has run, while notes,
 // controllers, learned controllers, pressure, bend, resets, automation, macro moves and editor
-// events keep arriving. The global allocation functions and the mutex entry points of this test
-// program count what the current thread does while counting is switched on; they forward to the
-// normal implementations and count nothing otherwise.
+// events keep arriving; nor do the host's bypassed blocks among them, nor the first block after
+// each bypass (which ends what was let go and rises again). The global allocation functions and
+// the mutex entry points of this test program count what the current thread does while counting
+// is switched on; they forward to the normal implementations and count nothing otherwise.
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,11 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocksAfterTheFirstBlock)
             player.processor.queuePitchBend (-0.5f);
         if (b % 250 == 0)
             player.processor.queueReset();
+        if (b % 100 == 29)
+            player.processor.queueFadingReset(); // its fall still runs when the bypass starts
+
+        // The host bypasses the instance now and then: its notes go on arriving.
+        const bool bypassed = b % 100 >= 30 && b % 100 < 40;
         player.processor.readScopeSamples (scope.data(), (int) scope.size());
         juce::ignoreUnused (player.engine().displayModSnapshot(), player.engine().outputLevelDb(),
                             player.processor.getActiveVoiceCount());
@@ -142,7 +148,10 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocksAfterTheFirstBlock)
         allocations = locks = 0;
         {
             ScopedCounting scoped;
-            player.processor.processBlock (buffer, midi[(size_t) b]);
+            if (bypassed)
+                player.processor.processBlockBypassed (buffer, midi[(size_t) b]);
+            else
+                player.processor.processBlock (buffer, midi[(size_t) b]);
         }
         totalAllocations += allocations;
         totalLocks += locks;

@@ -1,12 +1,17 @@
 // MIDI that reaches the instance while the host bypasses it: keys let go and notes ended there are
 // let go for good, so playing again sounds only what is still held; keys pressed there start
-// nothing.
+// nothing. Everything is measured from the first sample after the bypass ends: what was let go
+// before or during it is silent from that sample on (its voices and the effects' tails ended while
+// bypassed), and a key still held comes back rising over a few milliseconds, without a step.
 
 #include "PlayTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+
+#include "processor/PresetManifest.h"
 
 namespace
 {
@@ -15,6 +20,37 @@ using namespace play_test;
 double levelDb (const Player& p, double fromSeconds, double toSeconds)
 {
     return toDb (rms (p.left, (size_t) p.samples (fromSeconds), (size_t) p.samples (toSeconds)));
+}
+
+/** Peak of both channels from a time to the end, in dBFS. */
+double peakDbFrom (const Player& p, double fromSeconds)
+{
+    const auto from = (size_t) p.samples (fromSeconds);
+    return toDb (std::max (peak (p.left, from), peak (p.right, from)));
+}
+
+/** Largest sample-to-sample change of both channels in [from, to) seconds; the change into the
+    first sample counts (the sample before it is the last one of the bypass). */
+float stepsDuring (const Player& p, double fromSeconds, double toSeconds)
+{
+    const auto from = (size_t) p.samples (fromSeconds), to = (size_t) p.samples (toSeconds);
+    return std::max (largestStep (p.left, from, to), largestStep (p.right, from, to));
+}
+
+/** Where the output falls below -100 dBFS for good (both channels), in seconds. */
+double endOfSound (const Player& p)
+{
+    size_t end = p.left.size();
+    while (end > 0 && std::abs (p.left[end - 1]) < 1.0e-5f && std::abs (p.right[end - 1]) < 1.0e-5f)
+        --end;
+    return (double) end / p.sampleRate;
+}
+
+void loadFactorySound (Player& p, const char* file)
+{
+    const auto xml = vantrel::loadFactoryPresetXml (file);
+    ASSERT_NE (xml, nullptr) << file;
+    ASSERT_TRUE (p.processor.loadPresetFromXml (*xml, false)) << file;
 }
 
 /** Plays the case's MIDI for five seconds, bypassed from 1.0 to 2.0 s where asked. */
@@ -76,12 +112,17 @@ TEST (BypassedNotes, WhatEndsWhileBypassedStaysEndedAndOnlyHeldKeysSoundAgain)
             if (bypass)
                 EXPECT_LT (levelDb (p, 1.0, 2.0), -200.0); // the bypass itself is silent
 
-            // Whatever tail a note let go leaves has run out a second after the bypass ends.
-            const auto after = levelDb (p, 3.0, 5.0);
+            // From the first sample after the bypass (2.0 s): what still sounds rises without a
+            // step; what was let go (or never played) is silent, with no tail.
             if (bypass ? c.soundsAfterBypass : c.soundsWithoutBypass)
-                EXPECT_GT (after, -40.0);
+            {
+                EXPECT_GT (levelDb (p, 2.0, 5.0), -40.0);
+                EXPECT_LE (stepsDuring (p, 2.0, 2.01), 1.5f * stepsDuring (p, 2.05, 3.0));
+            }
             else
-                EXPECT_LT (after, -120.0);
+            {
+                EXPECT_LT (peakDbFrom (p, 2.0), -120.0);
+            }
         }
     }
 }
@@ -98,8 +139,9 @@ TEST (BypassedNotes, OneVoiceFallsBackToTheKeyStillHeld)
     play (p, true);
 
     EXPECT_EQ (p.engine().currentVoiceNote(), 48);
-    const auto hz = zeroCrossingFrequency (p.left, p.sampleRate, (size_t) p.samples (3.0), (size_t) p.samples (4.0));
+    const auto hz = zeroCrossingFrequency (p.left, p.sampleRate, (size_t) p.samples (2.01), (size_t) p.samples (3.0));
     EXPECT_NEAR (hz, noteHz (48), noteHz (48) * 0.01);
+    EXPECT_LE (stepsDuring (p, 2.0, 2.01), 1.5f * stepsDuring (p, 2.05, 3.0));
 }
 
 TEST (BypassedNotes, WheelsMovedWhileBypassedAreWhereTheyWereLeft)
@@ -113,7 +155,113 @@ TEST (BypassedNotes, WheelsMovedWhileBypassedAreWhereTheyWereLeft)
     p.at (p.samples (1.5), juce::MidiMessage::pitchWheel (1, 8192));
     play (p, true);
 
-    const auto hz = zeroCrossingFrequency (p.left, p.sampleRate, (size_t) p.samples (3.0), (size_t) p.samples (4.0));
+    const auto hz = zeroCrossingFrequency (p.left, p.sampleRate, (size_t) p.samples (2.01), (size_t) p.samples (3.0));
     EXPECT_NEAR (hz, noteHz (48), noteHz (48) * 0.01);
+}
+
+//==============================================================================
+// The timeline of the report from Ardour (its bypass button is the plug-in's bypass): note 48 on at
+// 0.3 s, bypassed at 1.0 s, enabled at 2.0 s; the key let go at 1.5 s (during the bypass), at
+// 0.9 s (its release and the reverb still ringing when the bypass starts), or held until 3.0 s.
+// With a short release (init clean) and a long one with a reverb (the "celestial" pad).
+
+void playTimeline (Player& p, const char* sound, double noteOffSeconds, bool bypass)
+{
+    loadFactorySound (p, sound);
+    p.noteOn (p.samples (0.3), 48);
+    p.noteOff (p.samples (noteOffSeconds), 48);
+    play (p, bypass);
+}
+
+TEST (BypassEnd, NothingLetGoSoundsFromTheFirstSampleAfterTheBypass)
+{
+    for (const auto* sound : { "init_clean.xml", "pad_celestial.xml" })
+    {
+        for (const double noteOff : { 1.5, 0.9 })
+        {
+            SCOPED_TRACE (juce::String (sound) + ", key let go at " + juce::String (noteOff) + " s");
+            Player p;
+            playTimeline (p, sound, noteOff, true);
+
+            EXPECT_GT (levelDb (p, 0.5, 0.9), -40.0); // it sounded before
+            EXPECT_EQ (peak (p.left, (size_t) p.samples (1.0), (size_t) p.samples (2.0)), 0.0f);
+
+            // From the first sample after the bypass: nothing, not even the reverb's tail.
+            const auto first = (size_t) p.samples (2.0);
+            EXPECT_EQ (p.left[first], 0.0f);
+            EXPECT_EQ (p.right[first], 0.0f);
+            EXPECT_LT (peakDbFrom (p, 2.0), -120.0);
+            EXPECT_EQ (p.engine().soundingVoiceCount(), 0);
+        }
+    }
+}
+
+TEST (BypassEnd, AKeyHeldThroughTheBypassComesBackRisingWithoutAStep)
+{
+    for (const auto* sound : { "init_clean.xml", "pad_celestial.xml" })
+    {
+        SCOPED_TRACE (sound);
+        Player p;
+        playTimeline (p, sound, 3.0, true);
+
+        // It comes back at once (the first 10 ms hold the rise) and stays.
+        EXPECT_GT (levelDb (p, 2.01, 2.5), -40.0);
+        EXPECT_GT (levelDb (p, 2.0, 2.01), levelDb (p, 2.01, 2.5) - 20.0);
+
+        // The first sample is near silence and no change in the first 10 ms is larger than the
+        // sound's own ordinary change from one sample to the next once it has risen.
+        const auto first = (size_t) p.samples (2.0);
+        const auto ordinary = stepsDuring (p, 2.01, 2.5);
+        ASSERT_GT (ordinary, 0.0f);
+        EXPECT_LT (std::abs (p.left[first]), 0.05f * ordinary);
+        EXPECT_LT (std::abs (p.right[first]), 0.05f * ordinary);
+        EXPECT_LE (stepsDuring (p, 2.0, 2.01), 1.25f * ordinary);
+    }
+}
+
+TEST (BypassEnd, AFadingResetRunningWhenTheBypassStartsEndsThere)
+{
+    // Its fall has nothing left to fade: it is over (as the preview waiting for it is told), and
+    // what was playing does not come back.
+    Player p;
+    p.noteOn (0, 48);
+    p.renderSeconds (0.5);
+    const auto fades = p.processor.getFinishedFades();
+    p.processor.queueFadingReset();
+    p.block (64); // the fall takes 5 ms: 240 samples
+    EXPECT_EQ (p.processor.getFinishedFades(), fades);
+
+    p.bypassed = true;
+    p.block (512);
+    EXPECT_EQ (p.processor.getFinishedFades(), fades + 1);
+    p.bypassed = false;
+    const auto first = p.left.size();
+    p.renderSeconds (0.5);
+    EXPECT_EQ (peak (p.left, first), 0.0f);
+    EXPECT_EQ (p.processor.getFinishedFades(), fades + 1);
+}
+
+TEST (BypassEnd, DISABLED_FiguresFromTheFirstSampleAfterTheBypass)
+{
+    // Not a check: the figures a report quotes, measured from the first sample after the bypass
+    // (run with --gtest_also_run_disabled_tests).
+    for (const auto* sound : { "init_clean.xml", "pad_celestial.xml" })
+    {
+        for (const bool held : { false, true })
+        {
+            for (const bool bypass : { true, false })
+            {
+                Player p;
+                playTimeline (p, sound, held ? 3.0 : 1.5, bypass);
+                p.renderSeconds (5.0);
+                const auto first = (size_t) p.samples (2.0);
+                std::printf ("%-18s %-9s %-8s first sample %+.4f, peak from 2.0 s %7.1f dBFS, largest step in 10 ms %.4f "
+                             "(then %.4f), -100 dBFS for good at %.3f s, level 3.0-5.0 s %6.1f dB, step into the bypass %.4f\n",
+                             sound, held ? "held" : "let go", bypass ? "bypass" : "no", (double) p.left[first],
+                             peakDbFrom (p, 2.0), (double) stepsDuring (p, 2.0, 2.01), (double) stepsDuring (p, 2.01, 2.5),
+                             endOfSound (p), levelDb (p, 3.0, 5.0), (double) stepsDuring (p, 1.0, 1.0 + 1.0 / p.sampleRate));
+            }
+        }
+    }
 }
 } // namespace

@@ -339,7 +339,9 @@ clap::ProcessStatus PluginInstance::process (std::uint32_t frames, EventList& in
     output.channelCount = 2;
 
     clap::Process p {};
-    p.steadyTime = -1;
+    p.steadyTime = steadyTime;
+    if (steadyTime >= 0)
+        steadyTime += frames;
     p.framesCount = frames;
     p.transport = transport;
     p.audioOutputs = &output;

@@ -170,6 +170,9 @@ public:
     bool active = false;
     double sampleRate = 0.0;
     std::uint32_t maxFrames = 0;
+    /** The steady time the next process call is given (-1: none); each call moves it on by its
+        frames. */
+    std::int64_t steadyTime = -1;
 };
 
 /** Peak of the absolute sample values. */
