@@ -12,7 +12,7 @@ for spec in "10 0 0" "15 0 0" "20 0 0" "30 0 0" "10 2 0" "30 2 0" "10 0 1" "30 0
     rm -rf "$dir"
     SESSION_DIR=$dir PROGRAMS="$list" WAIT_MS=$wait ROLL=$roll timeout 300 xvfb-run -a ardour7-lua burst.lua > "$dir.log" 2>&1
     echo -n "N=$n wait=${wait}ms roll=$roll: "
-    python3 compare.py /tmp/vt-ref/burst.ardour "$dir/burst.ardour" | head -1 | sed 's|^[^:]*: ||'
+    python3 compare.py /tmp/vt-ref/burst.ardour "$dir/burst.ardour" | sed -n 1p | sed 's|^[^:]*: ||'
 done
 # The user's own value for the filter cutoff (the 54th parameter, normalised 0.2) 0 to 30 ms
 # after a program change, transport rolling: the plug-in, Ardour's control and Ardour's reading of

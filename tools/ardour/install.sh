@@ -4,6 +4,7 @@
 # These checks are run by hand (apt-get install ardour), never by the tests:
 #   burst-runs.sh          programs set faster than Ardour's cycles, and an edit right after one
 #   bypass.lua + bypass_report.py   a key let go while Ardour bypasses the plug-in
+#   roundtrip.lua          a session saved (enabled or bypassed) and reopened: MODE=save, then MODE=load
 set -euo pipefail
 bundle="$1/targets/Vantrel_artefacts/Release/VST3/Vantrel.vst3"
 mkdir -p "$HOME/.config/ardour7/scripts" && cp "$(dirname "$0")"/vt_*.lua "$HOME/.config/ardour7/scripts/"

@@ -1,0 +1,31 @@
+-- A session's round trip in Ardour, headless. MODE=save: a track with Vantrel, program "303 acid",
+-- three values edited through Ardour's controls, bypassed when BYPASS=1, saved. MODE=load: the
+-- same session reopened, played a second, enabled if it was bypassed, played again and saved.
+local dir = os.getenv ("SESSION_DIR") or "/tmp/vt-round"
+AudioEngine:set_backend ("None (Dummy)", "", "")
+AudioEngine:start (false)
+if os.getenv ("MODE") == "load" then
+  local s = load_session (dir, "round")
+  assert (s, "no session")
+  ARDOUR.LuaAPI.usleep (1000000)
+  local insert = s:route_by_name ("synth"):nth_plugin (0):to_insert ()
+  if not insert:enabled () then insert:enable (true) end
+  ARDOUR.LuaAPI.usleep (1000000)
+  s:save_state ("", false, false, false, false, false)
+  print ("RELOADED")
+else
+  local s = create_session (dir, "round", 48000)
+  local route = s:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
+    true, ARDOUR.LuaAPI.new_plugin_info ("Vantrel", ARDOUR.PluginType.VST3), nil, nil, 1, "synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, true):front ()
+  local proc = route:nth_plugin (0)
+  local plug = proc:to_insert ():plugin (0)
+  plug:load_preset (plug:preset_by_label ("303 acid"))
+  ARDOUR.LuaAPI.usleep (300000)
+  for _, p in ipairs ({ { 43, 0.6 }, { 53, 0.6 }, { 0, 0.6 } }) do ARDOUR.LuaAPI.set_processor_param (proc, p[1], p[2]) end
+  ARDOUR.LuaAPI.usleep (300000)
+  if os.getenv ("BYPASS") == "1" then proc:to_insert ():enable (false) end
+  ARDOUR.LuaAPI.usleep (500000)
+  s:save_state ("", false, false, false, false, false)
+  print ("SAVED")
+end
+close_session ()
