@@ -4,8 +4,8 @@
 // locks, but for the first block after a restore or a whole-sound replacement (see
 // HostValueSync): in that block the host is told values through setValueNotifyingHost on this
 // thread (the restore's, a replaced value it sent back late, its own value that stands), and the
-// program that plays when the host set one that did not load (which makes the VST3 wrapper ask
-// its message thread to have the host read the values again).
+// program that plays when the host set one that did not load, with the editor open (which makes
+// the VST3 wrapper ask its message thread to have the host read the values again).
 // That takes the parameter listener locks the wrapper itself takes in the same process call to
 // deliver the host's own changes, and with the editor open each control attached to one of those
 // parameters posts itself a message to follow it on the message thread (a lock and possibly an

@@ -324,8 +324,12 @@ private:
         be read) is stored by the VST3 wrapper all the same, and the host reads it back: at the
         start of the next block the wrapper is told the program that plays, and reports it to the
         host as it reports any change made off its message thread. Not sooner: on the message
-        thread the wrapper would set the program again while the host's call may still run. */
+        thread the wrapper would set the program again while the host's call may still run. Only
+        while the editor is open: the wrapper then also asks the host to read every value again,
+        which with the editor closed may come late, after other programs changed values the
+        controller has not been told of, and bring those old values back. */
     std::atomic<bool> programNotLoaded { false };
+    void programSetNotLoaded (int setIndex);
     /** Audio thread, first thing in every block, bypassed or not: the host's calls since the last
         block have all returned, so what they left the host holding can be put right. */
     void settleHostCalls() noexcept;

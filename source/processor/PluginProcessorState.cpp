@@ -298,7 +298,7 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
     }
     if (reopening || clamped == restoredProgram)
     {
-        programNotLoaded.store (currentProgram.load() != clamped);
+        programSetNotLoaded (clamped);
         return;
     }
 
@@ -306,12 +306,18 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
     const auto xml = vantrel::loadFactoryPresetXml (entry->xml);
     if (xml == nullptr || ! loadPresetFromXml (*xml, patternLock.load()))
     {
-        programNotLoaded.store (currentProgram.load() != clamped);
+        programSetNotLoaded (clamped);
         return;
     }
 
     currentProgram.store (clamped);
     setPresetIdentity (entry->displayName, vantrel::factoryPresetKey (entry->xml));
+}
+
+void VantrelAudioProcessor::programSetNotLoaded (int setIndex)
+{
+    // With an editor open this is the wrapper's message thread, where editors come and go.
+    programNotLoaded.store (currentProgram.load() != setIndex && getActiveEditor() != nullptr);
 }
 
 int VantrelAudioProcessor::programOfIdentity (const juce::String& presetKey) const

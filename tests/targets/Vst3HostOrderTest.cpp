@@ -371,9 +371,9 @@ TEST_F (Vst3HostOrder, AProgramSetStraightAfterARestoreLoadsNothingAndOneAfterBl
             host->setProgram (3);
             play (*host, 2);
             expectHolds (*host, *session, "state, then a stale program");
-            // The framework stored program 3 all the same: the host is told the one that plays,
-            // as any change is told (a host of edits only hears of it with the editor open).
-            if (setup.editorOpen || setup.kind.followsReports)
+            // The framework stored program 3 all the same: with the editor open the host is told
+            // the one that plays.
+            if (setup.editorOpen)
             {
                 EXPECT_EQ (host->hostProgram(), playing) << "the program the host holds";
                 EXPECT_EQ (host->controllerProgram(), playing) << "the program the controller reports";
