@@ -39,8 +39,8 @@ void HostValueSync::soundReplaced() noexcept
         if (value != passedOn01[i].load (relaxed))
         {
             // Once moved, a parameter stays among those a later restore tells the host: what was
-            // passed on may still be on its way back however long ago it went.
-            // The value it had may still come back from the host, which held it until now.
+            // passed on may still be on its way back however long ago it went. The value it had
+            // may come back too, from a host that held it until now (see blockStarting).
             moved[i].store (true, relaxed);
             rememberSuperseded (i, passedOn01[i].load (relaxed));
             passedSinceBlock[i].store (true, relaxed);

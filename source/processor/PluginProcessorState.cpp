@@ -289,7 +289,7 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
     // session, whichever it names (a session saved before its program followed the editor's
     // loads, or one of a user preset, remembers another), so the restored sound stays. So does
     // the first repeat of the restored program. Any later program set loads, played or not.
-    // Whatever a set does not load, the host is told the program that plays instead.
+    // Whatever a set does not load, a host with the editor open is told the program that plays.
     const auto reopening = hostValues.takeReopeningProgram();
     if (clamped < 0)
     {
@@ -535,25 +535,27 @@ void VantrelAudioProcessor::writeSoundValuesQuietly (const SoundValues& values)
     // node instead, without the undo manager. The raw value and the node both take the exact
     // value, so the tree's next flush finds nothing to record.
     apvts.copyState();
-    const vantrel::HostValueSync::Replacement replacing (hostValues);
-    loading.store (true);
-    for (size_t i = 0; i < parameterList.size() && i < values.parameters.size(); ++i)
     {
-        auto* raw = rawValues[i];
-        if (raw == nullptr)
-            continue;
-        auto* parameter = parameterList[i];
-        const auto value = values.parameters[i];
-        auto node = apvts.state.getChildWithProperty (ids::id(), parameter->getParameterID());
-        if (raw->load() == value && (! node.isValid() || static_cast<float> (node[ids::value()]) == value))
-            continue;
+        const vantrel::HostValueSync::Replacement replacing (hostValues);
+        loading.store (true);
+        for (size_t i = 0; i < parameterList.size() && i < values.parameters.size(); ++i)
+        {
+            auto* raw = rawValues[i];
+            if (raw == nullptr)
+                continue;
+            auto* parameter = parameterList[i];
+            const auto value = values.parameters[i];
+            auto node = apvts.state.getChildWithProperty (ids::id(), parameter->getParameterID());
+            if (raw->load() == value && (! node.isValid() || static_cast<float> (node[ids::value()]) == value))
+                continue;
 
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value)));
-        raw->store (value);
-        if (node.isValid())
-            node.setProperty (ids::value(), value, nullptr);
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value)));
+            raw->store (value);
+            if (node.isValid())
+                node.setProperty (ids::value(), value, nullptr);
+        }
+        loading.store (false);
     }
-    loading.store (false);
 
     setMacroSlotRecords (values.macroSlots);
     macros.restoreValuesFromParameters();
