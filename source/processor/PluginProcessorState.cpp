@@ -133,8 +133,12 @@ void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
     vantrel::state::completeParameters (tree, stateParameters);
 
     loading.store (true);
-    apvts.replaceState (tree);
-    syncParametersFromRawValues();
+    {
+        // A block may start while the tree is half replaced; the sound comes out whole all the same.
+        const vantrel::HostValueSync::SoundWrite writing (hostValues);
+        apvts.replaceState (tree);
+        syncParametersFromRawValues();
+    }
     loading.store (false);
     undoManager.clearUndoHistory();
     noteStateReplaced();

@@ -142,6 +142,8 @@ public:
     {
         if (laterOnHostThread ([this, id, value] { performEdit (id, value); }))
             return kResultOk;
+        if (editsUntilAction > 0 && --editsUntilAction == 0 && editAction)
+            std::exchange (editAction, {}) ();
         if (onEdit)
             onEdit (id, value);
         if (keptEdits == 0 || recorded.size() < keptEdits)
@@ -182,6 +184,8 @@ public:
     std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit;
     int announced = 0;
     size_t keptEdits = 0;
+    int editsUntilAction = 0;
+    std::function<void()> editAction;
 
 private:
     bool laterOnHostThread (std::function<void()> call)
@@ -470,6 +474,12 @@ void SdkHost::sendValue (int parameterIndex, double value)
 }
 
 void SdkHost::flush() { process (-1); }
+
+void SdkHost::atEdit (int n, std::function<void()> action)
+{
+    parts->handler.editsUntilAction = n;
+    parts->handler.editAction = std::move (action);
+}
 
 void SdkHost::processBlock (int numSamples) { process (juce::jlimit (0, Parts::blockSize, numSamples)); }
 

@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace vst3test
 {
 inline std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double sampleRate = 48000.0, int blockSize = 512)
@@ -119,6 +121,9 @@ public:
     int controllerProgram();
     /** Edits the plug-in has announced since the host was loaded. */
     int announcedEdits() const;
+    /** Runs the action inside the plug-in's nth edit from now (counted from 1), on the thread that
+        announces it, before the host takes the edit in; 0 runs nothing. */
+    void atEdit (int n, std::function<void()> action);
     /** Restarts the plug-in has asked for whose flags include this one. */
     int restartsWith (int flag) const;
 
