@@ -354,25 +354,32 @@ TEST (BypassStart, TheSoundFallsOverAFewMillisecondsWithoutAStep)
 
 TEST (BypassStart, ToggledFastItStepsNowhere)
 {
-    // Switched every 10 ms (each fall ends in silence before the rise), every 2 ms and every 3 ms
-    // (a fall interrupted by the rise and a rise by the fall, both going on from where the gain
-    // is), for a second from 1.0 s, in blocks of the toggle's length. No change from one sample to
-    // the next is larger than the sound's own over the same second, played without a bypass.
+    // Bypassed and played again in turns for a second from 1.0 s, in blocks of each turn's
+    // length: 10 ms each (every fall ends in silence before the rise), 2 ms each (every fall
+    // interrupted by the rise, which goes on from where the fall got to), 4 ms bypassed and 2 ms
+    // played (every rise interrupted by the fall, which goes on from where the rise got to). No
+    // change from one sample to the next is larger than the sound's own over the same second,
+    // played without a bypass.
+    struct Turns
+    {
+        double bypassedMs, playedMs;
+    };
     for (const auto& r : running)
     {
-        for (const double ms : { 10.0, 2.0, 3.0 })
+        for (const auto turns : { Turns { 10.0, 10.0 }, Turns { 2.0, 2.0 }, Turns { 4.0, 2.0 } })
         {
-            SCOPED_TRACE (juce::String (r.name) + ", toggled every " + juce::String (ms) + " ms");
+            SCOPED_TRACE (juce::String (r.name) + ", bypassed " + juce::String (turns.bypassedMs) + " ms, played "
+                          + juce::String (turns.playedMs) + " ms in turns");
             Player p, unbypassed;
             for (auto* player : { &p, &unbypassed })
             {
                 r.setUp (*player);
                 player->renderSeconds (1.0);
-                const int n = (int) player->samples (ms / 1000.0);
-                for (int i = 0; i < (int) (1000.0 / ms); ++i)
+                const auto end = player->now + player->samples (1.0);
+                for (bool bypassedTurn = true; player->now < end; bypassedTurn = ! bypassedTurn)
                 {
-                    player->bypassed = player == &p && (i % 2) == 0;
-                    player->block (n);
+                    player->bypassed = player == &p && bypassedTurn;
+                    player->block ((int) player->samples ((bypassedTurn ? turns.bypassedMs : turns.playedMs) / 1000.0));
                 }
                 player->bypassed = false;
                 player->renderSeconds (1.0);
