@@ -49,7 +49,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-    /** A host's bypass: silence, but the host still sends and hears parameter values. */
+    /** A host's bypass: the sound falls silent over a few milliseconds (at once in a block of no
+        length, a host's pause), and the host still sends and hears parameter values. */
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
@@ -346,7 +347,7 @@ private:
     void renderUpTo (juce::AudioBuffer<float>& buffer, int position);
     void dispatchPhraseEvent (const vantrel::PhraseEvent& event);
     void handleMidiMessage (const juce::MidiMessage& message);
-    /** A block that plays nothing (bypassed, suspended): the MIDI that ends or bends notes. */
+    /** A bypassed or suspended block: the MIDI that ends or bends notes. */
     void followNotesWhileSilent (const juce::MidiBuffer& midi);
     void heldNoteOn (int note, float velocity);
     void heldNoteOff (int note);
