@@ -6,6 +6,7 @@
 #include "processor/BlockFlow.h"
 #include "processor/EngineCallObserver.h"
 #include "processor/MacroBank.h"
+#include "processor/MessageThreadLock.h"
 #include "processor/MidiLearnMap.h"
 #include "processor/PerformEventQueue.h"
 #include "processor/PerformanceState.h"
@@ -270,6 +271,12 @@ public:
     /** Position of the parameter with exactly this identifier in layout order, or -1. */
     int parameterIndexOf (const juce::String& identifier) const;
 
+private:
+    // Declared first, so destroyed last: taken as destruction begins and let go once every other
+    // member is gone (see the destructor).
+    std::optional<vantrel::MessageThreadLock> destructionLock;
+
+public:
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;

@@ -604,4 +604,10 @@ int SdkHost::restartsWith (int flag) const
 {
     return (int) std::count_if (parts->handler.restarts.begin(), parts->handler.restarts.end(), [flag] (int32 flags) { return (flags & flag) != 0; });
 }
+Vst::IComponent& SdkHost::component() { return *parts->component; }
+Vst::IEditController& SdkHost::controller() { return *parts->controller; }
+Vst::IAudioProcessor& SdkHost::audioProcessor() { return *parts->processor; }
+std::uint32_t SdkHost::programParameterId() const { return parts->programId; }
+std::uint32_t SdkHost::parameterId (int parameterIndex) const { return parts->ids[(size_t) parameterIndex]; }
+int SdkHost::numParameters() const { return (int) parts->ids.size(); }
 } // namespace vst3test
