@@ -52,7 +52,7 @@ void VantrelAudioProcessor::DirtyTracker::parameterChanged (const juce::String& 
 //==============================================================================
 void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const vantrel::MessageThreadLock serialised; // a host may call from any thread
+    const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     auto tree = copyUserSoundTree();
     vantrel::state::writeMidiLearn (tree, getMidiLearnRecord(), stateParameters);
 
@@ -74,7 +74,7 @@ void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const vantrel::MessageThreadLock serialised; // a host may call from any thread
+    const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     restoreStateInformation (data, sizeInBytes);
 }
 
@@ -287,7 +287,7 @@ int VantrelAudioProcessor::getCurrentProgram()
 
 void VantrelAudioProcessor::setCurrentProgram (int index)
 {
-    const vantrel::MessageThreadLock serialised; // a host may call from any thread
+    const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     hostValues.settle();
     const auto clamped = factoryPrograms.clampIndex (index);
     const auto restoredProgram = programPutInPlaceByRestore.exchange (-1);
