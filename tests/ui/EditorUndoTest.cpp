@@ -130,6 +130,8 @@ protected:
     /** Ctrl+Z (or Ctrl+Shift+Z) as typed; the sound must then be the given state. */
     void press (bool redo, size_t expectedState, const juce::String& what)
     {
+        // An action that failed recorded no state: there is nothing to step back to.
+        ASSERT_LT (expectedState, states.size()) << what;
         input->pressKey (XInput::controlKey);
         input->tapKey ('z', redo);
         input->releaseKey (XInput::controlKey);
