@@ -605,15 +605,24 @@ TEST_F (Vst3HostOrder, ABlockInsideTheLastOfProgramsInARowLeavesItsSoundWholeAnd
         last.setCurrentProgram (run.programs.back());
         for (const auto& setup : hosts)
         {
+            // A host that has played program 5 and then had every program of the run but the last set.
+            auto hostBeforeTheLast = [&] {
+                auto host = load (setup);
+                if (host != nullptr)
+                {
+                    host->setProgram (5);
+                    play (*host, 2);
+                    for (size_t i = 0; i + 1 < run.programs.size(); ++i)
+                        host->setProgram (run.programs[i]);
+                }
+                return host;
+            };
+
             // How many edits the last program announces in this host, with no block inside it.
             int edits = 0;
             {
-                auto host = load (setup);
+                auto host = hostBeforeTheLast();
                 ASSERT_NE (host, nullptr);
-                host->setProgram (5);
-                play (*host, 2);
-                for (size_t i = 0; i + 1 < run.programs.size(); ++i)
-                    host->setProgram (run.programs[i]);
                 const auto before = host->announcedEdits();
                 host->setProgram (run.programs.back());
                 edits = host->announcedEdits() - before;
@@ -624,12 +633,8 @@ TEST_F (Vst3HostOrder, ABlockInsideTheLastOfProgramsInARowLeavesItsSoundWholeAnd
             for (const auto at : { 1, edits / 2, edits })
             {
                 SCOPED_TRACE (juce::String (run.name) + ", " + setup.name + ", a block at edit " + juce::String (at) + " of " + juce::String (edits));
-                auto host = load (setup);
+                auto host = hostBeforeTheLast();
                 ASSERT_NE (host, nullptr);
-                host->setProgram (5);
-                play (*host, 2);
-                for (size_t i = 0; i + 1 < run.programs.size(); ++i)
-                    host->setProgram (run.programs[i]);
                 bool blockRan = false;
                 host->atEdit (at, [&] {
                     std::thread audio ([&] { host->processBlock(); });
