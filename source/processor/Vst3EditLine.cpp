@@ -28,6 +28,11 @@ void Vst3EditLine::setHandler (Steinberg::FUnknown* unknown)
         old->release();
 }
 
+bool Vst3EditLine::carriesEdits() const noexcept
+{
+    return handler.load() != nullptr && ! juce::MessageManager::existsAndIsCurrentThread();
+}
+
 void Vst3EditLine::edit (size_t index, float value01) noexcept
 {
     auto* target = handler.load();
