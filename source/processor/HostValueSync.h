@@ -115,10 +115,12 @@ private:
 
     void timerCallback() override;
 
-    // The edits owed wait this many ticks of the timer at most for a block: a host that does not
-    // process (stopped, offline) is told all the same.
-    static constexpr int owedTimerMs = 5;
-    static constexpr int ticksWithoutBlock = 20;
+    // The edits owed go at the first tick after a block has started: the shorter the tick, the
+    // shorter the moment in which a value the host has queued but not yet sent (an edit made right
+    // then) is overtaken by the edit that tells what plays. Without a block they wait this many
+    // ticks: a host that does not process (stopped, offline) is told all the same.
+    static constexpr int owedTimerMs = 1;
+    static constexpr int ticksWithoutBlock = 100;
 
     const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
     Vst3EditLine* editLine = nullptr;

@@ -655,7 +655,7 @@ TEST_F (Vst3HostOrder, AHostThatDoesNotProcessAfterARunOfProgramsIsToldTheLastPr
                                                       return false;
                                               return true;
                                           },
-                                          10000,
+                                          3000,
                                           false))
                 << "the host came to hold the last program without a block";
         expectHeldSoon (*host, last, "blocks later");

@@ -131,7 +131,7 @@ public:
         many rounds: for what the plug-in does on its own thread (without the editor, the
         framework's message thread is the plug-in's own), which comes when that thread runs.
         True once the condition holds. */
-    bool waitUntil (const std::function<bool()>& holds, int rounds = 10000, bool processing = true);
+    bool waitUntil (const std::function<bool()>& holds, int rounds = 3000, bool processing = true);
     /** Restarts the plug-in has asked for whose flags include this one. */
     int restartsWith (int flag) const;
 

@@ -51,7 +51,7 @@ for ms in 0 2; do
     echo "cutoff to its previous value (303 acid's), $ms ms after 303 acid then formant: $(cmp "$out/ref-cutoff-acid" "$out/edit-acid-$ms")"
 done
 
-for ms in 5 10 15 20 25 30; do
+for ms in 5 10 15 20 25 30 5 10 15 20 25 30; do
     run "bypass-$ms" PROGRAMS="$ten" BYPASS_MS=$ms
-    echo "bypass $ms ms after a run of 10 starts ($(grep -o 'RUN.*' "$out/bypass-$ms.log")): $(grep -o 'BYPASSED.*' "$out/bypass-$ms.log")"
+    echo "bypass $ms ms after a run of 10 starts ($(grep -o 'RUN.*' "$out/bypass-$ms.log")): $(grep -o 'BEFORE.*' "$out/bypass-$ms.log"); $(grep -o 'BYPASSED.*' "$out/bypass-$ms.log")"
 done
