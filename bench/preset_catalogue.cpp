@@ -85,20 +85,21 @@ void coldIndex (benchmark::State& state)
 }
 /** The close as the editor's own, right after it opened: the worker is held, until the close asks
     it to stop, at the first of the 10,000 files it lists (argument 0), once it has listed them all
-    and has the names to sort (1), or at the first file it reads (2); the time the close then waits
-    is measured. */
+    and has the names to sort (1), or at the first file it reads (2); or it goes on from the end of
+    its listing and the close comes the second argument's microseconds later, while it sorts the
+    names (3). The time the close then waits is measured. */
 void closeJustAfterOpening (benchmark::State& state)
 {
     using vantrel::ui::presenters::UserFolderAccess;
-    enum { atFirstListed, afterListing, atFirstRead };
+    enum { atFirstListed, afterListing, atFirstRead, whileSorting };
     userFolder();
     const auto where = state.range (0);
     for (auto _ : state)
     {
         std::atomic<bool> reached { false };
-        const auto hold = [&reached] (const std::atomic<bool>& stop)
+        const auto hold = [&reached, where] (const std::atomic<bool>& stop)
         {
-            if (! reached.exchange (true))
+            if (! reached.exchange (true) && where != whileSorting)
                 while (! stop.load())
                     std::this_thread::yield();
         };
@@ -124,6 +125,10 @@ void closeJustAfterOpening (benchmark::State& state)
                                                                      PresetCataloguePresenter::FirstListing::inBackground, access);
         while (! reached.load())
             std::this_thread::yield();
+        if (where == whileSorting)
+            for (const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (state.range (1));
+                 std::chrono::steady_clock::now() < until;)
+                std::this_thread::yield();
         const auto start = std::chrono::steady_clock::now();
         presenter.reset();
         state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
@@ -277,7 +282,12 @@ BENCHMARK (searchKeystroke)->Unit (benchmark::kMillisecond);
 BENCHMARK (searchKeystrokeInUserCategory)->Unit (benchmark::kMillisecond);
 BENCHMARK (rescanUnchanged)->Unit (benchmark::kMillisecond);
 BENCHMARK (coldIndex)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (closeJustAfterOpening)->DenseRange (0, 2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (closeJustAfterOpening)
+    ->ArgsProduct ({ { 0, 1, 2 }, { 0 } })
+    ->ArgsProduct ({ { 3 }, { 2000, 5000, 10000, 20000 } })
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (5);
 
 int main (int argc, char** argv)
 {

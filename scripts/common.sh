@@ -14,6 +14,8 @@ VANTREL_PACKAGES=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev
     libxrender-dev libgl-dev libgtk-3-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # ThreadSanitizer's runtime, for ./scripts/test --sanitize=thread.
+    libtsan2
     xvfb xauth x11-utils x11-apps imagemagick
     libxtst6 libgl1-mesa-dri
     # System faces for the characters the embedded faces lack: symbols, and CJK scripts.

@@ -37,7 +37,8 @@ void VoiceEngine::prepare (double sampleRate, int maxBlockSize)
     voiceGain.setCurrentAndTargetValue (1.0f);
     resetFadeLength = fadeLengthSamples (currentSampleRate, 0.005);
     resetFadeRemaining = resetRiseRemaining = 0;
-    paused = false;
+    paused = bypassed = false;
+    pauseGainPosition = resetFadeLength;
     master.prepare (currentSampleRate);
     scope.reset();
     meter.reset();
@@ -91,8 +92,9 @@ void VoiceEngine::pauseBlock() noexcept
     }
 
     // A fall ends as at its last sample: the voices it faded are ended above (its reset let go of
-    // every key), the rack is clear; what plays next rises when the pause ends.
+    // every key), the rack is clear; what plays next rises from silence when the pause ends.
     resetFadeRemaining = resetRiseRemaining = 0;
+    pauseGainPosition = 0;
     publishReadOuts();
 }
 
@@ -102,11 +104,8 @@ void VoiceEngine::resumeAfterPause() noexcept
 
     // Voices let go at the first sample (a note-off there, the phrase engine's release of keys let
     // go while paused, an editor's key queued meanwhile) end as silently as those let go before.
+    // The output rises from the silence the pause left (applyPauseGain).
     endVoicesNotHeld();
-
-    // A fall started by this block runs on and sets the rise at its end.
-    if (resetFadeRemaining == 0)
-        resetRiseRemaining = resetFadeLength;
 }
 
 void VoiceEngine::endVoicesNotHeld() noexcept
@@ -343,7 +342,7 @@ void VoiceEngine::renderVoices (juce::AudioBuffer<float>& buffer, int startSampl
         return;
 
     // The first span of a block is the one from its start.
-    if (paused)
+    if (paused && ! bypassed)
         resumeAfterPause();
 
     int rendered = 0;
@@ -383,6 +382,7 @@ float VoiceEngine::finishBlock (juce::AudioBuffer<float>& buffer, double sampleR
     master.updateParameters();
     master.process (buffer);
     applyResetFade (buffer);
+    applyPauseGain (buffer);
     scope.push (buffer);
     const float level = meter.update (buffer, sampleRate);
     publishReadOuts();
@@ -428,6 +428,37 @@ void VoiceEngine::applyResetFade (juce::AudioBuffer<float>& buffer) noexcept
 
     for (; i < numSamples && resetRiseRemaining > 0; ++i, --resetRiseRemaining)
         scale (i, smoothStep (1.0f - static_cast<float> (resetRiseRemaining) / length));
+}
+
+void VoiceEngine::applyPauseGain (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! bypassed && pauseGainPosition >= resetFadeLength)
+        return;
+
+    // The fall's samples are the rise's in reverse order: the rise's first sample is silent, the
+    // fall's last one too, and a turn either way repeats the gain it turns at.
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const auto length = static_cast<float> (resetFadeLength);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float g;
+        if (bypassed)
+        {
+            pauseGainPosition = juce::jmax (0, pauseGainPosition - 1);
+            g = smoothStep (static_cast<float> (pauseGainPosition) / length);
+        }
+        else
+        {
+            g = smoothStep (static_cast<float> (pauseGainPosition) / length);
+            pauseGainPosition = juce::jmin (resetFadeLength, pauseGainPosition + 1);
+        }
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][i] *= g;
+    }
 }
 
 int VoiceEngine::displayVoiceIndex() const noexcept

@@ -54,12 +54,21 @@ public:
     /** True while the fall of a fading reset runs (its last sample not yet rendered). */
     bool isResetFading() const noexcept { return resetFadeRemaining > 0; }
 
-    /** Audio thread, for a block that renders nothing (a host's bypass, a suspended block), once
-        its MIDI has been followed. Every voice whose key is no longer held ends here, silently,
-        effects and all, as a reset ends it; so do the master rack's tails and a fading reset's
-        fall (there is nothing left for it to fade). The first span rendered after it ends, the
-        same way, the voices let go up to its first sample, and the master output rises from
-        silence over the reset fade's length: nothing let go before or during the pause sounds
+    /** Audio thread, first in every block: whether the host bypasses it (or it is suspended).
+        Bypassed, the master output falls to silence over the reset fade's length (the blocks
+        render it: samplesUntilSilent); played again, it rises over the same length. Either goes
+        on from the gain the other had reached, so toggling fast steps nowhere. */
+    void setBypassed (bool shouldBeBypassed) noexcept { bypassed = shouldBeBypassed; }
+    /** Samples a bypassed block still renders before the fall reaches silence; 0 once paused. */
+    int samplesUntilSilent() const noexcept { return paused ? 0 : pauseGainPosition; }
+    bool isPaused() const noexcept { return paused; }
+
+    /** Audio thread, for a bypassed block once its fall has reached silence (or at once, for a
+        pause with no time to fall in), after its MIDI has been followed. Every voice whose key is
+        no longer held ends here, silently, effects and all, as a reset ends it; so do the master
+        rack's tails and a fading reset's fall (there is nothing left for it to fade). The first
+        span rendered after it ends, the same way, the voices let go up to its first sample, and
+        the master output rises from silence: nothing let go before or during the pause sounds
         after it, and a voice whose key is still held comes back without a step. */
     void pauseBlock() noexcept;
 
@@ -127,6 +136,7 @@ private:
     int displayVoiceIndex() const noexcept;
     void publishReadOuts() noexcept;
     void applyResetFade (juce::AudioBuffer<float>& buffer) noexcept;
+    void applyPauseGain (juce::AudioBuffer<float>& buffer) noexcept;
     void endVoicesNotHeld() noexcept;
     void resumeAfterPause() noexcept;
 
@@ -156,5 +166,9 @@ private:
     int resetFadeLength = 1, resetFadeRemaining = 0, resetRiseRemaining = 0;
     // Set by a paused block; the next rendered span resumes (see pauseBlock).
     bool paused = false;
+    // The bypass's fall and the rise after it: samples of the way up, 0 = silent (the fall's end),
+    // resetFadeLength = the whole output.
+    bool bypassed = false;
+    int pauseGainPosition = 1;
 };
 } // namespace vantrel::dsp

@@ -56,6 +56,7 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // First, before anything reads a parameter: the host's input changes are in place by now.
     settleHostCalls();
+    engine.setBypassed (false);
 
     if (resetRequested.exchange (false))
         resetPerformanceState();
@@ -83,10 +84,43 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void VantrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // Nothing plays, but the host's parameter traffic goes on as in any other block.
+    juce::ScopedNoDenormals noDenormals;
+
+    // The host's parameter traffic goes on as in any other block.
     settleHostCalls();
     buffer.clear();
+    engine.setBypassed (true);
+
+    // Cut at once, the output would step from wherever the wave is to nothing: it falls over the
+    // reset fade's length instead, from the gain it has (a rise cut short falls from where it got
+    // to), so the first blocks of a bypass still render the voices and the master rack for those
+    // few milliseconds. The phrase engine makes no steps meanwhile (its clock stands still while
+    // bypassed), and a key pressed now starts nothing.
+    const bool fading = engine.isResetFading();
+    const int fall = juce::jmin (engine.samplesUntilSilent(), buffer.getNumSamples());
+    if (fall > 0)
+    {
+        juce::AudioBuffer<float> falling (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), fall);
+        renderCursor = 0;
+        engine.renderVoices (falling, 0, fall);
+        engine.finishBlock (falling, currentSampleRate);
+    }
+
     followNotesWhileSilent (midi);
+
+    // Silent now, the pause takes hold: a voice let go would keep its release (and the master rack
+    // its tails) frozen and play it when blocks render again, so the engine ends them now,
+    // silently, and what is still held rises again without a step (see VoiceEngine::pauseBlock);
+    // the phrase engine ends, when it plays again, a step of a key let go. A fading reset has
+    // nothing left to fade: it ends here, as at its last sample. A block of no length (a host
+    // that stopped processing) has no time to fall in: the pause takes hold at once.
+    if (buffer.getNumSamples() == 0 || engine.samplesUntilSilent() == 0)
+    {
+        engine.pauseBlock();
+        phrase.pause();
+    }
+    if (fading && ! engine.isResetFading())
+        finishedFades.fetch_add (1);
 }
 
 void VantrelAudioProcessor::followNotesWhileSilent (const juce::MidiBuffer& midi)
@@ -104,15 +138,6 @@ void VantrelAudioProcessor::followNotesWhileSilent (const juce::MidiBuffer& midi
         if (! message.isNoteOn())
             handleMidiMessage (message);
     }
-
-    // Nothing renders, so a voice let go would keep its release (and the master rack its tails)
-    // frozen and play it when blocks render again: the engine ends them now, silently, and what
-    // is still held rises again without a step (see VoiceEngine::pauseBlock). A fading reset has
-    // nothing left to fade: it ends here, as at its last sample.
-    const bool fading = engine.isResetFading();
-    engine.pauseBlock();
-    if (fading)
-        finishedFades.fetch_add (1);
 }
 
 void VantrelAudioProcessor::settleHostCalls() noexcept

@@ -1,5 +1,7 @@
 #include "processor/HostValueSync.h"
 
+#include <thread>
+
 namespace vantrel
 {
 namespace
@@ -7,7 +9,13 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 } // namespace
 
-HostValueSync::~HostValueSync() { stopTimer(); }
+HostValueSync::~HostValueSync()
+{
+    stopTimer();
+    if (parameterList != nullptr)
+        for (auto* parameter : *parameterList)
+            parameter->removeListener (this);
+}
 
 void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& parameters, Vst3EditLine& hostEdits)
 {
@@ -18,10 +26,80 @@ void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& para
     moved = std::make_unique<std::atomic<bool>[]> (count);
     passedSinceBlock = std::make_unique<std::atomic<bool>[]> (count);
     owed = std::make_unique<std::atomic<bool>[]> (count);
-    beforeRun01 = std::make_unique<std::atomic<float>[]> (count);
     movedInRun = std::make_unique<std::atomic<bool>[]> (count);
+    beforeRun01 = std::make_unique<std::atomic<float>[]> (count);
+    sound01 = std::make_unique<std::atomic<float>[]> (count);
     for (size_t i = 0; i < count; ++i)
+    {
         passedOn01[i].store (parameters[i]->getValue(), relaxed);
+        parameters[i]->addListener (this);
+    }
+}
+
+//==============================================================================
+void HostValueSync::enterAsWriter() noexcept
+{
+    // Waits only while a block settles, which takes as long as one pass over the parameters.
+    for (auto current = gate.load();;)
+    {
+        if (current >= 0 && gate.compare_exchange_weak (current, current + 1))
+            return;
+        if (current < 0)
+        {
+            std::this_thread::yield();
+            current = gate.load();
+        }
+    }
+}
+
+bool HostValueSync::tryEnterAsBlock() noexcept
+{
+    auto open = 0;
+    return gate.compare_exchange_strong (open, -1);
+}
+
+void HostValueSync::writeStarting() noexcept
+{
+    enterAsWriter();
+    if (writeDepth.fetch_add (1) == 0)
+    {
+        // What the write leaves alone is the sound's as it stands now.
+        for (size_t i = 0; i < count; ++i)
+            sound01[i].store ((*parameterList)[i]->getValue(), relaxed);
+        writerThread.store (juce::Thread::getCurrentThreadId());
+    }
+}
+
+void HostValueSync::writeEnded() noexcept
+{
+    if (writeDepth.load() == 1)
+    {
+        putSoundBack();
+        writerThread.store (nullptr);
+    }
+    writeDepth.fetch_sub (1);
+    leaveAsWriter();
+}
+
+void HostValueSync::parameterValueChanged (int parameterIndex, float)
+{
+    // Only the writer's own changes are the sound's: a block's (the host's values, applied by the
+    // wrapper on the audio thread) come from other threads.
+    const auto index = static_cast<size_t> (parameterIndex);
+    if (index >= count || writeDepth.load (relaxed) == 0 || writerThread.load (relaxed) != juce::Thread::getCurrentThreadId())
+        return;
+    sound01[index].store ((*parameterList)[index]->getValue(), relaxed);
+}
+
+void HostValueSync::putSoundBack() noexcept
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto* parameter = (*parameterList)[i];
+        const auto value = sound01[i].load (relaxed);
+        if (parameter->getValue() != value)
+            parameter->setValueNotifyingHost (value);
+    }
 }
 
 void HostValueSync::soundReplacing() noexcept
@@ -30,7 +108,6 @@ void HostValueSync::soundReplacing() noexcept
     // under those the new sound passes on. After that nothing of the restore is left to report.
     settle();
     phase.store (idle);
-    writing.fetch_add (1);
     runGoingOn.store (true);
     for (size_t i = 0; i < count; ++i)
         passedOn01[i].store ((*parameterList)[i]->getValue(), relaxed);
@@ -38,13 +115,16 @@ void HostValueSync::soundReplacing() noexcept
 
 void HostValueSync::soundReplaced() noexcept
 {
-    // Off the wrapper's message thread, in a host that takes edits through its own line, the
-    // edits are owed rather than sent: see the class comment.
+    // What a block applied meanwhile gives way to the sound before the host is told it, and the
+    // host is told the sound's values even where a block moves one again while it is told: the
+    // write's end puts that one back too. Off the wrapper's message thread, in a host that takes
+    // edits through its own line, the edits are owed rather than sent: see the class comment.
+    putSoundBack();
     const bool owesEdits = editLine->carriesEdits();
     bool anyMoved = false;
     for (size_t i = 0; i < count; ++i)
     {
-        const auto value = (*parameterList)[i]->getValue();
+        const auto value = sound01[i].load (relaxed);
         if (value != passedOn01[i].load (relaxed))
         {
             // Once moved, a parameter stays among those a later restore tells the host: what was
@@ -70,7 +150,6 @@ void HostValueSync::soundReplaced() noexcept
     }
     runGoingOn.store (true);
     ticksWaited.store (0, relaxed);
-    writing.fetch_sub (1);
     if (owesEdits && anyMoved && ! isTimerRunning())
         startTimer (owedTimerMs);
 }
@@ -83,12 +162,18 @@ void HostValueSync::stateRestored() noexcept
 
 void HostValueSync::settle() noexcept
 {
-    auto expected = static_cast<int> (restored);
-    if (! phase.compare_exchange_strong (expected, telling))
+    if (phase.load() != restored)
         return;
-    tellHostCurrentValues (false);
-    expected = telling;
-    phase.compare_exchange_strong (expected, told);
+    // What it tells is what a block settles: the two never run at once.
+    enterAsWriter();
+    auto expected = static_cast<int> (restored);
+    if (phase.compare_exchange_strong (expected, telling))
+    {
+        tellHostCurrentValues (false);
+        expected = telling;
+        phase.compare_exchange_strong (expected, told);
+    }
+    leaveAsWriter();
 }
 
 void HostValueSync::tellHostCurrentValues (bool fromBlock) noexcept
@@ -164,9 +249,9 @@ void HostValueSync::blockStarting() noexcept
 {
     reopening.store (false);
 
-    // A sound being written as this block starts is neither settled nor judged here: its
-    // replacement is not over, and the block after it does both.
-    if (writing.load() > 0)
+    // A sound being written (or told) now is left whole: this block settles nothing, the next
+    // one that finds the gate open does.
+    if (! tryEnterAsBlock())
         return;
 
     auto current = phase.load();
@@ -187,20 +272,27 @@ void HostValueSync::blockStarting() noexcept
     settleWhatWasPassedOn();
     releaseWhatTheHostSet();
     runGoingOn.store (false);
+    leaveAsBlock();
 }
 
 void HostValueSync::tellOwedEdits() noexcept
 {
-    if (writing.load() > 0 || ! anyOwed.exchange (false))
+    // Never while a whole sound is written, nor beside a block's settling: what is told is the
+    // sound's value as a block would settle it.
+    if (writeDepth.load() > 0 || ! anyOwed.load())
         return;
-    for (size_t i = 0; i < count; ++i)
-        if (owed[i].exchange (false, relaxed))
-        {
-            // The value as it stands now: the last sound's, or the host's own if it has sent one
-            // since (then nothing was owed, unless it came in this very moment: it is what plays).
-            auto* parameter = (*parameterList)[i];
-            parameter->setValueNotifyingHost (parameter->getValue());
-        }
+    enterAsWriter();
+    if (anyOwed.exchange (false))
+        for (size_t i = 0; i < count; ++i)
+            if (owed[i].exchange (false, relaxed))
+            {
+                // The value as it stands now: the last sound's, or the host's own if it has sent
+                // one since (then nothing was owed, unless it came in this very moment: it is
+                // what plays).
+                auto* parameter = (*parameterList)[i];
+                parameter->setValueNotifyingHost (parameter->getValue());
+            }
+    leaveAsWriter();
 }
 
 void HostValueSync::timerCallback()

@@ -49,14 +49,41 @@ namespace vantrel
     host's own line in the same call (one restore tells each parameter once). After that the host
     holds nothing older, so every value it sends stands. The first block after the restore tells
     the host those parameters once more, from what plays then: a value the host sent in that block
-    of its own replaces the one waiting to be reported. */
-class HostValueSync : private juce::Timer
+    of its own replaces the one waiting to be reported.
+
+    A block may start at any moment of a replacement or a restore, on the audio thread, while
+    the sound is half written. Such a block judges nothing: the replacement holds a gate that the
+    block's own settling only tries once and otherwise leaves for the next block, so the two never
+    run at once and the audio thread never waits. What the host sends in that block the wrapper
+    applies all the same; it is the host's view of the sound being replaced, so once the sound is
+    written every parameter that anything but the writer moved meanwhile takes the sound's value
+    again (what the write gave it, else what it had before): the sound plays whole, and the host
+    is told the sound's values. */
+class HostValueSync : private juce::AudioProcessorParameter::Listener,
+                      private juce::Timer
 {
 public:
+    HostValueSync() = default;
     ~HostValueSync() override;
 
     /** Takes the parameters in layout order and the host's edit line; both must outlive this. */
     void attach (const std::vector<juce::RangedAudioParameter*>& parameters, Vst3EditLine& hostEdits);
+
+    /** Any writing of a whole sound into the parameters (a replacement's, a restore's), for as
+        long as this lives: blocks meanwhile leave what was passed on for a later block, and once
+        the outermost one ends the sound written stands whole, whatever the host sent meanwhile.
+        Nests.
+        Message thread, or the host's thread that sets programs and restores states. */
+    class SoundWrite
+    {
+    public:
+        explicit SoundWrite (HostValueSync& s) noexcept : sync (s) { sync.writeStarting(); }
+        ~SoundWrite() { sync.writeEnded(); }
+
+    private:
+        HostValueSync& sync;
+        JUCE_DECLARE_NON_COPYABLE (SoundWrite)
+    };
 
     //==============================================================================
     // Message thread, or the host's thread that sets programs and restores states.
@@ -66,11 +93,13 @@ public:
     class Replacement
     {
     public:
-        explicit Replacement (HostValueSync& s) noexcept : sync (s) { sync.soundReplacing(); }
+        explicit Replacement (HostValueSync& s) noexcept : sync (s), writing (s) { sync.soundReplacing(); }
         ~Replacement() { sync.soundReplaced(); }
 
     private:
         HostValueSync& sync;
+        // Outlives the telling in soundReplaced: the values told are the whole sound's.
+        SoundWrite writing;
         JUCE_DECLARE_NON_COPYABLE (Replacement)
     };
 
@@ -85,21 +114,43 @@ public:
     bool takeReopeningProgram() noexcept { return reopening.exchange (false); }
 
     //==============================================================================
-    /** Audio thread, at the start of every block, bypassed or not, of any length. Only in the
-        first block after a restore or a replacement does it tell the host values, through the
-        same calls by which the wrapper has just delivered the host's own changes in that block;
-        see BlockProcessing.cpp. In that block, for each parameter a replacement moved since the
-        last block, a value the host sent stands, and is what the wrapper reports at the end of
-        the block instead of the replaced sound's value, which it would report otherwise. Marks
-        the run of replacements as over, so that the edits it owes may go. */
+    /** Audio thread, at the start of every block, bypassed or not, of any length; never waits.
+        A block that starts while a whole sound is being written (or a restore told) settles
+        nothing; the next block that finds no writer does. Only in the first block that settles
+        after a restore does it tell the host values, through the same calls by which the wrapper
+        has just delivered the host's own changes in that block; see BlockProcessing.cpp.
+
+        In the first block that settles after values were passed on (by one replacement or
+        several in a row, never in the middle of one), for each parameter passed on since the
+        block before it, a value the host sent stands, and is what the wrapper reports at the end
+        of the block instead of the replaced sound's value, which it would report otherwise; but
+        the value the parameter had before those replacements is the host handing back what it
+        held (see above), and the latest value is put back. Marks the run of replacements as
+        over, so that the edits it owes may go. */
     void blockStarting() noexcept;
 
     /** Message thread: sends the edits owed now, whether or not a block came (the timer sends
-        them by itself). */
+        them by itself), unless a whole sound is being written. */
     void tellOwedEdits() noexcept;
 
 private:
     enum Phase : int { idle, restored, telling, told };
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    /** The gate between writers of a whole sound (any number, counted) and the audio thread's
+        settling (-1), which only ever tries it. */
+    void enterAsWriter() noexcept;
+    void leaveAsWriter() noexcept { gate.fetch_sub (1); }
+    bool tryEnterAsBlock() noexcept;
+    void leaveAsBlock() noexcept { gate.store (0); }
+
+    void writeStarting() noexcept;
+    void writeEnded() noexcept;
+    /** Every parameter that something other than the writer moved since the write started
+        takes the sound's value again. */
+    void putSoundBack() noexcept;
 
     /** A whole sound is about to replace the parameters' values. */
     void soundReplacing() noexcept;
@@ -138,14 +189,18 @@ private:
     std::unique_ptr<std::atomic<bool>[]> movedInRun;
     std::unique_ptr<std::atomic<float>[]> beforeRun01;
     std::atomic<bool> anyPassedSinceBlock { false };
+    std::atomic<bool> anyOwed { false };
     // A replacement since the last block owed its edits: a value put back is owed too.
     std::atomic<bool> owingRun { false };
-    std::atomic<bool> anyOwed { false };
     // Set by a replacement, cleared by the block after it: the run of replacements may go on.
     std::atomic<bool> runGoingOn { false };
     std::atomic<int> ticksWaited { 0 };
-    // Replacements writing values right now (a host may set programs while a block starts).
-    std::atomic<int> writing { 0 };
+    // Per parameter, while a whole sound is written: its value in that sound (what the write gave
+    // it, else what it had when the write started).
+    std::unique_ptr<std::atomic<float>[]> sound01;
+    std::atomic<int> gate { 0 };
+    std::atomic<int> writeDepth { 0 };
+    std::atomic<void*> writerThread { nullptr };
     std::atomic<int> phase { idle };
     std::atomic<bool> reopening { false };
 };

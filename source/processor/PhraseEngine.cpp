@@ -3,6 +3,7 @@
 #include "processor/ModulationTables.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vantrel
 {
@@ -177,6 +178,7 @@ void PhraseEngine::resetCounters() noexcept
     stepIndex = -1;
     samplesToNextStep = 0.0;
     soundingNote = -1;
+    soundingKey = -1;
     gateCountdown = -1;
     arpIndex = 0;
     arpDirection = 1;
@@ -204,6 +206,7 @@ void PhraseEngine::releaseSounding (int offset) noexcept
         return;
     emit (true, offset, soundingNote, 0.0f);
     soundingNote = -1;
+    soundingKey = -1;
 }
 
 //==============================================================================
@@ -219,6 +222,7 @@ int PhraseEngine::generatePhraseEvents (int numSamples, const HeldNote* held, in
     heldCount = juce::jlimit (0, 128, heldCount);
 
     const int effectiveMode = (mode == off && isPreviewLoopOn()) ? sequencer : mode;
+    const bool resuming = std::exchange (resumePending, false);
 
     if (effectiveMode != lastMode)
     {
@@ -235,6 +239,9 @@ int PhraseEngine::generatePhraseEvents (int numSamples, const HeldNote* held, in
         wasHostPlaying = hostPlaying;
         return outCount;
     }
+
+    if (resuming)
+        resumeAfterPause (effectiveMode, held, heldCount);
 
     alignToTransport (effectiveMode);
 
@@ -288,6 +295,41 @@ void PhraseEngine::alignToTransport (int effectiveMode) noexcept
     wasHostPlaying = hostPlaying;
 }
 
+void PhraseEngine::resumeAfterPause (int effectiveMode, const HeldNote* held, int heldCount) noexcept
+{
+    const auto isHeld = [held, heldCount] (int note) {
+        for (int i = 0; i < heldCount; ++i)
+            if (held[i].note == note)
+                return true;
+        return false;
+    };
+
+    // Keys let go while paused were never followed here: what they sound ends at once, and the
+    // next step (at its own time, the clock having stood still) plays only keys still held.
+    if (soundingNote >= 0 && soundingKey >= 0 && ! isHeld (soundingKey))
+    {
+        releaseSounding (0);
+        gateCountdown = -1;
+    }
+
+    if (effectiveMode == sequencer)
+    {
+        // A loop finishing for keys let go, before the pause or during it, is not played on after
+        // it; the latch plays on untransposed, as after any release.
+        const bool allLetGo = heldCount == 0 && ! isPreviewLoopOn() && holdReleaseMode != 2;
+        if (running && (finishCounter > 0 || allLetGo))
+        {
+            releaseSounding (0);
+            running = false;
+            finishCounter = 0;
+        }
+
+        // The keys held now are where a retrigger counts from, not those before the pause.
+        lastHeldCount = heldCount;
+        lastNewestNote = heldCount > 0 ? juce::jlimit (0, 127, held[heldCount - 1].note) : -1;
+    }
+}
+
 //==============================================================================
 void PhraseEngine::runSequencerBlock (int numSamples, const HeldNote* held, int heldCount) noexcept
 {
@@ -338,13 +380,13 @@ void PhraseEngine::runSequencerBlock (int numSamples, const HeldNote* held, int 
     }
 
     if (running)
-        playPattern (numSamples, newest >= 0 ? newest - patternRoot : 0, keyVelocity, stepLength);
+        playPattern (numSamples, newest, newest >= 0 ? newest - patternRoot : 0, keyVelocity, stepLength);
 
     lastHeldCount = heldCount;
     lastNewestNote = newest;
 }
 
-void PhraseEngine::playPattern (int numSamples, int transpose, float keyVelocity, double stepLength) noexcept
+void PhraseEngine::playPattern (int numSamples, int transposingKey, int transpose, float keyVelocity, double stepLength) noexcept
 {
     const int count = getStepCount();
     int offset = 0;
@@ -397,6 +439,7 @@ void PhraseEngine::playPattern (int numSamples, int transpose, float keyVelocity
                 emit (false, offset, pitch, velocity);
                 soundingNote = pitch;
             }
+            soundingKey = transposingKey; // a tied note goes on for the key that transposes it now
         }
 
         samplesToNextStep += stepLength;
@@ -560,6 +603,7 @@ void PhraseEngine::runArpeggiator (int numSamples, const HeldNote* held, int hel
         releaseSounding (offset);
         emit (false, offset, pitch, velocity);
         soundingNote = pitch;
+        soundingKey = juce::jlimit (0, 127, entry.note);
         gateCountdown = offset + gateLength;
 
         // Swing lengthens every on-beat interval and shortens the next one by the same amount, so

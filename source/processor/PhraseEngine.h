@@ -132,6 +132,14 @@ public:
         flag and the transport memory stay. */
     void resetCounters() noexcept;
 
+    /** Audio thread: the instance has fallen silent for a host's bypass or pause, during which
+        no events are generated (the phrase's clock stands still) while keys may be let go. The
+        next generation begins by settling with the keys still held: a step sounding from a key
+        let go (the arpeggiator's note of it, the sequencer's note transposed by it) ends at the
+        block's first sample, the next step comes at its own time from the keys still held, and
+        a loop finishing after keys let go ends there ("finish loop" plays no more of it). */
+    void pause() noexcept { resumePending = true; }
+
 private:
     struct SharedStep
     {
@@ -143,7 +151,8 @@ private:
     double stepLengthSamples (double beats) const noexcept;
     void alignToTransport (int effectiveMode) noexcept;
     void runSequencerBlock (int numSamples, const HeldNote* held, int heldCount) noexcept;
-    void playPattern (int numSamples, int transpose, float keyVelocity, double stepLength) noexcept;
+    void playPattern (int numSamples, int transposingKey, int transpose, float keyVelocity, double stepLength) noexcept;
+    void resumeAfterPause (int effectiveMode, const HeldNote* held, int heldCount) noexcept;
     void runArpeggiatorBlock (int numSamples, const HeldNote* held, int heldCount) noexcept;
     void runArpeggiator (int numSamples, const HeldNote* held, int heldCount, double stepLength) noexcept;
     int nextArpIndex (int noteCount) noexcept;
@@ -181,6 +190,8 @@ private:
     int stepIndex = -1;
     double samplesToNextStep = 0.0;
     int soundingNote = -1;
+    int soundingKey = -1; // the held key the sounding note comes from (-1: none, untransposed)
+    bool resumePending = false;
     int gateCountdown = -1;
     int arpIndex = 0;
     int arpDirection = 1;

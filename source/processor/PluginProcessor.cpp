@@ -16,6 +16,10 @@ VantrelAudioProcessor::VantrelAudioProcessor()
       apvts (*this, &undoManager, stateTypeName, vantrel::createParameterLayout()),
       engine (apvts, *this)
 {
+    // Hosts make instances on threads of their own while the message thread already runs other
+    // instances' timers, and this one's parameter tree has started its own.
+    const vantrel::MessageThreadLock serialised;
+
     for (auto* parameter : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
@@ -49,6 +53,11 @@ VantrelAudioProcessor::VantrelAudioProcessor()
 
 VantrelAudioProcessor::~VantrelAudioProcessor()
 {
+    // Whatever thread destroys the instance, no timer callback or asynchronous update of its (the
+    // parameter tree's timer, ours, the undo steps', the broadcasters') may run while its members
+    // die: the message thread is kept out until the last of them is gone. A timer stopped off
+    // the message thread can otherwise still be inside its callback there.
+    destructionLock.emplace();
     stopTimer();
     for (auto* parameter : parameterList)
         apvts.removeParameterListener (parameter->getParameterID(), &dirtyTracker);

@@ -6,6 +6,7 @@
 #include "processor/BlockFlow.h"
 #include "processor/EngineCallObserver.h"
 #include "processor/MacroBank.h"
+#include "processor/MessageThreadLock.h"
 #include "processor/MidiLearnMap.h"
 #include "processor/PerformEventQueue.h"
 #include "processor/PerformanceState.h"
@@ -49,7 +50,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-    /** A host's bypass: silence, but the host still sends and hears parameter values. */
+    /** A host's bypass: the sound falls silent over a few milliseconds (at once in a block of no
+        length, a host's pause), and the host still sends and hears parameter values. */
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
@@ -269,6 +271,12 @@ public:
     /** Position of the parameter with exactly this identifier in layout order, or -1. */
     int parameterIndexOf (const juce::String& identifier) const;
 
+private:
+    // Declared first, so destroyed last: taken as destruction begins and let go once every other
+    // member is gone (see the destructor).
+    std::optional<vantrel::MessageThreadLock> destructionLock;
+
+public:
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
@@ -346,7 +354,7 @@ private:
     void renderUpTo (juce::AudioBuffer<float>& buffer, int position);
     void dispatchPhraseEvent (const vantrel::PhraseEvent& event);
     void handleMidiMessage (const juce::MidiMessage& message);
-    /** A block that plays nothing (bypassed, suspended): the MIDI that ends or bends notes. */
+    /** A bypassed or suspended block: the MIDI that ends or bends notes. */
     void followNotesWhileSilent (const juce::MidiBuffer& midi);
     void heldNoteOn (int note, float velocity);
     void heldNoteOff (int note);

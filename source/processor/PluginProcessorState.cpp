@@ -52,6 +52,7 @@ void VantrelAudioProcessor::DirtyTracker::parameterChanged (const juce::String& 
 //==============================================================================
 void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const vantrel::MessageThreadLock serialised; // a host may call from any thread
     auto tree = copyUserSoundTree();
     vantrel::state::writeMidiLearn (tree, getMidiLearnRecord(), stateParameters);
 
@@ -73,6 +74,7 @@ void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const vantrel::MessageThreadLock serialised; // a host may call from any thread
     restoreStateInformation (data, sizeInBytes);
 }
 
@@ -133,8 +135,12 @@ void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
     vantrel::state::completeParameters (tree, stateParameters);
 
     loading.store (true);
-    apvts.replaceState (tree);
-    syncParametersFromRawValues();
+    {
+        // A block may start while the tree is half replaced; the sound comes out whole all the same.
+        const vantrel::HostValueSync::SoundWrite writing (hostValues);
+        apvts.replaceState (tree);
+        syncParametersFromRawValues();
+    }
     loading.store (false);
     undoManager.clearUndoHistory();
     noteStateReplaced();
@@ -281,6 +287,7 @@ int VantrelAudioProcessor::getCurrentProgram()
 
 void VantrelAudioProcessor::setCurrentProgram (int index)
 {
+    const vantrel::MessageThreadLock serialised; // a host may call from any thread
     hostValues.settle();
     const auto clamped = factoryPrograms.clampIndex (index);
     const auto restoredProgram = programPutInPlaceByRestore.exchange (-1);

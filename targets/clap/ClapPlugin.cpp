@@ -505,8 +505,9 @@ ProcessStatus ClapPlugin::process (const Process& p)
 
     // Time the host did not process, after stop_processing or skipped (its steady time moved on
     // by at least a whole block more than the last call rendered), is a pause as a bypass is:
-    // a silent block of no length ends the voices let go and the effects' tails, and what is
-    // still held rises again in the first block rendered, without a step.
+    // a bypassed block of no length (no time to fall in: the host has already stopped listening)
+    // ends the voices let go and the effects' tails, and what is still held rises again in the
+    // first block rendered, without a step.
     const bool skipped = p.steadyTime >= 0 && nextSteadyTime >= 0
                          && p.steadyTime - nextSteadyTime >= static_cast<std::int64_t> (hostMaxFrames);
     nextSteadyTime = p.steadyTime >= 0 ? p.steadyTime + static_cast<std::int64_t> (frames) : -1;
@@ -624,7 +625,7 @@ void ClapPlugin::renderRange (const Process& p, std::uint32_t start, std::uint32
 
         juce::AudioBuffer<float> view (channels, 2, static_cast<int> (length));
         if (processor->isSuspended())
-            processor->processBlockBypassed (view, midi); // silent; what is let go ends there
+            processor->processBlockBypassed (view, midi); // falls silent; what is let go ends there
         else
             processor->processBlock (view, midi);
         midi.clear();

@@ -33,6 +33,11 @@ public:
 
     const Plugin* clapPlugin() const noexcept { return &plugin; }
 
+    /** The processor it wraps (null before init); the instance of a plug-in handle is found
+        through the handle's plugin data. */
+    juce::AudioProcessor* getProcessor() const noexcept { return processor.get(); }
+    static ClapPlugin* fromPlugin (const Plugin* p) noexcept { return p != nullptr ? static_cast<ClapPlugin*> (p->pluginData) : nullptr; }
+
     /** One record per processor parameter, in the processor's order. */
     struct ParameterRecord
     {

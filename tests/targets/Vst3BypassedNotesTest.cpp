@@ -1,8 +1,9 @@
 // The built plug-in under a host's bypass, through the VST3 wrapper (the framework's bypass, which
-// sets the plug-in's bypass parameter, as Ardour's bypass button does): measured from the first
-// sample after the bypass ends, a key let go while bypassed is silent, the effects' tails too, and a
-// key held through the bypass comes back rising over a few milliseconds, without a step. With a
-// short release (init clean) and a long one with a reverb (the "celestial" pad).
+// sets the plug-in's bypass parameter, as Ardour's bypass button does): from its first sample the
+// sound falls over a few milliseconds, without a step; measured from the first sample after the
+// bypass ends, a key let go while bypassed is silent, the effects' tails too, and a key held
+// through the bypass comes back rising over a few milliseconds, without a step. With a short
+// release (init clean) and a long one with a reverb (the "celestial" pad).
 
 #include "tests/targets/Vst3Support.h"
 
@@ -48,7 +49,7 @@ void giveFactorySound (juce::AudioPluginInstance& plugin, const char* file)
 struct Run
 {
     std::vector<float> left, right;
-    size_t firstAfterBypass = 0;
+    size_t firstOfBypass = 0, firstAfterBypass = 0;
 
     float stepsIn (size_t from, size_t to) const { return std::max (largestStep (left, from, to), largestStep (right, from, to)); }
     float peakFrom (size_t from) const { return std::max (peak (left, from), peak (right, from)); }
@@ -102,6 +103,8 @@ Run play (const char* sound, bool bypass, double noteOff)
 
         if (wasBypassed && ! bypassed)
             run.firstAfterBypass = run.left.size();
+        if (! wasBypassed && bypassed)
+            run.firstOfBypass = run.left.size();
         wasBypassed = bypassed;
 
         for (int i = 0; i < blockSize; ++i)
@@ -131,16 +134,28 @@ TEST (Vst3BypassedNotes, FromTheFirstSampleAfterTheBypassOnlyAKeyStillHeldSounds
                 const auto first = run.firstAfterBypass;
                 const auto ms = [] (double milliseconds) { return (size_t) std::llround (milliseconds * rate / 1000.0); };
 
-                std::printf ("%-18s %-7s %-9s first sample after the bypass (%.4f s) %+.4f, peak from it %7.1f dBFS, "
-                             "largest step in 10 ms %.4f (then %.4f), -100 dBFS for good at %.3f s\n",
-                             sound, held ? "held" : "let go", bypass ? "bypassed" : "never", run.seconds (first),
-                             (double) run.left[first], 20.0 * std::log10 (std::max (run.peakFrom (first), 1.0e-30f)),
-                             (double) run.stepsIn (first, first + ms (10)), (double) run.stepsIn (first + ms (10), first + ms (500)),
-                             run.seconds (run.endOfSound()));
+                const auto start = run.firstOfBypass;
+                std::printf ("%-18s %-7s %-9s largest step in the bypass's first ms %.4f (before it %.4f); first sample after "
+                             "the bypass (%.4f s) %+.4f, peak from it %7.1f dBFS, largest step in 10 ms %.4f (then %.4f), "
+                             "-100 dBFS for good at %.3f s\n",
+                             sound, held ? "held" : "let go", bypass ? "bypassed" : "never", (double) run.stepsIn (start, start + ms (1)),
+                             (double) run.stepsIn (ms (500), start), run.seconds (first), (double) run.left[first],
+                             20.0 * std::log10 (std::max (run.peakFrom (first), 1.0e-30f)), (double) run.stepsIn (first, first + ms (10)),
+                             (double) run.stepsIn (first + ms (10), first + ms (500)), run.seconds (run.endOfSound()));
 
                 EXPECT_GT (rms (run.left, (size_t) (0.5 * rate), (size_t) (1.0 * rate)), 0.01); // the note sounds while held
                 if (bypass)
-                    EXPECT_EQ (peak (run.left, (size_t) (1.011 * rate), first), 0.0f); // the bypass is silent
+                {
+                    // Entering it, the key still held: the sound falls over 5 ms, from its first
+                    // sample, with no change larger than the sound's own; then it is silent.
+                    ASSERT_GT (start, 0u);
+                    const auto ordinary = run.stepsIn (ms (500), start);
+                    ASSERT_GT (ordinary, 0.0f);
+                    EXPECT_LE (run.stepsIn (start, start + ms (1)), 1.25f * ordinary);
+                    EXPECT_GT (rms (run.left, start, start + ms (1)), 0.5 * rms (run.left, start - ms (10), start));
+                    EXPECT_EQ (peak (run.left, start + ms (5), first), 0.0f);
+                    EXPECT_EQ (peak (run.right, start + ms (5), first), 0.0f);
+                }
 
                 if (held)
                 {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <thread>
 
 // A session reopened by a host that sets the remembered program and restores the saved state in
 // either order, bypassed or not, with blocks between or none, and sends back every edit the
@@ -659,5 +660,71 @@ TEST_F (Vst3HostOrder, AHostThatDoesNotProcessAfterARunOfProgramsIsToldTheLastPr
                                           false))
                 << "the host came to hold the last program without a block";
         expectHeldSoon (*host, last, "blocks later");
+    }
+}
+
+TEST_F (Vst3HostOrder, ABlockInsideTheLastOfProgramsInARowLeavesItsSoundWholeAndTheHostHoldingIt)
+{
+    // Programs set with no block between them but one that starts, on another thread as a host's
+    // audio thread would, while the last is being told to the host: at the first, a middle or the
+    // last of its values (the plug-in's edits are the host's view of that moment, and the block
+    // brings back what the host held). Hosts that the plug-in tells by edits from the host's own
+    // thread; where the wrapper announces them (the editor open) it does so while it holds the
+    // parameter, which a block on another thread would wait for: blocks inside the writing
+    // itself are in HostValueSync's tests.
+    struct Run
+    {
+        const char* name;
+        std::vector<int> programs;
+    };
+    const Run runs[] = { { "next then previous", { 6, 5 } }, { "ten programs", { 2, 63, 30, 82, 25, 7, 5, 69, 10, 1 } } };
+
+    std::vector<Setup> hosts (std::begin (setups), std::end (setups));
+    hosts.push_back ({ "no editor, as Ardour 7.3 (edits only, handler first, 512 changes kept)", false, { false, true, 512 } });
+    for (const auto& run : runs)
+    {
+        VantrelAudioProcessor last;
+        last.setCurrentProgram (run.programs.back());
+        for (const auto& setup : hosts)
+        {
+            // How many edits the last program announces in this host, with no block inside it.
+            int edits = 0;
+            {
+                auto host = load (setup);
+                ASSERT_NE (host, nullptr);
+                host->setProgram (5);
+                play (*host, 2);
+                for (size_t i = 0; i + 1 < run.programs.size(); ++i)
+                    host->setProgram (run.programs[i]);
+                const auto before = host->announcedEdits();
+                host->setProgram (run.programs.back());
+                edits = host->announcedEdits() - before;
+            }
+            if (edits == 0 || setup.editorOpen)
+                continue; // no edit of the plug-in's own while the program loads to place a block in
+
+            for (const auto at : { 1, edits / 2, edits })
+            {
+                SCOPED_TRACE (juce::String (run.name) + ", " + setup.name + ", a block at edit " + juce::String (at) + " of " + juce::String (edits));
+                auto host = load (setup);
+                ASSERT_NE (host, nullptr);
+                host->setProgram (5);
+                play (*host, 2);
+                for (size_t i = 0; i + 1 < run.programs.size(); ++i)
+                    host->setProgram (run.programs[i]);
+                bool blockRan = false;
+                host->atEdit (at, [&] {
+                    std::thread audio ([&] { host->processBlock(); });
+                    audio.join();
+                    blockRan = true;
+                });
+                host->setProgram (run.programs.back());
+                host->atEdit (0, {});
+                EXPECT_TRUE (blockRan);
+                host->idle();
+                play (*host, 2);
+                expectHolds (*host, last, "the last program");
+            }
+        }
     }
 }

@@ -143,6 +143,8 @@ public:
     {
         if (laterOnHostThread ([this, id, value] { performEdit (id, value); }))
             return kResultOk;
+        if (editsUntilAction > 0 && --editsUntilAction == 0 && editAction)
+            std::exchange (editAction, {}) ();
         if (onEdit)
             onEdit (id, value);
         keep (id, value);
@@ -192,6 +194,8 @@ public:
     std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit;
     int announced = 0;
     size_t keptEdits = 0;
+    int editsUntilAction = 0;
+    std::function<void()> editAction;
 
 private:
     bool laterOnHostThread (std::function<void()> call)
@@ -481,6 +485,12 @@ void SdkHost::sendValue (int parameterIndex, double value)
 
 void SdkHost::flush() { process (-1); }
 
+void SdkHost::atEdit (int n, std::function<void()> action)
+{
+    parts->handler.editsUntilAction = n;
+    parts->handler.editAction = std::move (action);
+}
+
 void SdkHost::processBlock (int numSamples) { process (juce::jlimit (0, Parts::blockSize, numSamples)); }
 
 void SdkHost::process (int numSamples)
@@ -616,4 +626,10 @@ int SdkHost::restartsWith (int flag) const
 {
     return (int) std::count_if (parts->handler.restarts.begin(), parts->handler.restarts.end(), [flag] (int32 flags) { return (flags & flag) != 0; });
 }
+Vst::IComponent& SdkHost::component() { return *parts->component; }
+Vst::IEditController& SdkHost::controller() { return *parts->controller; }
+Vst::IAudioProcessor& SdkHost::audioProcessor() { return *parts->processor; }
+std::uint32_t SdkHost::programParameterId() const { return parts->programId; }
+std::uint32_t SdkHost::parameterId (int parameterIndex) const { return parts->ids[(size_t) parameterIndex]; }
+int SdkHost::numParameters() const { return (int) parts->ids.size(); }
 } // namespace vst3test

@@ -7,6 +7,13 @@
 
 #include <functional>
 
+namespace Steinberg::Vst
+{
+class IComponent;
+class IEditController;
+class IAudioProcessor;
+} // namespace Steinberg::Vst
+
 namespace vst3test
 {
 inline std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double sampleRate = 48000.0, int blockSize = 512)
@@ -132,8 +139,21 @@ public:
         framework's message thread is the plug-in's own), which comes when that thread runs.
         True once the condition holds. */
     bool waitUntil (const std::function<bool()>& holds, int rounds = 3000, bool processing = true);
+    /** Runs the action inside the plug-in's nth edit from now (counted from 1), on the thread that
+        announces it, before the host takes the edit in; 0 runs nothing. */
+    void atEdit (int n, std::function<void()> action);
     /** Restarts the plug-in has asked for whose flags include this one. */
     int restartsWith (int flag) const;
+
+    /** The plug-in's own interfaces, for a host that calls them from threads of its own choosing
+        (none of the host's bookkeeping above is done for such calls). */
+    Steinberg::Vst::IComponent& component();
+    Steinberg::Vst::IEditController& controller();
+    Steinberg::Vst::IAudioProcessor& audioProcessor();
+    /** The identifiers of the program parameter and of the parameter at this position. */
+    std::uint32_t programParameterId() const;
+    std::uint32_t parameterId (int parameterIndex) const;
+    int numParameters() const;
 
     struct Parts;
 

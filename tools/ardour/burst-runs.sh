@@ -1,25 +1,79 @@
 #!/usr/bin/env bash
-# The program bursts of the check: N factory programs in a row ending with "formant", with no wait
-# or a short one, transport stopped or rolling; each compared with "formant" loaded alone.
-# Usage: burst-runs.sh (after install.sh; a reference session /tmp/vt-ref is made if missing)
-cd "$(dirname "$0")"
+# Program bursts in Ardour 7 headless (burst.lua), run by hand, never by the tests.
+# Usage: install.sh BUILD_DIR, then burst-runs.sh [OUT_DIR] (default /tmp/vt-burst-runs, emptied
+# first; every session and log of the run goes there).
+#
+# Every run is compared (compare.py) with a reference session made at the start of the same run
+# from the plug-in installed now, so a rebuilt and reinstalled plug-in never meets a reference of
+# an older build:
+#   bursts   2 to 30 factory programs set in a row through Ardour, ending with "formant", with no
+#            wait or 2 ms between them, transport stopped or rolling. Reference: "formant" alone.
+#            Passes when the plug-in state, Ardour's controls and its saved port values each differ
+#            from the reference in 0 values.
+#   edits    the filter cutoff (parameter index 53, the 54th) set to 0.2 through Ardour's control
+#            0, 10 or 30 ms after the last program of a burst of 2 or of 30, transport rolling.
+#            Reference: "formant" alone, the same edit made 1 s after it. Passes when each set
+#            differs from that reference in 0 values (the user's value held by the plug-in, by
+#            Ardour's control and by Ardour's reading of the plug-in).
+# Before the runs, the edit's reference must differ from the program's reference in exactly 1
+# value in each set (the cutoff): else the edit never took and the edit runs would prove nothing.
+# Each run prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
+set -uo pipefail
+cd "$(dirname "$0")" || exit 1
+out=${1:-/tmp/vt-burst-runs}
+rm -rf "$out" && mkdir -p "$out" || exit 1
+module="$HOME/.vst3/Vantrel.vst3/Contents/x86_64-linux/Vantrel.so"
+[ -f "$module" ] || { echo "FAIL: no $module (run install.sh BUILD_DIR first)"; exit 1; }
+echo "plug-in checked: $module, sha256 $(sha256sum "$module" | cut -c1-16)"
+
+# run NAME VAR=VALUE...: burst.lua with that environment; its session is $out/NAME/burst.ardour.
+run () {
+    local name=$1
+    shift
+    env SESSION_DIR="$out/$name" "$@" timeout 300 xvfb-run -a ardour7-lua burst.lua > "$out/$name.log" 2>&1
+}
+
+failures=0
+# check LABEL REFERENCE NAME [--differ N]: one PASS or FAIL line.
+check () {
+    local label=$1 reference=$2 name=$3
+    shift 3
+    local result
+    result=$(python3 compare.py "$@" "$out/$reference/burst.ardour" "$out/$name/burst.ardour")
+    local status=$?
+    echo "$label: $(sed -n 1p <<< "$result")"
+    sed -n '2,$p' <<< "$result"
+    [ "$status" -eq 0 ] || failures=$((failures + 1))
+}
+
+edit=(EDIT_PARAM=53 EDIT_VALUE=0.2 ROLL=1)
+run ref-program PROGRAMS="formant"
+run ref-edit PROGRAMS="formant" EDIT_MS=1000 "${edit[@]}"
+for reference in ref-program ref-edit; do
+    [ -f "$out/$reference/burst.ardour" ] || { echo "FAIL: reference $reference saved no session (see $out/$reference.log)"; exit 1; }
+done
+check "the edit's reference against the program's (must differ in the cutoff only)" ref-program ref-edit --differ 1
+[ "$failures" -eq 0 ] || { echo "FAIL: the edit's reference is not the program's with the cutoff edited; no runs made"; exit 1; }
+
 names=("303 acid" "deep sub" "tubular" "celestial" "choir" "marimba" "reese" "growl" "sitar" "pluck" "rubber" "wobble" "hard sync" "supersaw" "bell keys" "clavinet" "marimba" "dark" "hollow" "shimmer" "flute" "oboe" "chamber" "gamelan" "koto" "drone" "riser" "choir" "whisper")
-[ -f /tmp/vt-ref/burst.ardour ] || { rm -rf /tmp/vt-ref; SESSION_DIR=/tmp/vt-ref PROGRAMS="formant" xvfb-run -a ardour7-lua burst.lua > /dev/null 2>&1; }
-for spec in "10 0 0" "15 0 0" "20 0 0" "30 0 0" "10 2 0" "30 2 0" "10 0 1" "30 0 1"; do
+# The first N - 1 names, then "formant", comma-separated.
+burst () { printf '%s,' "${names[@]:0:$(($1 - 1))}"; printf 'formant'; }
+
+runs=0
+for spec in "2 0 0" "10 0 0" "15 0 0" "20 0 0" "30 0 0" "10 2 0" "30 2 0" "10 0 1" "30 0 1"; do
     read -r n wait roll <<< "$spec"
-    list=$(printf '%s,' "${names[@]:0:$((n - 1))}")formant
-    dir=/tmp/vt-burst-$n-$wait-$roll
-    rm -rf "$dir"
-    SESSION_DIR=$dir PROGRAMS="$list" WAIT_MS=$wait ROLL=$roll timeout 300 xvfb-run -a ardour7-lua burst.lua > "$dir.log" 2>&1
-    echo -n "N=$n wait=${wait}ms roll=$roll: "
-    python3 compare.py /tmp/vt-ref/burst.ardour "$dir/burst.ardour" | sed -n 1p | sed 's|^[^:]*: ||'
+    name=burst-$n-$wait-$roll
+    run "$name" PROGRAMS="$(burst "$n")" WAIT_MS="$wait" ROLL="$roll"
+    check "burst of $n, ${wait} ms apart, rolling=$roll" ref-program "$name"
+    runs=$((runs + 1))
 done
-# The user's own value for the filter cutoff (the 54th parameter, normalised 0.2) 0 to 30 ms
-# after a program change, transport rolling: the plug-in, Ardour's control and Ardour's reading of
-# the plug-in (its saved port value) must all hold it.
-for ms in 0 10 30; do
-    dir=/tmp/vt-edit-$ms
-    rm -rf "$dir"
-    SESSION_DIR=$dir PROGRAMS="303 acid,formant" EDIT_MS=$ms EDIT_PARAM=53 EDIT_VALUE=0.2 ROLL=1 timeout 300 xvfb-run -a ardour7-lua burst.lua > "$dir.log" 2>&1
-    echo "edit ${ms} ms after the program: $(python3 compare.py /tmp/vt-ref/burst.ardour "$dir/burst.ardour" | tr '\n' ' ' | sed 's|^[^:]*: ||')"
+for n in 2 30; do
+    for ms in 0 10 30; do
+        name=edit-$n-$ms
+        run "$name" PROGRAMS="$(burst "$n")" EDIT_MS="$ms" "${edit[@]}"
+        check "cutoff edited ${ms} ms after a burst of $n" ref-edit "$name"
+        runs=$((runs + 1))
+    done
 done
+echo "$((runs - failures)) of $runs runs passed"
+[ "$failures" -eq 0 ]

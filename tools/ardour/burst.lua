@@ -1,8 +1,13 @@
--- Program burst in Ardour, headless: N factory programs loaded in a row through Ardour's own
--- preset call (the last one named by LAST), optionally WAIT_MS between them, then a wait of one
--- second, a read of every value through Ardour, and a save.
--- Arguments come from the environment: SESSION_DIR, PROGRAMS (comma-separated labels), WAIT_MS,
--- ROLL ("1" to roll the transport).
+-- Program burst in Ardour 7 headless (ardour7-lua; burst-runs.sh runs it and judges the result).
+-- A new session with one MIDI track holding Vantrel (VST3); the transport rolled when ROLL is 1;
+-- the factory programs of PROGRAMS set in a row through Ardour's own preset call, WAIT_MS after
+-- each; when EDIT_MS is given, EDIT_MS later the parameter of index EDIT_PARAM set to EDIT_VALUE
+-- (normalised) through Ardour's control; one second later every value read through Ardour, Ardour's
+-- last preset printed ("LASTPRESET <label>") and the session saved as SESSION_DIR/burst.ardour
+-- ("SAVED <dir>"). It judges nothing itself: compare.py compares the saved session with another.
+-- Environment: SESSION_DIR (a folder that does not exist yet; default /tmp/vt-burst), PROGRAMS
+-- (comma-separated preset labels; default "formant"), WAIT_MS (default 0), ROLL ("1" rolls),
+-- EDIT_MS, EDIT_PARAM (default 0), EDIT_VALUE (default 0).
 local dir = os.getenv ("SESSION_DIR") or "/tmp/vt-burst"
 local list = os.getenv ("PROGRAMS") or "formant"
 local waitMs = tonumber (os.getenv ("WAIT_MS") or "0")

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs a built Vantrel.vst3 for the user, has Ardour 7 index it (Ardour skips a bundle it has
 # not scanned) and puts the checks' Lua processors where Ardour finds them. Usage: install.sh BUILD_DIR
-# These checks are run by hand (apt-get install ardour), never by the tests:
-#   burst-runs.sh          programs set faster than Ardour's cycles, and an edit right after one
-#   bypass.lua + bypass_report.py   a key let go while Ardour bypasses the plug-in
-#   roundtrip.lua          a session saved (enabled or bypassed) and reopened: MODE=save, then MODE=load
+# These checks are run by hand (apt-get install ardour), never by the tests; run install.sh again
+# after every build, since each check uses the plug-in installed in ~/.vst3:
+#   burst-runs.sh          programs set faster than Ardour's cycles, and an edit right after one;
+#                          prints PASS or FAIL per run (see its header for what passes)
+#   roundtrip.sh           a session saved (enabled or bypassed) and a copy of it reopened;
+#                          prints PASS or FAIL per comparison (see its header)
+#   bypass.lua + bypass_report.py   a key let go while Ardour bypasses the plug-in: a report of
+#                          levels to read, no verdict
 set -euo pipefail
 bundle="$1/targets/Vantrel_artefacts/Release/VST3/Vantrel.vst3"
 mkdir -p "$HOME/.config/ardour7/scripts" && cp "$(dirname "$0")"/vt_*.lua "$HOME/.config/ardour7/scripts/"

@@ -1,6 +1,11 @@
--- A session's round trip in Ardour, headless. MODE=save: a track with Vantrel, program "303 acid",
--- three values edited through Ardour's controls, bypassed when BYPASS=1, saved. MODE=load: the
--- same session reopened, played a second, enabled if it was bypassed, played again and saved.
+-- A session's round trip in Ardour 7 headless (ardour7-lua; roundtrip.sh runs it and judges).
+-- MODE=save: a new session SESSION_DIR/round.ardour with a MIDI track "synth" holding Vantrel
+-- (VST3), program "303 acid", then (unless EDITS is 0) parameters 43, 53 and 0 set to 0.6 through
+-- Ardour's controls, the plug-in bypassed when BYPASS is 1, saved; prints "SAVED".
+-- MODE=load: SESSION_DIR/round.ardour reopened, played a second, enabled if it was bypassed,
+-- played a second and saved over itself; prints "RELOADED". Give it a copy of a saved session
+-- (roundtrip.sh does) so that the saved one stays to compare with.
+-- It judges nothing itself: compare.py compares the sessions.
 local dir = os.getenv ("SESSION_DIR") or "/tmp/vt-round"
 AudioEngine:set_backend ("None (Dummy)", "", "")
 AudioEngine:start (false)
@@ -15,13 +20,16 @@ if os.getenv ("MODE") == "load" then
   print ("RELOADED")
 else
   local s = create_session (dir, "round", 48000)
+  assert (s, "no session")
   local route = s:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
     true, ARDOUR.LuaAPI.new_plugin_info ("Vantrel", ARDOUR.PluginType.VST3), nil, nil, 1, "synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, true):front ()
   local proc = route:nth_plugin (0)
   local plug = proc:to_insert ():plugin (0)
   plug:load_preset (plug:preset_by_label ("303 acid"))
   ARDOUR.LuaAPI.usleep (300000)
-  for _, p in ipairs ({ { 43, 0.6 }, { 53, 0.6 }, { 0, 0.6 } }) do ARDOUR.LuaAPI.set_processor_param (proc, p[1], p[2]) end
+  if os.getenv ("EDITS") ~= "0" then
+    for _, p in ipairs ({ { 43, 0.6 }, { 53, 0.6 }, { 0, 0.6 } }) do ARDOUR.LuaAPI.set_processor_param (proc, p[1], p[2]) end
+  end
   ARDOUR.LuaAPI.usleep (300000)
   if os.getenv ("BYPASS") == "1" then proc:to_insert ():enable (false) end
   ARDOUR.LuaAPI.usleep (500000)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <sys/stat.h>
@@ -50,39 +51,39 @@ bool listedBefore (const UserPresetRecord& a, const UserPresetRecord& b)
     return a.entry.displayName.compareNatural (b.entry.displayName, false) < 0;
 }
 
-/** Sorts a listing as listedBefore has it, with a look at the stop request every few records:
-    false, the listing left unsorted, once it is set. Ten thousand names take tens of milliseconds
-    of comparisons, the reading of hundreds of files; a close waits for a few dozen comparisons.
-    Short runs sorted in place, then merged in pairs from one buffer into the other. */
+/** Sorts a listing as listedBefore has it unless a stop is asked for meanwhile: runs of a few
+    hundred records sorted in place, then merged in pairs from one buffer into the other, with a
+    look at the stop request before each sort and each merge. A close so waits for one of them at
+    most; the longest is the last merge, one comparison per record (ten thousand names take tens of
+    milliseconds of comparisons in all, the reading of hundreds of files). Returns false once it
+    has seen the stop: the listing is then part sorted and some of its records have been moved out
+    of it (null there) into a buffer that is dropped, so it is of no use but to be thrown away. */
 bool sortUnlessStopped (std::vector<std::unique_ptr<UserPresetRecord>>& listing, const std::atomic<bool>& stop)
 {
-    constexpr size_t stride = 32;
+    constexpr size_t run = 256;
     const auto size = listing.size();
     const auto before = [] (const auto& a, const auto& b) { return listedBefore (*a, *b); };
-    for (size_t from = 0; from < size; from += stride)
+    const auto at = [size] (auto& records, size_t index) { return records.begin() + (std::ptrdiff_t) std::min (index, size); };
+    for (size_t from = 0; from < size; from += run)
     {
         if (stop.load())
             return false;
-        std::sort (listing.begin() + (std::ptrdiff_t) from, listing.begin() + (std::ptrdiff_t) std::min (from + stride, size), before);
+        std::sort (at (listing, from), at (listing, from + run), before);
     }
 
-    std::vector<std::unique_ptr<UserPresetRecord>> other (size);
-    auto *in = &listing, *out = &other;
-    for (size_t width = stride; width < size; width *= 2, std::swap (in, out))
-        for (size_t from = 0, to = 0; from < size; from += 2 * width)
+    std::vector<std::unique_ptr<UserPresetRecord>> buffer (size);
+    auto *in = &listing, *out = &buffer;
+    for (size_t width = run; width < size; width *= 2, std::swap (in, out))
+        for (size_t from = 0; from < size; from += 2 * width)
         {
-            // Equal names keep their order: the left run's first.
-            const auto middle = std::min (from + width, size), end = std::min (from + 2 * width, size);
-            for (auto left = from, right = middle; left < middle || right < end; ++to)
-            {
-                if (to % stride == 0 && stop.load())
-                    return false;
-                const bool takeRight = left == middle || (right < end && before ((*in)[right], (*in)[left]));
-                (*out)[to] = std::move ((*in)[takeRight ? right++ : left++]);
-            }
+            if (stop.load())
+                return false;
+            const auto middle = at (*in, from + width), end = at (*in, from + 2 * width);
+            std::merge (std::make_move_iterator (at (*in, from)), std::make_move_iterator (middle),
+                        std::make_move_iterator (middle), std::make_move_iterator (end), at (*out, from), before);
         }
     if (in != &listing)
-        listing.swap (other);
+        listing.swap (buffer);
     return true;
 }
 

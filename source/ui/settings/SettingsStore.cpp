@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <limits>
 #include <utility>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel::ui
@@ -138,8 +137,6 @@ juce::String settingsLockName() { return "vantrel-settings-" + juce::String (sta
 SettingsStore::SettingsStore (juce::File fileToUse)
     : file (std::move (fileToUse)), processLock (settingsLockName()), clock (realClockMs)
 {
-    // Taken before the read: a write that comes between makes the store read the file again.
-    stamp = stampOf (file);
     auto contents = readSettingsFile (file);
     if (contents.damaged)
         logProblem (file.getFullPathName() + " " + contents.problem + "; it is kept aside when the settings are next saved");
@@ -209,15 +206,13 @@ juce::String SettingsStore::getString (const juce::String& key, const juce::Stri
 //==============================================================================
 void SettingsStore::setValue (const juce::String& key, const juce::var& value)
 {
-    // What the file holds already, as this store last read or wrote it, is not written again:
-    // an editor opening with the settings it has just read saves nothing. Once another writer has
-    // put a file in place since, the value this store holds may no longer be the file's: the save
-    // reads the file again and writes the value unless the file holds it.
-    const auto text = value.toString();
-    if (const auto found = values.find (key);
-        found != values.end() && found->second == text && unsavedChanges.count (key) == 0 && stampOf (file) == stamp)
-        return;
-    change (key, text);
+    // Whether the file holds the value already is read from the file itself, which the save reads
+    // again anyway: it writes nothing when it does, so an editor opening with the settings it has
+    // just read leaves the file as it is. Neither the value this store last saw nor what stat()
+    // says of the file can tell: another writer may have put a file in place since that matches
+    // the last one's device, inode (freed and reused), size and times (whole seconds on some file
+    // systems) and holds another value.
+    change (key, value.toString());
     save();
 }
 
@@ -297,7 +292,6 @@ void SettingsStore::save()
     // reached now is left as it is and nothing is written: writing without its keys would lose
     // them. A damaged file is kept aside first, whole; this store's own view of it (with whatever
     // could be read of it when it was loaded) is the best there is.
-    const auto stampRead = stampOf (file);
     auto contents = readSettingsFile (file);
     if (contents.problem.isNotEmpty() && ! contents.damaged)
     {
@@ -351,7 +345,6 @@ void SettingsStore::save()
             written = replaceFileContents (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
         }
     }
-    stamp = fileChanges && written.wasOk() ? stampOf (file) : stampRead;
     processLock.exit();
 
     values = std::move (merged);
@@ -362,22 +355,6 @@ void SettingsStore::save()
     }
     unsavedChanges.clear();
     saveFailure = SaveFailure::none;
-}
-
-bool SettingsStore::FileStamp::operator== (const FileStamp& other) const
-{
-    return device == other.device && inode == other.inode && size == other.size && modifiedNs == other.modifiedNs
-           && changedNs == other.changedNs;
-}
-
-SettingsStore::FileStamp SettingsStore::stampOf (const juce::File& file)
-{
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return {};
-    const auto nanoseconds = [] (const timespec& time) { return static_cast<std::int64_t> (time.tv_sec) * 1000000000 + time.tv_nsec; };
-    return { static_cast<std::uint64_t> (info.st_dev), static_cast<std::uint64_t> (info.st_ino), static_cast<std::int64_t> (info.st_size),
-             nanoseconds (info.st_mtim), nanoseconds (info.st_ctim) };
 }
 
 //==============================================================================

@@ -59,9 +59,8 @@ public:
 
     //==============================================================================
     /** Stores the value's text and saves: the file holds it when the call returns, whatever
-        another writer put there before. A value the store holds already is not written again
-        while the file is as the store last read or wrote it, nor is a file that holds every change
-        already. */
+        another writer put there before. A file that holds every change already (as read when
+        saving) is left as it is. */
     void setValue (const juce::String& key, const juce::var& value);
 
     /** For continuous gestures (slider drags, resizing by the corner): the value is readable at
@@ -99,22 +98,10 @@ private:
     void save();
     void saveFailed (const juce::String& why);
 
-    /** What the file system says of the file: each write, by this store or another writer, puts a
-        new file in place and so changes it. All zero when the file is missing or cannot be
-        looked at. */
-    struct FileStamp
-    {
-        std::uint64_t device = 0, inode = 0;
-        std::int64_t size = 0, modifiedNs = 0, changedNs = 0;
-        bool operator== (const FileStamp& other) const;
-    };
-    static FileStamp stampOf (const juce::File& file);
-
     const juce::File file;
     juce::InterProcessLock processLock;
     std::map<juce::String, juce::String> values;                     // as this store sees the file
     std::map<juce::String, std::optional<juce::String>> unsavedChanges; // key -> new text, or removed
-    FileStamp stamp;                                                    // of the file as this store last read or wrote it
     std::function<double()> clock;
     double lastCoalescedChangeMs = 0.0;
     juce::File keptAside;

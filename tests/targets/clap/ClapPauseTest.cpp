@@ -2,12 +2,15 @@
 // skipped in its steady time, as a host does to an instance it bypasses or puts aside) is a pause
 // as the host's bypass of a VST3 is: measured from the first sample after it, nothing let go
 // before it sounds, and a key still held comes back rising over a few milliseconds, without a step.
-// Deactivating and activating again starts from silence.
+// Deactivating and activating again starts from silence. A suspended processor (the framework's
+// bypass of a running instance) falls silent over a few milliseconds from its first block, as the
+// host's bypass of a VST3 does, with no step.
 
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
 #include "processor/PresetManifest.h"
+#include "targets/clap/ClapPlugin.h"
 #include "targets/clap/ClapTestHost.h"
 #include "tests/common/SkipOrFail.h"
 
@@ -172,6 +175,56 @@ TEST (ClapPause, NothingLetGoSoundsAfterItAndAHeldKeyRisesWithoutAStep)
                 EXPECT_LE (stepsIn (o, first + 1, first + tenMs), 1.25f * ordinary);
             }
         }
+    }
+}
+
+TEST (ClapPause, ASuspendedInstanceFallsSilentOverAFewMillisecondsWithoutAStep)
+{
+    if (! engineProducesSound())
+        VANTREL_SKIP_OR_FAIL ("the engine renders silence for a held note; nothing to hear");
+
+    for (const auto* sound : { "init_clean.xml", "pad_celestial.xml" })
+    {
+        SCOPED_TRACE (sound);
+        const auto state = factorySoundState (sound);
+        ASSERT_FALSE (state.empty());
+        TestHost host;
+        PluginInstance p (host);
+        ASSERT_TRUE (p.loadState (state));
+        ASSERT_TRUE (p.activate (rate, frames));
+        auto* wrapped = clap::ClapPlugin::fromPlugin (p.plugin);
+        ASSERT_NE (wrapped, nullptr);
+        ASSERT_NE (wrapped->getProcessor(), nullptr);
+
+        // Note 48 held from block 30; suspended from block 100 (1.0 s) on, in blocks of 2 ms,
+        // so the fall spans several of them.
+        Output o;
+        EventList events, sent;
+        std::vector<float> left (frames), right (frames);
+        const auto block = [&] (std::uint32_t n) {
+            p.process (n, events, sent, left.data(), right.data());
+            events.clear();
+            o.left.insert (o.left.end(), left.begin(), left.begin() + n);
+            o.right.insert (o.right.end(), right.begin(), right.begin() + n);
+        };
+        for (int b = 0; b < 100; ++b)
+        {
+            if (b == 30)
+                events.add (noteEvent (clap::eventNoteOn, 0, 48, 0, 0.8));
+            block (frames);
+        }
+        wrapped->getProcessor()->suspendProcessing (true);
+        const auto first = o.left.size();
+        for (int b = 0; b < 50; ++b)
+            block (96);
+
+        const auto ms = [] (double milliseconds) { return static_cast<std::size_t> (milliseconds * rate / 1000.0); };
+        const auto ordinary = stepsIn (o, first - ms (500), first);
+        ASSERT_GT (ordinary, 0.0f);
+        EXPECT_LE (stepsIn (o, first, first + ms (1)), 1.25f * ordinary);
+        EXPECT_GT (rms (o.left, first, first + ms (1)), 0.5 * rms (o.left, first - ms (10), first));
+        EXPECT_EQ (peakFrom (o, first + ms (5)), 0.0f);
+        wrapped->getProcessor()->suspendProcessing (false);
     }
 }
 } // namespace vantrel::test

@@ -267,6 +267,38 @@ TEST_F (SettingsStoreTest, AValueSetIsInTheFileWhateverAnotherWriterPutThereMean
     EXPECT_DOUBLE_EQ (first.getDouble ("displayScale", 1.0), 1.25) << "the file read again is the store's view";
 }
 
+TEST_F (SettingsStoreTest, AValueSetIsWrittenOverAnotherWritersFileThatLooksUnchanged)
+{
+    // On a file system whose times are whole seconds, a file another writer put in place within
+    // the same second, on the inode it freed and reused, of the same size, looks to stat() exactly
+    // like the one the store last wrote. Here the other writer rewrites the file in place and sets
+    // its times back: what it holds is all that tells the two apart.
+    writeSettingsValues (R"(<VALUE name="displayScale" val="1.25"/>
+)");
+    SettingsStore store (settingsFile());
+    ASSERT_DOUBLE_EQ (store.getDouble ("displayScale", 1.0), 1.25);
+
+    const auto path = settingsFile().getFullPathName().toStdString();
+    struct stat before {};
+    ASSERT_EQ (::stat (path.c_str(), &before), 0);
+    const auto other = settingsFile().loadFileAsString().replace ("1.25", "0.75");
+    const auto fd = ::open (path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::write (fd, other.toRawUTF8(), other.getNumBytesAsUTF8()), (ssize_t) other.getNumBytesAsUTF8());
+    const timespec times[] = { before.st_atim, before.st_mtim };
+    ASSERT_EQ (::futimens (fd, times), 0);
+    ::close (fd);
+    struct stat after {};
+    ASSERT_EQ (::stat (path.c_str(), &after), 0);
+    ASSERT_EQ (after.st_ino, before.st_ino);
+    ASSERT_EQ (after.st_size, before.st_size);
+    ASSERT_EQ (after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ (after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    store.setValue ("displayScale", 1.25);
+    EXPECT_EQ (keysInFile (settingsFile())["displayScale"], "1.25");
+}
+
 TEST_F (SettingsStoreTest, TypedReadsFallBackOnValuesOfAnotherType)
 {
     writeSettingsValues (R"(  <VALUE name="number" val=" 1.5 "/>

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# A session's round trip in Ardour 7 headless (roundtrip.lua), run by hand, never by the tests.
+# Usage: install.sh BUILD_DIR, then roundtrip.sh [OUT_DIR] (default /tmp/vt-roundtrip, emptied
+# first; every session and log of the run goes there).
+#
+# For the plug-in saved enabled and saved bypassed: a session with "303 acid" and three values
+# edited through Ardour (parameters 43, 53 and 0 at 0.6) is saved; a copy of it is reopened,
+# played, enabled, played and saved; the copy's saved session is compared (compare.py) with the
+# session as first saved. Passes when the plug-in state, Ardour's controls and its saved port
+# values each differ in 0 values: the sound and Ardour's view of it came back as they were saved.
+# Before that, the saved session must differ in exactly 3 values in each set from one saved with
+# the program alone (EDITS=0, made in the same run from the same plug-in): else the edits never
+# reached the save and the round trip would prove nothing.
+# Each comparison prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
+set -uo pipefail
+cd "$(dirname "$0")" || exit 1
+out=${1:-/tmp/vt-roundtrip}
+rm -rf "$out" && mkdir -p "$out" || exit 1
+module="$HOME/.vst3/Vantrel.vst3/Contents/x86_64-linux/Vantrel.so"
+[ -f "$module" ] || { echo "FAIL: no $module (run install.sh BUILD_DIR first)"; exit 1; }
+echo "plug-in checked: $module, sha256 $(sha256sum "$module" | cut -c1-16)"
+
+# run NAME VAR=VALUE...: roundtrip.lua with that environment on the session folder $out/NAME.
+run () {
+    local name=$1
+    shift
+    env SESSION_DIR="$out/$name" "$@" timeout 300 xvfb-run -a ardour7-lua roundtrip.lua > "$out/$name.log" 2>&1
+}
+
+failures=0
+checks=0
+# check LABEL REFERENCE NAME [--differ N]: one PASS or FAIL line.
+check () {
+    local label=$1 reference=$2 name=$3
+    shift 3
+    local result
+    result=$(python3 compare.py "$@" "$out/$reference/round.ardour" "$out/$name/round.ardour")
+    local status=$?
+    echo "$label: $(sed -n 1p <<< "$result")"
+    sed -n '2,$p' <<< "$result"
+    checks=$((checks + 1))
+    [ "$status" -eq 0 ] || failures=$((failures + 1))
+}
+
+run program-alone MODE=save EDITS=0
+for bypass in 0 1; do
+    saved=saved-bypass$bypass
+    reopened=reopened-bypass$bypass
+    run "$saved" MODE=save BYPASS=$bypass
+    check "saved with bypass=$bypass, against the program alone (the three edits saved)" program-alone "$saved" --differ 3
+    if [ -f "$out/$saved/round.ardour" ]; then
+        cp -R "$out/$saved" "$out/$reopened"
+        run "$reopened" MODE=load
+    fi
+    check "reopened copy of the session saved with bypass=$bypass, against that session" "$saved" "$reopened"
+done
+echo "$((checks - failures)) of $checks comparisons passed"
+[ "$failures" -eq 0 ]
