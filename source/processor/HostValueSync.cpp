@@ -279,19 +279,26 @@ void HostValueSync::tellOwedEdits() noexcept
 {
     // Never while a whole sound is written, nor beside a block's settling: what is told is the
     // sound's value as a block would settle it.
-    if (writeDepth.load() > 0 || ! anyOwed.load())
+    if (writeDepth.load() > 0 || hostCalls.load() > 0 || ! anyOwed.load())
         return;
     enterAsWriter();
     if (anyOwed.exchange (false))
         for (size_t i = 0; i < count; ++i)
+        {
+            if (hostCalls.load() > 0)
+            {
+                // A host call has begun meanwhile: the rest waits for the next tick after it.
+                anyOwed.store (true);
+                break;
+            }
             if (owed[i].exchange (false, relaxed))
             {
                 // The value as it stands now: the last sound's, or the host's own if it has sent
                 // one since (then nothing was owed, unless it came in this very moment: it is
                 // what plays).
-                auto* parameter = (*parameterList)[i];
-                parameter->setValueNotifyingHost (parameter->getValue());
+                editLine->tell (i, (*parameterList)[i]->getValue());
             }
+        }
     leaveAsWriter();
 }
 

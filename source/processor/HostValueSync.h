@@ -28,8 +28,9 @@ namespace vantrel
     cycles, more than a host keeps (Ardour 7.3 keeps 512 changes between two cycles and drops the
     newest: the last program's values, then the user's own edit or bypass after them). Each moved
     parameter is owed one edit instead, and the edits owed are sent once the run of replacements
-    is over: after the next block has started, or after a while with no block at all, on the
-    wrapper's message thread, each with the value the parameter holds at that moment. So a run
+    is over: after the next block has started, or after a while with no block at all, from the
+    wrapper's message thread through the host's own line, each with the value the parameter holds
+    at that moment (the wrapper's report carries the same value to a host that follows reports). So a run
     costs the host one edit per parameter, carrying the value that plays, and no value of an
     earlier sound of the run ever reaches it. A parameter for which the host sends a value of its
     own before that (an edit, automation) owes nothing: the host's value stands. Only the value
@@ -101,6 +102,21 @@ public:
         // Outlives the telling in soundReplaced: the values told are the whole sound's.
         SoundWrite writing;
         JUCE_DECLARE_NON_COPYABLE (Replacement)
+    };
+
+    /** A host's call that sets values (a state, a program), for as long as this lives, from
+        before it waits for the message thread: no owed edit goes meanwhile. Told then, from the
+        message thread, it would carry values the call is about to replace, and a host that takes
+        calls from other threads in on its own thread later would take it after the call's own. */
+    class HostCall
+    {
+    public:
+        explicit HostCall (HostValueSync& s) noexcept : sync (s) { sync.hostCalls.fetch_add (1); }
+        ~HostCall() { sync.hostCalls.fetch_sub (1); }
+
+    private:
+        HostValueSync& sync;
+        JUCE_DECLARE_NON_COPYABLE (HostCall)
     };
 
     /** A saved state has replaced them; the wrapper has passed nothing on. */
@@ -195,6 +211,7 @@ private:
     // Set by a replacement, cleared by the block after it: the run of replacements may go on.
     std::atomic<bool> runGoingOn { false };
     std::atomic<int> ticksWaited { 0 };
+    std::atomic<int> hostCalls { 0 };
     // Per parameter, while a whole sound is written: its value in that sound (what the write gave
     // it, else what it had when the write started).
     std::unique_ptr<std::atomic<float>[]> sound01;

@@ -41,6 +41,12 @@ void Vst3EditLine::edit (size_t index, float value01) noexcept
     target->performEdit (ids[index], static_cast<Steinberg::Vst::ParamValue> (value01));
 }
 
+void Vst3EditLine::tell (size_t index, float value01) noexcept
+{
+    if (auto* target = handler.load(); target != nullptr && index < ids.size())
+        target->performEdit (ids[index], static_cast<Steinberg::Vst::ParamValue> (value01));
+}
+
 std::uint32_t Vst3EditLine::vst3ParameterId (const juce::String& parameterId) noexcept
 {
     // As the wrapper numbers a parameter in its default configuration, which this program keeps:

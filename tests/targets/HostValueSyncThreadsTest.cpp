@@ -63,24 +63,6 @@ private:
     const std::atomic<int>& blocks;
 };
 
-/** Passes a parameter change on to the host as the VST3 wrapper does: as an edit on the message
-    thread, and not at all elsewhere (the wrapper keeps it to report, which this host ignores). */
-class WrapperLike : public juce::AudioProcessorListener
-{
-public:
-    WrapperLike (VantrelAudioProcessor& p, Steinberg::Vst::IComponentHandler& h) : processor (p), handler (h) {}
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        if (juce::MessageManager::existsAndIsCurrentThread() && index >= 0 && index < (int) processor.parameterList.size())
-            handler.performEdit (vantrel::Vst3EditLine::vst3ParameterId (processor.parameterList[(size_t) index]->getParameterID()), value);
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-private:
-    VantrelAudioProcessor& processor;
-    Steinberg::Vst::IComponentHandler& handler;
-};
 } // namespace
 
 TEST (HostValueSyncThreads, RunsOfProgramsOnAHostThreadWhileBlocksRenderLeaveTheHostHoldingWhatPlays)
@@ -95,8 +77,6 @@ TEST (HostValueSyncThreads, RunsOfProgramsOnAHostThreadWhileBlocksRenderLeaveThe
         for (auto* parameter : processor.parameterList)
             handler.view[vantrel::Vst3EditLine::vst3ParameterId (parameter->getParameterID())] = parameter->getValue();
     }
-    WrapperLike wrapper (processor, handler);
-    processor.addListener (&wrapper);
     processor.setIComponentHandler (&handler);
 
     std::atomic<bool> stop { false };
@@ -151,7 +131,6 @@ TEST (HostValueSyncThreads, RunsOfProgramsOnAHostThreadWhileBlocksRenderLeaveThe
     stop.store (true);
     audio.join();
     processor.setIComponentHandler (nullptr);
-    processor.removeListener (&wrapper);
 
     EXPECT_TRUE (held) << "the host's controls hold the last program's values";
     // One edit per parameter and block, but for a telling that a block's start cuts in two while

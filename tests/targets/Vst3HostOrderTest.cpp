@@ -280,6 +280,14 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsWhateverBlockCameBetweenTheProgramAndThe
 {
     const auto session = programOneSession();
     const auto saved = stateOf (*session);
+    // The values program 1 moves from a fresh instance's: each is told once.
+    int programOneMoves = 0;
+    {
+        VantrelAudioProcessor fresh, programOne;
+        programOne.setCurrentProgram (1);
+        for (size_t i = 0; i < fresh.parameterList.size(); ++i)
+            programOneMoves += fresh.parameterList[i]->getValue() != programOne.parameterList[i]->getValue() ? 1 : 0;
+    }
 
     struct Between
     {
@@ -300,12 +308,19 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsWhateverBlockCameBetweenTheProgramAndThe
             ASSERT_NE (host, nullptr);
             if (between.bypassed)
                 host->setBypass (true);
+            const auto editsBefore = host->announcedEdits();
             host->setProgram (1);
             if (between.samples < 0)
                 host->flush();
             else
                 host->processBlock (between.samples);
             host->idle();
+            // Without the editor, in a host that takes edits through its own line, the program's
+            // values go to the host from the plug-in's thread after that call: here they have
+            // gone before the restore (the test host takes them in on its own thread later, so
+            // a restore begun while they go would come before them).
+            if (! setup.editorOpen && setup.kind.handlerBeforeConnecting)
+                EXPECT_TRUE (host->waitUntil ([&] { return host->announcedEdits() - editsBefore >= programOneMoves; }, 3000, false));
             if (between.bypassed)
                 host->setBypass (false);
             host->restore (saved);
@@ -671,7 +686,12 @@ TEST_F (Vst3HostOrder, ABlockInsideTheLastOfProgramsInARowLeavesItsSoundWholeAnd
     // brings back what the host held). Hosts that the plug-in tells by edits from the host's own
     // thread; where the wrapper announces them (the editor open) it does so while it holds the
     // parameter, which a block on another thread would wait for: blocks inside the writing
-    // itself are in HostValueSync's tests.
+    // itself are in HostValueSync's tests. A program set off the message thread announces no
+    // edit while it loads (what it moved is told after the next block, from the message thread):
+    // in such hosts nothing is left to place a block in, and the case only checks that. The
+    // starting program's own values are told before the run, so that none of them is counted.
+    VantrelAudioProcessor five;
+    five.setCurrentProgram (5);
     struct Run
     {
         const char* name;
@@ -693,12 +713,14 @@ TEST_F (Vst3HostOrder, ABlockInsideTheLastOfProgramsInARowLeavesItsSoundWholeAnd
                 auto host = load (setup);
                 ASSERT_NE (host, nullptr);
                 host->setProgram (5);
-                play (*host, 2);
+                expectHeldSoon (*host, five, "the starting program");
                 for (size_t i = 0; i + 1 < run.programs.size(); ++i)
                     host->setProgram (run.programs[i]);
                 const auto before = host->announcedEdits();
                 host->setProgram (run.programs.back());
                 edits = host->announcedEdits() - before;
+                if (edits == 0 && ! setup.editorOpen)
+                    expectHeldSoon (*host, last, "the last program, told after the run");
             }
             if (edits == 0 || setup.editorOpen)
                 continue; // no edit of the plug-in's own while the program loads to place a block in
@@ -709,7 +731,7 @@ TEST_F (Vst3HostOrder, ABlockInsideTheLastOfProgramsInARowLeavesItsSoundWholeAnd
                 auto host = load (setup);
                 ASSERT_NE (host, nullptr);
                 host->setProgram (5);
-                play (*host, 2);
+                expectHeldSoon (*host, five, "the starting program");
                 for (size_t i = 0; i + 1 < run.programs.size(); ++i)
                     host->setProgram (run.programs[i]);
                 bool blockRan = false;
