@@ -7,8 +7,10 @@
 
 namespace vantrel
 {
-MessageThreadLock::MessageThreadLock()
+MessageThreadLock::MessageThreadLock (const juce::AudioProcessor& processor)
 {
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_VST3)
+        return;
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || messageManager->isThisTheMessageThread()
         || messageManager->currentThreadHasLockedMessageManager())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vantrel
 {
@@ -27,10 +27,16 @@ namespace vantrel
 class MessageThreadLock
 {
 public:
-    MessageThreadLock();
+    /** Only in the VST3 plug-in: there the framework runs a message thread of its own beside the
+        threads the host calls from. Everywhere else the processor's host calls come on the message
+        thread (the standalone application, the CLAP layer's main thread), or from a program that
+        runs no message loop while it waits for them (an offline renderer, the tests): there the
+        message thread would never answer, and nothing of its runs meanwhile to serialise with. */
+    explicit MessageThreadLock (const juce::AudioProcessor& processor);
     ~MessageThreadLock();
 
-    /** False on the message thread, without a message manager, or when the wait was given up. */
+    /** False outside the VST3 plug-in, on the message thread, without a message manager, or when
+        the wait was given up. */
     bool holdsLock() const noexcept { return locked; }
 
     /** The longest a host thread waits for the message thread before it goes ahead. */

@@ -18,7 +18,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
 {
     // Hosts make instances on threads of their own while the message thread already runs other
     // instances' timers, and this one's parameter tree has started its own.
-    const vantrel::MessageThreadLock serialised;
+    const vantrel::MessageThreadLock serialised { *this };
 
     for (auto* parameter : getParameters())
     {
@@ -57,7 +57,7 @@ VantrelAudioProcessor::~VantrelAudioProcessor()
     // parameter tree's timer, ours, the undo steps', the broadcasters') may run while its members
     // die: the message thread is kept out until the last of them is gone. A timer stopped off
     // the message thread can otherwise still be inside its callback there.
-    destructionLock.emplace();
+    destructionLock.emplace (*this);
     stopTimer();
     for (auto* parameter : parameterList)
         apvts.removeParameterListener (parameter->getParameterID(), &dirtyTracker);

@@ -52,7 +52,7 @@ void VantrelAudioProcessor::DirtyTracker::parameterChanged (const juce::String& 
 //==============================================================================
 void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const vantrel::MessageThreadLock serialised; // a host may call from any thread
+    const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     auto tree = copyUserSoundTree();
     vantrel::state::writeMidiLearn (tree, getMidiLearnRecord(), stateParameters);
 
@@ -75,7 +75,7 @@ void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const vantrel::HostValueSync::HostCall call (hostValues);
-    const vantrel::MessageThreadLock serialised; // a host may call from any thread
+    const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     restoreStateInformation (data, sizeInBytes);
 }
 
@@ -289,7 +289,7 @@ int VantrelAudioProcessor::getCurrentProgram()
 void VantrelAudioProcessor::setCurrentProgram (int index)
 {
     const vantrel::HostValueSync::HostCall call (hostValues);
-    const vantrel::MessageThreadLock serialised; // a host may call from any thread
+    const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     hostValues.settle();
     const auto clamped = factoryPrograms.clampIndex (index);
     const auto restoredProgram = programPutInPlaceByRestore.exchange (-1);
