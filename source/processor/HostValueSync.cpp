@@ -11,6 +11,7 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 HostValueSync::~HostValueSync()
 {
+    stopTimer();
     if (parameterList != nullptr)
         for (auto* parameter : *parameterList)
             parameter->removeListener (this);
@@ -24,8 +25,9 @@ void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& para
     passedOn01 = std::make_unique<std::atomic<float>[]> (count);
     moved = std::make_unique<std::atomic<bool>[]> (count);
     passedSinceBlock = std::make_unique<std::atomic<bool>[]> (count);
-    supersededCount = std::make_unique<std::atomic<int>[]> (count);
-    superseded = std::make_unique<std::atomic<float>[]> (count * supersededSlots);
+    owed = std::make_unique<std::atomic<bool>[]> (count);
+    movedInRun = std::make_unique<std::atomic<bool>[]> (count);
+    beforeRun01 = std::make_unique<std::atomic<float>[]> (count);
     sound01 = std::make_unique<std::atomic<float>[]> (count);
     for (size_t i = 0; i < count; ++i)
     {
@@ -106,6 +108,7 @@ void HostValueSync::soundReplacing() noexcept
     // under those the new sound passes on. After that nothing of the restore is left to report.
     settle();
     phase.store (idle);
+    runGoingOn.store (true);
     for (size_t i = 0; i < count; ++i)
         passedOn01[i].store ((*parameterList)[i]->getValue(), relaxed);
 }
@@ -114,24 +117,41 @@ void HostValueSync::soundReplaced() noexcept
 {
     // What a block applied meanwhile gives way to the sound before the host is told it, and the
     // host is told the sound's values even where a block moves one again while it is told: the
-    // write's end puts that one back too.
+    // write's end puts that one back too. Off the wrapper's message thread, in a host that takes
+    // edits through its own line, the edits are owed rather than sent: see the class comment.
     putSoundBack();
+    const bool owesEdits = editLine->carriesEdits();
+    bool anyMoved = false;
     for (size_t i = 0; i < count; ++i)
     {
         const auto value = sound01[i].load (relaxed);
         if (value != passedOn01[i].load (relaxed))
         {
             // Once moved, a parameter stays among those a later restore tells the host: what was
-            // passed on may still be on its way back however long ago it went. The value it had
-            // may come back too, from a host that held it until now (see blockStarting).
+            // passed on may still be on its way back however long ago it went.
             moved[i].store (true, relaxed);
-            rememberSuperseded (i, passedOn01[i].load (relaxed));
             passedSinceBlock[i].store (true, relaxed);
-            anyPassedSinceBlock.store (true);
+            if (! movedInRun[i].exchange (true, relaxed))
+                beforeRun01[i].store (passedOn01[i].load (relaxed), relaxed);
             passedOn01[i].store (value, relaxed);
-            editLine->edit (i, value);
+            if (owesEdits)
+                owed[i].store (true, relaxed);
+            anyMoved = true;
         }
     }
+    if (anyMoved)
+    {
+        anyPassedSinceBlock.store (true);
+        if (owesEdits)
+        {
+            owingRun.store (true);
+            anyOwed.store (true);
+        }
+    }
+    runGoingOn.store (true);
+    ticksWaited.store (0, relaxed);
+    if (owesEdits && anyMoved && ! isTimerRunning())
+        startTimer (owedTimerMs);
 }
 
 void HostValueSync::stateRestored() noexcept
@@ -167,35 +187,13 @@ void HostValueSync::tellHostCurrentValues (bool fromBlock) noexcept
             parameter->setValueNotifyingHost (value);
             if (! fromBlock)
             {
+                // Told here as an edit, once: nothing of it is owed any more.
                 editLine->edit (i, value);
+                owed[i].store (false, relaxed);
                 passedSinceBlock[i].store (true, relaxed);
                 anyPassedSinceBlock.store (true);
             }
         }
-}
-
-void HostValueSync::rememberSuperseded (size_t index, float value01) noexcept
-{
-    auto* slots = superseded.get() + index * supersededSlots;
-    const auto used = juce::jmin (supersededCount[index].load (relaxed), supersededSlots);
-    for (int slot = 0; slot < used; ++slot)
-        if (slots[slot].load (relaxed) == value01)
-            return;
-    if (used < supersededSlots)
-    {
-        slots[used].store (value01, relaxed);
-        supersededCount[index].store (used + 1, relaxed);
-    }
-}
-
-bool HostValueSync::wasSuperseded (size_t index, float value01) const noexcept
-{
-    const auto* slots = superseded.get() + index * supersededSlots;
-    const auto used = juce::jmin (supersededCount[index].load (relaxed), supersededSlots);
-    for (int slot = 0; slot < used; ++slot)
-        if (slots[slot].load (relaxed) == value01)
-            return true;
-    return false;
 }
 
 void HostValueSync::settleWhatWasPassedOn() noexcept
@@ -204,25 +202,47 @@ void HostValueSync::settleWhatWasPassedOn() noexcept
         return;
     for (size_t i = 0; i < count; ++i)
     {
+        const bool inRun = movedInRun[i].exchange (false, relaxed);
         if (! passedSinceBlock[i].exchange (false, relaxed))
             continue;
         auto* parameter = (*parameterList)[i];
-        const auto latest = passedOn01[i].load (relaxed);
         const auto value = parameter->getValue();
-        if (value != latest)
+        const auto latest = passedOn01[i].load (relaxed);
+        if (value == latest)
+            continue;
+        if (inRun && value == beforeRun01[i].load (relaxed))
         {
-            if (wasSuperseded (i, value))
+            // What the host held before the run, handed back late: queued before the programs
+            // came (its reading of the controller, its own earlier value), delivered after them.
+            // No value of the run's earlier sounds can come back so: they never reached the host
+            // (off the wrapper's message thread). The run's value is put back, and told to the
+            // host as the run's others are (an edit, or a report).
+            parameter->setValueNotifyingHost (latest);
+            if (owingRun.load())
             {
-                parameter->setValueNotifyingHost (latest);
-            }
-            else
-            {
-                passedOn01[i].store (value, relaxed);
-                parameter->setValueNotifyingHost (value);
+                owed[i].store (true, relaxed);
+                anyOwed.store (true);
             }
         }
-        supersededCount[i].store (0, relaxed);
+        else
+        {
+            // The host's own value: it stands, and the wrapper reports it instead of the one the
+            // replacement left waiting. The host holds it: no edit is owed.
+            passedOn01[i].store (value, relaxed);
+            owed[i].store (false, relaxed);
+            parameter->setValueNotifyingHost (value);
+        }
     }
+    owingRun.store (false);
+}
+
+void HostValueSync::releaseWhatTheHostSet() noexcept
+{
+    if (! anyOwed.load())
+        return;
+    for (size_t i = 0; i < count; ++i)
+        if (owed[i].load (relaxed) && (*parameterList)[i]->getValue() != passedOn01[i].load (relaxed))
+            owed[i].store (false, relaxed);
 }
 
 void HostValueSync::blockStarting() noexcept
@@ -250,6 +270,50 @@ void HostValueSync::blockStarting() noexcept
         phase.compare_exchange_strong (current, idle);
     }
     settleWhatWasPassedOn();
+    releaseWhatTheHostSet();
+    runGoingOn.store (false);
     leaveAsBlock();
+}
+
+void HostValueSync::tellOwedEdits() noexcept
+{
+    // Never while a whole sound is written, nor beside a block's settling: what is told is the
+    // sound's value as a block would settle it.
+    if (writeDepth.load() > 0 || hostCalls.load() > 0 || ! anyOwed.load())
+        return;
+    enterAsWriter();
+    if (anyOwed.exchange (false))
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (hostCalls.load() > 0)
+            {
+                // A host call has begun meanwhile: the rest waits for the next tick after it.
+                anyOwed.store (true);
+                break;
+            }
+            if (owed[i].exchange (false, relaxed))
+            {
+                // The value as it stands now: the last sound's, or the host's own if it has sent
+                // one since (then nothing was owed, unless it came in this very moment: it is
+                // what plays).
+                editLine->tell (i, (*parameterList)[i]->getValue());
+            }
+        }
+    leaveAsWriter();
+}
+
+void HostValueSync::timerCallback()
+{
+    if (! anyOwed.load())
+    {
+        stopTimer();
+        if (anyOwed.load()) // owed meanwhile, by a replacement that found the timer running
+            startTimer (owedTimerMs);
+        return;
+    }
+    if (runGoingOn.load() && ticksWaited.fetch_add (1, relaxed) + 1 < ticksWithoutBlock)
+        return;
+    ticksWaited.store (0, relaxed);
+    tellOwedEdits();
 }
 } // namespace vantrel

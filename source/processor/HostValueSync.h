@@ -10,30 +10,47 @@
 
 namespace vantrel
 {
-/** Leaves nothing of a replaced sound with the host once a saved state has been restored.
+/** Keeps the host holding the values that play when whole sounds replace them, and leaves
+    nothing of a replaced sound with the host once a saved state has been restored.
 
     A sound replaced as a whole (a program change, a preset load) passes every value it moves on
     to the host, as the VST3 wrapper passes any change: on the wrapper's message thread as an edit
     the host takes as its own and sends back with its next process call; on any other thread as a
-    value the wrapper reports at the end of the next process call, a parameter flush included,
-    which a host that follows reported values sends back in the call after. A restore tells the
-    host nothing by itself (the wrapper passes no change on while it restores), so what the
-    replacement passed on could still bring its values back over the restored ones.
+    value the wrapper reports at the end of the next process call (the latest one per parameter),
+    a parameter flush included, which a host that follows reported values sends back in the call
+    after. A value waiting to be reported reaches only a host that follows reported values: one
+    that keeps its controls from edits alone (Ardour) must be told it as an edit too, through the
+    host's own line (see Vst3EditLine).
 
-    So the restore's values go the same way, at the first call after it in which the wrapper
-    passes changes on again: the controller reading the current program as it takes the restored
-    state (the call every host makes straight after a restore), a program change, or the next
-    block, whichever comes first. For each parameter the replacement moved, the host is told the
-    value it holds now: on the message thread an edit newer than the replacement's, elsewhere a
-    value that replaces the one waiting to be reported. After that the host holds nothing older,
-    so no value it sends is judged: every one stands. The first block after the restore tells the
-    host those parameters once more, from what plays then: a value the host sent in that block of
-    its own replaces the one waiting to be reported.
+    Such an edit is not sent while the sound is replaced: a host sets programs faster than it
+    processes (a script, a preset button held down), and each program moves dozens of values, so
+    every program telling its own would send the host hundreds of edits between two of its
+    cycles, more than a host keeps (Ardour 7.3 keeps 512 changes between two cycles and drops the
+    newest: the last program's values, then the user's own edit or bypass after them). Each moved
+    parameter is owed one edit instead, and the edits owed are sent once the run of replacements
+    is over: after the next block has started, or after a while with no block at all, from the
+    wrapper's message thread through the host's own line, each with the value the parameter holds
+    at that moment (the wrapper's report carries the same value to a host that follows reports). So a run
+    costs the host one edit per parameter, carrying the value that plays, and no value of an
+    earlier sound of the run ever reaches it. A parameter for which the host sends a value of its
+    own before that (an edit, automation) owes nothing: the host's value stands. Only the value
+    the parameter had before the run, sent in the first block after it, is not the host's own
+    but what it held, queued before the programs came and delivered after them (it read the
+    controller, say, after a restore): the run's value is put back and told. So a user's edit
+    within that cycle to exactly the value from before the run is undone, and the host is told.
 
-    A value waiting to be reported reaches only a host that follows reported values. So whatever
-    a replacement or a restore passes on off the message thread also goes to the host as an edit
-    through the host's own line (see Vst3EditLine), in the same call: the host holds what plays
-    before it does anything else, and what it sends back later is what it was told last.
+    A restore tells the host nothing by itself (the wrapper passes no change on while it
+    restores), so what an earlier replacement passed on could still bring its values back over the
+    restored ones. So the restore's values go the same way, at the first call after it in which
+    the wrapper passes changes on again: the controller reading the current program as it takes
+    the restored state (the call every host makes straight after a restore), a program change, or
+    the next block, whichever comes first. For each parameter a replacement ever moved, the host is
+    told the value it holds now: on the message thread an edit newer than the replacement's,
+    elsewhere a value that replaces the one waiting to be reported, and an edit through the
+    host's own line in the same call (one restore tells each parameter once). After that the host
+    holds nothing older, so every value it sends stands. The first block after the restore tells
+    the host those parameters once more, from what plays then: a value the host sent in that block
+    of its own replaces the one waiting to be reported.
 
     A block may start at any moment of a replacement or a restore, on the audio thread, while
     the sound is half written. Such a block judges nothing: the replacement holds a gate that the
@@ -43,7 +60,8 @@ namespace vantrel
     written every parameter that anything but the writer moved meanwhile takes the sound's value
     again (what the write gave it, else what it had before): the sound plays whole, and the host
     is told the sound's values. */
-class HostValueSync : private juce::AudioProcessorParameter::Listener
+class HostValueSync : private juce::AudioProcessorParameter::Listener,
+                      private juce::Timer
 {
 public:
     HostValueSync() = default;
@@ -86,6 +104,21 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Replacement)
     };
 
+    /** A host's call that sets values (a state, a program), for as long as this lives, from
+        before it waits for the message thread: no owed edit goes meanwhile. Told then, from the
+        message thread, it would carry values the call is about to replace, and a host that takes
+        calls from other threads in on its own thread later would take it after the call's own. */
+    class HostCall
+    {
+    public:
+        explicit HostCall (HostValueSync& s) noexcept : sync (s) { sync.hostCalls.fetch_add (1); }
+        ~HostCall() { sync.hostCalls.fetch_sub (1); }
+
+    private:
+        HostValueSync& sync;
+        JUCE_DECLARE_NON_COPYABLE (HostCall)
+    };
+
     /** A saved state has replaced them; the wrapper has passed nothing on. */
     void stateRestored() noexcept;
     /** A call in which the wrapper passes changes on again: after a restore, the first such call
@@ -105,14 +138,16 @@ public:
 
         In the first block that settles after values were passed on (by one replacement or
         several in a row, never in the middle of one), for each parameter passed on since the
-        block before it, a value the host sent that one of those replacements replaced is the
-        host handing back late what it held or was told (a host that keeps a bounded queue of
-        edits between blocks loses the newest of a fast run of programs and plays back the older
-        ones; a host that read the controller before the program came sends what it read): the
-        latest value is put back. Any other value the host sent stands, and is what the wrapper
-        reports at the end of the block instead of the replaced sound's value, which it would
-        report otherwise. */
+        block before it, a value the host sent stands, and is what the wrapper reports at the end
+        of the block instead of the replaced sound's value, which it would report otherwise; but
+        the value the parameter had before those replacements is the host handing back what it
+        held (see above), and the latest value is put back. Marks the run of replacements as
+        over, so that the edits it owes may go. */
     void blockStarting() noexcept;
+
+    /** Message thread: sends the edits owed now, whether or not a block came (the timer sends
+        them by itself), unless a whole sound is being written. */
+    void tellOwedEdits() noexcept;
 
 private:
     enum Phase : int { idle, restored, telling, told };
@@ -142,12 +177,17 @@ private:
     void tellHostCurrentValues (bool fromBlock) noexcept;
     /** The first block after values were passed on: see blockStarting. */
     void settleWhatWasPassedOn() noexcept;
-    void rememberSuperseded (size_t index, float value01) noexcept;
-    bool wasSuperseded (size_t index, float value01) const noexcept;
+    /** Forgets what is owed for parameters whose value the host has replaced with its own. */
+    void releaseWhatTheHostSet() noexcept;
 
-    // Values a replacement replaced since the last block, a few per parameter: a fast run of
-    // programs between two blocks gives one parameter only so many distinct values.
-    static constexpr int supersededSlots = 16;
+    void timerCallback() override;
+
+    // The edits owed go at the first tick after a block has started: the shorter the tick, the
+    // shorter the moment in which a value the host has queued but not yet sent (an edit made right
+    // then) is overtaken by the edit that tells what plays. Without a block they wait this many
+    // ticks: a host that does not process (stopped, offline) is told all the same.
+    static constexpr int owedTimerMs = 1;
+    static constexpr int ticksWithoutBlock = 100;
 
     const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
     Vst3EditLine* editLine = nullptr;
@@ -156,12 +196,22 @@ private:
     // whether a replacement has ever moved it.
     std::unique_ptr<std::atomic<float>[]> passedOn01;
     std::unique_ptr<std::atomic<bool>[]> moved;
-    // Per parameter: whether a value was passed on since the last block, and the values of it
-    // that a replacement replaced meanwhile.
+    // Per parameter: whether a value was passed on since the last block, and whether an edit
+    // for it is owed to the host.
     std::unique_ptr<std::atomic<bool>[]> passedSinceBlock;
-    std::unique_ptr<std::atomic<int>[]> supersededCount;
-    std::unique_ptr<std::atomic<float>[]> superseded;
+    std::unique_ptr<std::atomic<bool>[]> owed;
+    // Per parameter: whether a replacement moved it since the last block, and the value it had
+    // before the first of them did.
+    std::unique_ptr<std::atomic<bool>[]> movedInRun;
+    std::unique_ptr<std::atomic<float>[]> beforeRun01;
     std::atomic<bool> anyPassedSinceBlock { false };
+    std::atomic<bool> anyOwed { false };
+    // A replacement since the last block owed its edits: a value put back is owed too.
+    std::atomic<bool> owingRun { false };
+    // Set by a replacement, cleared by the block after it: the run of replacements may go on.
+    std::atomic<bool> runGoingOn { false };
+    std::atomic<int> ticksWaited { 0 };
+    std::atomic<int> hostCalls { 0 };
     // Per parameter, while a whole sound is written: its value in that sound (what the write gave
     // it, else what it had when the write started).
     std::unique_ptr<std::atomic<float>[]> sound01;

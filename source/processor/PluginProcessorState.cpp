@@ -74,6 +74,7 @@ void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const vantrel::HostValueSync::HostCall call (hostValues);
     const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     restoreStateInformation (data, sizeInBytes);
 }
@@ -287,6 +288,7 @@ int VantrelAudioProcessor::getCurrentProgram()
 
 void VantrelAudioProcessor::setCurrentProgram (int index)
 {
+    const vantrel::HostValueSync::HostCall call (hostValues);
     const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     hostValues.settle();
     const auto clamped = factoryPrograms.clampIndex (index);

@@ -28,12 +28,23 @@ void Vst3EditLine::setHandler (Steinberg::FUnknown* unknown)
         old->release();
 }
 
+bool Vst3EditLine::carriesEdits() const noexcept
+{
+    return handler.load() != nullptr && ! juce::MessageManager::existsAndIsCurrentThread();
+}
+
 void Vst3EditLine::edit (size_t index, float value01) noexcept
 {
     auto* target = handler.load();
     if (target == nullptr || index >= ids.size() || juce::MessageManager::existsAndIsCurrentThread())
         return;
     target->performEdit (ids[index], static_cast<Steinberg::Vst::ParamValue> (value01));
+}
+
+void Vst3EditLine::tell (size_t index, float value01) noexcept
+{
+    if (auto* target = handler.load(); target != nullptr && index < ids.size())
+        target->performEdit (ids[index], static_cast<Steinberg::Vst::ParamValue> (value01));
 }
 
 std::uint32_t Vst3EditLine::vst3ParameterId (const juce::String& parameterId) noexcept

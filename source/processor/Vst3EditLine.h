@@ -26,8 +26,11 @@ namespace vantrel
     host sets there changes every value, and the wrapper only keeps each one to report at the end
     of the next process call. Many hosts keep the controls they save, show and automate from edits
     alone and take a reported value for a meter's, so their controls go on holding the old sound.
-    This line sends such values as edits, in the same call, on the host's own thread: they reach
-    the host before anything it does next, and carry what plays.
+    This line says whether the host takes edits that way (it then gets the values of a whole
+    sound as edits through this line once the run of replacements is over, from the wrapper's
+    message thread: see HostValueSync), and sends a restore's values as edits in the same call,
+    on the host's own thread: they reach the host before anything it does next, and carry what
+    plays.
 
     It stays silent in a host that gives the wrapper its handler only after connecting the
     plug-in's two halves (the wrapper passes it on only while connecting), and outside VST3. */
@@ -43,10 +46,19 @@ public:
     /** The host's component handler as the wrapper passes it on (null for none). */
     void setHandler (Steinberg::FUnknown* handler);
 
+    /** True when edit() would reach the host from the calling thread: a handler is there and the
+        thread is not the wrapper's message thread. */
+    bool carriesEdits() const noexcept;
+
     /** Sends the value of the parameter at this position to the host as an edit, unless the
         wrapper does (the calling thread is its message thread) or there is no handler. Never
         from a block: a host takes edits on the thread that calls the edit controller. */
     void edit (size_t index, float value01) noexcept;
+
+    /** Sends the value to the host as an edit from any thread but the audio thread, the
+        wrapper's message thread included (for a value the wrapper passed on only as a report),
+        when there is a handler. */
+    void tell (size_t index, float value01) noexcept;
 
     /** The identifier the VST3 wrapper gives a parameter with this ID. */
     static std::uint32_t vst3ParameterId (const juce::String& parameterId) noexcept;

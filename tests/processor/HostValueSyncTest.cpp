@@ -113,9 +113,25 @@ public:
 };
 
 /** The host holds what plays for every parameter it was told of, and was told of every one that
-    moved since `start`. */
+    moved since `start`. What a replacement off the message thread moved is told from the message
+    thread once a block has followed it: its loop runs first, at most so many rounds, until the
+    host holds it (bounded by rounds, not time: only a plug-in that never tells runs them out). */
 void expectHostHolds (EditsOnlyHost& host, VantrelAudioProcessor& p, const std::vector<float>& start, const juce::String& what)
 {
+    const auto wrongValues = [&]
+    {
+        const std::lock_guard<std::mutex> lock (host.mutex);
+        int n = 0;
+        for (size_t i = 0; i < p.parameterList.size(); ++i)
+        {
+            const auto told = host.held.find (vantrel::Vst3EditLine::vst3ParameterId (p.parameterList[i]->getParameterID()));
+            n += std::abs ((told != host.held.end() ? (float) told->second : start[i]) - p.parameterList[i]->getValue()) > 1.0e-6f ? 1 : 0;
+        }
+        return n;
+    };
+    for (int round = 0; round < 3000 && wrongValues() > 0; ++round)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
     const std::lock_guard<std::mutex> lock (host.mutex);
     int wrong = 0;
     for (size_t i = 0; i < p.parameterList.size(); ++i)

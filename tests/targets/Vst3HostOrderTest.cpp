@@ -8,6 +8,7 @@
 #include "targets/Vst3Support.h"
 #include "widgets/harness/Input.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -59,6 +60,28 @@ void expectHolds (vst3test::SdkHost& host, VantrelAudioProcessor& expected, cons
         EXPECT_NEAR (host.controllerValue ((int) i), value, 1.0e-6) << what << ": the controller reads " << expected.parameterList[i]->getParameterID();
         EXPECT_NEAR (host.hostValue ((int) i), value, 1.0e-6) << what << ": the host holds " << expected.parameterList[i]->getParameterID();
     }
+}
+
+/** The host holds every value the expected processor plays, and the controller reports it. */
+bool holdsAll (vst3test::SdkHost& host, VantrelAudioProcessor& expected)
+{
+    for (size_t i = 0; i < expected.parameterList.size(); ++i)
+    {
+        const auto value = expected.parameterList[i]->getValue();
+        if (std::abs (host.hostValue ((int) i) - value) > 1.0e-6 || std::abs (host.controllerValue ((int) i) - value) > 1.0e-6)
+            return false;
+    }
+    return true;
+}
+
+/** Blocks until the host holds what the expected processor plays (the edits a run of programs
+    owes the host come from the plug-in's own thread when the editor is closed), then the whole
+    check. The wait is bounded by rounds, not by time: it ends as soon as the values are there,
+    and only a plug-in that never tells them makes it run out (and the check then fails). */
+void expectHeldSoon (vst3test::SdkHost& host, VantrelAudioProcessor& expected, const char* what)
+{
+    EXPECT_TRUE (host.waitUntil ([&] { return holdsAll (host, expected); })) << what << ": the host came to hold it";
+    expectHolds (host, expected, what);
 }
 
 /** The three edits a user made on top of a sound. */
@@ -194,7 +217,7 @@ TEST_F (Vst3HostOrder, AProgramChosenWithoutARestoreSoundsAtOnceAndTheHostReadsI
         host->setProgram (2);
         host->idle();
         host->processBlock();
-        expectHolds (*host, preset, "the user's program");
+        expectHeldSoon (*host, preset, "the user's program");
     }
 }
 
@@ -257,6 +280,14 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsWhateverBlockCameBetweenTheProgramAndThe
 {
     const auto session = programOneSession();
     const auto saved = stateOf (*session);
+    // The values program 1 moves from a fresh instance's: each is told once.
+    int programOneMoves = 0;
+    {
+        VantrelAudioProcessor fresh, programOne;
+        programOne.setCurrentProgram (1);
+        for (size_t i = 0; i < fresh.parameterList.size(); ++i)
+            programOneMoves += fresh.parameterList[i]->getValue() != programOne.parameterList[i]->getValue() ? 1 : 0;
+    }
 
     struct Between
     {
@@ -277,12 +308,19 @@ TEST_F (Vst3HostOrder, TheSavedStateWinsWhateverBlockCameBetweenTheProgramAndThe
             ASSERT_NE (host, nullptr);
             if (between.bypassed)
                 host->setBypass (true);
+            const auto editsBefore = host->announcedEdits();
             host->setProgram (1);
             if (between.samples < 0)
                 host->flush();
             else
                 host->processBlock (between.samples);
             host->idle();
+            // Without the editor, in a host that takes edits through its own line, the program's
+            // values go to the host from the plug-in's thread after that call: here they have
+            // gone before the restore (the test host takes them in on its own thread later, so
+            // a restore begun while they go would come before them).
+            if (! setup.editorOpen && setup.kind.handlerBeforeConnecting)
+                EXPECT_TRUE (host->waitUntil ([&] { return host->announcedEdits() - editsBefore >= programOneMoves; }, 3000, false));
             if (between.bypassed)
                 host->setBypass (false);
             host->restore (saved);
@@ -384,7 +422,7 @@ TEST_F (Vst3HostOrder, AProgramSetStraightAfterARestoreLoadsNothingAndOneAfterBl
             host->setProgram (2);
             host->idle();
             play (*host, 2);
-            expectHolds (*host, programTwo, "a program picked later");
+            expectHeldSoon (*host, programTwo, "a program picked later");
             EXPECT_EQ (host->hostProgram(), 2);
         }
     }
@@ -493,7 +531,7 @@ TEST_F (Vst3HostOrder, OnlyTheProgramSetWhileReopeningIsIgnoredAndAPickAfterItLo
             // Loaded at once, before any block: the state the host would save is program 3's.
             EXPECT_TRUE (vst3test::ourBlockIn (host->componentState()) == stateOf (programThree));
             play (*host, 2);
-            expectHolds (*host, programThree, "the user's program");
+            expectHeldSoon (*host, programThree, "the user's program");
         }
 }
 
@@ -527,57 +565,116 @@ TEST_F (Vst3HostOrder, AfterAProgramChangeTheHostHoldsEveryValueThatPlaysWithinT
             host->setProgram (2);
             host->idle();
             play (*host, 2);
-            expectHolds (*host, programTwo, "the program chosen");
+            expectHeldSoon (*host, programTwo, "the program chosen");
         }
 }
 
-TEST_F (Vst3HostOrder, ProgramsSetFasterThanBlocksComeAndTheHostsOwnValueStandsAfterThem)
+TEST_F (Vst3HostOrder, ARunOfProgramsTellsTheHostEachValueOnceAndWhatTheHostSendsAfterItStands)
 {
-    // Ten programs set one after another with no block between them, as a host's preset buttons
-    // or a script set them; then two blocks. Ardour 7.3 takes each program's values into its
-    // controls as edits but keeps only the first 512 changes for its next cycle, and plays those
-    // back: the older programs' values, after the last program has loaded.
-    const int programs[] = { 1, 2, 63, 30, 82, 25, 7, 5, 69, 10 };
-    VantrelAudioProcessor last;
-    last.setCurrentProgram (10);
+    // Programs set one after another with no block between them, as a host's preset buttons or a
+    // script set them; then, before the next block, maybe a value of the host's own (the user's
+    // edit or automation): a new one, or the one the parameter had under the program before the
+    // last. Ardour 7.3 keeps 512 changes between two of its cycles, the plug-in's edits and its
+    // own alike, and drops the newest: a run that told the host each program's values as edits
+    // (about 60 a program) lost the last program's values there, and then the host's own value.
+    const std::vector<int> runs[] = { { 2 }, { 1, 2, 63, 30, 82, 25, 7, 5, 69, 10 } };
+    std::vector<int> thirty;
+    for (int program = 1; program <= 30; ++program)
+        thirty.push_back ((program * 37) % 97);
 
-    // The host's own value for a parameter the program moved, set before the next block.
-    VantrelAudioProcessor programTwo;
-    programTwo.setCurrentProgram (2);
-    const auto drive = programTwo.parameterIndexOf ("drive");
-    ASSERT_GE (drive, 0);
-    auto* driveParameter = programTwo.parameterList[(size_t) drive];
-    const auto own = driveParameter->convertTo0to1 (3.0f);
-    ASSERT_NE (own, driveParameter->getValue());
-    VantrelAudioProcessor programTwoAndOwn;
-    programTwoAndOwn.setCurrentProgram (2);
-    programTwoAndOwn.parameterList[(size_t) drive]->setValueNotifyingHost (own);
+    struct Own
+    {
+        const char* name;
+        const char* id;
+        int valueFrom; // 0: no value of the host's own; 1: a new value; 2: the one before the last program's
+    };
+    const Own owns[] = { { "nothing of the host's own", "filterCutoff", 0 },
+                         { "a new cutoff", "filterCutoff", 1 },
+                         { "the cutoff of the program before the last", "filterCutoff", 2 },
+                         { "a new drive", "drive", 1 } };
 
     std::vector<Setup> hosts (std::begin (setups), std::end (setups));
     hosts.push_back ({ "no editor, as Ardour 7.3 (edits only, handler first, 512 changes kept)", false, { false, true, 512 } });
-    for (const auto& setup : hosts)
+
+    std::vector<std::vector<int>> allRuns (std::begin (runs), std::end (runs));
+    allRuns.push_back (thirty);
+    for (const auto& run : allRuns)
+        for (const auto& own : owns)
+        {
+            VantrelAudioProcessor expected;
+            expected.setCurrentProgram (run.back());
+            const auto index = expected.parameterIndexOf (own.id);
+            ASSERT_GE (index, 0);
+            auto* parameter = expected.parameterList[(size_t) index];
+            float value = parameter->getValue();
+            if (own.valueFrom == 1)
+                value = parameter->getValue() < 0.5f ? 0.8f : 0.2f;
+            if (own.valueFrom == 2)
+            {
+                if (run.size() < 2)
+                    continue;
+                VantrelAudioProcessor before;
+                before.setCurrentProgram (run[run.size() - 2]);
+                value = before.parameterList[(size_t) index]->getValue();
+                if (value == parameter->getValue())
+                    continue; // the two programs agree: nothing to tell apart
+            }
+            if (own.valueFrom != 0)
+                parameter->setValueNotifyingHost (value);
+
+            for (const auto& setup : hosts)
+            {
+                SCOPED_TRACE (juce::String (setup.name) + ", a run of " + juce::String ((int) run.size()) + ", " + own.name);
+                auto host = load (setup);
+                ASSERT_NE (host, nullptr);
+                play (*host, 1);
+                host->forgetEditCounts();
+                for (const auto program : run)
+                    host->setProgram (program);
+                if (own.valueFrom != 0)
+                    host->sendValue (index, value);
+                expectHeldSoon (*host, expected, "after the run");
+
+                // Each value went to the host once at most, whatever the run's length: the
+                // framework's own edits on its message thread aside (with the editor open it
+                // tells each change as it comes).
+                if (! setup.editorOpen)
+                    EXPECT_LE (host->mostEditsOfOneParameter(), 1) << "edits of one parameter";
+
+                // Nothing of an earlier program comes back later.
+                play (*host, 3);
+                expectHolds (*host, expected, "blocks later");
+            }
+        }
+}
+
+TEST_F (Vst3HostOrder, AHostThatDoesNotProcessAfterARunOfProgramsIsToldTheLastProgramAllTheSame)
+{
+    // Stopped engine, offline work: no block comes after the run, and the values go all the same.
+    VantrelAudioProcessor last;
+    last.setCurrentProgram (10);
+    for (const auto& setup : setups)
     {
         SCOPED_TRACE (setup.name);
-        {
-            auto host = load (setup);
-            ASSERT_NE (host, nullptr);
-            play (*host, 1);
-            for (const auto program : programs)
-                host->setProgram (program);
-            host->idle();
-            play (*host, 2);
-            expectHolds (*host, last, "the last of ten programs");
-        }
-        {
-            auto host = load (setup);
-            ASSERT_NE (host, nullptr);
-            play (*host, 1);
-            host->setProgram (2);
-            host->sendValue (drive, own);
-            host->idle();
-            play (*host, 2);
-            expectHolds (*host, programTwoAndOwn, "the host's own value right after a program");
-        }
+        auto host = load (setup);
+        ASSERT_NE (host, nullptr);
+        play (*host, 1);
+        for (const auto program : { 1, 2, 63, 30, 82, 25, 7, 5, 69, 10 })
+            host->setProgram (program);
+        EXPECT_TRUE (vst3test::ourBlockIn (host->componentState()) == stateOf (last)) << "the state the host would save";
+        const bool toldByEdits = ! setup.kind.followsReports;
+        if (toldByEdits)
+            EXPECT_TRUE (host->waitUntil ([&]
+                                          {
+                                              for (size_t i = 0; i < last.parameterList.size(); ++i)
+                                                  if (std::abs (host->hostValue ((int) i) - last.parameterList[i]->getValue()) > 1.0e-6)
+                                                      return false;
+                                              return true;
+                                          },
+                                          3000,
+                                          false))
+                << "the host came to hold the last program without a block";
+        expectHeldSoon (*host, last, "blocks later");
     }
 }
 
@@ -589,7 +686,12 @@ TEST_F (Vst3HostOrder, ABlockInsideTheLastOfProgramsInARowLeavesItsSoundWholeAnd
     // brings back what the host held). Hosts that the plug-in tells by edits from the host's own
     // thread; where the wrapper announces them (the editor open) it does so while it holds the
     // parameter, which a block on another thread would wait for: blocks inside the writing
-    // itself are in HostValueSync's tests.
+    // itself are in HostValueSync's tests. A program set off the message thread announces no
+    // edit while it loads (what it moved is told after the next block, from the message thread):
+    // in such hosts nothing is left to place a block in, and the case only checks that. The
+    // starting program's own values are told before the run, so that none of them is counted.
+    VantrelAudioProcessor five;
+    five.setCurrentProgram (5);
     struct Run
     {
         const char* name;
@@ -611,7 +713,7 @@ TEST_F (Vst3HostOrder, ABlockInsideTheLastOfProgramsInARowLeavesItsSoundWholeAnd
                 if (host != nullptr)
                 {
                     host->setProgram (5);
-                    play (*host, 2);
+                    expectHeldSoon (*host, five, "the starting program");
                     for (size_t i = 0; i + 1 < run.programs.size(); ++i)
                         host->setProgram (run.programs[i]);
                 }
@@ -626,6 +728,8 @@ TEST_F (Vst3HostOrder, ABlockInsideTheLastOfProgramsInARowLeavesItsSoundWholeAnd
                 const auto before = host->announcedEdits();
                 host->setProgram (run.programs.back());
                 edits = host->announcedEdits() - before;
+                if (edits == 0 && ! setup.editorOpen)
+                    expectHeldSoon (*host, last, "the last program, told after the run");
             }
             if (edits == 0 || setup.editorOpen)
                 continue; // no edit of the plug-in's own while the program loads to place a block in

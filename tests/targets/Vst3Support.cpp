@@ -11,6 +11,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -146,10 +147,10 @@ public:
             std::exchange (editAction, {}) ();
         if (onEdit)
             onEdit (id, value);
-        if (keptEdits == 0 || recorded.size() < keptEdits)
-            recorded.emplace_back (id, value);
+        keep (id, value);
         edited.push_back (id);
         ++announced;
+        ++editsOf[id];
         return kResultOk;
     }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
@@ -177,7 +178,16 @@ public:
             call();
     }
 
+    /** A change for the next process call, the plug-in's edit or the host's own, in the order
+        they came; past the host's limit the newest are dropped. */
+    void keep (Vst::ParamID id, Vst::ParamValue value)
+    {
+        if (keptEdits == 0 || recorded.size() < keptEdits)
+            recorded.emplace_back (id, value);
+    }
+
     std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> recorded;
+    std::map<Vst::ParamID, int> editsOf; // edits announced per parameter since the last count
     std::vector<Vst::ParamID> edited; // every edit since the last process call, kept or not
     std::vector<int32> restarts;
     std::function<void()> onValuesChanged;
@@ -281,7 +291,7 @@ struct SdkHost::Parts
     Application application;
     Handler handler;
     Frame frame;
-    Changes input, output;
+    Changes output;
 
     IPtr<Vst::IComponent> component;
     IPtr<Vst::IAudioProcessor> processor;
@@ -444,7 +454,7 @@ void SdkHost::setProgram (int index)
     const auto value = static_cast<Vst::ParamValue> (index) / parts->programSteps;
     parts->controller->setParamNormalized (parts->programId, value);
     parts->hold (parts->programId, value);
-    parts->input.add (parts->programId, value);
+    parts->handler.keep (parts->programId, value);
 }
 
 void SdkHost::restore (const juce::MemoryBlock& componentState)
@@ -461,7 +471,7 @@ void SdkHost::setBypass (bool bypassed)
     parts->handler.takeCallsFromOtherThreads(); // they came before this
     parts->controller->setParamNormalized (parts->bypassId, bypassed ? 1.0 : 0.0);
     parts->hold (parts->bypassId, bypassed ? 1.0 : 0.0);
-    parts->input.add (parts->bypassId, bypassed ? 1.0 : 0.0);
+    parts->handler.keep (parts->bypassId, bypassed ? 1.0 : 0.0);
 }
 
 void SdkHost::sendValue (int parameterIndex, double value)
@@ -470,7 +480,7 @@ void SdkHost::sendValue (int parameterIndex, double value)
     const auto id = parts->ids[(size_t) parameterIndex];
     parts->controller->setParamNormalized (id, value);
     parts->hold (id, value);
-    parts->input.add (id, value);
+    parts->handler.keep (id, value);
 }
 
 void SdkHost::flush() { process (-1); }
@@ -486,8 +496,8 @@ void SdkHost::processBlock (int numSamples) { process (juce::jlimit (0, Parts::b
 void SdkHost::process (int numSamples)
 {
     parts->handler.takeCallsFromOtherThreads(); // they came before this
-    // What the plug-in announced or reported goes in first; the host's own changes of this block
-    // are newer and come after it.
+    // What the plug-in announced or reported and the host's own changes go in in the order they
+    // came (as far as the host keeps them).
     auto& p = *parts;
     Changes ordered;
     for (const auto& [id, value] : p.handler.recorded)
@@ -500,18 +510,6 @@ void SdkHost::process (int numSamples)
             p.controller->setParamNormalized (id, p.held[id]);
     p.handler.recorded.clear();
     p.handler.edited.clear();
-    for (int32 i = 0; i < p.input.getParameterCount(); ++i)
-    {
-        auto* queue = p.input.getParameterData (i);
-        for (int32 point = 0; point < queue->getPointCount(); ++point)
-        {
-            int32 offset = 0;
-            Vst::ParamValue value = 0.0;
-            queue->getPoint (point, offset, value);
-            ordered.add (queue->getParameterId(), value);
-        }
-    }
-    p.input.clear();
 
     float* channels[] = { p.left.data(), p.right.data() };
     Vst::AudioBusBuffers out {};
@@ -599,6 +597,30 @@ int SdkHost::controllerProgram()
 }
 
 int SdkHost::announcedEdits() const { return parts->handler.announced; }
+
+int SdkHost::mostEditsOfOneParameter() const
+{
+    int most = 0;
+    for (const auto& [id, edits] : parts->handler.editsOf)
+        most = std::max (most, edits);
+    return most;
+}
+
+void SdkHost::forgetEditCounts() { parts->handler.editsOf.clear(); }
+
+bool SdkHost::waitUntil (const std::function<bool()>& holds, int rounds, bool processing)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        idle();
+        if (processing)
+            processBlock();
+        if (holds())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return false;
+}
 
 int SdkHost::restartsWith (int flag) const
 {

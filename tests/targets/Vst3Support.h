@@ -83,9 +83,10 @@ public:
     {
         bool followsReports = true;
         bool handlerBeforeConnecting = false;
-        /** Edits the host keeps for the next process call at most (0: all): Ardour 7.3 keeps 512
-            changes between two of its cycles and drops the newest beyond them, though its
-            controls take every one. */
+        /** Changes the host keeps for the next process call at most (0: all), the plug-in's edits
+            and its own (a value, a program, the bypass) alike, in the order they came: Ardour 7.3
+            keeps 512 changes between two of its cycles and drops the newest beyond them, though
+            its controls take every one. */
         size_t keptEdits = 0;
     };
 
@@ -128,6 +129,16 @@ public:
     int controllerProgram();
     /** Edits the plug-in has announced since the host was loaded. */
     int announcedEdits() const;
+    /** The most edits the plug-in has announced for one parameter since the last forgetEditCounts
+        (or the load). */
+    int mostEditsOfOneParameter() const;
+    void forgetEditCounts();
+    /** Plays blocks (or none, not processing), servicing the host's run loop and the calls the
+        plug-in made from its own thread before each, until the condition holds, at most that
+        many rounds: for what the plug-in does on its own thread (without the editor, the
+        framework's message thread is the plug-in's own), which comes when that thread runs.
+        True once the condition holds. */
+    bool waitUntil (const std::function<bool()>& holds, int rounds = 3000, bool processing = true);
     /** Runs the action inside the plug-in's nth edit from now (counted from 1), on the thread that
         announces it, before the host takes the edit in; 0 runs nothing. */
     void atEdit (int n, std::function<void()> action);
