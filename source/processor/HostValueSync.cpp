@@ -28,6 +28,8 @@ void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& para
     owed = std::make_unique<std::atomic<bool>[]> (count);
     movedInRun = std::make_unique<std::atomic<bool>[]> (count);
     beforeRun01 = std::make_unique<std::atomic<float>[]> (count);
+    toldInRunCount = std::make_unique<std::atomic<int>[]> (count);
+    toldInRun01 = std::make_unique<std::atomic<float>[]> (count * toldSlots);
     sound01 = std::make_unique<std::atomic<float>[]> (count);
     for (size_t i = 0; i < count; ++i)
     {
@@ -118,9 +120,11 @@ void HostValueSync::soundReplaced() noexcept
     // What a block applied meanwhile gives way to the sound before the host is told it, and the
     // host is told the sound's values even where a block moves one again while it is told: the
     // write's end puts that one back too. Off the wrapper's message thread, in a host that takes
-    // edits through its own line, the edits are owed rather than sent: see the class comment.
+    // edits through its own line, the edits are owed rather than sent; on it, the wrapper has
+    // already sent them: see the class comment.
     putSoundBack();
     const bool owesEdits = editLine->carriesEdits();
+    const bool toldAsEdits = editLine->wrapperTellsEdits();
     bool anyMoved = false;
     for (size_t i = 0; i < count; ++i)
     {
@@ -136,22 +140,48 @@ void HostValueSync::soundReplaced() noexcept
             passedOn01[i].store (value, relaxed);
             if (owesEdits)
                 owed[i].store (true, relaxed);
+            if (toldAsEdits)
+                rememberToldInRun (i, value);
             anyMoved = true;
         }
     }
     if (anyMoved)
     {
         anyPassedSinceBlock.store (true);
+        if (owesEdits || toldAsEdits)
+            editsRun.store (true);
         if (owesEdits)
-        {
-            owingRun.store (true);
             anyOwed.store (true);
-        }
     }
     runGoingOn.store (true);
     ticksWaited.store (0, relaxed);
-    if (owesEdits && anyMoved && ! isTimerRunning())
+    if ((owesEdits || toldAsEdits) && anyMoved && ! isTimerRunning())
         startTimer (owedTimerMs);
+}
+
+void HostValueSync::rememberToldInRun (size_t index, float value01) noexcept
+{
+    // Under the gate as a writer: the block that forgets them never runs meanwhile.
+    auto* slots = toldInRun01.get() + index * toldSlots;
+    const auto used = toldInRunCount[index].load (relaxed);
+    for (int slot = 0; slot < used; ++slot)
+        if (slots[slot].load (relaxed) == value01)
+            return;
+    if (used < toldSlots)
+    {
+        slots[used].store (value01, relaxed);
+        toldInRunCount[index].store (used + 1, relaxed);
+    }
+}
+
+bool HostValueSync::wasToldInRun (size_t index, float value01) const noexcept
+{
+    const auto* slots = toldInRun01.get() + index * toldSlots;
+    const auto used = toldInRunCount[index].load (relaxed);
+    for (int slot = 0; slot < used; ++slot)
+        if (slots[slot].load (relaxed) == value01)
+            return true;
+    return false;
 }
 
 void HostValueSync::stateRestored() noexcept
@@ -184,6 +214,9 @@ void HostValueSync::tellHostCurrentValues (bool fromBlock) noexcept
             auto* parameter = (*parameterList)[i];
             const auto value = parameter->getValue();
             passedOn01[i].store (value, relaxed);
+            // The host is told the restored value after any the wrapper told it before: nothing
+            // it sends from now on is an echo of those.
+            toldInRunCount[i].store (0, relaxed);
             parameter->setValueNotifyingHost (value);
             if (! fromBlock)
             {
@@ -202,7 +235,6 @@ void HostValueSync::settleWhatWasPassedOn() noexcept
         return;
     for (size_t i = 0; i < count; ++i)
     {
-        const bool inRun = movedInRun[i].exchange (false, relaxed);
         if (! passedSinceBlock[i].exchange (false, relaxed))
             continue;
         auto* parameter = (*parameterList)[i];
@@ -210,15 +242,19 @@ void HostValueSync::settleWhatWasPassedOn() noexcept
         const auto latest = passedOn01[i].load (relaxed);
         if (value == latest)
             continue;
-        if (inRun && value == beforeRun01[i].load (relaxed))
+        const bool inRun = movedInRun[i].load (relaxed);
+        const bool echoOfTheRun = inRun && wasToldInRun (i, value);
+        if (inRun && (value == beforeRun01[i].load (relaxed) || echoOfTheRun))
         {
             // What the host held before the run, handed back late: queued before the programs
-            // came (its reading of the controller, its own earlier value), delivered after them.
-            // No value of the run's earlier sounds can come back so: they never reached the host
-            // (off the wrapper's message thread). The run's value is put back, and told to the
-            // host as the run's others are (an edit, or a report).
+            // came (its reading of the controller, its own earlier value), delivered after them;
+            // or a value of one of the run's sounds that the wrapper told the host as an edit on
+            // its message thread, handed back by a host that kept that edit and dropped the later
+            // ones. (Off the message thread no value of the run's earlier sounds reaches the
+            // host.) The run's value is put back, and told to the host as the run's others are
+            // (an edit, or a report).
             parameter->setValueNotifyingHost (latest);
-            if (owingRun.load())
+            if (editsRun.load())
             {
                 owed[i].store (true, relaxed);
                 anyOwed.store (true);
@@ -233,7 +269,13 @@ void HostValueSync::settleWhatWasPassedOn() noexcept
             parameter->setValueNotifyingHost (value);
         }
     }
-    owingRun.store (false);
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        movedInRun[i].store (false, relaxed);
+        toldInRunCount[i].store (0, relaxed);
+    }
+    editsRun.store (false);
 }
 
 void HostValueSync::releaseWhatTheHostSet() noexcept
@@ -304,16 +346,21 @@ void HostValueSync::tellOwedEdits() noexcept
 
 void HostValueSync::timerCallback()
 {
-    if (! anyOwed.load())
+    // Until a block has started the run may go on, and that block may still owe what it puts
+    // back; without blocks the run counts as over after a while.
+    if (runGoingOn.load())
     {
-        stopTimer();
-        if (anyOwed.load()) // owed meanwhile, by a replacement that found the timer running
-            startTimer (owedTimerMs);
-        return;
+        if (ticksWaited.fetch_add (1, relaxed) + 1 < ticksWithoutBlock)
+            return;
+        runGoingOn.store (false);
     }
-    if (runGoingOn.load() && ticksWaited.fetch_add (1, relaxed) + 1 < ticksWithoutBlock)
-        return;
     ticksWaited.store (0, relaxed);
     tellOwedEdits();
+    if (! anyOwed.load() && ! runGoingOn.load())
+    {
+        stopTimer();
+        if (anyOwed.load() || runGoingOn.load()) // by a replacement that found the timer running
+            startTimer (owedTimerMs);
+    }
 }
 } // namespace vantrel

@@ -39,6 +39,16 @@ namespace vantrel
     controller, say, after a restore): the run's value is put back and told. So a user's edit
     within that cycle to exactly the value from before the run is undone, and the host is told.
 
+    On the wrapper's message thread (a host that calls from its user-interface thread while the
+    editor is open) the wrapper itself tells the host every value of every sound of the run as an
+    edit, the moment it is set, and nothing of ours can hold those back. A host that drops the
+    newest of them sends back in the first block after the run, for some parameters, a value of
+    an earlier sound of the run. Such a value, as the one from before the run, is put back and
+    the run's value owed to the host as an edit: the sound plays whole and the host comes to hold
+    it. (Its user's own value behind the run, dropped there too, reaches the plug-in all the same
+    as the host sets it on the controller.) A value the user sets in that cycle to exactly one
+    that the run told is taken for the host's too; it is put back, and the host told.
+
     A restore tells the host nothing by itself (the wrapper passes no change on while it
     restores), so what an earlier replacement passed on could still bring its values back over the
     restored ones. So the restore's values go the same way, at the first call after it in which
@@ -179,6 +189,9 @@ private:
     void settleWhatWasPassedOn() noexcept;
     /** Forgets what is owed for parameters whose value the host has replaced with its own. */
     void releaseWhatTheHostSet() noexcept;
+    /** A value of a run's sound that the wrapper told the host as an edit. */
+    void rememberToldInRun (size_t index, float value01) noexcept;
+    bool wasToldInRun (size_t index, float value01) const noexcept;
 
     void timerCallback() override;
 
@@ -205,9 +218,15 @@ private:
     std::unique_ptr<std::atomic<bool>[]> movedInRun;
     std::unique_ptr<std::atomic<float>[]> beforeRun01;
     std::atomic<bool> anyPassedSinceBlock { false };
+    // Per parameter: the values of the run's sounds the wrapper told the host as edits, a few:
+    // a host that drops edits keeps the first ones (see settleWhatWasPassedOn).
+    static constexpr int toldSlots = 16;
+    std::unique_ptr<std::atomic<int>[]> toldInRunCount;
+    std::unique_ptr<std::atomic<float>[]> toldInRun01;
     std::atomic<bool> anyOwed { false };
-    // A replacement since the last block owed its edits: a value put back is owed too.
-    std::atomic<bool> owingRun { false };
+    // A replacement since the last block reached the host by edits (owed, or the wrapper's): a
+    // value put back is owed too.
+    std::atomic<bool> editsRun { false };
     // Set by a replacement, cleared by the block after it: the run of replacements may go on.
     std::atomic<bool> runGoingOn { false };
     std::atomic<int> ticksWaited { 0 };

@@ -31,7 +31,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     engine.bindParameters (apvts);
     cacheParameterPointers();
     midiLearn.attach (parameterList, rawValues);
-    hostEdits.attach (parameterList);
+    hostEdits.attach (parameterList, wrapperType == wrapperType_VST3);
     hostValues.attach (parameterList, hostEdits);
 
     for (auto* parameter : parameterList)

@@ -8,8 +8,9 @@ namespace vantrel
 {
 Vst3EditLine::~Vst3EditLine() { setHandler (nullptr); }
 
-void Vst3EditLine::attach (const std::vector<juce::RangedAudioParameter*>& parameters)
+void Vst3EditLine::attach (const std::vector<juce::RangedAudioParameter*>& parameters, bool inVst3)
 {
+    vst3 = inVst3;
     ids.clear();
     ids.reserve (parameters.size());
     for (const auto* parameter : parameters)
@@ -31,6 +32,11 @@ void Vst3EditLine::setHandler (Steinberg::FUnknown* unknown)
 bool Vst3EditLine::carriesEdits() const noexcept
 {
     return handler.load() != nullptr && ! juce::MessageManager::existsAndIsCurrentThread();
+}
+
+bool Vst3EditLine::wrapperTellsEdits() const noexcept
+{
+    return vst3 && juce::MessageManager::existsAndIsCurrentThread();
 }
 
 void Vst3EditLine::edit (size_t index, float value01) noexcept

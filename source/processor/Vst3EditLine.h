@@ -40,8 +40,9 @@ public:
     Vst3EditLine() = default;
     ~Vst3EditLine();
 
-    /** Takes the parameters in layout order and works out the identifier the wrapper gives each. */
-    void attach (const std::vector<juce::RangedAudioParameter*>& parameters);
+    /** Takes the parameters in layout order and works out the identifier the wrapper gives each;
+        inVst3 when the processor runs in the VST3 wrapper. */
+    void attach (const std::vector<juce::RangedAudioParameter*>& parameters, bool inVst3);
 
     /** The host's component handler as the wrapper passes it on (null for none). */
     void setHandler (Steinberg::FUnknown* handler);
@@ -49,6 +50,10 @@ public:
     /** True when edit() would reach the host from the calling thread: a handler is there and the
         thread is not the wrapper's message thread. */
     bool carriesEdits() const noexcept;
+
+    /** True when the wrapper itself tells the host every change made on the calling thread as
+        an edit, the moment it is made: in VST3, on the wrapper's message thread. */
+    bool wrapperTellsEdits() const noexcept;
 
     /** Sends the value of the parameter at this position to the host as an edit, unless the
         wrapper does (the calling thread is its message thread) or there is no handler. Never
@@ -65,6 +70,7 @@ public:
 
 private:
     std::vector<std::uint32_t> ids;
+    bool vst3 = false;
     std::atomic<Steinberg::Vst::IComponentHandler*> handler { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE (Vst3EditLine)

@@ -593,16 +593,21 @@ TEST_F (Vst3HostOrder, ARunOfProgramsTellsTheHostEachValueOnceAndWhatTheHostSend
                          { "the cutoff of the program before the last", "filterCutoff", 2 },
                          { "a new drive", "drive", 1 } };
 
+    // With the editor open the framework tells the host each program's values as edits the
+    // moment they are set: such a host drops the newest of a long run, and then its own value
+    // too, and sends back what it kept (values of the run's earlier programs).
     std::vector<Setup> hosts (std::begin (setups), std::end (setups));
     hosts.push_back ({ "no editor, as Ardour 7.3 (edits only, handler first, 512 changes kept)", false, { false, true, 512 } });
+    hosts.push_back ({ "editor open, as Ardour 7.3 (edits only, handler first, 512 changes kept)", true, { false, true, 512 } });
 
     std::vector<std::vector<int>> allRuns (std::begin (runs), std::end (runs));
     allRuns.push_back (thirty);
     for (const auto& run : allRuns)
         for (const auto& own : owns)
         {
-            VantrelAudioProcessor expected;
+            VantrelAudioProcessor expected, programAlone;
             expected.setCurrentProgram (run.back());
+            programAlone.setCurrentProgram (run.back());
             const auto index = expected.parameterIndexOf (own.id);
             ASSERT_GE (index, 0);
             auto* parameter = expected.parameterList[(size_t) index];
@@ -631,9 +636,23 @@ TEST_F (Vst3HostOrder, ARunOfProgramsTellsTheHostEachValueOnceAndWhatTheHostSend
                 host->forgetEditCounts();
                 for (const auto program : run)
                     host->setProgram (program);
+                const auto droppedBefore = host->droppedChanges();
                 if (own.valueFrom != 0)
                     host->sendValue (index, value);
-                expectHeldSoon (*host, expected, "after the run");
+                // What the host dropped of its own never reached the plug-in: the two then agree
+                // on the last program. With the editor open the framework has told the host the
+                // program before the last as edits, so that program's value coming back may be
+                // the host handing back what it kept: then too the two agree on the last program.
+                const bool ownDropped = host->droppedChanges() > droppedBefore;
+                EXPECT_TRUE (! ownDropped || setup.editorOpen) << "only the framework's own edits fill the host's room";
+                auto* held = ownDropped ? &programAlone : &expected;
+                if (! ownDropped && setup.editorOpen && own.valueFrom == 2)
+                {
+                    host->waitUntil ([&] { return holdsAll (*host, expected) || holdsAll (*host, programAlone); });
+                    if (holdsAll (*host, programAlone))
+                        held = &programAlone;
+                }
+                expectHeldSoon (*host, *held, "after the run");
 
                 // Each value went to the host once at most, whatever the run's length: the
                 // framework's own edits on its message thread aside (with the editor open it
@@ -643,9 +662,58 @@ TEST_F (Vst3HostOrder, ARunOfProgramsTellsTheHostEachValueOnceAndWhatTheHostSend
 
                 // Nothing of an earlier program comes back later.
                 play (*host, 3);
-                expectHolds (*host, expected, "blocks later");
+                expectHolds (*host, *held, "blocks later");
             }
         }
+}
+
+TEST_F (Vst3HostOrder, AHostThatDroppedTheRunsNewestEditsKeepsTheValueItsUserSetAfterThem)
+{
+    // With the editor open, a long run overflows a host that keeps 512 changes: the last
+    // program's edits are dropped, and so is the value the user sets right after it, which
+    // reaches the plug-in through the controller all the same. The values of the earlier programs
+    // the host hands back are put back; the user's value, of a parameter only the last program
+    // moves, is none of them and stands.
+    VantrelAudioProcessor init, a, b;
+    a.setCurrentProgram (1);
+    b.setCurrentProgram (2);
+    int onlyLastMoves = -1, last = -1;
+    for (int program = 3; program < init.getNumPrograms() && onlyLastMoves < 0; ++program)
+    {
+        VantrelAudioProcessor candidate;
+        candidate.setCurrentProgram (program);
+        for (size_t i = 0; i < init.parameterList.size() && onlyLastMoves < 0; ++i)
+        {
+            const auto start = init.parameterList[i]->getValue();
+            if (a.parameterList[i]->getValue() == start && b.parameterList[i]->getValue() == start
+                && candidate.parameterList[i]->getValue() != start)
+            {
+                onlyLastMoves = (int) i;
+                last = program;
+            }
+        }
+    }
+    ASSERT_GE (onlyLastMoves, 0) << "a parameter that programs 1 and 2 leave where the init sound has it";
+
+    VantrelAudioProcessor expected;
+    expected.setCurrentProgram (last);
+    auto* parameter = expected.parameterList[(size_t) onlyLastMoves];
+    const auto own = parameter->getValue() < 0.5f ? 0.9f : 0.1f;
+    parameter->setValueNotifyingHost (own);
+    SCOPED_TRACE ("program " + juce::String (last) + ", " + parameter->getParameterID());
+
+    auto host = load ({ "editor open, as Ardour 7.3", true, { false, true, 512 } });
+    ASSERT_NE (host, nullptr);
+    play (*host, 1);
+    for (int i = 0; i < 10; ++i)
+        host->setProgram (i % 2 == 0 ? 1 : 2);
+    host->setProgram (last);
+    const auto droppedBefore = host->droppedChanges();
+    host->sendValue (onlyLastMoves, own);
+    ASSERT_GT (host->droppedChanges(), droppedBefore) << "the host's own value was dropped: the case this is about";
+    expectHeldSoon (*host, expected, "after the run");
+    play (*host, 3);
+    expectHolds (*host, expected, "blocks later");
 }
 
 TEST_F (Vst3HostOrder, AHostThatDoesNotProcessAfterARunOfProgramsIsToldTheLastProgramAllTheSame)

@@ -184,6 +184,8 @@ public:
     {
         if (keptEdits == 0 || recorded.size() < keptEdits)
             recorded.emplace_back (id, value);
+        else
+            ++dropped;
     }
 
     std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> recorded;
@@ -193,6 +195,7 @@ public:
     std::function<void()> onValuesChanged;
     std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit;
     int announced = 0;
+    int dropped = 0;
     size_t keptEdits = 0;
     int editsUntilAction = 0;
     std::function<void()> editAction;
@@ -607,6 +610,8 @@ int SdkHost::mostEditsOfOneParameter() const
 }
 
 void SdkHost::forgetEditCounts() { parts->handler.editsOf.clear(); }
+
+int SdkHost::droppedChanges() const { return parts->handler.dropped; }
 
 bool SdkHost::waitUntil (const std::function<bool()>& holds, int rounds, bool processing)
 {

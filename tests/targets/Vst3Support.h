@@ -133,6 +133,8 @@ public:
         (or the load). */
     int mostEditsOfOneParameter() const;
     void forgetEditCounts();
+    /** Changes dropped so far for want of room before the next process call (see Kind). */
+    int droppedChanges() const;
     /** Plays blocks (or none, not processing), servicing the host's run loop and the calls the
         plug-in made from its own thread before each, until the condition holds, at most that
         many rounds: for what the plug-in does on its own thread (without the editor, the
