@@ -18,33 +18,8 @@
 # Before the runs, the edit's reference must differ from the program's reference in exactly 1
 # value in each set (the cutoff): else the edit never took and the edit runs would prove nothing.
 # Each run prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
-set -uo pipefail
-cd "$(dirname "$0")" || exit 1
-out=${1:-/tmp/vt-burst-runs}
-rm -rf "$out" && mkdir -p "$out" || exit 1
-module="$HOME/.vst3/Vantrel.vst3/Contents/x86_64-linux/Vantrel.so"
-[ -f "$module" ] || { echo "FAIL: no $module (run install.sh BUILD_DIR first)"; exit 1; }
-echo "plug-in checked: $module, sha256 $(sha256sum "$module" | cut -c1-16)"
-
-# run NAME VAR=VALUE...: burst.lua with that environment; its session is $out/NAME/burst.ardour.
-run () {
-    local name=$1
-    shift
-    env SESSION_DIR="$out/$name" "$@" timeout 300 xvfb-run -a ardour7-lua burst.lua > "$out/$name.log" 2>&1
-}
-
-failures=0
-# check LABEL REFERENCE NAME [--differ N]: one PASS or FAIL line.
-check () {
-    local label=$1 reference=$2 name=$3
-    shift 3
-    local result
-    result=$(python3 compare.py "$@" "$out/$reference/burst.ardour" "$out/$name/burst.ardour")
-    local status=$?
-    echo "$label: $(sed -n 1p <<< "$result")"
-    sed -n '2,$p' <<< "$result"
-    [ "$status" -eq 0 ] || failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib.sh"
+start_checks burst burst "${1:-/tmp/vt-burst-runs}"
 
 edit=(EDIT_PARAM=53 EDIT_VALUE=0.2 ROLL=1)
 run ref-program PROGRAMS="formant"
@@ -55,25 +30,17 @@ done
 check "the edit's reference against the program's (must differ in the cutoff only)" ref-program ref-edit --differ 1
 [ "$failures" -eq 0 ] || { echo "FAIL: the edit's reference is not the program's with the cutoff edited; no runs made"; exit 1; }
 
-names=("303 acid" "deep sub" "tubular" "celestial" "choir" "marimba" "reese" "growl" "sitar" "pluck" "rubber" "wobble" "hard sync" "supersaw" "bell keys" "clavinet" "marimba" "dark" "hollow" "shimmer" "flute" "oboe" "chamber" "gamelan" "koto" "drone" "riser" "choir" "whisper")
-# The first N - 1 names, then "formant", comma-separated.
-burst () { printf '%s,' "${names[@]:0:$(($1 - 1))}"; printf 'formant'; }
-
-runs=0
 for spec in "2 0 0" "10 0 0" "15 0 0" "20 0 0" "30 0 0" "10 2 0" "30 2 0" "10 0 1" "30 0 1"; do
     read -r n wait roll <<< "$spec"
     name=burst-$n-$wait-$roll
-    run "$name" PROGRAMS="$(burst "$n")" WAIT_MS="$wait" ROLL="$roll"
+    run "$name" PROGRAMS="$(programs "$n")" WAIT_MS="$wait" ROLL="$roll"
     check "burst of $n, ${wait} ms apart, rolling=$roll" ref-program "$name"
-    runs=$((runs + 1))
 done
 for n in 2 30; do
     for ms in 0 10 30; do
         name=edit-$n-$ms
-        run "$name" PROGRAMS="$(burst "$n")" EDIT_MS="$ms" "${edit[@]}"
+        run "$name" PROGRAMS="$(programs "$n")" EDIT_MS="$ms" "${edit[@]}"
         check "cutoff edited ${ms} ms after a burst of $n" ref-edit "$name"
-        runs=$((runs + 1))
     done
 done
-echo "$((runs - failures)) of $runs runs passed"
-[ "$failures" -eq 0 ]
+finish

@@ -12,35 +12,8 @@
 # the program alone (EDITS=0, made in the same run from the same plug-in): else the edits never
 # reached the save and the round trip would prove nothing.
 # Each comparison prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
-set -uo pipefail
-cd "$(dirname "$0")" || exit 1
-out=${1:-/tmp/vt-roundtrip}
-rm -rf "$out" && mkdir -p "$out" || exit 1
-module="$HOME/.vst3/Vantrel.vst3/Contents/x86_64-linux/Vantrel.so"
-[ -f "$module" ] || { echo "FAIL: no $module (run install.sh BUILD_DIR first)"; exit 1; }
-echo "plug-in checked: $module, sha256 $(sha256sum "$module" | cut -c1-16)"
-
-# run NAME VAR=VALUE...: roundtrip.lua with that environment on the session folder $out/NAME.
-run () {
-    local name=$1
-    shift
-    env SESSION_DIR="$out/$name" "$@" timeout 300 xvfb-run -a ardour7-lua roundtrip.lua > "$out/$name.log" 2>&1
-}
-
-failures=0
-checks=0
-# check LABEL REFERENCE NAME [--differ N]: one PASS or FAIL line.
-check () {
-    local label=$1 reference=$2 name=$3
-    shift 3
-    local result
-    result=$(python3 compare.py "$@" "$out/$reference/round.ardour" "$out/$name/round.ardour")
-    local status=$?
-    echo "$label: $(sed -n 1p <<< "$result")"
-    sed -n '2,$p' <<< "$result"
-    checks=$((checks + 1))
-    [ "$status" -eq 0 ] || failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib.sh"
+start_checks roundtrip round "${1:-/tmp/vt-roundtrip}"
 
 run program-alone MODE=save EDITS=0
 for bypass in 0 1; do
@@ -54,5 +27,4 @@ for bypass in 0 1; do
     fi
     check "reopened copy of the session saved with bypass=$bypass, against that session" "$saved" "$reopened"
 done
-echo "$((checks - failures)) of $checks comparisons passed"
-[ "$failures" -eq 0 ]
+finish
