@@ -337,15 +337,42 @@ void HostValueSync::tellOwedEdits() noexcept
             {
                 // The value as it stands now: the last sound's, or the host's own if it has sent
                 // one since (then nothing was owed, unless it came in this very moment: it is
-                // what plays).
-                editLine->tell (i, (*parameterList)[i]->getValue());
+                // what plays). While the host has the plug-in inactive, the rest waits for it.
+                if (! editLine->tell (i, (*parameterList)[i]->getValue()))
+                {
+                    owed[i].store (true, relaxed);
+                    anyOwed.store (true);
+                    break;
+                }
             }
         }
     leaveAsWriter();
 }
 
+void HostValueSync::hostActivated()
+{
+    editLine->open();
+    hostInactive.store (false);
+    if (anyOwed.load() && ! isTimerRunning())
+        startTimer (owedTimerMs);
+}
+
+void HostValueSync::hostDeactivated()
+{
+    hostInactive.store (true);
+    editLine->close();
+}
+
 void HostValueSync::timerCallback()
 {
+    if (hostInactive.load())
+    {
+        // What is owed goes once the host activates the plug-in again.
+        stopTimer();
+        if (! hostInactive.load() && anyOwed.load()) // activated meanwhile
+            startTimer (owedTimerMs);
+        return;
+    }
     // Until a block has started the run may go on, and that block may still owe what it puts
     // back; without blocks the run counts as over after a while.
     if (runGoingOn.load())

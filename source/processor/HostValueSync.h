@@ -159,6 +159,13 @@ public:
         them by itself), unless a whole sound is being written. */
     void tellOwedEdits() noexcept;
 
+    /** The host has activated or deactivated the plug-in (the processor's prepareToPlay and
+        releaseResources). A host deactivates an instance before it ends it, and may by then have
+        let go of what it handles edits with: what is owed waits for an activation, and none goes
+        once this returns. */
+    void hostActivated();
+    void hostDeactivated();
+
 private:
     enum Phase : int { idle, restored, telling, told };
 
@@ -231,6 +238,7 @@ private:
     std::atomic<bool> runGoingOn { false };
     std::atomic<int> ticksWaited { 0 };
     std::atomic<int> hostCalls { 0 };
+    std::atomic<bool> hostInactive { false };
     // Per parameter, while a whole sound is written: its value in that sound (what the write gave
     // it, else what it had when the write started).
     std::unique_ptr<std::atomic<float>[]> sound01;

@@ -13,12 +13,13 @@ constexpr const char* stateTypeName = "PARAMS";
 //==============================================================================
 VantrelAudioProcessor::VantrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
+      // Hosts make instances on threads of their own while the message thread runs timers: the
+      // parameter tree starts its own before it holds its parameters, so the message thread is
+      // kept out until this constructor ends.
+      lifetimeLock (std::in_place, *this),
       apvts (*this, &undoManager, stateTypeName, vantrel::createParameterLayout()),
       engine (apvts, *this)
 {
-    // Hosts make instances on threads of their own while the message thread already runs other
-    // instances' timers, and this one's parameter tree has started its own.
-    const vantrel::MessageThreadLock serialised { *this };
 
     for (auto* parameter : getParameters())
     {
@@ -49,6 +50,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     undoSteps.beforeUserAction = [this] { putUserSoundBack(); };
 
     startTimerHz (30);
+    lifetimeLock.reset();
 }
 
 VantrelAudioProcessor::~VantrelAudioProcessor()
@@ -57,7 +59,7 @@ VantrelAudioProcessor::~VantrelAudioProcessor()
     // parameter tree's timer, ours, the undo steps', the broadcasters') may run while its members
     // die: the message thread is kept out until the last of them is gone. A timer stopped off
     // the message thread can otherwise still be inside its callback there.
-    destructionLock.emplace (*this);
+    lifetimeLock.emplace (*this);
     stopTimer();
     for (auto* parameter : parameterList)
         apvts.removeParameterListener (parameter->getParameterID(), &dirtyTracker);
@@ -99,9 +101,10 @@ void VantrelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     // The hold latch and the preview loop stay as the user left them.
     phrase.setSampleRate (sampleRate);
     phrase.resetCounters();
+    hostValues.hostActivated();
 }
 
-void VantrelAudioProcessor::releaseResources() {}
+void VantrelAudioProcessor::releaseResources() { hostValues.hostDeactivated(); }
 
 // processBlock and the rest of block processing live in BlockProcessing.cpp.
 

@@ -27,6 +27,11 @@ class VantrelAudioProcessor : public juce::AudioProcessor,
                               public juce::VST3ClientExtensions,
                               private juce::Timer
 {
+    // Declared first, so made first and destroyed last: held from before any other member is made
+    // until the constructor's end (the parameter tree starts its timer while it is being filled),
+    // and taken again as destruction begins and let go once every other member is gone.
+    std::optional<vantrel::MessageThreadLock> lifetimeLock;
+
 public:
     /** Marks the state as possibly changed whenever any parameter moves. */
     class DirtyTracker : public juce::AudioProcessorValueTreeState::Listener
@@ -271,12 +276,6 @@ public:
     /** Position of the parameter with exactly this identifier in layout order, or -1. */
     int parameterIndexOf (const juce::String& identifier) const;
 
-private:
-    // Declared first, so destroyed last: taken as destruction begins and let go once every other
-    // member is gone (see the destructor).
-    std::optional<vantrel::MessageThreadLock> destructionLock;
-
-public:
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;

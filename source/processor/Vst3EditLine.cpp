@@ -47,10 +47,26 @@ void Vst3EditLine::edit (size_t index, float value01) noexcept
     target->performEdit (ids[index], static_cast<Steinberg::Vst::ParamValue> (value01));
 }
 
-void Vst3EditLine::tell (size_t index, float value01) noexcept
+bool Vst3EditLine::tell (size_t index, float value01) noexcept
 {
-    if (auto* target = handler.load(); target != nullptr && index < ids.size())
-        target->performEdit (ids[index], static_cast<Steinberg::Vst::ParamValue> (value01));
+    const std::lock_guard<std::mutex> hold (tellLock);
+    auto* target = handler.load();
+    if (closed || target == nullptr || index >= ids.size())
+        return false;
+    target->performEdit (ids[index], static_cast<Steinberg::Vst::ParamValue> (value01));
+    return true;
+}
+
+void Vst3EditLine::close()
+{
+    const std::lock_guard<std::mutex> hold (tellLock);
+    closed = true;
+}
+
+void Vst3EditLine::open()
+{
+    const std::lock_guard<std::mutex> hold (tellLock);
+    closed = false;
 }
 
 std::uint32_t Vst3EditLine::vst3ParameterId (const juce::String& parameterId) noexcept

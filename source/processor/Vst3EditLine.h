@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace Steinberg
@@ -62,8 +63,16 @@ public:
 
     /** Sends the value to the host as an edit from any thread but the audio thread, the
         wrapper's message thread included (for a value the wrapper passed on only as a report),
-        when there is a handler. */
-    void tell (size_t index, float value01) noexcept;
+        when there is a handler and the line is open; true when it was sent. */
+    bool tell (size_t index, float value01) noexcept;
+
+    /** The host has deactivated the plug-in (as it does before it ends an instance): until
+        open() no tell() reaches the host, and one under way when this is called has ended when
+        it returns. Values the host's own calls pass on (edit()) go on reaching it: hosts restore
+        states while the plug-in is inactive. Any thread but the audio thread. */
+    void close();
+    /** The host has activated the plug-in. */
+    void open();
 
     /** The identifier the VST3 wrapper gives a parameter with this ID. */
     static std::uint32_t vst3ParameterId (const juce::String& parameterId) noexcept;
@@ -72,6 +81,10 @@ private:
     std::vector<std::uint32_t> ids;
     bool vst3 = false;
     std::atomic<Steinberg::Vst::IComponentHandler*> handler { nullptr };
+    // Held while tell() calls the host, so that close() waits for it: a host ends an instance
+    // (its controller first) on its own thread while the wrapper's message thread may be telling.
+    std::mutex tellLock;
+    bool closed = false;
 
     JUCE_DECLARE_NON_COPYABLE (Vst3EditLine)
 };

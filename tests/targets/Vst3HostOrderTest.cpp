@@ -716,6 +716,34 @@ TEST_F (Vst3HostOrder, AHostThatDroppedTheRunsNewestEditsKeepsTheValueItsUserSet
     expectHolds (*host, expected, "blocks later");
 }
 
+TEST_F (Vst3HostOrder, NothingOwedReachesAHostAfterItDeactivatesThePlugInAndAllOfItOnceItActivatesIt)
+{
+    // A host ends an instance on its own thread by deactivating it and then letting go of its
+    // controller, while the plug-in's own message thread may be about to tell the values a run of
+    // programs owes: the framework's host crashed so (an edit into its half-ended instance). No
+    // edit may reach the host after the deactivation; the values go once it activates again.
+    VantrelAudioProcessor last;
+    last.setCurrentProgram (10);
+    for (const auto& setup : setups)
+    {
+        if (setup.editorOpen)
+            continue; // the host's own thread tells them, the one that deactivates
+        SCOPED_TRACE (setup.name);
+        auto host = load (setup);
+        ASSERT_NE (host, nullptr);
+        play (*host, 1);
+        for (const auto program : { 63, 30, 10 })
+            host->setProgram (program);
+        host->setActive (false);
+        const auto arrived = host->editsArrived();
+        // Longer than the plug-in waits for a block before it tells what a run owes.
+        EXPECT_FALSE (host->waitUntil ([&] { return host->editsArrived() > arrived; }, 400, false))
+            << "an edit reached the host after it deactivated the plug-in";
+        host->setActive (true);
+        expectHeldSoon (*host, last, "once active again");
+    }
+}
+
 TEST_F (Vst3HostOrder, AHostThatDoesNotProcessAfterARunOfProgramsIsToldTheLastProgramAllTheSame)
 {
     // Stopped engine, offline work: no block comes after the run, and the values go all the same.

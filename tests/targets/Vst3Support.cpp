@@ -7,6 +7,8 @@
 
 #include "targets/Vst3Support.h"
 
+#include <atomic>
+
 #include <dlfcn.h>
 #include <poll.h>
 
@@ -141,6 +143,7 @@ public:
     tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
     {
+        ++arrived;
         if (laterOnHostThread ([this, id, value] { performEdit (id, value); }))
             return kResultOk;
         if (editsUntilAction > 0 && --editsUntilAction == 0 && editAction)
@@ -196,6 +199,7 @@ public:
     std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit;
     int announced = 0;
     int dropped = 0;
+    std::atomic<int> arrived { 0 };
     size_t keptEdits = 0;
     int editsUntilAction = 0;
     std::function<void()> editAction;
@@ -612,6 +616,22 @@ int SdkHost::mostEditsOfOneParameter() const
 void SdkHost::forgetEditCounts() { parts->handler.editsOf.clear(); }
 
 int SdkHost::droppedChanges() const { return parts->handler.dropped; }
+
+int SdkHost::editsArrived() const { return parts->handler.arrived.load(); }
+
+void SdkHost::setActive (bool active)
+{
+    if (active)
+    {
+        parts->component->setActive (true);
+        parts->processor->setProcessing (true);
+    }
+    else
+    {
+        parts->processor->setProcessing (false);
+        parts->component->setActive (false);
+    }
+}
 
 bool SdkHost::waitUntil (const std::function<bool()>& holds, int rounds, bool processing)
 {

@@ -135,6 +135,12 @@ public:
     void forgetEditCounts();
     /** Changes dropped so far for want of room before the next process call (see Kind). */
     int droppedChanges() const;
+    /** Edits the plug-in has called into the host with so far, from any thread, counted as they
+        come (before the host takes those from other threads in). */
+    int editsArrived() const;
+    /** The host deactivates the plug-in (processing off, then inactive), as before it ends an
+        instance, or activates it again. */
+    void setActive (bool active);
     /** Plays blocks (or none, not processing), servicing the host's run loop and the calls the
         plug-in made from its own thread before each, until the condition holds, at most that
         many rounds: for what the plug-in does on its own thread (without the editor, the

@@ -7,6 +7,8 @@
 #                          prints PASS or FAIL per run (see its header for what passes)
 #   roundtrip.sh           a session saved (enabled or bypassed) and a copy of it reopened;
 #                          prints PASS or FAIL per comparison (see its header)
+#   afterrun-runs.sh       runs of programs, an edit right after one and a bypass asked while
+#                          one goes on; prints PASS or FAIL per case (see its header)
 #   bypass.lua + bypass_report.py   a key let go while Ardour bypasses the plug-in: a report of
 #                          levels to read, no verdict
 set -euo pipefail
