@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/TestComponentHandler.h"
+
 #include "processor/PluginProcessor.h"
 #include "processor/PresetIdentity.h"
 #include "processor/PresetManifest.h"
@@ -82,25 +84,9 @@ private:
 
 /** A VST3 host's component handler, as a host that keeps its controls from edits alone holds
     them: the last value edited of each parameter. */
-class EditsOnlyHost : public Steinberg::Vst::IComponentHandler
+class EditsOnlyHost : public vantrel::test::TestComponentHandler
 {
 public:
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried, void** obj) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::FUnknown::iid)
-            || Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::Vst::IComponentHandler::iid))
-        {
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
     {
         const std::lock_guard<std::mutex> lock (mutex);

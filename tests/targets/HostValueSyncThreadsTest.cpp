@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/TestComponentHandler.h"
+
 #include "processor/PluginProcessor.h"
 #include "processor/Vst3EditLine.h"
 
@@ -24,26 +26,11 @@
 
 namespace
 {
-class RecordingHandler : public Steinberg::Vst::IComponentHandler
+class RecordingHandler : public vantrel::test::TestComponentHandler
 {
 public:
     explicit RecordingHandler (const std::atomic<int>& blocksIn) : blocks (blocksIn) {}
 
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried, void** obj) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::FUnknown::iid)
-            || Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::Vst::IComponentHandler::iid))
-        {
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
     {
         const std::lock_guard<std::mutex> lock (guard);
@@ -51,8 +38,6 @@ public:
         mostInOneBlock = std::max (mostInOneBlock, ++editsInBlock[{ blocks.load(), id }]);
         return Steinberg::kResultOk;
     }
-    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return Steinberg::kResultOk; }
 
     std::mutex guard;
     std::map<Steinberg::Vst::ParamID, double> view; // the host's controls
