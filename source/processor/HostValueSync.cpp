@@ -120,10 +120,14 @@ void HostValueSync::soundReplaced() noexcept
     // What a block applied meanwhile gives way to the sound before the host is told it, and the
     // host is told the sound's values even where a block moves one again while it is told: the
     // write's end puts that one back too. Off the wrapper's message thread, in a host that takes
-    // edits through its own line, the edits are owed rather than sent; on it, the wrapper has
-    // already sent them: see the class comment.
+    // edits through its own line, the first replacement since a block tells them in this call,
+    // on the host's thread, and later ones before the next block owe them; on the message thread
+    // the wrapper has already sent them: see the class comment.
     putSoundBack();
-    const bool owesEdits = editLine->carriesEdits();
+    const bool hostTakesEdits = editLine->carriesEdits();
+    const bool firstSinceBlock = ! replacedSinceBlock.exchange (true);
+    const bool tellsNow = hostTakesEdits && firstSinceBlock;
+    const bool owesEdits = hostTakesEdits && ! firstSinceBlock;
     const bool toldAsEdits = editLine->wrapperTellsEdits();
     bool anyMoved = false;
     for (size_t i = 0; i < count; ++i)
@@ -138,9 +142,11 @@ void HostValueSync::soundReplaced() noexcept
             if (! movedInRun[i].exchange (true, relaxed))
                 beforeRun01[i].store (passedOn01[i].load (relaxed), relaxed);
             passedOn01[i].store (value, relaxed);
+            if (tellsNow)
+                editLine->edit (i, value);
             if (owesEdits)
                 owed[i].store (true, relaxed);
-            if (toldAsEdits)
+            if (tellsNow || toldAsEdits)
                 rememberToldInRun (i, value);
             anyMoved = true;
         }
@@ -148,14 +154,14 @@ void HostValueSync::soundReplaced() noexcept
     if (anyMoved)
     {
         anyPassedSinceBlock.store (true);
-        if (owesEdits || toldAsEdits)
+        if (hostTakesEdits || toldAsEdits)
             editsRun.store (true);
         if (owesEdits)
             anyOwed.store (true);
     }
     runGoingOn.store (true);
     ticksWaited.store (0, relaxed);
-    if ((owesEdits || toldAsEdits) && anyMoved && ! isTimerRunning())
+    if ((hostTakesEdits || toldAsEdits) && anyMoved && ! isTimerRunning())
         startTimer (owedTimerMs);
 }
 
@@ -314,6 +320,7 @@ void HostValueSync::blockStarting() noexcept
     settleWhatWasPassedOn();
     releaseWhatTheHostSet();
     runGoingOn.store (false);
+    replacedSinceBlock.store (false);
     leaveAsBlock();
 }
 
@@ -380,6 +387,7 @@ void HostValueSync::timerCallback()
         if (ticksWaited.fetch_add (1, relaxed) + 1 < ticksWithoutBlock)
             return;
         runGoingOn.store (false);
+        replacedSinceBlock.store (false);
     }
     ticksWaited.store (0, relaxed);
     tellOwedEdits();

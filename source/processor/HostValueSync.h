@@ -22,22 +22,25 @@ namespace vantrel
     that keeps its controls from edits alone (Ardour) must be told it as an edit too, through the
     host's own line (see Vst3EditLine).
 
-    Such an edit is not sent while the sound is replaced: a host sets programs faster than it
-    processes (a script, a preset button held down), and each program moves dozens of values, so
-    every program telling its own would send the host hundreds of edits between two of its
-    cycles, more than a host keeps (Ardour 7.3 keeps 512 changes between two cycles and drops the
-    newest: the last program's values, then the user's own edit or bypass after them). Each moved
-    parameter is owed one edit instead, and the edits owed are sent once the run of replacements
-    is over: after the next block has started, or after a while with no block at all, from the
-    wrapper's message thread through the host's own line, each with the value the parameter holds
-    at that moment (the wrapper's report carries the same value to a host that follows reports). So a run
-    costs the host one edit per parameter, carrying the value that plays, and no value of an
-    earlier sound of the run ever reaches it. A parameter for which the host sends a value of its
-    own before that (an edit, automation) owes nothing: the host's value stands. Only the value
-    the parameter had before the run, sent in the first block after it, is not the host's own
-    but what it held, queued before the programs came and delivered after them (it read the
-    controller, say, after a restore): the run's value is put back and told. So a user's edit
-    within that cycle to exactly the value from before the run is undone, and the host is told.
+    The first replacement since a block sends its edits so, in the same call, on the host's own
+    thread: a host takes its component handler's calls there. Later ones before the next block do
+    not: a host sets programs faster than it processes (a script, a preset button held down), and
+    each program moves dozens of values, so every program telling its own would send the host
+    hundreds of edits between two of its cycles, more than a host keeps (Ardour 7.3 keeps 512
+    changes between two cycles and drops the newest: the last program's values, then the user's
+    own edit or bypass after them). Each parameter they move is owed one edit instead, sent once
+    the run of replacements is over: after the next block has started, or after a while with no
+    block at all, from the wrapper's message thread through the host's own line, each with the
+    value the parameter holds at that moment (the wrapper's report carries the same value to a
+    host that follows reports). So a run costs the host at most two edits per parameter, the
+    last carrying the value that plays. A parameter for which the host sends a value of its own
+    before that (an edit, automation) owes nothing: the host's value stands. Only two values sent
+    in the first block after the run are not the host's own: the one the parameter had before
+    the run, which the host held and queued before the programs came (it read the controller,
+    say, after a restore), and the one the run's first replacement told it, handed back. For
+    either the run's value is put back and told; so a user's edit within that cycle to exactly
+    such a value is undone, and the host is told. None goes to a host that has deactivated the
+    plug-in (see hostDeactivated).
 
     On the wrapper's message thread (a host that calls from its user-interface thread while the
     editor is open) the wrapper itself tells the host every value of every sound of the run as an
@@ -237,6 +240,9 @@ private:
     // Set by a replacement, cleared by the block after it: the run of replacements may go on.
     std::atomic<bool> runGoingOn { false };
     std::atomic<int> ticksWaited { 0 };
+    // Set by a replacement, cleared by the block after it: the next replacement is not the first
+    // of its run.
+    std::atomic<bool> replacedSinceBlock { false };
     std::atomic<int> hostCalls { 0 };
     std::atomic<bool> hostInactive { false };
     // Per parameter, while a whole sound is written: its value in that sound (what the write gave

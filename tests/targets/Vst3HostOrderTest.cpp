@@ -569,7 +569,7 @@ TEST_F (Vst3HostOrder, AfterAProgramChangeTheHostHoldsEveryValueThatPlaysWithinT
         }
 }
 
-TEST_F (Vst3HostOrder, ARunOfProgramsTellsTheHostEachValueOnceAndWhatTheHostSendsAfterItStands)
+TEST_F (Vst3HostOrder, ARunOfProgramsTellsTheHostEachValueAtMostTwiceAndWhatTheHostSendsAfterItStands)
 {
     // Programs set one after another with no block between them, as a host's preset buttons or a
     // script set them; then, before the next block, maybe a value of the host's own (the user's
@@ -654,11 +654,12 @@ TEST_F (Vst3HostOrder, ARunOfProgramsTellsTheHostEachValueOnceAndWhatTheHostSend
                 }
                 expectHeldSoon (*host, *held, "after the run");
 
-                // Each value went to the host once at most, whatever the run's length: the
-                // framework's own edits on its message thread aside (with the editor open it
-                // tells each change as it comes).
+                // Each parameter went to the host twice at most, whatever the run's length (as the
+                // run's first program was set, and once after the run): the framework's own edits
+                // on its message thread aside (with the editor open it tells each change as it
+                // comes).
                 if (! setup.editorOpen)
-                    EXPECT_LE (host->mostEditsOfOneParameter(), 1) << "edits of one parameter";
+                    EXPECT_LE (host->mostEditsOfOneParameter(), 2) << "edits of one parameter";
 
                 // Nothing of an earlier program comes back later.
                 play (*host, 3);
@@ -714,6 +715,35 @@ TEST_F (Vst3HostOrder, AHostThatDroppedTheRunsNewestEditsKeepsTheValueItsUserSet
     expectHeldSoon (*host, expected, "after the run");
     play (*host, 3);
     expectHolds (*host, expected, "blocks later");
+}
+
+TEST_F (Vst3HostOrder, AProgramChangeTellsTheHostOnTheHostsOwnThreadInTheSameCall)
+{
+    // A host takes its component handler's calls on its own thread, and the framework's host, for
+    // one, is not safe against them from another while it uses the plug-in: a program set between
+    // two blocks (not in a run of them) tells the host its values before the call returns.
+    VantrelAudioProcessor expected;
+    expected.setCurrentProgram (10);
+    std::vector<Setup> hosts (std::begin (setups), std::end (setups));
+    hosts.push_back ({ "no editor, as Ardour 7.3 (edits only, handler first, 512 changes kept)", false, { false, true, 512 } });
+    for (const auto& setup : hosts)
+    {
+        // With the editor open the framework tells it on this thread; a host that gives the
+        // plug-in its handler only after connecting is told by reports after a block.
+        if (setup.editorOpen || ! setup.kind.handlerBeforeConnecting)
+            continue;
+        SCOPED_TRACE (setup.name);
+        auto host = load (setup);
+        ASSERT_NE (host, nullptr);
+        play (*host, 1);
+        host->setProgram (10);
+        for (size_t i = 0; i < expected.parameterList.size(); ++i)
+            EXPECT_NEAR (host->hostValue ((int) i), expected.parameterList[i]->getValue(), 1.0e-6)
+                << "the host holds " << expected.parameterList[i]->getParameterID() << " as the call returns";
+        play (*host, 3);
+        expectHolds (*host, expected, "blocks later");
+        EXPECT_EQ (host->editsFromOtherThreads(), 0) << "edits from a thread not the host's";
+    }
 }
 
 TEST_F (Vst3HostOrder, NothingOwedReachesAHostAfterItDeactivatesThePlugInAndAllOfItOnceItActivatesIt)

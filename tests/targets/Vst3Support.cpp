@@ -145,7 +145,10 @@ public:
     {
         ++arrived;
         if (laterOnHostThread ([this, id, value] { performEdit (id, value); }))
+        {
+            ++arrivedFromOtherThreads;
             return kResultOk;
+        }
         if (editsUntilAction > 0 && --editsUntilAction == 0 && editAction)
             std::exchange (editAction, {}) ();
         if (onEdit)
@@ -199,7 +202,7 @@ public:
     std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit;
     int announced = 0;
     int dropped = 0;
-    std::atomic<int> arrived { 0 };
+    std::atomic<int> arrived { 0 }, arrivedFromOtherThreads { 0 };
     size_t keptEdits = 0;
     int editsUntilAction = 0;
     std::function<void()> editAction;
@@ -618,6 +621,8 @@ void SdkHost::forgetEditCounts() { parts->handler.editsOf.clear(); }
 int SdkHost::droppedChanges() const { return parts->handler.dropped; }
 
 int SdkHost::editsArrived() const { return parts->handler.arrived.load(); }
+
+int SdkHost::editsFromOtherThreads() const { return parts->handler.arrivedFromOtherThreads.load(); }
 
 void SdkHost::setActive (bool active)
 {

@@ -138,6 +138,8 @@ public:
     /** Edits the plug-in has called into the host with so far, from any thread, counted as they
         come (before the host takes those from other threads in). */
     int editsArrived() const;
+    /** Of those, the ones the plug-in called with from a thread other than the host's. */
+    int editsFromOtherThreads() const;
     /** The host deactivates the plug-in (processing off, then inactive), as before it ends an
         instance, or activates it again. */
     void setActive (bool active);
