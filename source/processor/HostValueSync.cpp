@@ -254,11 +254,11 @@ void HostValueSync::settleWhatWasPassedOn() noexcept
         {
             // What the host held before the run, handed back late: queued before the programs
             // came (its reading of the controller, its own earlier value), delivered after them;
-            // or a value of one of the run's sounds that the wrapper told the host as an edit on
-            // its message thread, handed back by a host that kept that edit and dropped the later
-            // ones. (Off the message thread no value of the run's earlier sounds reaches the
-            // host.) The run's value is put back, and told to the host as the run's others are
-            // (an edit, or a report).
+            // or a value of one of the run's sounds that reached the host as an edit (the run's
+            // first, told in its call, or any the wrapper told on its message thread), handed
+            // back in the block after it, by a host that dropped the later ones too. The run's
+            // value is put back, and told to the host as the run's others are (an edit, or a
+            // report).
             parameter->setValueNotifyingHost (latest);
             if (editsRun.load())
             {

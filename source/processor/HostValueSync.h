@@ -153,9 +153,10 @@ public:
         several in a row, never in the middle of one), for each parameter passed on since the
         block before it, a value the host sent stands, and is what the wrapper reports at the end
         of the block instead of the replaced sound's value, which it would report otherwise; but
-        the value the parameter had before those replacements is the host handing back what it
-        held (see above), and the latest value is put back. Marks the run of replacements as
-        over, so that the edits it owes may go. */
+        the value the parameter had before those replacements, or one of theirs that reached the
+        host as an edit, is the host handing back what it held or was told (see above), and the
+        latest value is put back. Marks the run of replacements as over, so that the edits it
+        owes may go. */
     void blockStarting() noexcept;
 
     /** Message thread: sends the edits owed now, whether or not a block came (the timer sends
