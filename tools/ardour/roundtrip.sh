@@ -4,23 +4,25 @@
 # first; every session and log of the run goes there).
 #
 # For the plug-in saved enabled and saved bypassed: a session with "303 acid" and three values
-# edited through Ardour (parameters 43, 53 and 0 at 0.6) is saved; a copy of it is reopened,
-# played, enabled, played and saved; the copy's saved session is compared (compare.py) with the
+# edited through Ardour (drive, cutoff and delay time) is saved; a copy of it is reopened and
+# played (a bypassed one enabled, played and bypassed again) and saved; the copy's saved session
+# is compared (compare.py) with the
 # session as first saved. Passes when the plug-in state, Ardour's controls and its saved port
 # values each differ in 0 values: the sound and Ardour's view of it came back as they were saved.
 # Before that, the saved session must differ in exactly 3 values in each set from one saved with
-# the program alone (EDITS=0, made in the same run from the same plug-in): else the edits never
-# reached the save and the round trip would prove nothing.
+# the program alone and bypassed alike (EDITS=0, made in the same run from the same plug-in): else
+# the edits never reached the save and the round trip would prove nothing.
 # Each comparison prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
 source "$(dirname "$0")/lib.sh"
 start_checks roundtrip round "${1:-/tmp/vt-roundtrip}"
 
-run program-alone MODE=save EDITS=0
 for bypass in 0 1; do
+    alone=program-alone-bypass$bypass
     saved=saved-bypass$bypass
     reopened=reopened-bypass$bypass
+    run "$alone" MODE=save EDITS=0 BYPASS=$bypass
     run "$saved" MODE=save BYPASS=$bypass
-    check "saved with bypass=$bypass, against the program alone (the three edits saved)" program-alone "$saved" --differ 3
+    check "saved with bypass=$bypass, against the program alone saved so (the three edits saved)" "$alone" "$saved" --differ 3
     if [ -f "$out/$saved/round.ardour" ]; then
         cp -R "$out/$saved" "$out/$reopened"
         run "$reopened" MODE=load
