@@ -125,7 +125,9 @@ void HostValueSync::soundReplaced() noexcept
     // the wrapper has already sent them: see the class comment.
     putSoundBack();
     const bool hostTakesEdits = editLine->carriesEdits();
-    const bool firstSinceBlock = ! replacedSinceBlock.exchange (true);
+    // Only what reached the host as edits makes a later replacement part of a run (the sound an
+    // instance starts with, loaded before the host has given it a handler, does not).
+    const bool firstSinceBlock = ! hostTakesEdits || ! replacedSinceBlock.exchange (true);
     const bool tellsNow = hostTakesEdits && firstSinceBlock;
     const bool owesEdits = hostTakesEdits && ! firstSinceBlock;
     const bool toldAsEdits = editLine->wrapperTellsEdits();

@@ -164,9 +164,9 @@ public:
     void tellOwedEdits() noexcept;
 
     /** The host has activated or deactivated the plug-in (the processor's prepareToPlay and
-        releaseResources). A host deactivates an instance before it ends it, and may by then have
-        let go of what it handles edits with: what is owed waits for an activation, and none goes
-        once this returns. */
+        releaseResources). A host deactivates an instance before it ends it (or never activated
+        it), and may by then have let go of what it handles edits with: what is owed waits for an
+        activation, and none goes once this returns. */
     void hostActivated();
     void hostDeactivated();
 
@@ -245,7 +245,8 @@ private:
     // of its run.
     std::atomic<bool> replacedSinceBlock { false };
     std::atomic<int> hostCalls { 0 };
-    std::atomic<bool> hostInactive { false };
+    // Until the host first activates the plug-in: a host may end an instance it never activated.
+    std::atomic<bool> hostInactive { true };
     // Per parameter, while a whole sound is written: its value in that sound (what the write gave
     // it, else what it had when the write started).
     std::unique_ptr<std::atomic<float>[]> sound01;

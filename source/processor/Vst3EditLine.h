@@ -66,10 +66,11 @@ public:
         when there is a handler and the line is open; true when it was sent. */
     bool tell (size_t index, float value01) noexcept;
 
-    /** The host has deactivated the plug-in (as it does before it ends an instance): until
-        open() no tell() reaches the host, and one under way when this is called has ended when
-        it returns. Values the host's own calls pass on (edit()) go on reaching it: hosts restore
-        states while the plug-in is inactive. Any thread but the audio thread. */
+    /** The host has deactivated the plug-in (as it does before it ends an instance), or has not
+        activated it yet: until open() no tell() reaches the host, and one under way when this
+        is called has ended when it returns. Values the host's own calls pass on (edit()) go on
+        reaching it: hosts restore states while the plug-in is inactive. Any thread but the audio
+        thread. */
     void close();
     /** The host has activated the plug-in. */
     void open();
@@ -84,7 +85,7 @@ private:
     // Held while tell() calls the host, so that close() waits for it: a host ends an instance
     // (its controller first) on its own thread while the wrapper's message thread may be telling.
     std::mutex tellLock;
-    bool closed = false;
+    bool closed = true; // until the host first activates the plug-in
 
     JUCE_DECLARE_NON_COPYABLE (Vst3EditLine)
 };
