@@ -101,10 +101,9 @@ void VantrelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     // The hold latch and the preview loop stay as the user left them.
     phrase.setSampleRate (sampleRate);
     phrase.resetCounters();
-    hostValues.hostActivated();
 }
 
-void VantrelAudioProcessor::releaseResources() { hostValues.hostDeactivated(); }
+void VantrelAudioProcessor::releaseResources() {}
 
 // processBlock and the rest of block processing live in BlockProcessing.cpp.
 

@@ -74,7 +74,6 @@ void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const vantrel::HostValueSync::HostCall call (hostValues);
     const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     restoreStateInformation (data, sizeInBytes);
 }
@@ -288,7 +287,6 @@ int VantrelAudioProcessor::getCurrentProgram()
 
 void VantrelAudioProcessor::setCurrentProgram (int index)
 {
-    const vantrel::HostValueSync::HostCall call (hostValues);
     const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     hostValues.settle();
     const auto clamped = factoryPrograms.clampIndex (index);

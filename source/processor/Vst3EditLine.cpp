@@ -29,14 +29,11 @@ void Vst3EditLine::setHandler (Steinberg::FUnknown* unknown)
         old->release();
 }
 
-bool Vst3EditLine::carriesEdits() const noexcept
+bool Vst3EditLine::reachesHostAsEdits() const noexcept
 {
-    return handler.load() != nullptr && ! juce::MessageManager::existsAndIsCurrentThread();
-}
-
-bool Vst3EditLine::wrapperTellsEdits() const noexcept
-{
-    return vst3 && juce::MessageManager::existsAndIsCurrentThread();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return vst3;
+    return handler.load() != nullptr;
 }
 
 void Vst3EditLine::edit (size_t index, float value01) noexcept
@@ -44,29 +41,11 @@ void Vst3EditLine::edit (size_t index, float value01) noexcept
     auto* target = handler.load();
     if (target == nullptr || index >= ids.size() || juce::MessageManager::existsAndIsCurrentThread())
         return;
-    target->performEdit (ids[index], static_cast<Steinberg::Vst::ParamValue> (value01));
-}
-
-bool Vst3EditLine::tell (size_t index, float value01) noexcept
-{
-    const std::lock_guard<std::mutex> hold (tellLock);
-    auto* target = handler.load();
-    if (closed || target == nullptr || index >= ids.size())
-        return false;
-    target->performEdit (ids[index], static_cast<Steinberg::Vst::ParamValue> (value01));
-    return true;
-}
-
-void Vst3EditLine::close()
-{
-    const std::lock_guard<std::mutex> hold (tellLock);
-    closed = true;
-}
-
-void Vst3EditLine::open()
-{
-    const std::lock_guard<std::mutex> hold (tellLock);
-    closed = false;
+    // The interface has every edit begun and ended around the value it performs.
+    const auto id = ids[index];
+    target->beginEdit (id);
+    target->performEdit (id, static_cast<Steinberg::Vst::ParamValue> (value01));
+    target->endEdit (id);
 }
 
 std::uint32_t Vst3EditLine::vst3ParameterId (const juce::String& parameterId) noexcept

@@ -140,7 +140,12 @@ public:
     tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IComponentHandler> (this, queried, obj); }
     VANTREL_HOST_OWNED_REFS
 
-    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API beginEdit (Vst::ParamID id) override
+    {
+        if (! laterOnHostThread ([this, id] { beginEdit (id); }))
+            ++gestures[id];
+        return kResultOk;
+    }
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
     {
         ++arrived;
@@ -149,6 +154,8 @@ public:
             ++arrivedFromOtherThreads;
             return kResultOk;
         }
+        if (gestures[id] <= 0)
+            ++outsideGestures;
         if (editsUntilAction > 0 && --editsUntilAction == 0 && editAction)
             std::exchange (editAction, {}) ();
         if (onEdit)
@@ -159,7 +166,12 @@ public:
         ++editsOf[id];
         return kResultOk;
     }
-    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API endEdit (Vst::ParamID id) override
+    {
+        if (! laterOnHostThread ([this, id] { endEdit (id); }))
+            --gestures[id];
+        return kResultOk;
+    }
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
         if (laterOnHostThread ([this, flags] { restartComponent (flags); }))
@@ -202,6 +214,8 @@ public:
     std::function<void (Vst::ParamID, Vst::ParamValue)> onEdit;
     int announced = 0;
     int dropped = 0;
+    int outsideGestures = 0; // edits performed with no edit of that parameter begun
+    std::map<Vst::ParamID, int> gestures; // edits begun and not yet ended, per parameter
     std::atomic<int> arrived { 0 }, arrivedFromOtherThreads { 0 };
     size_t keptEdits = 0;
     int editsUntilAction = 0;
@@ -623,6 +637,7 @@ int SdkHost::droppedChanges() const { return parts->handler.dropped; }
 int SdkHost::editsArrived() const { return parts->handler.arrived.load(); }
 
 int SdkHost::editsFromOtherThreads() const { return parts->handler.arrivedFromOtherThreads.load(); }
+int SdkHost::editsOutsideGestures() const { return parts->handler.outsideGestures; }
 
 void SdkHost::setActive (bool active)
 {

@@ -140,6 +140,9 @@ public:
     int editsArrived() const;
     /** Of those, the ones the plug-in called with from a thread other than the host's. */
     int editsFromOtherThreads() const;
+    /** Edits taken in on the host's thread that the plug-in performed without beginning an edit
+        of that parameter first. */
+    int editsOutsideGestures() const;
     /** The host deactivates the plug-in (processing off, then inactive), as before it ends an
         instance, or activates it again. */
     void setActive (bool active);
