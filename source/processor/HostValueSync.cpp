@@ -61,11 +61,12 @@ bool HostValueSync::tryEnterAsBlock() noexcept
     return gate.compare_exchange_strong (open, -1);
 }
 
-void HostValueSync::writeStarting() noexcept
+void HostValueSync::writeStarting (bool tellsHost) noexcept
 {
     enterAsWriter();
     if (writeDepth.fetch_add (1) == 0)
     {
+        writeTellsHost.store (tellsHost);
         // What the write leaves alone is the sound's as it stands now.
         for (size_t i = 0; i < count; ++i)
             sound01[i].store ((*parameterList)[i]->getValue(), relaxed);
@@ -77,7 +78,7 @@ void HostValueSync::writeEnded() noexcept
 {
     if (writeDepth.load() == 1)
     {
-        putSoundBack();
+        putSoundBack (writeTellsHost.load());
         writerThread.store (nullptr);
     }
     writeDepth.fetch_sub (1);
@@ -94,14 +95,17 @@ void HostValueSync::parameterValueChanged (int parameterIndex, float)
     sound01[index].store ((*parameterList)[index]->getValue(), relaxed);
 }
 
-void HostValueSync::putSoundBack() noexcept
+void HostValueSync::putSoundBack (bool tell) noexcept
 {
     for (size_t i = 0; i < count; ++i)
     {
         auto* parameter = (*parameterList)[i];
         const auto value = sound01[i].load (relaxed);
-        if (parameter->getValue() != value)
-            parameter->setValueNotifyingHost (value);
+        if (parameter->getValue() == value)
+            continue;
+        parameter->setValueNotifyingHost (value);
+        if (tell)
+            editLine->edit (i, value);
     }
 }
 
@@ -116,8 +120,8 @@ void HostValueSync::soundReplacing() noexcept
 
 void HostValueSync::soundReplaced() noexcept
 {
-    // What a block applied meanwhile gives way to the sound before the host is told it.
-    putSoundBack();
+    // The sound's values are told; what a block applies meanwhile gives way to them as the write
+    // ends, and is told again then.
     const bool asEdits = editLine->reachesHostAsEdits();
     bool anyMoved = false;
     for (size_t i = 0; i < count; ++i)
@@ -150,12 +154,12 @@ void HostValueSync::settle() noexcept
 {
     if (insideBlock || phase.load() != restored)
         return;
-    // What it tells is what a block settles: the two never run at once.
-    enterAsWriter();
+    // The restored sound as it stands is what is told; what a block applies meanwhile gives way
+    // to it.
+    const SoundWrite writing (*this);
     auto expected = static_cast<int> (restored);
     if (phase.compare_exchange_strong (expected, idle))
         tellMovedValues (false);
-    leaveAsWriter();
 }
 
 void HostValueSync::tellMovedValues (bool fromBlock) noexcept
@@ -164,7 +168,7 @@ void HostValueSync::tellMovedValues (bool fromBlock) noexcept
         if (moved[i].load (relaxed))
         {
             auto* parameter = (*parameterList)[i];
-            const auto value = parameter->getValue();
+            const auto value = fromBlock ? parameter->getValue() : sound01[i].load (relaxed);
             passedOn01[i].store (value, relaxed);
             // On the message thread an edit newer than anything passed on before; elsewhere a
             // value that replaces the one waiting to be reported, and an edit on the host's line.

@@ -56,11 +56,13 @@ public:
 
     /** Any writing of a whole sound into the parameters, for as long as this lives: a block that
         starts meanwhile settles nothing, and once the outermost write ends the sound written
-        stands whole, whatever the host sent meanwhile. Nests. Any thread but the audio thread. */
+        stands whole, whatever the host sent meanwhile, and (tellsHost) the host is told each
+        value put back through its line; a restore's values reach the host otherwise (settle).
+        Nests. Any thread but the audio thread. */
     class SoundWrite
     {
     public:
-        explicit SoundWrite (HostValueSync& s) noexcept : sync (s) { sync.writeStarting(); }
+        explicit SoundWrite (HostValueSync& s, bool tellsHost = true) noexcept : sync (s) { sync.writeStarting (tellsHost); }
         ~SoundWrite() { sync.writeEnded(); }
 
     private:
@@ -129,17 +131,18 @@ private:
     bool tryEnterAsBlock() noexcept;
     void leaveAsBlock() noexcept { gate.store (0); }
 
-    void writeStarting() noexcept;
+    void writeStarting (bool tellsHost) noexcept;
     void writeEnded() noexcept;
     /** Every parameter that something other than the writer moved since the write started
-        takes the sound's value again. */
-    void putSoundBack() noexcept;
+        takes the sound's value again, told to the host through its line when tell is set. */
+    void putSoundBack (bool tell) noexcept;
 
     void soundReplacing() noexcept;
     void soundReplaced() noexcept;
 
-    /** Tells the host the value of every parameter a replacement ever moved; fromBlock: on the
-        audio thread, where only the wrapper's report may carry it. */
+    /** Tells the host the value of every parameter a replacement ever moved: the sound's, inside
+        a write; fromBlock, on the audio thread, what plays, where only the wrapper's report may
+        carry it. */
     void tellMovedValues (bool fromBlock) noexcept;
 
     const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
@@ -160,6 +163,7 @@ private:
     std::unique_ptr<std::atomic<float>[]> sound01;
     std::atomic<int> gate { 0 };
     std::atomic<int> writeDepth { 0 };
+    std::atomic<bool> writeTellsHost { true };
     std::atomic<void*> writerThread { nullptr };
     std::atomic<int> phase { idle };
     std::atomic<bool> reopening { false };

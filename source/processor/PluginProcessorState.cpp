@@ -137,7 +137,8 @@ void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
     loading.store (true);
     {
         // A block may start while the tree is half replaced; the sound comes out whole all the same.
-        const vantrel::HostValueSync::SoundWrite writing (hostValues);
+        // A restore's values reach the host when it is settled; a replacement's as it ends.
+        const vantrel::HostValueSync::SoundWrite writing (hostValues, false);
         apvts.replaceState (tree);
         syncParametersFromRawValues();
     }

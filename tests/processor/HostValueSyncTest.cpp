@@ -16,6 +16,8 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // A block may start at any moment while a whole sound replaces the parameters: between two
 // replacements made in a row (a previewed preset loaded, next then previous, a run of programs, a
@@ -41,10 +43,11 @@ void render (VantrelAudioProcessor& p)
 }
 
 /** Runs a block at the moment of the Nth parameter change a call makes (counted from 1): the
-    call is then exactly that far into its writing when the block runs. The block runs on the
-    writing thread itself, inside the change's notification: on another thread it would wait for
-    the lock the notification holds wherever it set that same parameter, as the audio thread's
-    settling did before a block could tell a sound being written. */
+    call is then exactly that far into its writing when the block runs. The block runs on a thread
+    of its own, as a host's audio thread, while the writer waits inside the change's notification.
+    It may carry values of the host's, which it sets first, as the wrapper applies a host's
+    changes before the block: never the parameter being notified, whose listeners' lock the writer
+    holds until the block is over (a host's value for it would come just after). */
 class BlockAtChange : public juce::AudioProcessorListener
 {
 public:
@@ -63,15 +66,24 @@ public:
     }
 
     bool blockRan = false;
+    /** What the block carries from the host: parameter index and value. */
+    std::vector<std::pair<size_t, float>> hostValues;
 
 private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
     {
         if (std::this_thread::get_id() != writer)
             return;
         if (++changes == blockAt)
         {
-            render (processor);
+            std::thread audio ([&]
+                               {
+                                   for (const auto& [i, value] : hostValues)
+                                       if ((int) i != index)
+                                           processor.parameterList[i]->setValueNotifyingHost (value);
+                                   render (processor);
+                               });
+            audio.join();
             blockRan = true;
         }
     }
@@ -99,25 +111,9 @@ public:
 };
 
 /** The host holds what plays for every parameter it was told of, and was told of every one that
-    moved since `start`. What a replacement off the message thread moved is told from the message
-    thread once a block has followed it: its loop runs first, at most so many rounds, until the
-    host holds it (bounded by rounds, not time: only a plug-in that never tells runs them out). */
+    moved since `start`: what a replacement off the message thread moved is told in its own call. */
 void expectHostHolds (EditsOnlyHost& host, VantrelAudioProcessor& p, const std::vector<float>& start, const juce::String& what)
 {
-    const auto wrongValues = [&]
-    {
-        const std::lock_guard<std::mutex> lock (host.mutex);
-        int n = 0;
-        for (size_t i = 0; i < p.parameterList.size(); ++i)
-        {
-            const auto told = host.held.find (vantrel::Vst3EditLine::vst3ParameterId (p.parameterList[i]->getParameterID()));
-            n += std::abs ((told != host.held.end() ? (float) told->second : start[i]) - p.parameterList[i]->getValue()) > 1.0e-6f ? 1 : 0;
-        }
-        return n;
-    };
-    for (int round = 0; round < 3000 && wrongValues() > 0; ++round)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-
     const std::lock_guard<std::mutex> lock (host.mutex);
     int wrong = 0;
     for (size_t i = 0; i < p.parameterList.size(); ++i)
@@ -148,7 +144,25 @@ struct Sequence
     /** The replacements in a row with no block between them, and the last of them, which the
         block is placed in. */
     std::function<void (VantrelAudioProcessor&)> first, last;
+    /** Whether every value that moved reaches the host by edits (a restore's values reach it as
+        the host reads them from the controller, which no host here does). */
+    bool toldByEdits = true;
 };
+
+/** A state of program 40 with three values edited, restored; then the controller reads the
+    current program, as the framework's does as it takes the restored state. */
+void restoreEditedProgram40 (VantrelAudioProcessor& p)
+{
+    VantrelAudioProcessor session;
+    session.setCurrentProgram (40);
+    for (const auto& [id, value] : { std::pair { "drive", 14.4f }, { "filterSustain", 0.6f }, { "outputGain", -20.4f } })
+        if (auto* parameter = session.apvts.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    juce::MemoryBlock saved;
+    session.getStateInformation (saved);
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    p.getCurrentProgram();
+}
 
 void loadPreviewed (VantrelAudioProcessor& p)
 {
@@ -193,6 +207,11 @@ const std::vector<Sequence>& sequences()
               loadPreviewed (p);
           },
           [] (VantrelAudioProcessor& p) { p.putUserSoundBack(); } },
+        { "a saved state restored after a program",
+          [] (VantrelAudioProcessor& p) { p.setCurrentProgram (5); },
+          [] (VantrelAudioProcessor&) {},
+          [] (VantrelAudioProcessor& p) { restoreEditedProgram40 (p); },
+          false },
     };
     return all;
 }
@@ -234,39 +253,50 @@ TEST (HostValueSync, ABlockAtAnyMomentOfReplacementsInARowLeavesTheLastSoundWhol
         ASSERT_GT (total, 40);
 
         for (const bool onHostThread : { false, true })
-            for (const auto at : { 1, 10, 40, total / 2, total })
-            {
-                // On the message thread, as from the editor (the wrapper tells the host there);
-                // or on a host's own thread with the editor closed, in a host that keeps its
-                // controls from edits alone (told through its handler).
-                const auto what = juce::String (onHostThread ? "on a host's thread: " : "on the message thread: ")
-                                  + "a block at change " + juce::String (at) + " of " + juce::String (total);
-                auto p = prepared();
-                EditsOnlyHost host;
-                sequence.before (*p);
-                render (*p);
-                const auto start = valuesOf (*p);
-                if (onHostThread)
-                    p->setIComponentHandler (&host);
-                BlockAtChange block (*p);
-                auto replace = [&] {
-                    sequence.first (*p);
-                    block.run (at, [&] { sequence.last (*p); });
-                };
-                if (onHostThread)
-                    std::thread (replace).join();
-                else
-                    replace();
-                ASSERT_TRUE (block.blockRan) << what;
-                render (*p);
-                render (*p);
-                expectSameValues (*p, *reference, what);
-                if (onHostThread)
+            for (const bool carriesHostValues : { false, true })
+                for (const auto at : { 1, 10, 40, total / 2, total })
                 {
-                    expectHostHolds (host, *p, start, what);
-                    p->setIComponentHandler (nullptr);
+                    // On the message thread, as from the editor (the wrapper tells the host there);
+                    // or on a host's own thread with the editor closed, in a host that keeps its
+                    // controls from edits alone (told through its handler). The block may bring
+                    // the host's whole view of the sound being replaced, as a host that has not
+                    // heard of the new one yet sends it back.
+                    const auto what = juce::String (onHostThread ? "on a host's thread: " : "on the message thread: ")
+                                      + "a block at change " + juce::String (at) + " of " + juce::String (total)
+                                      + (carriesHostValues ? ", carrying the host's view" : "");
+                    auto p = prepared();
+                    EditsOnlyHost host;
+                    sequence.before (*p);
+                    render (*p);
+                    const auto start = valuesOf (*p);
+                    if (onHostThread)
+                        p->setIComponentHandler (&host);
+                    BlockAtChange block (*p);
+                    auto replace = [&] {
+                        sequence.first (*p);
+                        if (carriesHostValues)
+                        {
+                            const auto view = valuesOf (*p);
+                            for (size_t i = 0; i < view.size(); ++i)
+                                block.hostValues.emplace_back (i, view[i]);
+                        }
+                        block.run (at, [&] { sequence.last (*p); });
+                    };
+                    if (onHostThread)
+                        std::thread (replace).join();
+                    else
+                        replace();
+                    ASSERT_TRUE (block.blockRan) << what;
+                    render (*p);
+                    render (*p);
+                    expectSameValues (*p, *reference, what);
+                    if (onHostThread)
+                    {
+                        if (sequence.toldByEdits)
+                            expectHostHolds (host, *p, start, what);
+                        p->setIComponentHandler (nullptr);
+                    }
                 }
-            }
     }
 }
 
