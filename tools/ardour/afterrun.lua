@@ -14,7 +14,7 @@
 -- Every output sample goes to SESSION_DIR/meter.txt (meter.py reads it) with the samples at which
 -- the run started and the edit, the note or the bypass came.
 local vt = dofile ("common.lua")
-local dir = os.getenv ("SESSION_DIR") or "/tmp/vt-afterrun"
+local dir = vt.dir ()
 local list = os.getenv ("PROGRAMS") or "formant"
 local waitMs = tonumber (os.getenv ("WAIT_MS") or "0")
 local editMs = tonumber (os.getenv ("EDIT_MS") or "-1")

@@ -5,11 +5,11 @@
 -- (normalised) through Ardour's control; one second later every value read through Ardour, Ardour's
 -- last preset printed ("LASTPRESET <label>") and the session saved as SESSION_DIR/burst.ardour
 -- ("SAVED <dir>"). It judges nothing itself: compare.py compares the saved session with another.
--- Environment: SESSION_DIR (a folder that does not exist yet; default /tmp/vt-burst), PROGRAMS
+-- Environment: SESSION_DIR (a folder that does not exist yet), PROGRAMS
 -- (comma-separated preset labels; default "formant"), WAIT_MS (default 0), ROLL ("1" rolls),
 -- EDIT_MS, EDIT_PARAM (default 0), EDIT_VALUE (default 0), CYCLE (see common.lua).
 local vt = dofile ("common.lua")
-local dir = os.getenv ("SESSION_DIR") or "/tmp/vt-burst"
+local dir = vt.dir ()
 local list = os.getenv ("PROGRAMS") or "formant"
 local waitMs = tonumber (os.getenv ("WAIT_MS") or "0")
 local roll = os.getenv ("ROLL") == "1"

@@ -7,7 +7,7 @@
 -- Every output sample goes to SESSION_DIR/meter.txt (meter.py reads it), with the samples at
 -- which the bypass and the enable were asked for.
 local vt = dofile ("common.lua")
-local dir = os.getenv ("SESSION_DIR") or "/tmp/vt-bypass"
+local dir = vt.dir ()
 local program = os.getenv ("PROGRAM") or "init clean"
 local bypassing = os.getenv ("BYPASS") ~= "0"
 local function secs (name, default) return math.floor (tonumber (os.getenv (name) or default) * 48000) end

@@ -2,6 +2,14 @@
 -- folder). Environment: CYCLE, Ardour's cycle in samples (default 1024, as Ardour's own default).
 local vt = {}
 
+--- SESSION_DIR, the new session's folder (one that does not exist yet; the runners name one in
+--- their output folder).
+function vt.dir ()
+  local dir = os.getenv ("SESSION_DIR")
+  assert (dir, "no SESSION_DIR: a folder that does not exist yet")
+  return dir
+end
+
 --- Ardour's dummy backend started, cycles of CYCLE samples.
 function vt.engine ()
   AudioEngine:set_backend ("None (Dummy)", "", "")

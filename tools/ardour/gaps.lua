@@ -5,7 +5,7 @@
 -- call holds, so its output is silent there. Every output sample goes to SESSION_DIR/meter.txt
 -- (meter.py reads it) with the samples at which the note was struck and each call began and ended.
 local vt = dofile ("common.lua")
-local dir = os.getenv ("SESSION_DIR") or "/tmp/vt-gaps"
+local dir = vt.dir ()
 local programs = {}
 for label in string.gmatch (os.getenv ("PROGRAMS") or "formant,deep sub", "[^,]+") do programs[#programs + 1] = label end
 local changes = tonumber (os.getenv ("CHANGES") or "20")

@@ -10,7 +10,7 @@
 -- (roundtrip.sh does) so that the saved one stays to compare with.
 -- It judges nothing itself: compare.py compares the sessions.
 local vt = dofile ("common.lua")
-local dir = os.getenv ("SESSION_DIR") or "/tmp/vt-round"
+local dir = vt.dir ()
 if os.getenv ("MODE") == "load" then
   vt.engine ()
   local s = load_session (dir, "round")
