@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What stands after a run of programs in Ardour 7 headless (afterrun.lua), run by hand, never by
-# the tests. Usage: afterrun-runs.sh [--plugin BUNDLE] [--tries N] [OUT_DIR] (see install.sh;
+# the tests. Usage: afterrun-runs.sh [--plugin BUNDLE] [--tries N] [--cycle N] [OUT_DIR] (see install.sh;
 # --tries repeats each edit and bypass case, default 1 edit and 2 bypasses).
 #
 # Every session is compared (compare.py) with a reference made at the start of the same run from

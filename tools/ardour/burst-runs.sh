@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Program bursts in Ardour 7 headless (burst.lua), run by hand, never by the tests.
-# Usage: burst-runs.sh [--plugin BUNDLE] [OUT_DIR] (see install.sh; every session and log of the run goes
-# to OUT_DIR, by default a fresh folder under /tmp).
+# Usage: burst-runs.sh [--plugin BUNDLE] [--cycle N] [OUT_DIR] (see install.sh; every session
+# and log of the run goes to OUT_DIR, by default a fresh folder under /tmp).
 #
 # Every run is compared (compare.py) with a reference session made at the start of the same run
 # from the plug-in installed now, so a rebuilt and reinstalled plug-in never meets a reference of

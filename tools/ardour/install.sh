@@ -6,7 +6,8 @@
 # These checks are run by hand (apt-get install ardour; Debian 12's Ardour 7.3 brings the headless
 # ardour7-lua), never by the tests. Each runner installs the bundle given with --plugin BUNDLE
 # itself (run with another build's bundle to check that build in the same command); without it,
-# it checks the plug-in installed now in ~/.vst3. Each takes an output folder (new or empty; by
+# it checks the plug-in installed now in ~/.vst3. --cycle N sets Ardour's cycle where a runner
+# sets none itself (1024 samples by default). Each takes an output folder (new or empty; by
 # default a fresh one under /tmp, named when it starts), says what passes in its header, prints one
 # PASS or FAIL line per check and exits 1 on any FAIL:
 #   burst-runs.sh          programs set faster than Ardour's cycles, and an edit right after one

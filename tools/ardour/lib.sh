@@ -1,7 +1,8 @@
 # What the hand-run Ardour checks share; sourced by them, never run by itself.
 #
-#   start_checks SCRIPT SESSION [--plugin BUNDLE] [--tries N] [OUT_DIR]
+#   start_checks SCRIPT SESSION [--plugin BUNDLE] [--tries N] [--cycle N] [OUT_DIR]
 #                                sets $tries to N when given (a script's own default else);
+#                                --cycle sets Ardour's cycle (samples) for runs that set none;
 #                                installs BUNDLE (a Vantrel.vst3 of any build, or a build folder)
 #                                with install.sh when given, else checks the plug-in installed
 #                                now, and names the one checked; makes OUT_DIR (new or empty; by
@@ -36,7 +37,8 @@ start_checks () {
         case $1 in
             --plugin) plugin=$(cd "$caller" && realpath -m "${2:?--plugin needs a bundle or build folder}"); shift 2 ;;
             --tries) tries=${2:?--tries needs a count}; shift 2 ;;
-            -*) echo "FAIL: unknown option $1 (usage: $(basename "$0") [--plugin BUNDLE] [--tries N] [OUT_DIR])"; exit 1 ;;
+            --cycle) export CYCLE=${2:?--cycle needs a number of samples}; echo "Ardour's cycle: $CYCLE samples"; shift 2 ;;
+            -*) echo "FAIL: unknown option $1 (usage: $(basename "$0") [--plugin BUNDLE] [--tries N] [--cycle N] [OUT_DIR])"; exit 1 ;;
             *) dir=$(cd "$caller" && realpath -m "$1"); shift ;;
         esac
     done

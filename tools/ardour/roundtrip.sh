@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A session's round trip in Ardour 7 headless (roundtrip.lua), run by hand, never by the tests.
-# Usage: roundtrip.sh [--plugin BUNDLE] [OUT_DIR] (see install.sh; every session and log of the run goes
-# to OUT_DIR, by default a fresh folder under /tmp).
+# Usage: roundtrip.sh [--plugin BUNDLE] [--cycle N] [OUT_DIR] (see install.sh; every session
+# and log of the run goes to OUT_DIR, by default a fresh folder under /tmp).
 #
 # For the plug-in saved enabled and saved bypassed: a session with "303 acid" and three values
 # edited through Ardour (drive, cutoff and delay time) is saved; a copy of it is reopened and
