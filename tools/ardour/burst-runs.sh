@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Program bursts in Ardour 7 headless (burst.lua), run by hand, never by the tests.
-# Usage: install.sh BUILD_DIR, then burst-runs.sh [OUT_DIR] (default /tmp/vt-burst-runs, emptied
-# first; every session and log of the run goes there).
+# Usage: burst-runs.sh [--plugin BUNDLE] [--cycle N] [OUT_DIR] (see install.sh; every session
+# and log of the run goes to OUT_DIR, by default a fresh folder under /tmp).
 #
 # Every run is compared (compare.py) with a reference session made at the start of the same run
 # from the plug-in installed now, so a rebuilt and reinstalled plug-in never meets a reference of
@@ -19,7 +19,7 @@
 # value in each set (the cutoff): else the edit never took and the edit runs would prove nothing.
 # Each run prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
 source "$(dirname "$0")/lib.sh"
-start_checks burst burst "${1:-/tmp/vt-burst-runs}"
+start_checks burst burst "$@"
 
 edit=(EDIT_PARAM=53 EDIT_VALUE=0.2 ROLL=1)
 run ref-program PROGRAMS="formant"

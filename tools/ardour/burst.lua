@@ -5,26 +5,17 @@
 -- (normalised) through Ardour's control; one second later every value read through Ardour, Ardour's
 -- last preset printed ("LASTPRESET <label>") and the session saved as SESSION_DIR/burst.ardour
 -- ("SAVED <dir>"). It judges nothing itself: compare.py compares the saved session with another.
--- Environment: SESSION_DIR (a folder that does not exist yet; default /tmp/vt-burst), PROGRAMS
+-- Environment: SESSION_DIR (a folder that does not exist yet), PROGRAMS
 -- (comma-separated preset labels; default "formant"), WAIT_MS (default 0), ROLL ("1" rolls),
--- EDIT_MS, EDIT_PARAM (default 0), EDIT_VALUE (default 0).
-local dir = os.getenv ("SESSION_DIR") or "/tmp/vt-burst"
+-- EDIT_MS, EDIT_PARAM (default 0), EDIT_VALUE (default 0), CYCLE (see common.lua).
+local vt = dofile ("common.lua")
+local dir = vt.dir ()
 local list = os.getenv ("PROGRAMS") or "formant"
 local waitMs = tonumber (os.getenv ("WAIT_MS") or "0")
 local roll = os.getenv ("ROLL") == "1"
 
-AudioEngine:set_backend ("None (Dummy)", "", "")
-AudioEngine:start (false)
-local s = create_session (dir, "burst", 48000)
-assert (s, "no session")
-
-local tracks = s:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
-  true, ARDOUR.LuaAPI.new_plugin_info ("Vantrel", ARDOUR.PluginType.VST3), nil, nil, 1, "synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, true)
-local route = tracks:front ()
-local proc = route:nth_plugin (0)
-assert (not proc:isnil (), "no plug-in")
-local insert = proc:to_insert ()
-local plug = insert:plugin (0)
+local s = vt.session (dir, "burst")
+local _, proc, _, plug = vt.synthTrack (s)
 ARDOUR.LuaAPI.usleep (500000)
 
 if roll then s:request_roll (ARDOUR.TransportRequestSource.TRS_UI) end

@@ -9,10 +9,10 @@
 -- saved over itself; prints "RELOADED". Give it a copy of a saved session
 -- (roundtrip.sh does) so that the saved one stays to compare with.
 -- It judges nothing itself: compare.py compares the sessions.
-local dir = os.getenv ("SESSION_DIR") or "/tmp/vt-round"
-AudioEngine:set_backend ("None (Dummy)", "", "")
-AudioEngine:start (false)
+local vt = dofile ("common.lua")
+local dir = vt.dir ()
 if os.getenv ("MODE") == "load" then
+  vt.engine ()
   local s = load_session (dir, "round")
   assert (s, "no session")
   ARDOUR.LuaAPI.usleep (1000000)
@@ -26,12 +26,8 @@ if os.getenv ("MODE") == "load" then
   s:save_state ("", false, false, false, false, false)
   print ("RELOADED")
 else
-  local s = create_session (dir, "round", 48000)
-  assert (s, "no session")
-  local route = s:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2),
-    true, ARDOUR.LuaAPI.new_plugin_info ("Vantrel", ARDOUR.PluginType.VST3), nil, nil, 1, "synth", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, true):front ()
-  local proc = route:nth_plugin (0)
-  local plug = proc:to_insert ():plugin (0)
+  local s = vt.session (dir, "round")
+  local _, proc, _, plug = vt.synthTrack (s)
   plug:load_preset (plug:preset_by_label ("303 acid"))
   ARDOUR.LuaAPI.usleep (300000)
   if os.getenv ("EDITS") ~= "0" then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A session's round trip in Ardour 7 headless (roundtrip.lua), run by hand, never by the tests.
-# Usage: install.sh BUILD_DIR, then roundtrip.sh [OUT_DIR] (default /tmp/vt-roundtrip, emptied
-# first; every session and log of the run goes there).
+# Usage: roundtrip.sh [--plugin BUNDLE] [--cycle N] [OUT_DIR] (see install.sh; every session
+# and log of the run goes to OUT_DIR, by default a fresh folder under /tmp).
 #
 # For the plug-in saved enabled and saved bypassed: a session with "303 acid" and three values
 # edited through Ardour (drive, cutoff and delay time) is saved; a copy of it is reopened and
@@ -14,7 +14,7 @@
 # the edits never reached the save and the round trip would prove nothing.
 # Each comparison prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
 source "$(dirname "$0")/lib.sh"
-start_checks roundtrip round "${1:-/tmp/vt-roundtrip}"
+start_checks roundtrip round "$@"
 
 for bypass in 0 1; do
     alone=program-alone-bypass$bypass

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -322,6 +323,51 @@ TEST_F (PresetCatalogue, AClosingCatalogueStopsItsWorkerWithinOneFile)
             EXPECT_EQ (slowFolder.touched[HeldFolder::reading], 0) << "nothing is read of a listing cut short";
         else
             EXPECT_EQ (slowFolder.touched[HeldFolder::listing], fileCount);
+    }
+}
+
+TEST_F (PresetCatalogue, AListingOfMoreThanOneSortedRunIsMergedInTheListedOrder)
+{
+    // Listings of sorted runs of 256 merged once and twice over (the merges go from one buffer to
+    // the other and back), listed in the folder's own order. Numbers sort as numbers and case
+    // does not count, so a plain comparison puts many of these elsewhere ("Pad 10" before
+    // "pad 9", "Pad" before "acid"); names cut from their trailing spaces are equal and come out
+    // side by side, every file once.
+    for (const int count : { 400, 700 })
+    {
+        SCOPED_TRACE (count);
+        const auto folder = presetFolder.getChildFile (juce::String (count));
+        ASSERT_TRUE (folder.createDirectory());
+        std::vector<juce::String> fileNames;
+        for (int i = 0; i < count; ++i)
+            fileNames.push_back ((i % 3 == 0 ? "pad " : i % 3 == 1 ? "Pad " : "acid ") + juce::String (i));
+        for (const auto* twin : { "Twin", "Twin ", "Twin  ", "Twin   " })
+            fileNames.push_back (twin);
+        for (const auto& name : fileNames)
+            ASSERT_TRUE (folder.getChildFile (name + ".xml").replaceWithText ("<PARAMS/>"));
+
+        std::vector<juce::String> expected;
+        for (const auto& name : fileNames)
+            expected.push_back (name.trim());
+        auto plain = expected;
+        std::sort (plain.begin(), plain.end());
+        std::stable_sort (expected.begin(), expected.end(), [] (const auto& a, const auto& b) { return a.compareNatural (b, false) < 0; });
+        ASSERT_NE (plain, expected) << "the names must sort differently by natural and plain order";
+
+        // The listing the worker sorted, as it shows before the files are read (the reads sort again).
+        HeldFolder slowFolder (HeldFolder::reading);
+        PresetCataloguePresenter presenter (manifest, folder, PresetCataloguePresenter::FirstListing::inBackground, slowFolder.access());
+        ASSERT_TRUE (slowFolder.reachedHold());
+        ASSERT_TRUE (runPostedMessages());
+        const auto listed = presenter.entriesForCategory ("__user__");
+        const auto listedNames = names (listed);
+        for (size_t i = 0; i < std::min (listedNames.size(), expected.size()); ++i)
+            ASSERT_EQ (listedNames[i], expected[i]) << "at " << i;
+        ASSERT_EQ (listedNames.size(), expected.size());
+        std::set<juce::String> files;
+        for (const auto* entry : listed)
+            files.insert (juce::File (entry->xml).getFileNameWithoutExtension());
+        EXPECT_EQ (files, std::set<juce::String> (fileNames.begin(), fileNames.end()));
     }
 }
 

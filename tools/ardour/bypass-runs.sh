@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# A key let go while Ardour bypasses the plug-in (bypass.lua), in Ardour 7 headless, run by hand,
+# never by the tests. Usage: bypass-runs.sh [--plugin BUNDLE] [--tries N] [OUT_DIR] (see install.sh;
+# default 3 tries of each).
+#
+# "init clean", note 48 struck at 0.3 s, the plug-in bypassed (Ardour's button) at 1.0 s, the key
+# let go at 1.5 s, the plug-in enabled at 1.55 s, with Ardour's cycles of 256 and of 1024 samples:
+#   control  the same without the bypass. Passes when the note still sounds in the 50 ms after the
+#            enable's time (above -40 dBFS): else the bypassed runs' silence would prove nothing.
+#   bypass   passes when the note sounded before the bypass (above -40 dBFS) and nothing of it
+#            sounds after the enable (below -90 dBFS to the end): a key let go while bypassed
+#            ends there, its release is not played after the bypass.
+# Each run prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
+source "$(dirname "$0")/lib.sh"
+tries=3
+start_checks bypass bypass "$@"
+
+for cycle in 256 1024; do
+    run "control-$cycle" CYCLE=$cycle BYPASS=0
+    hear "control, cycles of $cycle (no bypass)" sounding "control-$cycle"
+    for try in $(seq "$tries"); do
+        run "bypass-$cycle-$try" CYCLE=$cycle
+        hear "key let go while bypassed, cycles of $cycle (try $try)" released "bypass-$cycle-$try"
+    done
+done
+finish

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# A note held while single programs are set (gaps.lua), in Ardour 7 headless, run by hand, never
+# by the tests. Usage: gaps-runs.sh [--plugin BUNDLE] [--tries N] [OUT_DIR] (see install.sh;
+# default 3 tries at each cycle).
+#
+# Note 48 held while "deep sub" and "init clean" are set in turn, one program call every 300 ms,
+# 20 calls a try, with Ardour's cycles of 256 and of 1024 samples. Ardour skips (leaves silent) a
+# cycle that comes while a program call holds its lock. Each try prints how many calls spanned a
+# cycle's boundary, how many left a gap and how many samples were silent (the longer the call, the
+# more it costs), and the step into and out of each gap. Passes when no step out of a gap is
+# larger than the note's own largest step elsewhere (the first block after the gap rises from
+# silence instead of starting where the last one ended), and no gap comes away from a call.
+# Each try prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
+source "$(dirname "$0")/lib.sh"
+tries=3
+start_checks gaps gaps "$@"
+
+for cycle in 1024 256; do
+    for try in $(seq "$tries"); do
+        run "gaps-$cycle-$try" CYCLE=$cycle PROGRAMS="deep sub,init clean"
+        hear "program calls under a held note, cycles of $cycle (try $try; $(grep -o 'CALLS.*' "$out/gaps-$cycle-$try.log"))" gaps "gaps-$cycle-$try"
+    done
+done
+finish
