@@ -49,7 +49,6 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     const auto startTicks = juce::Time::getHighResolutionTicks();
     const int numSamples = buffer.getNumSamples();
-    pauseWhereTimeWasSkipped (numSamples);
     renderCursor = 0;
 
     if (! buffer.hasBeenCleared())
@@ -57,6 +56,7 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // First, before anything reads a parameter: the host's input changes are in place by now.
     settleHostCalls();
+    pauseWhereTimeWasSkipped (numSamples);
     engine.setBypassed (false);
 
     if (resetRequested.exchange (false))
@@ -85,13 +85,18 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void VantrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    juce::ScopedNoDenormals noDenormals;
+
+    // The host's parameter traffic goes on as in any other block.
+    settleHostCalls();
     pauseWhereTimeWasSkipped (buffer.getNumSamples());
     renderBypassed (buffer, midi);
 }
 
 void VantrelAudioProcessor::pauseProcessing()
 {
-    // Nothing is rendered: no channel, no sample, no MIDI (neither allocates).
+    // Nothing is rendered: no channel, no sample, no MIDI (neither allocates). The block's own
+    // start has settled the host's calls.
     float* noChannels[] = { nullptr };
     juce::AudioBuffer<float> nothing (noChannels, 0, 0);
     juce::MidiBuffer none;
@@ -114,10 +119,6 @@ void VantrelAudioProcessor::pauseWhereTimeWasSkipped (int numSamples)
 
 void VantrelAudioProcessor::renderBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
-
-    // The host's parameter traffic goes on as in any other block.
-    settleHostCalls();
     buffer.clear();
     engine.setBypassed (true);
 
