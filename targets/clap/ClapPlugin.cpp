@@ -386,8 +386,7 @@ bool ClapPlugin::activate (double rate, std::uint32_t, std::uint32_t maxFrames)
     notes.clear();
     resetPending = false;
     pausePending = false;
-    nextSteadyTime = -1;
-    hostMaxFrames = juce::jmax<std::uint32_t> (1, maxFrames);
+    skippedTime.reset (rate, static_cast<int> (juce::jmin<std::uint32_t> (maxFrames, std::numeric_limits<int>::max())));
 
     activating = true;
     latencyChangedWhileActivating = false;
@@ -504,13 +503,16 @@ ProcessStatus ClapPlugin::process (const Process& p)
     midi.clear();
 
     // Time the host did not process, after stop_processing or skipped (its steady time moved on
-    // by at least a whole block more than the last call rendered), is a pause as a bypass is:
+    // by at least a whole block more than the calls since rendered: SkippedTime), is a pause as a
+    // bypass is:
     // a bypassed block of no length (no time to fall in: the host has already stopped listening)
     // ends the voices let go and the effects' tails, and what is still held rises again in the
     // first block rendered, without a step.
-    const bool skipped = p.steadyTime >= 0 && nextSteadyTime >= 0
-                         && p.steadyTime - nextSteadyTime >= static_cast<std::int64_t> (hostMaxFrames);
-    nextSteadyTime = p.steadyTime >= 0 ? p.steadyTime + static_cast<std::int64_t> (frames) : -1;
+    bool skipped = false;
+    if (p.steadyTime >= 0)
+        skipped = skippedTime.blockAtSteadyTime (p.steadyTime, static_cast<int> (frames));
+    else
+        skippedTime.blockWithoutTime();
     if (pausePending.exchange (false) || skipped)
     {
         juce::AudioBuffer<float> nothing (scratch.getArrayOfWritePointers(), 2, 0);

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/SkippedTime.h"
 #include "targets/clap/ClapAbi.h"
 #include "targets/clap/ClapPlayHead.h"
 #include "targets/clap/NoteTranslator.h"
@@ -141,8 +142,7 @@ private:
     // Time the host did not process (stop_processing, a skip in its steady time): the next
     // process call first runs a silent block of no length, as the host's bypass would.
     std::atomic<bool> pausePending { false };
-    std::int64_t nextSteadyTime = -1;
-    std::uint32_t hostMaxFrames = 1;
+    SkippedTime skippedTime;
     double sampleRate = 44100.0;
     std::uint32_t blockLimit = 0;
     ClapPlayHead playHead;

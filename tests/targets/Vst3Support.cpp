@@ -113,6 +113,30 @@ private:
     std::vector<std::unique_ptr<ValueQueue>> queues;
 };
 
+/** The notes of the next process call. */
+class Events : public Vst::IEventList
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IEventList> (this, queried, obj); }
+    VANTREL_HOST_OWNED_REFS
+
+    int32 PLUGIN_API getEventCount() override { return static_cast<int32> (events.size()); }
+    tresult PLUGIN_API getEvent (int32 index, Vst::Event& e) override
+    {
+        if (index < 0 || index >= getEventCount())
+            return kResultFalse;
+        e = events[(size_t) index];
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent (Vst::Event& e) override
+    {
+        events.push_back (e);
+        return kResultOk;
+    }
+
+    std::vector<Vst::Event> events;
+};
+
 class Application : public Vst::IHostApplication
 {
 public:
@@ -355,6 +379,11 @@ struct SdkHost::Parts
 
     static constexpr int blockSize = 512;
     std::vector<float> left = std::vector<float> (blockSize), right = std::vector<float> (blockSize);
+    int samplesOut = 0;
+
+    Events notes;
+    bool timeGiven = false;
+    Vst::ProcessContext context {};
 };
 
 SdkHost::SdkHost (std::unique_ptr<Parts> p) : parts (std::move (p)) {}
@@ -550,7 +579,11 @@ void SdkHost::process (int numSamples)
     data.outputs = flushing ? nullptr : &out;
     data.inputParameterChanges = &ordered;
     data.outputParameterChanges = &p.output;
+    data.inputEvents = &p.notes;
+    data.processContext = p.timeGiven ? &p.context : nullptr;
     p.processor->process (data);
+    p.notes.events.clear();
+    p.samplesOut = data.numSamples;
 
     // What the processor reports: the host takes it as the plug-in's value, on the controller too
     // (or, keeping its controls from edits alone, as a meter's reading that changes nothing).
@@ -567,6 +600,43 @@ void SdkHost::process (int numSamples)
         }
     }
     p.output.clear();
+}
+
+void SdkHost::setTime (const Time& time)
+{
+    auto& c = parts->context;
+    c = {};
+    c.sampleRate = time.sampleRate;
+    c.systemTime = time.systemTime;
+    c.continousTimeSamples = time.continuousSamples;
+    c.state = (time.hasSystemTime ? Vst::ProcessContext::kSystemTimeValid : 0u)
+              | (time.hasContinuousTime ? Vst::ProcessContext::kContTimeValid : 0u);
+    parts->timeGiven = true;
+}
+
+void SdkHost::sendNote (int note, float velocity)
+{
+    Vst::Event e {};
+    if (velocity > 0.0f)
+    {
+        e.type = Vst::Event::kNoteOnEvent;
+        e.noteOn.pitch = static_cast<int16> (note);
+        e.noteOn.velocity = velocity;
+        e.noteOn.noteId = -1;
+    }
+    else
+    {
+        e.type = Vst::Event::kNoteOffEvent;
+        e.noteOff.pitch = static_cast<int16> (note);
+        e.noteOff.noteId = -1;
+    }
+    parts->notes.events.push_back (e);
+}
+
+std::vector<float> SdkHost::output (int channel) const
+{
+    const auto& samples = channel == 0 ? parts->left : parts->right;
+    return std::vector<float> (samples.begin(), samples.begin() + parts->samplesOut);
 }
 
 void SdkHost::idle()

@@ -5,7 +5,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Steinberg::Vst
 {
@@ -112,6 +114,21 @@ public:
     /** A parameter flush: a process call with no samples and no buses, which carries the queued
         changes in and takes what the processor reports, as a block does. */
     void flush();
+    /** What the host tells of its time in the process context of every block from now on (none
+        until set: no context at all). */
+    struct Time
+    {
+        bool hasSystemTime = false;
+        std::int64_t systemTime = 0; // in the host's unit (the SDK asks for nanoseconds)
+        bool hasContinuousTime = false;
+        std::int64_t continuousSamples = 0;
+        double sampleRate = 48000.0;
+    };
+    void setTime (const Time& time);
+    /** A key pressed (velocity above 0) or let go at the first sample of the next block. */
+    void sendNote (int note, float velocity);
+    /** The newest block's output on channel 0 or 1, as many samples as the block had. */
+    std::vector<float> output (int channel) const;
     /** Handles what the plug-in called from a thread of its own, then services the plug-in's
         file descriptors that are ready, as the host's run loop would. */
     void idle();
