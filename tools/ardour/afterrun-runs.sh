@@ -84,23 +84,29 @@ edit_after () {
     done
 }
 
-ten="$(programs 10)"
+# EDIT_RUN=N makes the edits after a run of N programs instead of 10 (Ardour keeps 512 changes a
+# cycle, about eight programs' worth: a run of 5 fits, one of 10 does not). The program before the
+# last is "sitar" only in a run of 10: that case is made there alone.
+editRun=${EDIT_RUN:-10}
+ten="$(programs "$editRun")"
 edits=0
 for ms in 0 2 5; do
     for roll in 0 1; do
-        edit_after "cutoff to 0.2 after a run of 10, rolling=$roll" cutoff-new "$ten" $ms ROLL=$roll
+        edit_after "cutoff to 0.2 after a run of $editRun, rolling=$roll" cutoff-new "$ten" $ms ROLL=$roll
     done
-    edit_after "cutoff to the value of the program before the last after a run of 10" cutoff-sitar "$ten" $ms
+    if [ "$editRun" = 10 ]; then
+        edit_after "cutoff to the value of the program before the last after a run of 10" cutoff-sitar "$ten" $ms
+    fi
     for which in cutoff drive delay; do
-        edit_after "$which to the value it had before a run of 10 (\"hard sync\")" "$which-pre" "$ten" $ms "${pre[@]}"
+        edit_after "$which to the value it had before a run of $editRun (\"hard sync\")" "$which-pre" "$ten" $ms "${pre[@]}"
     done
 done
 for ms in 0 2; do
     edit_after "cutoff to 303 acid's value, after 303 acid then formant as a run (\"hard sync\" before)" cutoff-acid "303 acid,formant" $ms "${pre[@]}"
-    edit_after "cutoff to 303 acid's value, after a run of 10 from 303 acid (\"hard sync\" before)" cutoff-acid "$ten" $ms "${pre[@]}"
+    edit_after "cutoff to 303 acid's value, after a run of $editRun from 303 acid (\"hard sync\" before)" cutoff-acid "$ten" $ms "${pre[@]}"
 done
-edit_after "drive to 0.75 after a run of 10" drive-new "$ten" 0
-edit_after "delay time to 0.3 after a run of 10, rolling" delay-new "$ten" 0
+edit_after "drive to 0.75 after a run of $editRun" drive-new "$ten" 0
+edit_after "delay time to 0.3 after a run of $editRun, rolling" delay-new "$ten" 0
 
 for ms in 5 10 20 30 45 60 75 90; do
     for try in $(seq "${tries:-2}"); do
