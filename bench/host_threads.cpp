@@ -1,7 +1,7 @@
 // A host's calls that read or replace the whole sound, timed from a thread of the host's, through
 // the built Vantrel.vst3 loaded by the small test host: getting the component's state, setting it,
 // and a program change on the edit controller. Beside them a real audio thread renders blocks at a
-// device's pace with automation on 32 parameters, so the plug-in's message thread is busy: the
+// device's pace with automation on 200 parameters, so the plug-in's message thread is busy: the
 // parameter tree's timer writes the moving values into the tree and the undo history.
 //
 // Two rounds: the editor closed (the framework's own message thread, the calls from a host thread),
@@ -70,7 +70,7 @@ void round (bool editorOpen, int calls)
 
     std::atomic<int> rendered { 0 };
     std::atomic<bool> stop { false }, finished { false };
-    std::thread audio ([&] { vst3test::renderAtDevicePace (*host, 1 << 30, 32, rendered, &stop); });
+    std::thread audio ([&] { vst3test::renderAtDevicePace (*host, 1 << 30, 200, rendered, &stop); });
     while (rendered.load() < 20) // the message thread's timers are running
         std::this_thread::yield();
 
@@ -84,13 +84,20 @@ void round (bool editorOpen, int calls)
                 MemoryStream stream (const_cast<void*> (state.getData()), (TSize) state.getSize());
                 host->component().setState (&stream);
             }));
-            // A host sets programs from its user-interface thread: with the editor open that is
-            // the message thread, where nothing waits for it.
-            if (! editorOpen)
-                programTimes.push_back (millisecondsOf ([&] {
-                    host->controller().setParamNormalized (host->programParameterId(), (double) (i % 20) / (host->numPrograms() - 1));
-                }));
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        // A host sets programs from its user-interface thread: with the editor open that is the
+        // message thread, where nothing waits for it. A block passes between two (the first
+        // program set after a restore and before any block is a host reopening a session, and
+        // loads nothing).
+        for (int i = 0; ! editorOpen && i < calls; ++i)
+        {
+            const auto blocks = rendered.load();
+            while (rendered.load() < blocks + 2)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            programTimes.push_back (millisecondsOf ([&] {
+                host->controller().setParamNormalized (host->programParameterId(), (double) (i % 20) / (host->numPrograms() - 1));
+            }));
         }
         finished.store (true);
     };

@@ -7,7 +7,6 @@
 #include "processor/PresetIdentity.h"
 #include "processor/StateFormat.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -154,7 +153,7 @@ std::vector<float> VantrelAudioProcessor::parameterValuesOf (juce::ValueTree tre
         values[i] = vantrel::state::defaultPlainValue (*parameterList[i]);
     for (const auto& child : tree)
         if (child.hasType (ids::param()))
-            if (const auto index = parameterIndexOf (child[ids::id()].toString()); index >= 0)
+            if (const auto index = stateParameters.indexOf (child[ids::id()].toString()); index >= 0)
                 values[static_cast<size_t> (index)] = static_cast<float> (child[ids::value()]);
     return values;
 }
