@@ -171,14 +171,16 @@ std::vector<std::string> callsThatWaitedForTheMessageThread()
 
     std::vector<std::string> late;
     std::thread worker ([&] {
+        // The program first: set right after a restore it would be taken for a host reopening a
+        // session, and load nothing.
         const std::pair<const char*, std::function<void()>> calls[] = {
+            { "program", [&] { host->controller().setParamNormalized (host->programParameterId(), 3.0 / (host->numPrograms() - 1)); } },
             { "getState", [&] { readState (host->component()); } },
             { "setState",
               [&] {
                   MemoryStream stream (const_cast<void*> (state.getData()), (TSize) state.getSize());
                   host->component().setState (&stream);
               } },
-            { "program", [&] { host->controller().setParamNormalized (host->programParameterId(), 3.0 / (host->numPrograms() - 1)); } },
         };
         for (const auto& [name, call] : calls)
         {
