@@ -450,9 +450,17 @@ private:
     bool writeSoundQuietly (const SoundValues* candidate, bool holdUsersFirst);
     /** The sound the parameters and records hold now; soundLock must be held. */
     SoundValues currentSound() const;
+    /** What a restored state, a loaded preset or a recalled snapshot holds that this version does
+        not read (values of parameters it lacks, children and properties it does not know), saved
+        again as it came. Under soundLock. */
+    juce::ValueTree unknownParts { vantrel::state::ids::params() };
+    juce::ValueTree unknownPartsOf (const juce::ValueTree& tree) const;
+    /** The user's sound's PARAMs (the held one during a preview) with the unknown parts; soundLock
+        must be held. */
+    juce::ValueTree userParameterTree() const;
 
     /** Parameters, macro slots, pattern and state version of the user's sound, as states and
-        presets store them. */
+        presets store them; soundLock must be held. */
     juce::ValueTree copyUserSoundTree();
     vantrel::state::MacroSlotRecords userMacroSlotRecords() const;
     vantrel::state::PatternRecord userPatternRecord() const;

@@ -99,6 +99,7 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
     const auto slots = vantrel::state::readMacros (tree);
     const auto pattern = vantrel::state::readPattern (tree);
     const auto values = parameterValuesOf (tree);
+    auto unknown = unknownPartsOf (tree);
     // Hosts that remember the last chosen program compare it with ours after a restore and set it
     // again when they differ; ours follows the restored sound, and that one repeat reloads nothing,
     // so the restored edits stay.
@@ -116,6 +117,7 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
                 heldSound.reset();
             }
             moved = setParameterValues (values);
+            unknownParts = unknown;
             setMidiLearnRecord (learn);
             setMacroSlotRecords (slots);
             setPatternRecord (pattern);
@@ -156,6 +158,21 @@ std::vector<float> VantrelAudioProcessor::parameterValuesOf (juce::ValueTree tre
             if (const auto index = stateParameters.indexOf (child[ids::id()].toString()); index >= 0)
                 values[static_cast<size_t> (index)] = static_cast<float> (child[ids::value()]);
     return values;
+}
+
+juce::ValueTree VantrelAudioProcessor::unknownPartsOf (const juce::ValueTree& tree) const
+{
+    auto kept = tree.createCopy();
+    for (int i = kept.getNumChildren(); --i >= 0;)
+    {
+        const auto child = kept.getChild (i);
+        const bool known = child.hasType (ids::param()) ? stateParameters.indexOf (child[ids::id()].toString()) >= 0
+                                                         : child.hasType (ids::macros()) || child.hasType (ids::pattern())
+                                                               || child.hasType (ids::midiLearn()) || child.hasType (ids::uiState());
+        if (known)
+            kept.removeChild (i, nullptr);
+    }
+    return kept;
 }
 
 std::vector<juce::RangedAudioParameter*> VantrelAudioProcessor::setParameterValues (const std::vector<float>& plainValues)
@@ -238,9 +255,7 @@ void VantrelAudioProcessor::readPatternFrom (const juce::ValueTree& tree)
 //==============================================================================
 juce::ValueTree VantrelAudioProcessor::copyUserSoundTree()
 {
-    auto tree = copyUserParameterState();
-    if (! tree.isValid())
-        return {};
+    auto tree = userParameterTree();
 
     sanitiseState (tree);
     vantrel::state::writeMacros (tree, userMacroSlotRecords());
@@ -251,9 +266,11 @@ juce::ValueTree VantrelAudioProcessor::copyUserSoundTree()
 
 std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
 {
-    auto tree = copyUserSoundTree();
-    if (! tree.isValid())
-        return {};
+    juce::ValueTree tree;
+    {
+        const std::lock_guard<std::mutex> locked (soundLock);
+        tree = copyUserSoundTree();
+    }
 
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
@@ -281,6 +298,7 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
     for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
         vantrel::state::setParamValue (tree, macroValueId (m), 0.0f);
     auto values = parameterValuesOf (tree);
+    auto unknown = unknownPartsOf (tree);
     const auto keptRoot = static_cast<size_t> (parameterIndexOf ("patternRoot"));
     const auto keptDivision = static_cast<size_t> (parameterIndexOf ("patternSyncDiv"));
     auto pattern = vantrel::state::readPattern (tree);
@@ -305,6 +323,7 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
                         values[index] = held.has_value() && index < held->parameters.size() ? held->parameters[index] : soundValueOf (index);
             }
             moved = setParameterValues (values);
+            unknownParts = unknown;
             setMacroSlotRecords (slots);
             setPatternRecord (pattern);
         }
@@ -668,12 +687,14 @@ void VantrelAudioProcessor::recallParameterState (const juce::ValueTree& paramet
 {
     putUserSoundBack(); // the recall replaces the parameters only: the rest is the user's
     const auto values = parameterValuesOf (parameters.createCopy());
+    auto unknown = unknownPartsOf (parameters);
     {
         const vantrel::HostValueSync::Replacement replacing (hostValues);
         std::vector<juce::RangedAudioParameter*> moved;
         {
             const std::lock_guard<std::mutex> locked (soundLock);
             moved = setParameterValues (values);
+            unknownParts = unknown;
         }
         tellListeners (moved);
     }
@@ -693,9 +714,15 @@ bool VantrelAudioProcessor::isUserSoundHeldAside() const
 
 juce::ValueTree VantrelAudioProcessor::copyUserParameterState()
 {
+    const std::lock_guard<std::mutex> locked (soundLock);
+    return userParameterTree();
+}
+
+juce::ValueTree VantrelAudioProcessor::userParameterTree() const
+{
     // From the parameters, not from the parameter tree: the tree is the message thread's, and
     // follows a sound written on another thread only when the message thread comes to it.
-    juce::ValueTree tree (ids::params());
+    auto tree = unknownParts.createCopy();
     const juce::ScopedLock sl (heldSoundLock);
     for (size_t i = 0; i < parameterList.size(); ++i)
         vantrel::state::appendParamValue (tree, parameterList[i]->getParameterID(),
