@@ -375,7 +375,7 @@ int VantrelAudioProcessor::getCurrentProgram()
 
 void VantrelAudioProcessor::setCurrentProgram (int index)
 {
-    const vantrel::HostValueSync::HostCall call (hostValues); // a host may call from any thread
+    const vantrel::HostValueSync::HostCall call (hostValues);
     hostValues.settle();
     const auto clamped = factoryPrograms.clampIndex (index);
     const auto restoredProgram = programPutInPlaceByRestore.exchange (-1);
