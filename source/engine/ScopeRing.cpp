@@ -38,6 +38,11 @@ int ScopeRing::read (float* dest, int maxSamples) noexcept
         return written > static_cast<std::uint64_t> (capacity) ? written - capacity : std::uint64_t { 0 };
     };
 
+    if (const auto r = resets.load (std::memory_order_acquire); r != resetsSeen)
+    {
+        resetsSeen = r;
+        readCursor = 0;
+    }
     const auto w = writeCount.load (std::memory_order_acquire);
     const auto start = juce::jmax (readCursor, oldestKept (w));
     if (start >= w)
@@ -77,7 +82,8 @@ void ScopeRing::reset() noexcept
     for (auto& s : stamps)
         s.store (0, std::memory_order_relaxed);
     writeCount.store (0, std::memory_order_release);
-    readCursor = 0;
+    // The cursor is the reader's: it sees the count change and goes back itself.
+    resets.fetch_add (1, std::memory_order_release);
 }
 
 float OutputMeter::update (const juce::AudioBuffer<float>& block, double sampleRate) noexcept

@@ -23,7 +23,8 @@ public:
     /** Message thread: copies the samples not read yet, oldest first; returns how many. */
     int read (float* dest, int maxSamples) noexcept;
 
-    /** Clears the ring; call only while neither side runs (prepare, reset). */
+    /** Clears the ring: the audio thread (an engine reset inside a block) or while neither side
+        runs. The reader starts over from the first sample written after it at its next read. */
     void reset() noexcept;
 
     std::uint64_t samplesWritten() const noexcept { return writeCount.load (std::memory_order_acquire); }
@@ -34,7 +35,9 @@ private:
     std::array<std::atomic<float>, capacity> samples {};
     std::array<std::atomic<std::uint64_t>, capacity> stamps {};
     std::atomic<std::uint64_t> writeCount { 0 };
+    std::atomic<std::uint32_t> resets { 0 };
     std::uint64_t readCursor = 0; // the reader's own
+    std::uint32_t resetsSeen = 0; // the reader's own
 };
 
 /** Falling peak meter of the engine's output in dB: follows a louder block at once and falls by

@@ -3,9 +3,7 @@
 // positions, the held-note list and MIDI input, and the load estimate. Nothing here allocates or
 // locks, but for the first block after a restore or a whole-sound replacement (see
 // HostValueSync): in that block the host is told values through setValueNotifyingHost on this
-// thread (the restore's, or its own value that stands over a replacement's), and the
-// program that plays when the host set one that did not load, with the editor open (which makes
-// the VST3 wrapper ask its message thread to have the host read the values again).
+// thread (the restore's, or its own value that stands over a replacement's).
 // That takes the parameter listener locks the wrapper itself takes in the same process call to
 // deliver the host's own changes, and with the editor open each control attached to one of those
 // parameters posts itself a message to follow it on the message thread (a lock and possibly an
@@ -173,10 +171,7 @@ void VantrelAudioProcessor::followNotesWhileSilent (const juce::MidiBuffer& midi
 
 void VantrelAudioProcessor::settleHostCalls() noexcept
 {
-    const vantrel::HostValueSync::InsideBlock inside;
     hostValues.blockStarting();
-    if (programNotLoaded.exchange (false))
-        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void VantrelAudioProcessor::configureVoices()

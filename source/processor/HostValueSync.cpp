@@ -1,25 +1,13 @@
 #include "processor/HostValueSync.h"
 
 #include <thread>
-#include <utility>
 
 namespace vantrel
 {
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
-thread_local bool insideBlock = false;
 } // namespace
-
-HostValueSync::InsideBlock::InsideBlock() noexcept : wasInside (std::exchange (insideBlock, true)) {}
-HostValueSync::InsideBlock::~InsideBlock() { insideBlock = wasInside; }
-
-HostValueSync::~HostValueSync()
-{
-    if (parameterList != nullptr)
-        for (auto* parameter : *parameterList)
-            parameter->removeListener (this);
-}
 
 void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& parameters, Vst3EditLine& hostEdits)
 {
@@ -33,10 +21,7 @@ void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& para
     heldBefore01 = std::make_unique<std::atomic<float>[]> (count);
     sound01 = std::make_unique<std::atomic<float>[]> (count);
     for (size_t i = 0; i < count; ++i)
-    {
         passedOn01[i].store (parameters[i]->getValue(), relaxed);
-        parameters[i]->addListener (this);
-    }
 }
 
 //==============================================================================
@@ -70,29 +55,23 @@ void HostValueSync::writeStarting (bool tellsHost) noexcept
         // What the write leaves alone is the sound's as it stands now.
         for (size_t i = 0; i < count; ++i)
             sound01[i].store ((*parameterList)[i]->getValue(), relaxed);
-        writerThread.store (juce::Thread::getCurrentThreadId());
     }
 }
 
 void HostValueSync::writeEnded() noexcept
 {
     if (writeDepth.load() == 1)
-    {
         putSoundBack (writeTellsHost.load());
-        writerThread.store (nullptr);
-    }
     writeDepth.fetch_sub (1);
     leaveAsWriter();
 }
 
-void HostValueSync::parameterValueChanged (int parameterIndex, float)
+void HostValueSync::soundValue (size_t index, float value01) noexcept
 {
-    // Only the writer's own changes are the sound's: a block's (the host's values, applied by the
-    // wrapper on the audio thread) come from other threads.
-    const auto index = static_cast<size_t> (parameterIndex);
-    if (index >= count || writeDepth.load (relaxed) == 0 || writerThread.load (relaxed) != juce::Thread::getCurrentThreadId())
-        return;
-    sound01[index].store ((*parameterList)[index]->getValue(), relaxed);
+    // The value as the writer set it: its listeners are told the value the parameter holds when
+    // they are, which a block's may have replaced by then.
+    if (index < count && writeDepth.load (relaxed) > 0)
+        sound01[index].store (value01, relaxed);
 }
 
 void HostValueSync::putSoundBack (bool tell) noexcept
@@ -152,7 +131,7 @@ void HostValueSync::stateRestored() noexcept
 
 void HostValueSync::settle() noexcept
 {
-    if (insideBlock || phase.load() != restored)
+    if (phase.load() != restored)
         return;
     // The restored sound as it stands is what is told; what a block applies meanwhile gives way
     // to it.
@@ -172,6 +151,8 @@ void HostValueSync::tellMovedValues (bool fromBlock) noexcept
             passedOn01[i].store (value, relaxed);
             // On the message thread an edit newer than anything passed on before; elsewhere a
             // value that replaces the one waiting to be reported, and an edit on the host's line.
+            if (! fromBlock)
+                soundValue (i, value);
             parameter->setValueNotifyingHost (value);
             if (! fromBlock)
                 editLine->edit (i, value);

@@ -45,11 +45,10 @@ namespace vantrel
       in which the wrapper passes changes on again (the controller reading the current program as
       it takes the restored state, a program change, or the next block), for every parameter a
       replacement ever moved. */
-class HostValueSync : private juce::AudioProcessorParameter::Listener
+class HostValueSync
 {
 public:
     HostValueSync() = default;
-    ~HostValueSync() override;
 
     /** Takes the parameters in layout order and the host's edit line; both must outlive this. */
     void attach (const std::vector<juce::RangedAudioParameter*>& parameters, Vst3EditLine& hostEdits);
@@ -86,25 +85,16 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Replacement)
     };
 
+    /** The writer of a whole sound has set the parameter at this position to this value: the
+        sound's, which stands once the write ends. Only inside a SoundWrite, as each value is set
+        (its listeners may be told later, by which time a block may have moved it). */
+    void soundValue (size_t index, float value01) noexcept;
+
     /** A saved state has replaced the values; the wrapper has passed nothing on. */
     void stateRestored() noexcept;
     /** A host's call in which the wrapper passes changes on again: the first after a restore
         tells the host the restored values. Never on the audio thread. */
     void settle() noexcept;
-
-    /** For as long as one lives on a thread, settle() does nothing there: a block's thread (the
-        wrapper reads the current program inside a block when the program shown changes), which
-        must neither wait for a writer nor call the host's edit line. */
-    class InsideBlock
-    {
-    public:
-        InsideBlock() noexcept;
-        ~InsideBlock();
-
-    private:
-        bool wasInside;
-        JUCE_DECLARE_NON_COPYABLE (InsideBlock)
-    };
 
     /** True once after a restore, at the first program change before any block: that one comes
         from a host reopening a session, never from a user who has heard the restored sound. */
@@ -120,9 +110,6 @@ public:
 
 private:
     enum Phase : int { idle, restored };
-
-    void parameterValueChanged (int parameterIndex, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
 
     /** The gate between writers of a whole sound (any number, counted) and the audio thread's
         settling (-1), which only ever tries it. */
@@ -158,13 +145,12 @@ private:
     // to report, and the value it had passed on before the first such replacement.
     std::unique_ptr<std::atomic<bool>[]> reportedOnly;
     std::unique_ptr<std::atomic<float>[]> heldBefore01;
-    // Per parameter, while a whole sound is written: its value in that sound (what the write gave
-    // it, else what it had when the write started).
+    // Per parameter, while a whole sound is written: its value in that sound (what a writer last
+    // gave it, else what it had when the write started).
     std::unique_ptr<std::atomic<float>[]> sound01;
     std::atomic<int> gate { 0 };
     std::atomic<int> writeDepth { 0 };
     std::atomic<bool> writeTellsHost { true };
-    std::atomic<void*> writerThread { nullptr };
     std::atomic<int> phase { idle };
     std::atomic<bool> reopening { false };
 };

@@ -249,15 +249,10 @@ void MacroBank::clearValuesForPresetLoad()
         values[static_cast<size_t> (m)].store (0.0f, relaxed);
         if (auto* raw = valueRaw[static_cast<size_t> (m)])
             raw->store (0.0f, relaxed);
+        // The load wrote the zero into the parameter itself, which saved states are made from;
+        // the parameter tree is the message thread's, and follows the parameters there.
         if (auto* parameter = valueParameter[static_cast<size_t> (m)])
-        {
             parameter->setValue (0.0f);
-            // The stored tree must hold the zero as well, or the next saved state would bring the
-            // old value back; with the raw value already 0 the tree takes it silently.
-            auto child = apvts.state.getChildWithProperty ("id", parameter->getParameterID());
-            if (child.isValid())
-                child.setProperty ("value", 0.0f, nullptr);
-        }
         changed[static_cast<size_t> (m)].store (false);
     }
     macroChanges.sendChangeMessage();

@@ -76,7 +76,7 @@ public:
     /** After a state restore: each value is its parameter's value; a value above 0 is forced into
         the next block. Sends a change message. */
     void restoreValuesFromParameters();
-    /** After a preset load: every value and value parameter is 0 without host notification.
+    /** After a preset load (which wrote 0 into the value parameters): every value is 0.
         Sends a change message. */
     void clearValuesForPresetLoad();
 

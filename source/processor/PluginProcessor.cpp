@@ -13,13 +13,10 @@ constexpr const char* stateTypeName = "PARAMS";
 //==============================================================================
 VantrelAudioProcessor::VantrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      // Hosts make instances on threads of their own while the message thread runs timers: the
-      // parameter tree starts its own before it holds its parameters, so the message thread is
-      // kept out until this constructor ends.
-      lifetimeLock (std::in_place, *this),
       apvts (*this, &undoManager, stateTypeName, vantrel::createParameterLayout()),
       engine (apvts, *this)
 {
+    apvts.state.addListener (&treeWatch);
 
     for (auto* parameter : getParameters())
     {
@@ -50,17 +47,15 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     undoSteps.beforeUserAction = [this] { putUserSoundBack(); };
 
     startTimerHz (30);
-    lifetimeLock.reset();
 }
 
 VantrelAudioProcessor::~VantrelAudioProcessor()
 {
-    // Whatever thread destroys the instance, no timer callback or asynchronous update of its (the
-    // parameter tree's timer, ours, the undo steps', the broadcasters') may run while its members
-    // die: the message thread is kept out until the last of them is gone. A timer stopped off
-    // the message thread can otherwise still be inside its callback there.
-    lifetimeLock.emplace (*this);
+    // Off the message thread a timer callback or asynchronous update of ours could still be
+    // running there while the members die; the VST3 wrapper, the one that ends processors on
+    // host threads, holds the message manager's lock while it releases this one.
     stopTimer();
+    apvts.state.removeListener (&treeWatch);
     for (auto* parameter : parameterList)
         apvts.removeParameterListener (parameter->getParameterID(), &dirtyTracker);
 }

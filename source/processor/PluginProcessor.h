@@ -6,7 +6,6 @@
 #include "processor/BlockFlow.h"
 #include "processor/EngineCallObserver.h"
 #include "processor/MacroBank.h"
-#include "processor/MessageThreadLock.h"
 #include "processor/MidiLearnMap.h"
 #include "processor/PerformEventQueue.h"
 #include "processor/PerformanceState.h"
@@ -20,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -28,11 +28,6 @@ class VantrelAudioProcessor : public juce::AudioProcessor,
                               public juce::VST3ClientExtensions,
                               private juce::Timer
 {
-    // Declared first, so made first and destroyed last: held from before any other member is made
-    // until the constructor's end (the parameter tree starts its timer while it is being filled),
-    // and taken again as destruction begins and let go once every other member is gone.
-    std::optional<vantrel::MessageThreadLock> lifetimeLock;
-
 public:
     /** Marks the state as possibly changed whenever any parameter moves. */
     class DirtyTracker : public juce::AudioProcessorValueTreeState::Listener
@@ -250,8 +245,6 @@ public:
         sound replaces them: the undo history is emptied, the rest of the sound is the user's. */
     void recallParameterState (const juce::ValueTree& parameters);
 
-    /** Every parameter takes its raw value again; the host hears of each one that moves. */
-    void syncParametersFromRawValues();
 
     void sanitiseState (juce::ValueTree& tree) const;
     void readMacrosFrom (const juce::ValueTree& tree);
@@ -306,10 +299,16 @@ public:
     std::atomic<bool> stateDirty { false };
     std::atomic<bool> recheckDirty { false };
     std::atomic<int> activeView { 0 };
-    int canvasDisclosure = 0;
+    std::atomic<int> canvasDisclosure { 0 };
     std::atomic<bool> resetRequested { false };
     /** Written by program changes, restores and the editor's loads, read by any host thread. */
     std::atomic<int> currentProgram { 0 };
+
+    /** Changes to the parameter tree made on another thread than the message thread since the
+        processor was made. The tree and the undo history are the message thread's (its timers
+        write into them): each such change is a race with it, which tests catch without a
+        sanitizer. */
+    int getTreeChangesOffTheMessageThread() const noexcept { return treeWatch.offThread.load(); }
 
     /** Counts replacements of the whole sound (restore, preset load, A/B recall, a preview's swap
         and its undoing), so that views keeping parameters in step can tell a replaced state, which
@@ -329,14 +328,21 @@ private:
     vantrel::HostValueSync hostValues;
 
     /** A program the host sets that does not load (the reopening one, or one whose sound cannot
-        be read) is stored by the VST3 wrapper all the same, and the host reads it back: at the
-        start of the next block the wrapper is told the program that plays, and reports it to the
-        host as it reports any change made off its message thread. Not sooner: on the message
-        thread the wrapper would set the program again while the host's call may still run. Only
-        while the editor is open: the wrapper then also asks the host to read every value again,
-        which with the editor closed may come late, after other programs changed values the
-        controller has not been told of, and bring those old values back. */
-    std::atomic<bool> programNotLoaded { false };
+        be read) is stored by the VST3 wrapper all the same, and the host reads it back: once the
+        host's call has returned, the wrapper is told, on the message thread, the program that
+        plays, and tells the host. Not sooner: within the call the wrapper would set the program
+        again while the host's call still runs. Only while the editor is open (the message thread
+        is then the host's user-interface thread): the wrapper then also asks the host to read
+        every value again, which with the editor closed may come late, after other programs
+        changed values the controller has not been told of, and bring those old values back. */
+    struct ProgramShown : juce::AsyncUpdater
+    {
+        explicit ProgramShown (VantrelAudioProcessor& p) : processor (p) {}
+        ~ProgramShown() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { processor.updateHostDisplay (ChangeDetails().withProgramChanged (true)); }
+        VantrelAudioProcessor& processor;
+    };
+    ProgramShown programShown { *this };
     void programSetNotLoaded (int setIndex);
     /** Audio thread, first thing in every block, bypassed or not: the host's calls since the last
         block have all returned, so what they left the host holding can be put right. */
@@ -385,8 +391,9 @@ private:
     juce::CriticalSection presetLock;
     juce::String presetName, presetSource;
 
-    // While a state or preset replaces the parameter tree: the dirty tracker ignores its changes.
-    std::atomic<bool> loading { false };
+    // While whole sounds are told to the parameters' listeners: the dirty tracker ignores their
+    // changes. A count: writers on different threads may overlap.
+    std::atomic<int> loading { 0 };
     juce::CriticalSection snapshotLock;
     juce::String cleanSnapshot;
 
@@ -394,12 +401,84 @@ private:
     vantrel::PresetManifest factoryManifest;
     vantrel::FactoryProgramList factoryPrograms;
 
-    /** The parameter tree takes a sanitised tree: its MACROS, PATTERN, MIDILEARN and UISTATE
-        have been read already, so only the parameters stay in it, one each. */
-    void replaceParameterTree (juce::ValueTree tree);
+    //==============================================================================
+    // Whole sounds, from any thread. A host calls the state and program functions from threads of
+    // its own (the VST3 wrapper's private message thread may be busy, or held by the host inside
+    // one of its callbacks), and nothing a host calls may wait for the message thread. So:
+    // - Parameters are atomics: a whole sound is written into them on the caller's thread,
+    //   under soundLock, which also keeps the macro slots, the pattern, the MIDI learn map and the
+    //   held sound in step with them. The lock is held only for that bounded work of the
+    //   processor's, never while anything calls into the host: the parameters' listeners (the
+    //   wrapper among them, which on its message thread calls the host's performEdit at once)
+    //   are told after it is let go, each of the value its parameter holds by then.
+    // - The parameter tree and the undo history belong to the message thread (the tree's timer
+    //   writes into both there). A whole sound written on another thread leaves them to it: the
+    //   tree takes the new values and the undo history is emptied when the message thread comes
+    //   to it (posted, never waited for).
+    // - The state a host saves is built from the parameters' values and the other records,
+    //   under soundLock, never from the tree.
+    // - Construction and destruction take no lock of ours: the tree's timer first runs 100 ms
+    //   after it starts, and the VST3 wrapper (the one that makes and ends processors off the
+    //   message thread) releases its processor holding the message manager's lock.
+    std::mutex soundLock;
+
+    /** Sets the parameters to a whole sound (plain values, layout order); soundLock must be held.
+        Returns those that moved, for tellListeners. A switch or a choice takes exactly its step;
+        a continuous parameter that already holds the value is left alone (its conversions are
+        not exact inverses: setting it again could move it by an ulp, off an exact default). */
+    std::vector<juce::RangedAudioParameter*> setParameterValues (const std::vector<float>& plainValues);
+    /** Tells each moved parameter's listeners the value it holds now. Never under soundLock. */
+    void tellListeners (const std::vector<juce::RangedAudioParameter*>& moved);
+    /** The plain values of a preset's or state's PARAM children in layout order, a parameter the
+        tree lacks at its default. */
+    std::vector<float> parameterValuesOf (juce::ValueTree tree) const;
+    /** A parameter's raw value, unless the parameter already holds another (a writer set it and
+        has not yet told its listeners). */
+    float soundValueOf (size_t index) const;
+    /** The parameter tree's bookkeeping after a whole sound replaced the parameters: the tree
+        takes their values and the undo history is emptied, at once on the message thread,
+        otherwise when the message thread comes to it. */
+    void parameterTreeReplaced();
+    void takeParameterTreeReplacement();
+    struct TreeWatch : juce::ValueTree::Listener
+    {
+        std::atomic<int> offThread { 0 };
+        void changed()
+        {
+            if (auto* manager = juce::MessageManager::getInstanceWithoutCreating(); manager != nullptr && ! manager->isThisTheMessageThread())
+                offThread.fetch_add (1);
+        }
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed(); }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { changed(); }
+        void valueTreeRedirected (juce::ValueTree&) override { changed(); }
+    };
+    TreeWatch treeWatch;
+    struct TreeFollower : juce::AsyncUpdater
+    {
+        explicit TreeFollower (VantrelAudioProcessor& p) : processor (p) {}
+        ~TreeFollower() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { processor.takeParameterTreeReplacement(); }
+        VantrelAudioProcessor& processor;
+    };
+    /** Writes a sound quietly (see writeSoundValuesQuietly): the candidate's, holding the user's
+        sound aside first when asked and none is held, or, without a candidate, the held sound
+        back. False when there was nothing to write back. Message thread. */
+    bool writeSoundQuietly (const SoundValues* candidate, bool holdUsersFirst);
+    /** The sound the parameters and records hold now; soundLock must be held. */
+    SoundValues currentSound() const;
+    /** What a restored state, a loaded preset or a recalled snapshot holds that this version does
+        not read (values of parameters it lacks, children and properties it does not know), saved
+        again as it came. Under soundLock. */
+    juce::ValueTree unknownParts { vantrel::state::ids::params() };
+    juce::ValueTree unknownPartsOf (const juce::ValueTree& tree) const;
+    /** The user's sound's PARAMs (the held one during a preview) with the unknown parts; soundLock
+        must be held. */
+    juce::ValueTree userParameterTree() const;
 
     /** Parameters, macro slots, pattern and state version of the user's sound, as states and
-        presets store them. */
+        presets store them; soundLock must be held. */
     juce::ValueTree copyUserSoundTree();
     vantrel::state::MacroSlotRecords userMacroSlotRecords() const;
     vantrel::state::PatternRecord userPatternRecord() const;
@@ -434,6 +513,7 @@ private:
     std::atomic<vantrel::EngineCallObserver*> engineObserver { nullptr };
 
     DirtyTracker dirtyTracker { *this };
+    TreeFollower treeFollower { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelAudioProcessor)
 };

@@ -52,9 +52,14 @@ void VantrelAudioProcessor::DirtyTracker::parameterChanged (const juce::String& 
 //==============================================================================
 void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
-    auto tree = copyUserSoundTree();
-    vantrel::state::writeMidiLearn (tree, getMidiLearnRecord(), stateParameters);
+    // A host may call from any thread: the whole sound is read under soundLock, the rest from
+    // atomics and short-locked copies.
+    juce::ValueTree tree;
+    {
+        const std::lock_guard<std::mutex> locked (soundLock);
+        tree = copyUserSoundTree();
+        vantrel::state::writeMidiLearn (tree, getMidiLearnRecord(), stateParameters);
+    }
 
     vantrel::state::UiStateRecord ui;
     {
@@ -63,7 +68,7 @@ void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         ui.presetSource = presetSource;
     }
     ui.activeView = activeView.load();
-    ui.canvasDisclosure = canvasDisclosure;
+    ui.canvasDisclosure = canvasDisclosure.load();
     recheckDirtyState();
     ui.unsavedChanges = stateDirty.load();
     vantrel::state::writeUiState (tree, ui);
@@ -74,8 +79,7 @@ void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
-    restoreStateInformation (data, sizeInBytes);
+    restoreStateInformation (data, sizeInBytes); // a host may call from any thread
 }
 
 bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
@@ -89,35 +93,50 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
         return false;
 
     sanitiseState (tree);
-    putUserSoundBack();
     const auto learn = vantrel::state::readMidiLearn (tree, stateParameters);
     const auto ui = vantrel::state::readUiState (tree);
     const auto slots = vantrel::state::readMacros (tree);
     const auto pattern = vantrel::state::readPattern (tree);
-
-    replaceParameterTree (tree);
-
-    setMidiLearnRecord (learn);
-
-    {
-        const juce::ScopedLock sl (presetLock);
-        presetName = ui.presetName;
-        presetSource = ui.presetSource;
-    }
+    const auto values = parameterValuesOf (tree);
+    auto unknown = unknownPartsOf (tree);
     // Hosts that remember the last chosen program compare it with ours after a restore and set it
     // again when they differ; ours follows the restored sound, and that one repeat reloads nothing,
     // so the restored edits stay.
     const auto restoredProgram = programOfIdentity (ui.presetSource);
-    currentProgram.store (restoredProgram);
-    programPutInPlaceByRestore.store (restoredProgram);
-    activeView.store (juce::jlimit (0, numEditorPages - 1, ui.activeView));
-    canvasDisclosure = ui.canvasDisclosure;
+
+    {
+        // A block may start while the sound is half written; the sound comes out whole all the same.
+        // The restore's values reach the host when it is settled (see HostValueSync).
+        const vantrel::HostValueSync::SoundWrite writing (hostValues, false);
+        std::vector<juce::RangedAudioParameter*> moved;
+        {
+            const std::lock_guard<std::mutex> locked (soundLock);
+            {
+                // The restore replaces all of a sound a preview holds aside.
+                const juce::ScopedLock sl (heldSoundLock);
+                heldSound.reset();
+            }
+            moved = setParameterValues (values);
+            unknownParts = unknown;
+            setMidiLearnRecord (learn);
+            setMacroSlotRecords (slots);
+            setPatternRecord (pattern);
+            {
+                const juce::ScopedLock sl (presetLock);
+                presetName = ui.presetName;
+                presetSource = ui.presetSource;
+            }
+            currentProgram.store (restoredProgram);
+            programPutInPlaceByRestore.store (restoredProgram);
+            activeView.store (juce::jlimit (0, numEditorPages - 1, ui.activeView));
+            canvasDisclosure.store (ui.canvasDisclosure);
+        }
+        tellListeners (moved);
+    }
+    parameterTreeReplaced();
 
     // The macro values came back with the parameters; the voices take them at the next block.
-    setMacroSlotRecords (slots);
     macros.restoreValuesFromParameters();
-
-    setPatternRecord (pattern);
     patternChanges.sendChangeMessage();
 
     markStateClean();
@@ -128,44 +147,95 @@ bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeI
     return true;
 }
 
-void VantrelAudioProcessor::replaceParameterTree (juce::ValueTree tree)
+std::vector<float> VantrelAudioProcessor::parameterValuesOf (juce::ValueTree tree) const
 {
-    for (const auto* type : { &ids::macros(), &ids::pattern(), &ids::midiLearn(), &ids::uiState() })
-        vantrel::state::removeChildrenOfType (tree, *type);
     vantrel::state::completeParameters (tree, stateParameters);
-
-    loading.store (true);
-    {
-        // A block may start while the tree is half replaced; the sound comes out whole all the same.
-        // A restore's values reach the host when it is settled; a replacement's as it ends.
-        const vantrel::HostValueSync::SoundWrite writing (hostValues, false);
-        apvts.replaceState (tree);
-        syncParametersFromRawValues();
-    }
-    loading.store (false);
-    undoManager.clearUndoHistory();
-    noteStateReplaced();
+    std::vector<float> values (parameterList.size());
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        values[i] = vantrel::state::defaultPlainValue (*parameterList[i]);
+    for (const auto& child : tree)
+        if (child.hasType (ids::param()))
+            if (const auto index = stateParameters.indexOf (child[ids::id()].toString()); index >= 0)
+                values[static_cast<size_t> (index)] = static_cast<float> (child[ids::value()]);
+    return values;
 }
 
-void VantrelAudioProcessor::syncParametersFromRawValues()
+juce::ValueTree VantrelAudioProcessor::unknownPartsOf (const juce::ValueTree& tree) const
+{
+    auto kept = tree.createCopy();
+    for (int i = kept.getNumChildren(); --i >= 0;)
+    {
+        const auto child = kept.getChild (i);
+        const bool known = child.hasType (ids::param()) ? stateParameters.indexOf (child[ids::id()].toString()) >= 0
+                                                         : child.hasType (ids::macros()) || child.hasType (ids::pattern())
+                                                               || child.hasType (ids::midiLearn()) || child.hasType (ids::uiState());
+        if (known)
+            kept.removeChild (i, nullptr);
+    }
+    return kept;
+}
+
+std::vector<juce::RangedAudioParameter*> VantrelAudioProcessor::setParameterValues (const std::vector<float>& plainValues)
 {
     // A switch or a choice must hold exactly its step: one that a host left at 0.398 has the raw
     // value 0, as its stored value has, yet must come back to exactly 0. A continuous parameter
-    // whose value already is its raw value is left alone: setting it again could move it by an ulp
-    // (its conversions are not exact inverses) and off its exact default. The host hears of each
-    // value that moves, as of any other change, or it would go on holding the one it left (while
-    // a state is restored the wrappers pass nothing on, and the restore tells the host later).
-    for (size_t i = 0; i < parameterList.size(); ++i)
-        if (auto* raw = rawValues[i])
+    // whose value already is the sound's is left alone: setting it again could move it by an ulp.
+    std::vector<juce::RangedAudioParameter*> moved;
+    for (size_t i = 0; i < parameterList.size() && i < plainValues.size(); ++i)
+    {
+        auto* parameter = parameterList[i];
+        const auto value = plainValues[i];
+        const auto target = juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value));
+        const bool holdsIt = parameter->isDiscrete() ? parameter->getValue() == target
+                                                     : parameter->convertFrom0to1 (parameter->getValue()) == value;
+        if (! holdsIt)
         {
-            auto* parameter = parameterList[i];
-            const auto value = raw->load();
-            const auto target = juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value));
-            const bool holdsIt = parameter->isDiscrete() ? parameter->getValue() == target
-                                                         : parameter->convertFrom0to1 (parameter->getValue()) == value;
-            if (! holdsIt)
-                parameter->setValueNotifyingHost (target);
+            parameter->setValue (target);
+            hostValues.soundValue (i, target);
+            moved.push_back (parameter);
         }
+    }
+    return moved;
+}
+
+void VantrelAudioProcessor::tellListeners (const std::vector<juce::RangedAudioParameter*>& moved)
+{
+    // The host hears of each value that moves, as of any other change, or it would go on holding
+    // the one it left (while a state is restored the wrappers pass nothing on, and the restore
+    // tells the host later). Each is told the value its parameter holds when it is told: a writer
+    // that came after this one has told, or will tell, its own.
+    loading.fetch_add (1);
+    for (auto* parameter : moved)
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    loading.fetch_sub (1);
+}
+
+float VantrelAudioProcessor::soundValueOf (size_t index) const
+{
+    const auto* parameter = parameterList[index];
+    const auto own = parameter->getValue();
+    if (const auto* raw = rawValues[index]; raw != nullptr)
+        if (const auto value = raw->load(); parameter->convertTo0to1 (value) == own)
+            return value;
+    return parameter->convertFrom0to1 (own);
+}
+
+void VantrelAudioProcessor::parameterTreeReplaced()
+{
+    noteStateReplaced();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        takeParameterTreeReplacement();
+    else
+        treeFollower.triggerAsyncUpdate();
+}
+
+void VantrelAudioProcessor::takeParameterTreeReplacement()
+{
+    // Copying the state hands the tree every value that moved (through the undo manager, as the
+    // tree's timer would), and the emptied history forgets them with everything before.
+    treeFollower.cancelPendingUpdate();
+    apvts.copyState();
+    undoManager.clearUndoHistory();
 }
 
 void VantrelAudioProcessor::sanitiseState (juce::ValueTree& tree) const
@@ -186,9 +256,7 @@ void VantrelAudioProcessor::readPatternFrom (const juce::ValueTree& tree)
 //==============================================================================
 juce::ValueTree VantrelAudioProcessor::copyUserSoundTree()
 {
-    auto tree = copyUserParameterState();
-    if (! tree.isValid())
-        return {};
+    auto tree = userParameterTree();
 
     sanitiseState (tree);
     vantrel::state::writeMacros (tree, userMacroSlotRecords());
@@ -199,9 +267,11 @@ juce::ValueTree VantrelAudioProcessor::copyUserSoundTree()
 
 std::unique_ptr<juce::XmlElement> VantrelAudioProcessor::createPresetXml()
 {
-    auto tree = copyUserSoundTree();
-    if (! tree.isValid())
-        return {};
+    juce::ValueTree tree;
+    {
+        const std::lock_guard<std::mutex> locked (soundLock);
+        tree = copyUserSoundTree();
+    }
 
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
@@ -221,31 +291,49 @@ bool VantrelAudioProcessor::loadPresetFromXml (const juce::XmlElement& preset, b
     if (! tree.isValid())
         return false;
 
-    putUserSoundBack(); // a kept pattern is the user's, not a preview's
     programPutInPlaceByRestore.store (-1);
     const auto slots = vantrel::state::readMacros (tree);
-    const auto pattern = keepPattern ? getPatternRecord() : vantrel::state::readPattern (tree);
 
-    if (keepPattern)
-        for (const auto* id : { "patternRoot", "patternSyncDiv" })
-            if (auto* raw = apvts.getRawParameterValue (id))
-                vantrel::state::setParamValue (tree, id, raw->load());
-
-    // A preset carries no macro values: every macro starts at 0, written into the tree itself so
+    // A preset carries no macro values: every macro starts at 0, written into the sound itself so
     // that the parameters, the host and the next saved state all see the same 0.
     for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
         vantrel::state::setParamValue (tree, macroValueId (m), 0.0f);
+    auto values = parameterValuesOf (tree);
+    auto unknown = unknownPartsOf (tree);
+    const auto keptRoot = static_cast<size_t> (parameterIndexOf ("patternRoot"));
+    const auto keptDivision = static_cast<size_t> (parameterIndexOf ("patternSyncDiv"));
+    auto pattern = vantrel::state::readPattern (tree);
 
     {
         const vantrel::HostValueSync::Replacement replacing (hostValues);
-        replaceParameterTree (tree);
+        std::vector<juce::RangedAudioParameter*> moved;
+        {
+            const std::lock_guard<std::mutex> locked (soundLock);
+            // A sound a preview holds aside is the user's: a kept pattern is taken from it, not
+            // from the preview's, and nothing stays held.
+            std::optional<SoundValues> held;
+            {
+                const juce::ScopedLock sl (heldSoundLock);
+                std::swap (held, heldSound);
+            }
+            if (keepPattern)
+            {
+                pattern = held.has_value() ? held->pattern : getPatternRecord();
+                for (const auto index : { keptRoot, keptDivision })
+                    if (index < values.size())
+                        values[index] = held.has_value() && index < held->parameters.size() ? held->parameters[index] : soundValueOf (index);
+            }
+            moved = setParameterValues (values);
+            unknownParts = unknown;
+            setMacroSlotRecords (slots);
+            setPatternRecord (pattern);
+        }
+        tellListeners (moved);
     }
+    parameterTreeReplaced();
     stateDirty.store (false);
 
-    setMacroSlotRecords (slots);
     macros.clearValuesForPresetLoad();
-
-    setPatternRecord (pattern);
     patternChanges.sendChangeMessage();
 
     markStateClean();
@@ -288,7 +376,6 @@ int VantrelAudioProcessor::getCurrentProgram()
 
 void VantrelAudioProcessor::setCurrentProgram (int index)
 {
-    const vantrel::MessageThreadLock serialised { *this }; // a host may call from any thread
     hostValues.settle();
     const auto clamped = factoryPrograms.clampIndex (index);
     const auto restoredProgram = programPutInPlaceByRestore.exchange (-1);
@@ -324,8 +411,10 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
 
 void VantrelAudioProcessor::programSetNotLoaded (int setIndex)
 {
-    // With an editor open this is the wrapper's message thread, where editors come and go.
-    programNotLoaded.store (currentProgram.load() != setIndex && getActiveEditor() != nullptr);
+    if (currentProgram.load() != setIndex && getActiveEditor() != nullptr)
+        programShown.triggerAsyncUpdate();
+    else
+        programShown.cancelPendingUpdate();
 }
 
 int VantrelAudioProcessor::programOfIdentity (const juce::String& presetKey) const
@@ -507,11 +596,16 @@ VantrelAudioProcessor::SoundValues VantrelAudioProcessor::getSoundValues()
 {
     // Pending edits reach the tree, and the undo history, before the sound is taken.
     apvts.copyState();
+    const std::lock_guard<std::mutex> locked (soundLock);
+    return currentSound();
+}
 
+VantrelAudioProcessor::SoundValues VantrelAudioProcessor::currentSound() const
+{
     SoundValues values;
-    values.parameters.reserve (rawValues.size());
-    for (const auto* raw : rawValues)
-        values.parameters.push_back (raw != nullptr ? raw->load() : 0.0f);
+    values.parameters.reserve (parameterList.size());
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        values.parameters.push_back (soundValueOf (i));
     values.macroSlots = getMacroSlotRecords();
     values.pattern = getPatternRecord();
     return values;
@@ -525,92 +619,94 @@ bool VantrelAudioProcessor::getPresetSoundValues (const juce::XmlElement& preset
 
     for (int m = 0; m < vantrel::state::numMacroSlots; ++m)
         vantrel::state::setParamValue (tree, macroValueId (m), 0.0f);
-    vantrel::state::completeParameters (tree, stateParameters);
-
-    values.parameters.assign (parameterList.size(), 0.0f);
-    for (const auto& child : tree)
-        if (child.hasType (ids::param()))
-            if (const auto index = parameterIndexOf (child[ids::id()].toString()); index >= 0)
-                values.parameters[static_cast<size_t> (index)] = static_cast<float> (child[ids::value()]);
+    values.parameters = parameterValuesOf (tree);
     values.macroSlots = vantrel::state::readMacros (tree);
     values.pattern = vantrel::state::readPattern (tree);
     return true;
 }
 
-void VantrelAudioProcessor::writeSoundValuesQuietly (const SoundValues& values)
+void VantrelAudioProcessor::writeSoundValuesQuietly (const SoundValues& values) { writeSoundQuietly (&values, false); }
+
+bool VantrelAudioProcessor::writeSoundQuietly (const SoundValues* candidate, bool holdUsersFirst)
 {
     // replaceState would empty the undo history: each value goes into the parameter's own tree
     // node instead, without the undo manager. The raw value and the node both take the exact
-    // value, so the tree's next flush finds nothing to record.
+    // value, so the tree's next flush finds nothing to record. Pending edits reach the tree, and
+    // the undo history, first.
+    if (candidate == nullptr && ! isUserSoundHeldAside())
+        return false;
     apvts.copyState();
+    std::optional<SoundValues> sound;
     {
         const vantrel::HostValueSync::Replacement replacing (hostValues);
-        loading.store (true);
-        for (size_t i = 0; i < parameterList.size() && i < values.parameters.size(); ++i)
+        std::vector<juce::RangedAudioParameter*> moved;
         {
-            auto* raw = rawValues[i];
-            if (raw == nullptr)
-                continue;
-            auto* parameter = parameterList[i];
-            const auto value = values.parameters[i];
-            auto node = apvts.state.getChildWithProperty (ids::id(), parameter->getParameterID());
-            if (raw->load() == value && (! node.isValid() || static_cast<float> (node[ids::value()]) == value))
-                continue;
+            // Holding the user's sound aside and writing the candidate, or taking the held sound
+            // back and writing it, are one step for readers and other writers: a host's state
+            // read meanwhile gets the user's sound, a host's restore replaces all of it.
+            const std::lock_guard<std::mutex> locked (soundLock);
+            {
+                const juce::ScopedLock sl (heldSoundLock);
+                if (candidate == nullptr)
+                    std::swap (sound, heldSound);
+                else if (holdUsersFirst && ! heldSound.has_value())
+                    heldSound = currentSound();
+            }
+            if (candidate != nullptr)
+                sound = *candidate;
+            if (sound.has_value())
+            {
+                moved = setParameterValues (sound->parameters);
+                setMacroSlotRecords (sound->macroSlots);
+                setPatternRecord (sound->pattern);
+            }
+        }
+        tellListeners (moved);
 
-            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value)));
-            raw->store (value);
-            if (node.isValid())
+        for (size_t i = 0; sound.has_value() && i < parameterList.size() && i < sound->parameters.size(); ++i)
+        {
+            auto* parameter = parameterList[i];
+            const auto value = sound->parameters[i];
+            if (rawValues[i] == nullptr || parameter->getValue() != juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value)))
+                continue; // moved again meanwhile: the tree's timer takes its new value
+            rawValues[i]->store (value);
+            if (auto node = apvts.state.getChildWithProperty (ids::id(), parameter->getParameterID()); node.isValid())
                 node.setProperty (ids::value(), value, nullptr);
         }
-        loading.store (false);
     }
+    if (! sound.has_value())
+        return false; // a host's restore or a load took the held sound meanwhile
 
-    setMacroSlotRecords (values.macroSlots);
     macros.restoreValuesFromParameters();
-    setPatternRecord (values.pattern);
     patternChanges.sendChangeMessage();
     noteStateReplaced();
+    return true;
 }
 
-void VantrelAudioProcessor::holdUserSoundAside (const SoundValues& candidate)
-{
-    if (! isUserSoundHeldAside())
-    {
-        auto user = getSoundValues();
-        const juce::ScopedLock sl (heldSoundLock);
-        heldSound = std::move (user);
-    }
-    writeSoundValuesQuietly (candidate);
-}
+void VantrelAudioProcessor::holdUserSoundAside (const SoundValues& candidate) { writeSoundQuietly (&candidate, true); }
 
 void VantrelAudioProcessor::recallParameterState (const juce::ValueTree& parameters)
 {
     putUserSoundBack(); // the recall replaces the parameters only: the rest is the user's
+    const auto values = parameterValuesOf (parameters.createCopy());
+    auto unknown = unknownPartsOf (parameters);
     {
         const vantrel::HostValueSync::Replacement replacing (hostValues);
-        replaceParameterTree (parameters.createCopy());
+        std::vector<juce::RangedAudioParameter*> moved;
+        {
+            const std::lock_guard<std::mutex> locked (soundLock);
+            moved = setParameterValues (values);
+            unknownParts = unknown;
+        }
+        tellListeners (moved);
     }
+    parameterTreeReplaced();
     // Compared, not assumed: recalling the sound last saved leaves nothing unsaved.
     recheckDirty.store (true);
     recheckDirtyState();
 }
 
-bool VantrelAudioProcessor::putUserSoundBack()
-{
-    SoundValues user;
-    {
-        const juce::ScopedLock sl (heldSoundLock);
-        if (! heldSound.has_value())
-            return false;
-        user = *heldSound;
-    }
-    // The held sound stays the one readers see until it is back in place: a host asking for the
-    // state meanwhile gets it, not the candidate's.
-    writeSoundValuesQuietly (user);
-    const juce::ScopedLock sl (heldSoundLock);
-    heldSound.reset();
-    return true;
-}
+bool VantrelAudioProcessor::putUserSoundBack() { return writeSoundQuietly (nullptr, false); }
 
 bool VantrelAudioProcessor::isUserSoundHeldAside() const
 {
@@ -620,12 +716,19 @@ bool VantrelAudioProcessor::isUserSoundHeldAside() const
 
 juce::ValueTree VantrelAudioProcessor::copyUserParameterState()
 {
-    auto tree = apvts.copyState();
+    const std::lock_guard<std::mutex> locked (soundLock);
+    return userParameterTree();
+}
+
+juce::ValueTree VantrelAudioProcessor::userParameterTree() const
+{
+    // From the parameters, not from the parameter tree: the tree is the message thread's, and
+    // follows a sound written on another thread only when the message thread comes to it.
+    auto tree = unknownParts.createCopy();
     const juce::ScopedLock sl (heldSoundLock);
-    if (heldSound.has_value())
-        for (size_t i = 0; i < parameterList.size() && i < heldSound->parameters.size(); ++i)
-            if (auto node = tree.getChildWithProperty (ids::id(), parameterList[i]->getParameterID()); node.isValid())
-                node.setProperty (ids::value(), heldSound->parameters[i], nullptr);
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        vantrel::state::appendParamValue (tree, parameterList[i]->getParameterID(),
+                                          heldSound.has_value() && i < heldSound->parameters.size() ? heldSound->parameters[i] : soundValueOf (i));
     return tree;
 }
 

@@ -169,6 +169,25 @@ bool hasDocumentType (const juce::String& text)
     return false;
 }
 
+/** A processing instruction anywhere but a declaration at the document's start. The framework's
+    parser skips one as if it were white space and then, finding text after it, goes back to
+    before it to read the text, skips it again, and never ends; no state or preset holds one. */
+bool hasProcessingInstructionInside (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    if (*p == 0xfeff)
+        ++p;
+    p.incrementToEndOfWhitespace();
+    if (*p == '<' && p[1] == '?')
+    {
+        const auto end = p.indexOf (juce::CharPointer_ASCII ("?>"));
+        if (end < 0)
+            return true;
+        p += end + 2;
+    }
+    return p.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
+}
+
 bool isPlainDecimal (const juce::String& text) noexcept
 {
     auto p = text.getCharPointer();
@@ -311,7 +330,7 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
     if (text.isEmpty() || text.getNumBytesAsUTF8() > static_cast<size_t> (maxXmlTextBytes))
         return {};
 
-    if (hasDocumentType (text) || nestingDepthOf (text) > maxXmlDepth
+    if (hasDocumentType (text) || hasProcessingInstructionInside (text) || nestingDepthOf (text) > maxXmlDepth
         || hasInvalidCharacterReference (text))
         return {};
 

@@ -358,6 +358,10 @@ TEST (StateBlock, RefusesWhatIsNotAWrappedXmlStateOfThisProgram)
         { "a character reference beyond Unicode", wrapped ("<PARAMS a=\"&#1114112;\"/>", 24), false },
         { "a character reference to NUL", wrapped ("<PARAMS a=\"&#x0;\"/>", 19), false },
         { "a valid character reference", wrapped ("<PARAMS a=\"&#x263a;\"/>", 22), true },
+        { "a declaration at the start", wrapped ("<?xml version=\"1.0\"?>\n<PARAMS/>", 32), true },
+        { "a processing instruction inside, text after it (the framework's parser never ends)",
+          wrapped ("<PARAMS> <?x?>y</PARAMS>", 24), false },
+        { "an unterminated declaration", wrapped ("<?xml <PARAMS/>", 15), false },
     };
 
     for (const auto& c : cases)

@@ -747,4 +747,33 @@ Vst::IAudioProcessor& SdkHost::audioProcessor() { return *parts->processor; }
 std::uint32_t SdkHost::programParameterId() const { return parts->programId; }
 std::uint32_t SdkHost::parameterId (int parameterIndex) const { return parts->ids[(size_t) parameterIndex]; }
 int SdkHost::numParameters() const { return (int) parts->ids.size(); }
+
+void renderAtDevicePace (SdkHost& host, int blocks, int automatedParameters, std::atomic<int>& rendered, const std::atomic<bool>* stop)
+{
+    constexpr int blockSize = SdkHost::Parts::blockSize;
+    std::vector<float> left (blockSize), right (blockSize);
+    float* channels[] = { left.data(), right.data() };
+    Vst::AudioBusBuffers out {};
+    out.numChannels = 2;
+    out.channelBuffers32 = channels;
+
+    Changes automation;
+    for (int block = 0; block < blocks && (stop == nullptr || ! stop->load()); ++block)
+    {
+        automation.clear();
+        for (int k = 0; k < automatedParameters; ++k)
+            automation.add (host.parameterId ((block * 37 + k * 91) % host.numParameters()), (block % 8) / 8.0);
+
+        Vst::ProcessData data {};
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockSize;
+        data.numOutputs = 1;
+        data.outputs = &out;
+        data.inputParameterChanges = &automation;
+        host.audioProcessor().process (data);
+        rendered.fetch_add (1);
+        std::this_thread::sleep_for (std::chrono::microseconds (1000000 * blockSize / 48000));
+    }
+}
 } // namespace vst3test

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -192,4 +193,12 @@ private:
     void process (int numSamples);
     std::unique_ptr<Parts> parts;
 };
+
+/** A host's audio thread beside calls from the host's other threads: blocks of 512 samples at a
+    device's pace (48 kHz) straight through the plug-in's process call, none of the host's
+    bookkeeping done, each carrying the host's automation, a value moving from block to block, on
+    that many parameters. Renders until that many blocks are done (each counted in rendered) or
+    stop is set. */
+void renderAtDevicePace (SdkHost& host, int blocks, int automatedParameters, std::atomic<int>& rendered,
+                         const std::atomic<bool>* stop = nullptr);
 } // namespace vst3test

@@ -11,11 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include "common/MessagePump.h"
+#include "common/XErrors.h"
+#include "processor/PluginProcessor.h"
 #include "targets/Vst3Support.h"
 #include "targets/clap/ClapTestHost.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,65 +35,6 @@ constexpr int blockSize = 512;
 
 /** The time one block takes to play: the audio thread renders no faster than a host's device. */
 void waitOneBlock() { std::this_thread::sleep_for (std::chrono::microseconds (1000000 * blockSize / sampleRate)); }
-
-//==============================================================================
-/** One value per parameter for one process call, as a host's automation sends it. */
-class Automation : public Vst::IParameterChanges
-{
-public:
-    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
-    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
-    {
-        return index >= 0 && index < getParameterCount() ? &queues[(size_t) index] : nullptr;
-    }
-    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32& index) override
-    {
-        index = -1;
-        return nullptr;
-    }
-
-    void clear() { queues.clear(); }
-    void add (Vst::ParamID id, Vst::ParamValue value) { queues.push_back (Point (id, value)); }
-
-private:
-    class Point : public Vst::IParamValueQueue
-    {
-    public:
-        Point (Vst::ParamID idIn, Vst::ParamValue valueIn) : id (idIn), value (valueIn) {}
-        tresult PLUGIN_API queryInterface (const TUID, void** obj) override
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
-        Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-        int32 PLUGIN_API getPointCount() override { return 1; }
-        tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& v) override
-        {
-            if (index != 0)
-                return kResultFalse;
-            offset = 0;
-            v = value;
-            return kResultTrue;
-        }
-        tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
-
-    private:
-        Vst::ParamID id;
-        Vst::ParamValue value;
-    };
-
-    std::vector<Point> queues;
-};
 
 juce::MemoryBlock readState (Vst::IComponent& component)
 {
@@ -105,36 +53,6 @@ void writeState (vst3test::SdkHost& host, const juce::MemoryBlock& state)
     host.controller().setComponentState (&forController);
 }
 
-/** Renders blocks at a host's pace with a moving value on a few parameters in each. */
-void renderBlocks (vst3test::SdkHost& host, int blocks, std::atomic<int>& rendered)
-{
-    std::vector<float> left (blockSize), right (blockSize);
-    float* channels[] = { left.data(), right.data() };
-    Vst::AudioBusBuffers out {};
-    out.numChannels = 2;
-    out.channelBuffers32 = channels;
-
-    Automation automation, reported;
-    for (int block = 0; block < blocks; ++block)
-    {
-        automation.clear();
-        for (int k = 0; k < 4; ++k)
-            automation.add (host.parameterId ((block * 37 + k * 91) % host.numParameters()), (block % 8) / 8.0);
-
-        Vst::ProcessData data {};
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = blockSize;
-        data.numOutputs = 1;
-        data.outputs = &out;
-        data.inputParameterChanges = &automation;
-        data.outputParameterChanges = nullptr;
-        host.audioProcessor().process (data);
-        rendered.fetch_add (1);
-        waitOneBlock();
-    }
-}
-
 /** A whole instance's life on one thread: loaded, its state and a program set, a value moved so
     that the parameter tree has something to write, and destroyed at once, while the other
     instances are busy. */
@@ -146,7 +64,7 @@ void liveAndDie (const juce::MemoryBlock& state, int round)
     host->controller().setParamNormalized (host->programParameterId(), (round % host->numPrograms()) / (double) (host->numPrograms() - 1));
     host->controller().setParamNormalized (host->parameterId (round % host->numParameters()), 0.5);
     std::atomic<int> rendered { 0 };
-    renderBlocks (*host, 2, rendered);
+    vst3test::renderAtDevicePace (*host, 2, 4, rendered);
     host.reset();
 }
 
@@ -155,6 +73,7 @@ void liveAndDie (const juce::MemoryBlock& state, int round)
 void vst3Round (bool editorOpen)
 {
     constexpr int programSets = 12, stateSwaps = 12, blocks = 60, lives = 3;
+    vantrel::test::makeXErrorsNonFatal(); // a virtual display lacks atoms the framework asks for
 
     auto host = vst3test::SdkHost::load (editorOpen);
     ASSERT_NE (host, nullptr);
@@ -162,7 +81,7 @@ void vst3Round (bool editorOpen)
     ASSERT_GT (initial.getSize(), 0u);
 
     std::atomic<int> rendered { 0 }, swapped { 0 }, lived { 0 };
-    std::thread audio ([&] { renderBlocks (*host, blocks, rendered); });
+    std::thread audio ([&] { vst3test::renderAtDevicePace (*host, blocks, 4, rendered); });
     std::thread stateThread ([&] {
         auto state = initial;
         for (int i = 0; i < stateSwaps; ++i, swapped.fetch_add (1))
@@ -200,9 +119,14 @@ void vst3Round (bool editorOpen)
     stateThread.join();
     instances.join();
 
-    // Destroyed by a thread that is not the one that made it, right after a state was set.
+    // Destroyed right after a state was set: with the editor closed by a thread that is not the
+    // one that made it; with it open by the user-interface thread, which closes the editor (the
+    // framework ends an instance holding its message thread's lock).
     writeState (*host, initial);
-    std::thread ([&host] { host.reset(); }).join();
+    if (editorOpen)
+        host.reset();
+    else
+        std::thread ([&host] { host.reset(); }).join();
 }
 } // namespace
 
@@ -212,6 +136,150 @@ TEST (HostThreads, Vst3WithItsEditorClosedTakesCallsFromEveryThreadAtOnce)
         vst3Round (false);
 }
 
+TEST (HostThreads, Vst3WithItsEditorOpenTakesCallsFromEveryThreadAtOnce)
+{
+    for (int round = 0; round < 2; ++round)
+        vst3Round (true);
+}
+
+//==============================================================================
+namespace
+{
+/** The host's calls that replace or read the sound, each from a worker of the host's, while the
+    host's user-interface thread, with the editor open the plug-in's message thread, waits for the
+    worker without running its loop. Gives the names of the calls that returned only after the
+    host's patience ran out and its user-interface thread went on: they waited for the message
+    thread. The patience is counted in blocks that a real audio thread renders at a device's pace
+    meanwhile: 200 (2.1 s), where each call's own work costs milliseconds. */
+std::vector<std::string> callsThatWaitedForTheMessageThread()
+{
+    constexpr int patienceBlocks = 200;
+    vantrel::test::makeXErrorsNonFatal(); // a virtual display lacks atoms the framework asks for
+    auto host = vst3test::SdkHost::load (true);
+    if (host == nullptr)
+        return { "(the plug-in did not load)" };
+    const auto state = readState (host->component());
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool wentOn = false; // the user-interface thread stopped waiting
+    const auto goOn = [&] {
+        const std::lock_guard<std::mutex> guard (lock);
+        wentOn = true;
+        changed.notify_all();
+    };
+
+    std::vector<std::string> late;
+    std::thread worker ([&] {
+        // The program first: set right after a restore it would be taken for a host reopening a
+        // session, and load nothing.
+        const std::pair<const char*, std::function<void()>> calls[] = {
+            { "program", [&] { host->controller().setParamNormalized (host->programParameterId(), 3.0 / (host->numPrograms() - 1)); } },
+            { "getState", [&] { readState (host->component()); } },
+            { "setState",
+              [&] {
+                  MemoryStream stream (const_cast<void*> (state.getData()), (TSize) state.getSize());
+                  host->component().setState (&stream);
+              } },
+        };
+        for (const auto& [name, call] : calls)
+        {
+            call();
+            const std::lock_guard<std::mutex> guard (lock);
+            if (wentOn)
+                late.push_back (name);
+        }
+        goOn();
+    });
+
+    std::atomic<int> rendered { 0 };
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        vst3test::renderAtDevicePace (*host, patienceBlocks, 4, rendered, &stop);
+        goOn();
+    });
+
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        changed.wait (guard, [&] { return wentOn; });
+    }
+    worker.join();
+    stop.store (true);
+    audio.join();
+    host->idle();
+    return late;
+}
+} // namespace
+
+TEST (HostThreads, Vst3CallsReturnWhileTheHostsUserInterfaceThreadWaitsForThem)
+{
+    EXPECT_EQ (callsThatWaitedForTheMessageThread(), std::vector<std::string> {});
+}
+
+//==============================================================================
+// The processor itself, without a sanitizer: whatever a host's thread calls, the parameter tree and
+// the undo history stay the message thread's (their timers write into them there), so nothing of
+// theirs races it. A host thread gets and sets states and programs while this thread, the message
+// thread, runs its loop with an edit of the user's in the undo history and a real audio thread
+// renders at a device's pace; afterwards the tree holds the sound the parameters play and the
+// history is empty, as after any load.
+TEST (HostThreads, HostCallsLeaveTheParameterTreeAndUndoHistoryToTheMessageThread)
+{
+    VantrelAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    auto* cutoff = processor.apvts.getParameter ("filterCutoff");
+    cutoff->beginChangeGesture();
+    cutoff->setValueNotifyingHost (0.25f);
+    cutoff->endChangeGesture();
+    ASSERT_TRUE (vantrel::test::pumpUntil ([&] { return processor.undoManager.canUndo(); }));
+    juce::MemoryBlock saved[2];
+    processor.getStateInformation (saved[0]);
+    processor.setCurrentProgram (5);
+    processor.getStateInformation (saved[1]);
+    cutoff->beginChangeGesture();
+    cutoff->setValueNotifyingHost (0.75f);
+    cutoff->endChangeGesture();
+    ASSERT_TRUE (vantrel::test::pumpUntil ([&] { return processor.undoManager.canUndo(); }));
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int block = 0; ! done.load(); ++block)
+        {
+            if (block % 16 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 40 + block % 24, 0.8f), 0);
+            processor.processBlock (buffer, midi);
+            midi.clear();
+            waitOneBlock();
+        }
+    });
+    std::atomic<bool> hostDone { false };
+    std::thread host ([&] {
+        for (int i = 0; i < 8; ++i)
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            processor.setStateInformation (saved[i % 2].getData(), (int) saved[i % 2].getSize());
+            processor.setCurrentProgram ((i * 7) % processor.getNumPrograms());
+        }
+        hostDone.store (true);
+    });
+    const auto hostReturned = vantrel::test::pumpUntil ([&] { return hostDone.load(); }, 120000);
+    host.join();
+    done.store (true);
+    audio.join();
+    ASSERT_TRUE (hostReturned);
+    ASSERT_TRUE (vantrel::test::runPostedMessages());
+
+    EXPECT_EQ (processor.getTreeChangesOffTheMessageThread(), 0);
+    const auto tree = processor.apvts.copyState();
+    for (auto* parameter : processor.parameterList)
+        EXPECT_EQ ((float) tree.getChildWithProperty ("id", parameter->getParameterID())["value"],
+                   processor.apvts.getRawParameterValue (parameter->getParameterID())->load())
+            << parameter->getParameterID();
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
 
 //==============================================================================
 namespace
