@@ -6,6 +6,7 @@
 #include "processor/BlockFlow.h"
 #include "processor/EngineCallObserver.h"
 #include "processor/MacroBank.h"
+#include "processor/MessageThreadLock.h"
 #include "processor/MidiLearnMap.h"
 #include "processor/PerformEventQueue.h"
 #include "processor/PerformanceState.h"
@@ -28,6 +29,10 @@ class VantrelAudioProcessor : public juce::AudioProcessor,
                               public juce::VST3ClientExtensions,
                               private juce::Timer
 {
+    // Declared first, so made first: held from before the parameter tree is made (it starts its
+    // timer while it is being filled) until the constructor's end.
+    std::optional<vantrel::MessageThreadLock> constructionLock;
+
 public:
     /** Marks the state as possibly changed whenever any parameter moves. */
     class DirtyTracker : public juce::AudioProcessorValueTreeState::Listener
