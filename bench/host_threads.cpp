@@ -7,7 +7,10 @@
 // Two rounds: the editor closed (the framework's own message thread, the calls from a host thread),
 // and the editor open (this thread is the message thread and runs the host's loop; the state calls
 // come from a worker, as a host's state thread makes them). A call that waits for the message
-// thread shows in the tail: the maximum is then many times the median.
+// thread shows in the tail: the maximum is then many times the median. For the slowest call each
+// line also gives the thread's own processor time in it and how often the thread gave up the
+// processor: voluntarily (it waited, on a lock or another thread) or not (the system preempted it).
+// A slow call with no voluntary switch waited for nothing.
 //
 // Run on demand, under a virtual display for the editor's round:
 //
@@ -28,24 +31,53 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <time.h>
+
 using namespace Steinberg;
 
 namespace
 {
-double millisecondsOf (const std::function<void()>& call)
+/** One call's wall time, the calling thread's processor time, and its context switches. */
+struct Timing
 {
+    double wallMs = 0.0, cpuMs = 0.0;
+    long voluntary = 0, preempted = 0;
+};
+
+Timing timingOf (const std::function<void()>& call)
+{
+    const auto cpuNow = [] {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    };
+    rusage before {}, after {};
+    getrusage (RUSAGE_THREAD, &before);
+    const auto cpu0 = cpuNow();
     const auto start = std::chrono::steady_clock::now();
     call();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    Timing timing;
+    timing.wallMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    timing.cpuMs = cpuNow() - cpu0;
+    getrusage (RUSAGE_THREAD, &after);
+    timing.voluntary = after.ru_nvcsw - before.ru_nvcsw;
+    timing.preempted = after.ru_nivcsw - before.ru_nivcsw;
+    return timing;
 }
 
-void report (const char* round, const char* name, std::vector<double> times)
+void report (const char* round, const char* name, std::vector<Timing> timings)
 {
-    if (times.empty())
+    if (timings.empty())
         return;
-    std::sort (times.begin(), times.end());
-    const auto at = [&] (double q) { return times[std::min (times.size() - 1, (size_t) (q * (double) times.size()))]; };
-    std::printf ("%-14s %-10s calls %4zu  median %8.3f ms  p95 %8.3f ms  max %8.3f ms\n", round, name, times.size(), at (0.5), at (0.95), times.back());
+    std::sort (timings.begin(), timings.end(), [] (const Timing& a, const Timing& b) { return a.wallMs < b.wallMs; });
+    const auto at = [&] (double q) { return timings[std::min (timings.size() - 1, (size_t) (q * (double) timings.size()))].wallMs; };
+    const auto& slowest = timings.back();
+    long waited = 0;
+    for (const auto& t : timings)
+        waited += t.voluntary > 0 ? 1 : 0;
+    std::printf ("%-14s %-10s calls %4zu  median %8.3f ms  p95 %8.3f ms  max %8.3f ms (cpu %.3f ms, switches: %ld waited, %ld preempted); calls that waited %ld\n",
+                 round, name, timings.size(), at (0.5), at (0.95), slowest.wallMs, slowest.cpuMs, slowest.voluntary, slowest.preempted, waited);
 }
 
 juce::MemoryBlock stateOf (vst3test::SdkHost& host)
@@ -74,13 +106,13 @@ void round (bool editorOpen, int calls)
     while (rendered.load() < 20) // the message thread's timers are running
         std::this_thread::yield();
 
-    std::vector<double> getTimes, setTimes, programTimes;
+    std::vector<Timing> getTimes, setTimes, programTimes;
     const auto work = [&] {
         for (int i = 0; i < calls; ++i)
         {
-            getTimes.push_back (millisecondsOf ([&] { stateOf (*host); }));
+            getTimes.push_back (timingOf ([&] { stateOf (*host); }));
             const auto& state = states[(size_t) i % 2];
-            setTimes.push_back (millisecondsOf ([&] {
+            setTimes.push_back (timingOf ([&] {
                 MemoryStream stream (const_cast<void*> (state.getData()), (TSize) state.getSize());
                 host->component().setState (&stream);
             }));
@@ -95,7 +127,7 @@ void round (bool editorOpen, int calls)
             const auto blocks = rendered.load();
             while (rendered.load() < blocks + 2)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            programTimes.push_back (millisecondsOf ([&] {
+            programTimes.push_back (timingOf ([&] {
                 host->controller().setParamNormalized (host->programParameterId(), (double) (i % 20) / (host->numPrograms() - 1));
             }));
         }

@@ -13,7 +13,7 @@ constexpr const char* stateTypeName = "PARAMS";
 //==============================================================================
 VantrelAudioProcessor::VantrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      constructionLock (std::in_place, *this),
+      constructionHold (std::in_place),
       apvts (*this, &undoManager, stateTypeName, vantrel::createParameterLayout()),
       engine (apvts, *this)
 {
@@ -48,7 +48,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     undoSteps.beforeUserAction = [this] { putUserSoundBack(); };
 
     startTimerHz (30);
-    constructionLock.reset();
+    constructionHold.reset();
 }
 
 VantrelAudioProcessor::~VantrelAudioProcessor()

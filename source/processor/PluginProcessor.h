@@ -6,7 +6,7 @@
 #include "processor/BlockFlow.h"
 #include "processor/EngineCallObserver.h"
 #include "processor/MacroBank.h"
-#include "processor/MessageThreadLock.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/MidiLearnMap.h"
 #include "processor/PerformEventQueue.h"
 #include "processor/PerformanceState.h"
@@ -31,7 +31,7 @@ class VantrelAudioProcessor : public juce::AudioProcessor,
 {
     // Declared first, so made first: held from before the parameter tree is made (it starts its
     // timer while it is being filled) until the constructor's end.
-    std::optional<vantrel::MessageThreadLock> constructionLock;
+    std::optional<vantrel::MessageThreadHold> constructionHold;
 
 public:
     /** Marks the state as possibly changed whenever any parameter moves. */

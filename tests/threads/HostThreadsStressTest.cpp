@@ -145,18 +145,22 @@ TEST (HostThreads, Vst3WithItsEditorOpenTakesCallsFromEveryThreadAtOnce)
 //==============================================================================
 namespace
 {
-/** The host's calls that replace or read the sound, each from a worker of the host's, while the
-    host's user-interface thread, with the editor open the plug-in's message thread, waits for the
-    worker without running its loop. Gives the names of the calls that returned only after the
-    host's patience ran out and its user-interface thread went on: they waited for the message
-    thread. The patience is counted in blocks that a real audio thread renders at a device's pace
-    meanwhile: 200 (2.1 s), where each call's own work costs milliseconds. */
-std::vector<std::string> callsThatWaitedForTheMessageThread()
+/** The host's calls that replace or read the sound, each from a worker of the host's, while the host's user-interface thread, with an editor open the plug-in's message
+    thread, waits for the worker without running its loop. The calls go to the instance whose
+    editor is open, or to a second one whose editor is closed: the instances of one plug-in share
+    its message thread. Gives the names of the calls that returned only after the host's patience
+    ran out and its user-interface thread went on: they waited for the message thread. The
+    patience is counted in blocks that a real audio thread renders at a device's pace meanwhile:
+    200 (2.1 s), where each call's own work costs milliseconds. (Making and ending an instance are
+    not among them: the framework's VST3 layer takes the message thread's lock in both.) */
+std::vector<std::string> callsThatWaitedForTheMessageThread (bool toAnInstanceWithItsEditorClosed)
 {
     constexpr int patienceBlocks = 200;
     vantrel::test::makeXErrorsNonFatal(); // a virtual display lacks atoms the framework asks for
-    auto host = vst3test::SdkHost::load (true);
-    if (host == nullptr)
+    auto withEditor = vst3test::SdkHost::load (true);
+    auto withoutEditor = toAnInstanceWithItsEditorClosed ? vst3test::SdkHost::load (false) : nullptr;
+    auto& host = toAnInstanceWithItsEditorClosed ? withoutEditor : withEditor;
+    if (withEditor == nullptr || host == nullptr)
         return { "(the plug-in did not load)" };
     const auto state = readState (host->component());
 
@@ -206,14 +210,15 @@ std::vector<std::string> callsThatWaitedForTheMessageThread()
     worker.join();
     stop.store (true);
     audio.join();
-    host->idle();
+    withEditor->idle();
     return late;
 }
 } // namespace
 
 TEST (HostThreads, Vst3CallsReturnWhileTheHostsUserInterfaceThreadWaitsForThem)
 {
-    EXPECT_EQ (callsThatWaitedForTheMessageThread(), std::vector<std::string> {});
+    EXPECT_EQ (callsThatWaitedForTheMessageThread (false), std::vector<std::string> {});
+    EXPECT_EQ (callsThatWaitedForTheMessageThread (true), std::vector<std::string> {});
 }
 
 //==============================================================================
