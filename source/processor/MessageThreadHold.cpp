@@ -14,8 +14,10 @@ struct MessageThreadHold::Gate
     std::atomic<bool> waiting { false };
 };
 
-MessageThreadHold::MessageThreadHold()
+MessageThreadHold::MessageThreadHold (juce::AudioProcessor::WrapperType wrapper)
 {
+    if (wrapper != juce::AudioProcessor::wrapperType_VST3)
+        return;
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || messageManager->isThisTheMessageThread()
         || messageManager->currentThreadHasLockedMessageManager())

@@ -23,8 +23,12 @@ namespace vantrel
 class MessageThreadHold
 {
 public:
-    /** Holds only when made off the message thread while there is one. */
-    MessageThreadHold();
+    /** Holds only in the VST3 plug-in, when made off the message thread: there the framework runs
+        a message thread of its own beside the threads the host calls from. Everywhere else a
+        processor is made on the message thread (the standalone application, the CLAP layer's main
+        thread), or by a program that may never run its message loop again (an offline renderer,
+        the tests), where the hold's timer would wait in the queue for ever. */
+    explicit MessageThreadHold (juce::AudioProcessor::WrapperType wrapper);
     ~MessageThreadHold();
 
     bool isHolding() const noexcept { return gate != nullptr; }

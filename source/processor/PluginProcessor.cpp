@@ -13,7 +13,7 @@ constexpr const char* stateTypeName = "PARAMS";
 //==============================================================================
 VantrelAudioProcessor::VantrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      constructionHold (std::in_place),
+      constructionHold (std::in_place, wrapperType),
       apvts (*this, &undoManager, stateTypeName, vantrel::createParameterLayout()),
       engine (apvts, *this)
 {

@@ -29,7 +29,7 @@ TEST (MessageThreadHold, ATimerStartedDuringAHoldOnAHostThreadRunsOnlyAfterIt)
 
     std::thread host ([&] {
         {
-            vantrel::MessageThreadHold hold;
+            vantrel::MessageThreadHold hold (juce::AudioProcessor::wrapperType_VST3);
             holding.store (hold.isHolding());
             timer.startTimer (1);
             // Bounded by a count: the message thread comes to the hold as soon as it is due.
@@ -52,9 +52,12 @@ TEST (MessageThreadHold, ATimerStartedDuringAHoldOnAHostThreadRunsOnlyAfterIt)
 }
 
 // On the message thread itself nothing of the message thread's can run beside the constructor, so
-// there is nothing to hold (and a hold there would wait for itself).
-TEST (MessageThreadHold, HoldsNothingOnTheMessageThread)
+// there is nothing to hold (and a hold there would wait for itself); outside the VST3 plug-in the
+// message loop may never run again to take the hold's timer.
+TEST (MessageThreadHold, HoldsNothingOnTheMessageThreadOrOutsideTheVst3PlugIn)
 {
-    vantrel::MessageThreadHold hold;
-    EXPECT_FALSE (hold.isHolding());
+    EXPECT_FALSE (vantrel::MessageThreadHold (juce::AudioProcessor::wrapperType_VST3).isHolding());
+    bool heldOffTheMessageThread = true;
+    std::thread ([&] { heldOffTheMessageThread = vantrel::MessageThreadHold (juce::AudioProcessor::wrapperType_Undefined).isHolding(); }).join();
+    EXPECT_FALSE (heldOffTheMessageThread);
 }
