@@ -1,7 +1,7 @@
 // Telling time a host skipped from the time it gives with each block: the cycles it drops show, in
 // nanoseconds or in microseconds (Ardour 7.3's unit), and the host's ordinary timing never does:
 // late calls, a cycle split into calls that come at once, a sound card's clock drifting from the
-// system's over minutes. A host whose clock does not keep pace with its audio, or stands still,
+// system's over minutes, a host's cycles drifting by a block every few seconds. A host whose clock does not keep pace with its audio, or stands still,
 // tells nothing. A steady time (in samples) is exact: a whole block skipped counts, less does not.
 
 #include "processor/SkippedTime.h"
@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,55 @@ TEST (SkippedTime, SkippedCyclesShowAndTheHostsOrdinaryTimingNeverDoes)
     };
     for (const auto& c : cases)
         EXPECT_EQ (skipsTold (c.ticksPerSecond, c.calls, c.ppm, c.pace), c.expected) << c.what;
+}
+
+// The time between the cycles of a run in Ardour 7.3 on its dummy backend, in microseconds (the
+// monotonic clock read by a Lua processor after the plug-in, cycles of 1024 samples at 48 kHz; the
+// engine's count shows none skipped). The backend sleeps out each cycle and never makes up the
+// sleep's overshoot, so its cycles come 0.7% slower than their samples: the lead drifts by about
+// a block every three seconds.
+constexpr int ardourDummyPeriods[] = {
+    21769, 21417, 21471, 21483, 21538, 21488, 21599, 21392, 21436, 21653, 21180, 22876, 20090, 21543,
+    21768, 21081, 21514, 21478, 21427, 21629, 21504, 21336, 21492, 21499, 21375, 21548, 21501, 21547,
+    21361, 21442, 21484, 21766, 21661, 21597, 21539, 21561, 21379, 21634, 21265, 21489, 21526, 21341,
+    21547, 21147, 21837, 21130, 21382, 21711, 21449, 21255, 21507, 21876, 23748, 21172, 21530, 21229,
+    21687, 21438, 21380, 21615, 21386, 22807, 21353, 21693, 21306, 21541, 21435, 21371, 21513, 21452,
+    21367, 21439, 21658, 21248, 21557, 21393, 21330, 21416, 21818, 21426, 21920, 20588, 21508, 21464,
+    21105, 21913, 22211, 20599, 21491, 21424, 21375, 21317, 21582, 21534, 21237, 21533, 21573, 34535,
+    7904, 21301, 21712, 21347, 21760, 21074, 21402, 22235, 20855, 21457, 21440, 21462, 21432, 21450,
+    21472, 21446, 21517, 21518, 21606, 21300, 21394, 21457, 21854, 21081, 21397, 21562, 21377, 21430,
+    21384, 21627, 21364, 21361, 21468, 22300, 21705, 21412, 21346, 21406, 22156, 20767, 21486, 21408,
+    21484, 21425, 21394, 21535, 21551, 21287, 21428, 21537, 21335, 21487, 21447, 21464, 21359, 21644,
+    21428, 21329, 21508, 21502, 22274, 20892, 22330, 21056, 21428, 21578, 21257, 21446, 21585, 21440,
+    21413, 21553, 21263, 21539, 21599, 21274, 21456, 21456, 21467, 21409, 21626, 21355, 21404, 21397,
+    21526, 21389, 21413, 21626, 21390, 21386, 21995, 21176, 21326, 21475, 21382, 21518, 21411, 21760,
+    21248, 21678, 21272, 21520, 21462, 21372, 21574, 21432, 21493, 21558, 21304, 21983, 21342, 21464,
+    21384, 21458, 21611, 21742, 21099, 21301, 21539, 21326, 21370, 21713, 21216, 21536, 21738, 21132,
+    21461, 22067, 20974, 21348, 21907, 21187, 21248, 21645, 21237, 21434, 21547, 21460, 21485, 21378,
+    21420, 21562, 21445, 21490, 21320, 21685, 21415, 24085, 18641, 21436, 21565, 22382, 21277, 21512,
+    21446
+};
+
+TEST (SkippedTime, ALeadDriftingOverSecondsIsNoSkipAndASkipInItStillShows)
+{
+    constexpr int ardourCycle = 1024;
+    for (const int skippedAt : { -1, 150 })
+    {
+        vantrel::SkippedTime skipped;
+        skipped.reset (rate, ardourCycle);
+        std::int64_t micros = 1000000000;
+        std::vector<int> told;
+        for (int i = 0; i <= (int) std::size (ardourDummyPeriods); ++i)
+        {
+            if (i > 0)
+                micros += ardourDummyPeriods[i - 1];
+            if (i == skippedAt)
+                micros += std::llround (ardourCycle / rate * 1.0e6);
+            if (skipped.blockAtSystemTime (micros, ardourCycle))
+                told.push_back (i);
+        }
+        EXPECT_EQ (told, skippedAt < 0 ? std::vector<int> {} : std::vector<int> { skippedAt }) << "a cycle skipped at " << skippedAt;
+    }
 }
 
 TEST (SkippedTime, AWholeBlockOfSteadyTimeCountsAndLessDoesNot)
