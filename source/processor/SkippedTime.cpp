@@ -7,7 +7,7 @@ namespace vantrel
 {
 namespace
 {
-// The share of a block allowed for a system time's drift over the last few calls and its grain.
+// The share of a block allowed for a system time's drift over the last four calls and its grain.
 constexpr double slackShare = 0.125;
 
 // A unit is looked for over this much audio, and taken when the host's clock runs within this

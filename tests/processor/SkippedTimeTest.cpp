@@ -1,7 +1,7 @@
 // Telling time a host skipped from the time it gives with each block: the cycles it drops show, in
 // nanoseconds or in microseconds (Ardour 7.3's unit), and the host's ordinary timing never does:
 // late calls, a cycle split into calls that come at once, a sound card's clock drifting from the
-// system's over minutes, a host's cycles drifting by a block every few seconds. A host whose clock does not keep pace with its audio, or stands still,
+// system's over minutes, a host's cycles drifting from their samples by a block in a fraction of a second. A host whose clock does not keep pace with its audio, or stands still,
 // tells nothing. A steady time (in samples) is exact: a whole block skipped counts, less does not.
 
 #include "processor/SkippedTime.h"
@@ -114,37 +114,29 @@ TEST (SkippedTime, SkippedCyclesShowAndTheHostsOrdinaryTimingNeverDoes)
         EXPECT_EQ (skipsTold (c.ticksPerSecond, c.calls, c.ppm, c.pace), c.expected) << c.what;
 }
 
-// The time between the cycles of a run in Ardour 7.3 on its dummy backend, in microseconds (the
-// monotonic clock read by a Lua processor after the plug-in, cycles of 1024 samples at 48 kHz; the
-// engine's count shows none skipped). The backend sleeps out each cycle and never makes up the
-// sleep's overshoot, so its cycles come 0.7% slower than their samples: the lead drifts by about
-// a block every three seconds.
+// The system time Ardour 7.3 gave the plug-in with each block, as the time from one block to the
+// next in microseconds: the first 0.85 s of a run on its dummy backend, cycles of 256 samples at
+// 48 kHz, on a busy machine. Ardour skipped nothing there (its engine's count, its xruns and the
+// clock of a processor after the plug-in show none), yet its clock runs 5% ahead of the samples:
+// the backend sleeps out each cycle and never makes up the sleep's overshoot, and calls come up to
+// most of a cycle late.
 constexpr int ardourDummyPeriods[] = {
-    21769, 21417, 21471, 21483, 21538, 21488, 21599, 21392, 21436, 21653, 21180, 22876, 20090, 21543,
-    21768, 21081, 21514, 21478, 21427, 21629, 21504, 21336, 21492, 21499, 21375, 21548, 21501, 21547,
-    21361, 21442, 21484, 21766, 21661, 21597, 21539, 21561, 21379, 21634, 21265, 21489, 21526, 21341,
-    21547, 21147, 21837, 21130, 21382, 21711, 21449, 21255, 21507, 21876, 23748, 21172, 21530, 21229,
-    21687, 21438, 21380, 21615, 21386, 22807, 21353, 21693, 21306, 21541, 21435, 21371, 21513, 21452,
-    21367, 21439, 21658, 21248, 21557, 21393, 21330, 21416, 21818, 21426, 21920, 20588, 21508, 21464,
-    21105, 21913, 22211, 20599, 21491, 21424, 21375, 21317, 21582, 21534, 21237, 21533, 21573, 34535,
-    7904, 21301, 21712, 21347, 21760, 21074, 21402, 22235, 20855, 21457, 21440, 21462, 21432, 21450,
-    21472, 21446, 21517, 21518, 21606, 21300, 21394, 21457, 21854, 21081, 21397, 21562, 21377, 21430,
-    21384, 21627, 21364, 21361, 21468, 22300, 21705, 21412, 21346, 21406, 22156, 20767, 21486, 21408,
-    21484, 21425, 21394, 21535, 21551, 21287, 21428, 21537, 21335, 21487, 21447, 21464, 21359, 21644,
-    21428, 21329, 21508, 21502, 22274, 20892, 22330, 21056, 21428, 21578, 21257, 21446, 21585, 21440,
-    21413, 21553, 21263, 21539, 21599, 21274, 21456, 21456, 21467, 21409, 21626, 21355, 21404, 21397,
-    21526, 21389, 21413, 21626, 21390, 21386, 21995, 21176, 21326, 21475, 21382, 21518, 21411, 21760,
-    21248, 21678, 21272, 21520, 21462, 21372, 21574, 21432, 21493, 21558, 21304, 21983, 21342, 21464,
-    21384, 21458, 21611, 21742, 21099, 21301, 21539, 21326, 21370, 21713, 21216, 21536, 21738, 21132,
-    21461, 22067, 20974, 21348, 21907, 21187, 21248, 21645, 21237, 21434, 21547, 21460, 21485, 21378,
-    21420, 21562, 21445, 21490, 21320, 21685, 21415, 24085, 18641, 21436, 21565, 22382, 21277, 21512,
-    21446
+    5753, 10056, 5419, 5408, 5466, 5426, 5428, 5438, 5470, 5417, 5398, 5480, 5701, 5141, 5462, 5503,
+    5545, 5865, 5149, 5512, 5411, 5431, 5458, 5454, 5460, 5532, 5503, 5683, 5414, 5515, 5483, 5456,
+    5510, 5454, 5509, 5494, 6039, 5457, 5255, 5434, 5438, 5488, 5475, 5455, 5551, 5487, 5474, 5706,
+    5491, 5489, 5496, 5426, 5446, 5570, 5438, 5897, 5567, 5487, 6032, 5237, 5382, 5596, 5504, 6751,
+    5126, 5293, 5261, 5860, 5943, 5445, 5229, 5795, 6551, 5753, 7584, 5364, 5459, 5444, 5936, 5451,
+    6733, 5496, 5448, 5533, 5511, 5945, 7332, 5454, 5457, 5890, 5393, 7483, 5513, 6998, 5443, 5414,
+    5481, 5416, 5519, 5423, 5485, 5434, 5410, 5474, 5489, 5481, 5522, 5645, 5444, 5458, 5510, 5402,
+    5694, 5684, 5241, 5512, 5970, 5231, 5557, 5294, 5538, 5401, 5664, 5427, 5416, 5611, 5305, 5467,
+    5437, 5411, 5481, 5581, 5517, 5454, 5363, 5499, 5488, 5856, 5205, 5589, 5343, 5461, 5462, 5696,
+    6335, 5409, 6789, 5357, 6685, 5664, 5297, 5443, 6121, 5507, 5484, 5798, 5099, 5547, 5354
 };
 
-TEST (SkippedTime, ALeadDriftingOverSecondsIsNoSkipAndASkipInItStillShows)
+TEST (SkippedTime, ALeadDriftingWithTheHostsPaceIsNoSkipAndASkipInItStillShows)
 {
-    constexpr int ardourCycle = 1024;
-    for (const int skippedAt : { -1, 150 })
+    constexpr int ardourCycle = 256;
+    for (const int skippedAt : { -1, 100 })
     {
         vantrel::SkippedTime skipped;
         skipped.reset (rate, ardourCycle);

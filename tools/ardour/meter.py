@@ -11,15 +11,15 @@ Usage: meter.py COMMAND METER_TXT... (the commands below)
 A cycle Ardour skipped leaves no samples in the meter, so it is read from the rows: a cycle the
 engine ran without the track (a lock the track's processing could not take) as the engine's count
 running ahead of the meter's, a cycle the engine skipped whole (its own process lock taken: Ardour
-counts an xrun and leaves the cycle out of its count) as a step of the xruns. The dummy backend
-also loses time without a skip: it sleeps out each cycle and never makes up a cycle that came
-late, so a stall of its thread puts the clock ahead of the samples for good (with a sound card
-that is an xrun: the card played nothing meanwhile). A cycle after which the clock stays at
-least 7/8 of a cycle further ahead (the smallest lead of the 4 cycles from it against that of the
-4 before) counts as such lost time; a late cycle caught up after it does not. Our plug-in treats
-skipped or lost time as a pause, by design: a released note ends in it. The sound after it is no
-measure of the plug-in, so the commands that compare sound judge only up to the first, and their
-line says when one was seen ("Ardour skipped or lost time ...").
+counts an xrun and leaves the cycle out of its count) as a step of the xruns. Time is also lost
+to a cycle that came late by a whole cycle: with a sound card that is an xrun (the card played
+nothing meanwhile); the dummy backend counts none, and on a busy machine its thread stalls so
+(it also never makes up the time it oversleeps, so its clock runs 0.7% to 5% ahead of the
+samples). A cycle whose clock is at least 7/8 of a cycle further ahead of the samples than in
+the earliest of the 4 cycles before counts as late. Our plug-in treats skipped time and such
+late cycles as a pause, by design: a released note ends there. The sound after one is no measure
+of the plug-in, so the commands that compare sound judge only up to the first, and their line
+says when one was seen ("Ardour skipped or lost time ...").
 
   released RUN     bypass.lua's run: the key was let go while bypassed; passes when nothing of it
                    sounds after the enable (below -90 dBFS from there to the end)
@@ -66,16 +66,12 @@ def load(path):
             skips.append((at + n, following - engine - n, 'the track skipped'))
         if later > xruns:
             skips.append((at + n, (later - xruns) * n, 'the engine skipped: an xrun'))
-    # The clock's lead on the engine's samples, in samples; where its floor steps up for good.
+    # The clock's lead on the engine's samples, in samples; the cycles late by 7/8 of one or more.
     lead = [clock * RATE / 1e6 - engine for _, _, engine, clock, _ in rows]
-    i = 4
-    while i + 4 <= len(rows):
-        step = min(lead[i:i + 4]) - min(lead[i - 4:i])
-        if step >= 0.875 * rows[i - 1][1] and not any(at == rows[i][0] for at, _, _ in skips):
-            skips.append((rows[i][0], round(step), 'lost: a late cycle never made up'))
-            i += 4
-        else:
-            i += 1
+    for i in range(4, len(rows)):
+        late = lead[i] - min(lead[i - 4:i])
+        if late >= 0.875 * rows[i - 1][1] and not any(at == rows[i][0] for at, _, _ in skips):
+            skips.append((rows[i][0], round(late), 'a cycle late: an xrun with a sound card'))
     marks['skips'] = sorted(skips)
     return marks, samples
 
@@ -89,8 +85,8 @@ def skipped(m, start=0, end=None):
     if not found:
         return ''
     at, length, what = found[0]
-    return (f'; Ardour skipped or lost time {len(found)} time(s), {sum(n for _, n, _ in found)} samples, '
-            f'the first {length} samples at {ms(at - start):.1f} ms ({what})')
+    return (f'; Ardour skipped or lost time {len(found)} time(s), the first {ms(at - start):.1f} ms '
+            f'from the start ({length} samples, {what})')
 
 def db(value):
     return 20 * math.log10(value) if value > 0 else -999.0
@@ -173,8 +169,9 @@ def sounding(path):
         return verdict(level > -40, f'no bypass: {level:.1f} dBFS in the 50 ms after the enable\'s time{skipped(m, m["base"])}')
     # A skip after the key was let go ends its release by design (a pause): the note is heard up to it.
     level = db(peak(x[max(off, at - RATE // 20):at]))
-    return verdict(level > -40, f'no bypass: {level:.1f} dBFS in the 50 ms before Ardour skipped or lost time '
-                                f'{ms(m["enable"] - at):.1f} ms before the enable\'s time (the release ends there by design)'
+    when = f'{ms(abs(m["enable"] - at)):.1f} ms {"before" if at < m["enable"] else "after"} the enable\'s time'
+    return verdict(level > -40, f'no bypass: {level:.1f} dBFS in the 50 ms before Ardour skipped or lost time {when} '
+                                f'(the release ends there by design: judged up to it)'
                                 f'{skipped(m, m["base"])}')
 
 def note(run, reference, alone):
