@@ -11,7 +11,9 @@ Usage: meter.py COMMAND METER_TXT... (the commands below)
 A cycle Ardour skipped leaves no samples in the meter, so it is read from the rows: a cycle the
 engine ran without the track (a lock the track's processing could not take) as the engine's count
 running ahead of the meter's, a cycle the engine skipped whole (its own process lock taken: Ardour
-counts an xrun and leaves the cycle out of its count) as a step of the xruns. Time is also lost
+counts an xrun and leaves the cycle out of its count) as a step of the xruns. (A cycle Ardour ran
+without the plug-in alone, as it does while a program call holds the plug-in's VST3 process lock,
+reaches the meter as a cycle of silence: the rows do not show it, the gaps command measures it.) Time is also lost
 to a cycle that came late by a whole cycle: with a sound card that is an xrun (the card played
 nothing meanwhile); the dummy backend counts none, and on a busy machine its thread stalls so
 (it also never makes up the time it oversleeps, so its clock runs 0.7% to 5% ahead of the
