@@ -10,9 +10,9 @@
 # VST3Plugin::connect_and_run takes it with a try-lock and returns without running the plug-in when
 # it cannot. Each try prints how many calls spanned a cycle's boundary, how many left a gap and
 # how many samples were silent (the longer the call, the more it costs), and the step into and out
-# of each gap. Passes when no step out of a gap is
-# larger than the note's own largest step elsewhere (the first block after the gap rises from
-# silence instead of starting where the last one ended), and no gap comes away from a call.
+# of each gap. Passes when no step out of a gap is larger than the note's own largest step
+# elsewhere (the first block after the gap rises from silence instead of starting where the last
+# one ended), and no gap comes away from a call.
 # Each try prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
 source "$(dirname "$0")/lib.sh"
 tries=3
