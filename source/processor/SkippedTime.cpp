@@ -7,9 +7,7 @@ namespace vantrel
 {
 namespace
 {
-// How far the smallest lead of a system time may creep up per sample rendered (a millisecond a
-// second), and the share of a block allowed for that creep and the clock's grain.
-constexpr double creepPerSample = 1.0e-3;
+// The share of a block allowed for a system time's drift over the last four calls and its grain.
 constexpr double slackShare = 0.125;
 
 // A unit is looked for over this much audio, and taken when the host's clock runs within this
@@ -22,7 +20,8 @@ void SkippedTime::reset (double sampleRate, int longestBlock) noexcept
 {
     rate = sampleRate > 0.0 ? sampleRate : 44100.0;
     wholeBlock = std::max (1, longestBlock);
-    measuring = hasSmallest = spanStarted = false;
+    measuring = spanStarted = false;
+    paced = newest = 0;
     rendered = origin = renderedAtOrigin = spanTicks = spanRendered = 0;
     ticksPerSecond = 0.0;
 }
@@ -47,27 +46,35 @@ bool SkippedTime::blockAtSystemTime (std::int64_t ticks, int numSamples) noexcep
     return skipped;
 }
 
-void SkippedTime::blockWithoutTime() noexcept { measuring = hasSmallest = spanStarted = false; }
+void SkippedTime::blockWithoutTime() noexcept
+{
+    measuring = spanStarted = false;
+    paced = 0;
+}
 
 bool SkippedTime::blockWithLead (double lead, int numSamples, bool exact) noexcept
 {
     // A call that came right after the one before (the rest of a cycle the host split, a host
     // catching up) is early for its samples: its lead says nothing of the host's pace. The first
     // call may be one; an exact clock's never are.
-    const bool paced = exact || (measuring && lead - lastLead + lastSamples >= 0.5 * lastSamples);
-    const bool skipped = hasSmallest && lead - smallestLead >= wholeBlock - (exact ? 0.0 : slackShare * wholeBlock);
+    const bool atPace = exact || (measuring && lead - lastLead + lastSamples >= 0.5 * lastSamples);
+    const bool skipped = paced > 0
+                         && lead - *std::min_element (recentLeads, recentLeads + paced)
+                                >= wholeBlock - (exact ? 0.0 : slackShare * wholeBlock);
 
+    // After a skip the calls before it say nothing of where the lead stands now.
     if (skipped)
-        smallestLead = lead;
-    else if (paced)
-        smallestLead = hasSmallest ? std::min (lead, smallestLead) : lead;
-    hasSmallest = hasSmallest || skipped || paced;
+        paced = 0;
+    if (skipped || atPace)
+    {
+        newest = paced == 0 ? 0 : (newest + 1) % recentCalls;
+        recentLeads[newest] = lead;
+        paced = std::min (paced + 1, recentCalls);
+    }
 
     measuring = true;
     lastLead = lead;
     lastSamples = std::max (0, numSamples);
-    if (! exact)
-        smallestLead += creepPerSample * lastSamples;
     return skipped;
 }
 

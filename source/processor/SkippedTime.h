@@ -10,18 +10,22 @@ namespace vantrel
     ended: the caller treats the time as a pause.
 
     Each block tells the host's time at its start and the samples it renders. How far the host's
-    time has run ahead of the samples rendered (the lead) stays the same from block to block while
-    nothing is skipped, and grows by what was skipped. A clock read when the call comes (a system
-    time) also moves with the host's timing: a call comes late, or several come at once for a
-    cycle the host split, so the lead moves within a cycle's length either way. It is measured
-    from the smallest lead of late among the calls that came at the host's pace (not right after
-    the one before, as the rest of a split cycle does), which a skip leaves behind by at least a
-    whole block (of the longest the host prepared for): time skipped is a lead that far beyond
-    it, and a late call that skipped nothing is less (a call a whole block late is the host
-    losing a cycle of its own). For a system time that smallest lead creeps up by a millisecond
-    a second, faster than a sound card's clock drifts from the system's, so the drift never adds
-    up to a block; an eighth of a block is allowed for that creep and the clock's grain, so a
-    call more than seven eighths of a block later than the earliest of late counts as a skip.
+    time has run ahead of the samples rendered (the lead) stays about the same from block to block
+    while nothing is skipped, and steps up by what was skipped. A clock read when the call comes
+    (a system time) also moves with the host's timing: a call comes late, or several come at once
+    for a cycle the host split, so the lead moves within a cycle's length either way. And it
+    drifts: the host's cycles need not keep the samples' pace on the system's clock (a sound
+    card's clock drifts from the system's; Ardour's dummy backend sleeps out each cycle and loses
+    the sleep's overshoot every time, its cycles coming 0.7% (cycles of 1024) to 5% (256) slower
+    than their samples), so within a second the lead may wander by a block while nothing is
+    skipped. A skip is a step within one block, so the lead is measured from the smallest among
+    the last four calls that came at the host's pace (not right after the one before, as the rest
+    of a split cycle does): a skip leaves those behind by at least a whole block (of the longest
+    the host prepared for), a late call that skipped nothing by less (a call a whole block late is
+    the host losing a cycle of its own: with a sound card, an xrun), and drift adds up over those
+    four calls only (at 5%, a fifth of a block, which a late call then has less room for). An
+    eighth of a block is allowed for that drift and the clock's grain, so a call more than seven
+    eighths of a block later than the earliest of the last four counts as a skip.
 
     Steady time (CLAP's, in samples) is exact: a whole block counts, less does not. A system time
     comes in the host's own unit: the VST3 SDK asks for nanoseconds, Ardour 7.3 gives
@@ -56,9 +60,13 @@ private:
     double rate = 44100.0;
     double wholeBlock = 1.0;
 
-    // The lead of the newest block and the smallest of late, in samples.
-    bool measuring = false, hasSmallest = false;
-    double smallestLead = 0.0, lastLead = 0.0;
+    // The leads of the last four calls that came at the host's pace (a ring; `paced` of them kept)
+    // and the newest block's, in samples.
+    static constexpr int recentCalls = 4;
+    double recentLeads[recentCalls] {};
+    int paced = 0, newest = 0;
+    bool measuring = false;
+    double lastLead = 0.0;
     int lastSamples = 0;
 
     // Samples rendered since the reset; the system time's origin (a tick and the samples rendered

@@ -1,7 +1,7 @@
 // Telling time a host skipped from the time it gives with each block: the cycles it drops show, in
 // nanoseconds or in microseconds (Ardour 7.3's unit), and the host's ordinary timing never does:
 // late calls, a cycle split into calls that come at once, a sound card's clock drifting from the
-// system's over minutes. A host whose clock does not keep pace with its audio, or stands still,
+// system's over minutes, a host's cycles drifting from their samples by a block in a fraction of a second. A host whose clock does not keep pace with its audio, or stands still,
 // tells nothing. A steady time (in samples) is exact: a whole block skipped counts, less does not.
 
 #include "processor/SkippedTime.h"
@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,47 @@ TEST (SkippedTime, SkippedCyclesShowAndTheHostsOrdinaryTimingNeverDoes)
     };
     for (const auto& c : cases)
         EXPECT_EQ (skipsTold (c.ticksPerSecond, c.calls, c.ppm, c.pace), c.expected) << c.what;
+}
+
+// The system time Ardour 7.3 gave the plug-in with each block, as the time from one block to the
+// next in microseconds: the first 0.85 s of a run on its dummy backend, cycles of 256 samples at
+// 48 kHz, on a busy machine. Ardour skipped nothing there (its engine's count, its xruns and the
+// clock of a processor after the plug-in show none), yet its clock runs 5% ahead of the samples:
+// the backend sleeps out each cycle and never makes up the sleep's overshoot, and calls come up to
+// most of a cycle late.
+constexpr int ardourDummyPeriods[] = {
+    5753, 10056, 5419, 5408, 5466, 5426, 5428, 5438, 5470, 5417, 5398, 5480, 5701, 5141, 5462, 5503,
+    5545, 5865, 5149, 5512, 5411, 5431, 5458, 5454, 5460, 5532, 5503, 5683, 5414, 5515, 5483, 5456,
+    5510, 5454, 5509, 5494, 6039, 5457, 5255, 5434, 5438, 5488, 5475, 5455, 5551, 5487, 5474, 5706,
+    5491, 5489, 5496, 5426, 5446, 5570, 5438, 5897, 5567, 5487, 6032, 5237, 5382, 5596, 5504, 6751,
+    5126, 5293, 5261, 5860, 5943, 5445, 5229, 5795, 6551, 5753, 7584, 5364, 5459, 5444, 5936, 5451,
+    6733, 5496, 5448, 5533, 5511, 5945, 7332, 5454, 5457, 5890, 5393, 7483, 5513, 6998, 5443, 5414,
+    5481, 5416, 5519, 5423, 5485, 5434, 5410, 5474, 5489, 5481, 5522, 5645, 5444, 5458, 5510, 5402,
+    5694, 5684, 5241, 5512, 5970, 5231, 5557, 5294, 5538, 5401, 5664, 5427, 5416, 5611, 5305, 5467,
+    5437, 5411, 5481, 5581, 5517, 5454, 5363, 5499, 5488, 5856, 5205, 5589, 5343, 5461, 5462, 5696,
+    6335, 5409, 6789, 5357, 6685, 5664, 5297, 5443, 6121, 5507, 5484, 5798, 5099, 5547, 5354
+};
+
+TEST (SkippedTime, ALeadDriftingWithTheHostsPaceIsNoSkipAndASkipInItStillShows)
+{
+    constexpr int ardourCycle = 256;
+    for (const int skippedAt : { -1, 100 })
+    {
+        vantrel::SkippedTime skipped;
+        skipped.reset (rate, ardourCycle);
+        std::int64_t micros = 1000000000;
+        std::vector<int> told;
+        for (int i = 0; i <= (int) std::size (ardourDummyPeriods); ++i)
+        {
+            if (i > 0)
+                micros += ardourDummyPeriods[i - 1];
+            if (i == skippedAt)
+                micros += std::llround (ardourCycle / rate * 1.0e6);
+            if (skipped.blockAtSystemTime (micros, ardourCycle))
+                told.push_back (i);
+        }
+        EXPECT_EQ (told, skippedAt < 0 ? std::vector<int> {} : std::vector<int> { skippedAt }) << "a cycle skipped at " << skippedAt;
+    }
 }
 
 TEST (SkippedTime, AWholeBlockOfSteadyTimeCountsAndLessDoesNot)

@@ -15,9 +15,12 @@
 #            with "hard sync" played first so that "303 acid" is the first program of a run
 #            ("303 acid" then "formant", or the run of 10), the value "303 acid" gave it. Passes
 #            when each set differs in 0 values from the reference with that edit and the note
-#            sounds as the reference's (meter.py note): the user's value is what plays, what
-#            Ardour shows and what it saves. (The delay time cannot be heard: "formant" has its
-#            delay off. Its edits are judged by the saved state alone, and the script says so.)
+#            sounds as the reference's (meter.py note; compared up to the first cycle Ardour
+#            skipped or played a whole cycle late in any of the three runs, where the plug-in's
+#            pause ends a release by design, and the line says so): the user's value is what
+#            plays, what Ardour shows and what it saves. (The delay time cannot be heard:
+#            "formant" has its delay off. Its edits are judged by the saved state alone, and the
+#            script says so.)
 #   bypass   Ardour's bypass asked 5 to 90 ms after a run of 30 starts (about 120 ms long), a
 #            note sounding. Passes when the note sounded before it (above -40 dBFS), the output is
 #            below -100 dBFS from 100 ms after the request for the rest of the bypass and Ardour's

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # A key let go while Ardour bypasses the plug-in (bypass.lua), in Ardour 7 headless, run by hand,
 # never by the tests. Usage: bypass-runs.sh [--plugin BUNDLE] [--tries N] [OUT_DIR] (see install.sh;
-# default 3 tries of each).
+# default 3 tries of each, control and bypass).
 #
 # "init clean", note 48 struck at 0.3 s, the plug-in bypassed (Ardour's button) at 1.0 s, the key
 # let go at 1.5 s, the plug-in enabled at 1.55 s, with Ardour's cycles of 256 and of 1024 samples:
-#   control  the same without the bypass. Passes when the note still sounds in the 50 ms after the
-#            enable's time (above -40 dBFS): else the bypassed runs' silence would prove nothing.
+#   control  the same without the bypass, once a try. Passes when the note still sounds in the 50 ms
+#            after the enable's time (above -40 dBFS): else the bypassed runs' silence would prove
+#            nothing. Where Ardour skipped a cycle or came a whole cycle late between the key's
+#            release and that window (meter.py reads it from the meter's rows), the plug-in's pause
+#            ends the release there by design: the run passes when the note sounded up to it, and
+#            its line says so.
 #   bypass   passes when the note sounded before the bypass (above -40 dBFS) and nothing of it
 #            sounds after the enable (below -90 dBFS to the end): a key let go while bypassed
 #            ends there, its release is not played after the bypass.
@@ -16,9 +20,9 @@ tries=3
 start_checks bypass bypass "$@"
 
 for cycle in 256 1024; do
-    run "control-$cycle" CYCLE=$cycle BYPASS=0
-    hear "control, cycles of $cycle (no bypass)" sounding "control-$cycle"
     for try in $(seq "$tries"); do
+        run "control-$cycle-$try" CYCLE=$cycle BYPASS=0
+        hear "control, cycles of $cycle (no bypass, try $try)" sounding "control-$cycle-$try"
         run "bypass-$cycle-$try" CYCLE=$cycle
         hear "key let go while bypassed, cycles of $cycle (try $try)" released "bypass-$cycle-$try"
     done

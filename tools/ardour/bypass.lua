@@ -5,7 +5,7 @@
 -- own sample clock). BYPASS=0 makes the control run: the same without the bypass (the enable's
 -- time is still marked), to show the note still sounds there.
 -- Every output sample goes to SESSION_DIR/meter.txt (meter.py reads it), with the samples at
--- which the bypass and the enable were asked for.
+-- which the key was let go and the bypass and the enable were asked for.
 local vt = dofile ("common.lua")
 local dir = vt.dir ()
 local program = os.getenv ("PROGRAM") or "init clean"
@@ -30,6 +30,6 @@ m.waitFor (base + enableAt)
 if bypassing then insert:enable (true) end
 local enabledAt = m.now ()
 m.waitFor (base + endAt)
-m.write (dir .. "/meter.txt", { { "base", base }, { "bypass", bypassedAt }, { "enable", enabledAt } })
+m.write (dir .. "/meter.txt", { { "base", base }, { "off", base + offAt }, { "bypass", bypassedAt }, { "enable", enabledAt } })
 print ("WROTE " .. dir .. "/meter.txt")
 close_session ()

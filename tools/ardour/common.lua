@@ -63,13 +63,22 @@ function vt.notesAndMeter (s, route)
     m.noteMem:atomic_set_int (2, offIn and t + offIn or 0)
     m.noteMem:atomic_set_int (1, t + onIn)
   end
-  --- Every sample the meter kept, as text (one a line) after a header of named sample positions
-  --- ("cycle 1024 bypass 52224 ..."), for meter.py.
+  --- Every sample the meter kept, as text for meter.py: a header of named sample positions
+  --- ("cycle 1024 cycles 230 bypass 52224 ..."; cycles counts the rows that follow), one row a
+  --- cycle the meter ran in ("meter sample, samples, engine samples, clock us, xruns": the
+  --- engine's count and the monotonic clock from the first row's), then one sample a line.
   function m.write (path, marks)
     local f = io.open (path, "w")
-    local head = { "cycle " .. (os.getenv ("CYCLE") or "1024") }
+    local tableAt = 1 + 48000 * 12 -- vt_meter.lua's layout
+    local rows = m.meterMem:atomic_get_int (tableAt)
+    local head = { "cycle " .. (os.getenv ("CYCLE") or "1024"), "cycles " .. rows }
     for _, mark in ipairs (marks) do head[#head + 1] = mark[1] .. " " .. string.format ("%d", mark[2]) end
     f:write (table.concat (head, " ") .. "\n")
+    for r = 0, rows - 1 do
+      local row = {}
+      for k = 0, 4 do row[#row + 1] = string.format ("%d", m.meterMem:atomic_get_int (tableAt + 1 + 5 * r + k)) end
+      f:write (table.concat (row, " ") .. "\n")
+    end
     local samples = m.meterMem:to_float (1):array ()
     for i = 1, math.min (m.now (), 48000 * 12) do f:write (string.format ("%.7g\n", samples[i])) end
     f:close ()

@@ -5,11 +5,14 @@
 #
 # Note 48 held while "deep sub" and "init clean" are set in turn, one program call every 300 ms,
 # 20 calls a try, with Ardour's cycles of 256 and of 1024 samples. Ardour skips (leaves silent) a
-# cycle that comes while a program call holds its lock. Each try prints how many calls spanned a
-# cycle's boundary, how many left a gap and how many samples were silent (the longer the call, the
-# more it costs), and the step into and out of each gap. Passes when no step out of a gap is
-# larger than the note's own largest step elsewhere (the first block after the gap rises from
-# silence instead of starting where the last one ended), and no gap comes away from a call.
+# cycle that comes while a program call holds its lock: in Ardour 7.3, VST3Plugin::load_preset
+# holds the plug-in's process lock (VST3PI's) for the whole call, ours included, and
+# VST3Plugin::connect_and_run takes it with a try-lock and returns without running the plug-in when
+# it cannot. Each try prints how many calls spanned a cycle's boundary, how many left a gap and
+# how many samples were silent (the longer the call, the more it costs), and the step into and out
+# of each gap. Passes when no step out of a gap is larger than the note's own largest step
+# elsewhere (the first block after the gap rises from silence instead of starting where the last
+# one ended), and no gap comes away from a call.
 # Each try prints one PASS or FAIL line; the script ends with the count and exits 1 on any FAIL.
 source "$(dirname "$0")/lib.sh"
 tries=3
