@@ -174,6 +174,7 @@ std::vector<std::string> callsThatWaitedForTheMessageThread (bool toAnInstanceWi
     };
 
     std::vector<std::string> late;
+    std::atomic<bool> workerDone { false };
     std::thread worker ([&] {
         // The program first: set right after a restore it would be taken for a host reopening a
         // session, and load nothing.
@@ -194,6 +195,7 @@ std::vector<std::string> callsThatWaitedForTheMessageThread (bool toAnInstanceWi
                 late.push_back (name);
         }
         goOn();
+        workerDone.store (true);
     });
 
     std::atomic<int> rendered { 0 };
@@ -206,6 +208,13 @@ std::vector<std::string> callsThatWaitedForTheMessageThread (bool toAnInstanceWi
     {
         std::unique_lock<std::mutex> guard (lock);
         changed.wait (guard, [&] { return wentOn; });
+    }
+    // Its patience out, the user-interface thread runs its loop again, so a call still waiting for
+    // it ends (late) rather than for ever.
+    while (! workerDone.load())
+    {
+        withEditor->idle();
+        std::this_thread::yield();
     }
     worker.join();
     stop.store (true);
