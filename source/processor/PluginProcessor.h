@@ -422,9 +422,10 @@ private:
     //   to it (posted, never waited for).
     // - The state a host saves is built from the parameters' values and the other records,
     //   under soundLock, never from the tree.
-    // - Construction and destruction take no lock of ours: the tree's timer first runs 100 ms
-    //   after it starts, and the VST3 wrapper (the one that makes and ends processors off the
-    //   message thread) releases its processor holding the message manager's lock.
+    // - Construction waits for nothing: constructionHold keeps the message thread's timers out
+    //   until the constructor ends, without the host's thread waiting. Destruction takes no lock
+    //   of ours: the VST3 wrapper (the one that makes and ends processors off the message thread)
+    //   releases its processor holding the message manager's lock.
     std::mutex soundLock;
 
     /** Sets the parameters to a whole sound (plain values, layout order); soundLock must be held.
