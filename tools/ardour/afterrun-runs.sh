@@ -56,6 +56,7 @@
 source "$(dirname "$0")/lib.sh"
 tries=
 editRun=10
+[ -z "${EDIT_RUN:-}" ] || { echo "FAIL: EDIT_RUN is read no more: give --edit-run $EDIT_RUN"; exit 1; }
 start_checks afterrun afterrun "tries cycle edit-run" "$@"
 
 # Parameter indices: 53 the filter cutoff, 43 drive, 113 the delay time.

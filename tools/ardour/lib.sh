@@ -76,7 +76,7 @@ start_checks () {
                        [ $# -ge 2 ] || refuse "--control needs a bundle or build folder"
                        control=$(cd "$caller" && realpath -m "$2"); shift 2 ;;
             --tries|--cycle|--edit-run|--seconds)
-                [[ $allowed == *" ${1#--} "* ]] || refuse "$(basename "$0") takes no $1: it sets that itself"
+                [[ $allowed == *" ${1#--} "* ]] || refuse "$(basename "$0") takes no $1"
                 [ $# -ge 2 ] || refuse "$1 needs a number"
                 number "$1" "$2"
                 case $1 in
