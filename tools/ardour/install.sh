@@ -52,7 +52,7 @@ bundle=$(cd "$bundle" && pwd)
 if [ "$bundle" != "$HOME/.vst3/Vantrel.vst3" ]; then
     mkdir -p "$HOME/.vst3"
     rm -rf "$HOME/.vst3/Vantrel.vst3"
-    cp -R "$bundle" "$HOME/.vst3/"
+    cp -R "$bundle" "$HOME/.vst3/Vantrel.vst3" # under that name, whatever the bundle given is called
 fi
 echo "installed $bundle as $HOME/.vst3/Vantrel.vst3 (module sha256 $(sha256sum "$module" | cut -c1-16), built $(date -r "$module" '+%F %T'))"
 
