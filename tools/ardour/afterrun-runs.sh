@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # What stands after a run of programs in Ardour 7 headless (afterrun.lua), run by hand, never by
 # the tests.
-# Usage: afterrun-runs.sh [--plugin BUNDLE] [--user-home] [--tries N] [--cycle SAMPLES] [--edit-run N] [OUT_DIR]
+# Usage: afterrun-runs.sh [--plugin BUNDLE] [--user-home] [--rt] [--tries N] [--cycle SAMPLES] [--edit-run N] [OUT_DIR]
 #   --plugin BUNDLE  the Vantrel.vst3 (or build folder) checked; default a copy of your
 #                    ~/.vst3/Vantrel.vst3
 #   --user-home      run Ardour with your own home (your ~/.vst3, ~/.config/ardour7 and
 #                    ~/.cache/ardour7, --plugin replacing your Vantrel.vst3); by default each run
 #                    has a home of its own in OUT_DIR/home, so runs side by side never meet
+#   --rt             Ardour's process threads at real-time priority (SCHED_FIFO) while it plays, as
+#                    a sound card's backend would ask (the dummy backend these runs use gives them
+#                    none): its timing then depends less on the rest of the machine
 #   --tries N        repeats each edit and bypass case N times (default 1 edit, 2 bypasses)
 #   --cycle SAMPLES  Ardour's cycle (default 1024)
 #   --edit-run N     makes the edits after a run of N programs instead of 10 (Ardour keeps 512

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # A key let go while Ardour bypasses the plug-in (bypass.lua), in Ardour 7 headless, run by hand,
 # never by the tests.
-# Usage: bypass-runs.sh [--plugin BUNDLE] [--user-home] [--tries N] [OUT_DIR]
+# Usage: bypass-runs.sh [--plugin BUNDLE] [--user-home] [--rt] [--tries N] [OUT_DIR]
 #   --plugin BUNDLE  the Vantrel.vst3 (or build folder) checked; default a copy of your
 #                    ~/.vst3/Vantrel.vst3
 #   --user-home      run Ardour with your own home (your ~/.vst3, ~/.config/ardour7 and
 #                    ~/.cache/ardour7, --plugin replacing your Vantrel.vst3); by default each run
 #                    has a home of its own in OUT_DIR/home, so runs side by side never meet
+#   --rt             Ardour's process threads at real-time priority (SCHED_FIFO) while it plays, as
+#                    a sound card's backend would ask (the dummy backend these runs use gives them
+#                    none): its timing then depends less on the rest of the machine
 #   --tries N        tries of each, control and bypass, at each cycle (default 3); the cycles are
 #                    set here (256 and 1024)
 #   OUT_DIR          a new or empty folder for every session and log (default a fresh one

@@ -15,7 +15,8 @@
 #                                or written, and two runs side by side do not meet. The plug-in
 #                                checked is --plugin BUNDLE (a Vantrel.vst3 of any build, or a
 #                                build folder), else a copy of the user's ~/.vst3/Vantrel.vst3
-#                                as it is now. Sets $tries, $cycle, $editRun, $control, $seconds
+#                                as it is now. --rt puts Ardour's process threads at real-time
+#                                priority (SCHED_FIFO) while each run plays. Sets $tries, $cycle, $editRun, $control, $seconds
 #                                when given (each runner's own default else).
 #   run NAME VAR=VALUE...        SCRIPT.lua headless with that environment (and CYCLE, when
 #                                --cycle was given), its session in $out/NAME, its output in
@@ -40,6 +41,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")" || exit 1
 here=$PWD
 
 names=("303 acid" "deep sub" "tubular" "celestial" "choir" "marimba" "reese" "growl" "sitar" "pluck" "rubber" "wobble" "hard sync" "supersaw" "bell keys" "clavinet" "marimba" "dark" "hollow" "shimmer" "flute" "oboe" "chamber" "gamelan" "koto" "drone" "riser" "choir" "whisper")
+realtime=0
+rtPriority=40
 checks=0
 failures=0
 limits=0
@@ -61,7 +64,7 @@ start_checks () {
     session=$2
     local allowed=" $3 "
     shift 3
-    local plugin="" dir="" userHome=0 usage="usage: $(basename "$0") [--plugin BUNDLE] [--user-home]" o
+    local plugin="" dir="" userHome=0 usage="usage: $(basename "$0") [--plugin BUNDLE] [--user-home] [--rt]" o
     for o in $allowed; do usage+=" $(option_usage "$o")"; done
     usage+=" [OUT_DIR]"
     refuse () { echo "FAIL: $1 ($usage)"; exit 1; }
@@ -72,6 +75,7 @@ start_checks () {
             --plugin) [ $# -ge 2 ] || refuse "--plugin needs a bundle or build folder"
                       plugin=$(cd "$caller" && realpath -m "$2"); shift 2 ;;
             --user-home) userHome=1; shift ;;
+            --rt) realtime=1; shift ;;
             --control) [[ $allowed == *" control "* ]] || refuse "$(basename "$0") takes no --control"
                        [ $# -ge 2 ] || refuse "--control needs a bundle or build folder"
                        control=$(cd "$caller" && realpath -m "$2"); shift 2 ;;
@@ -120,6 +124,12 @@ start_checks () {
     local module="$HOME/.vst3/Vantrel.vst3/Contents/x86_64-linux/Vantrel.so"
     [ -f "$module" ] || { echo "FAIL: no $module (give --plugin BUNDLE, or run install.sh first)"; exit 1; }
     echo "plug-in checked: $module, sha256 $(sha256sum "$module" | cut -c1-16)"
+    if [ "$realtime" = 1 ]; then
+        chrt -f 1 true 2> /dev/null || { echo "FAIL: --rt: real-time priority cannot be given here (chrt -f refused)"; exit 1; }
+        echo "Ardour's process threads run at real-time priority (SCHED_FIFO $rtPriority; --rt)"
+    else
+        echo "Ardour's process threads run without real-time priority (the dummy backend gives them none; --rt gives it)"
+    fi
     echo "load average when it starts: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (timing figures mean little on a busy machine: see README.md)"
     started=$SECONDS
 }
@@ -131,9 +141,32 @@ run () {
 }
 
 run_lua () {
-    local lua=$1 name=$2
+    local lua=$1 name=$2 watcher="" status
     shift 2
+    [ "$realtime" = 0 ] || { give_rt "$out/$name" & watcher=$!; }
     env SESSION_DIR="$out/$name" ${cycle:+CYCLE=$cycle} "$@" timeout 300 xvfb-run -a -n $((100 + RANDOM % 5000)) ardour7-lua "$lua.lua" > "$out/$name.log" 2>&1
+    status=$?
+    [ -z "$watcher" ] || kill "$watcher" 2> /dev/null
+    return $status
+}
+
+# give_rt SESSION_DIR: while the Ardour that plays SESSION_DIR runs, puts its process threads (the
+# backend's "audioengine", the graph's "RT-...") at real-time priority as they come. The dummy
+# backend makes them as ordinary threads; a sound card's backend would ask for real-time priority.
+give_rt () {
+    local p t
+    for _ in $(seq 1500); do
+        for p in $(pgrep -x luasession); do
+            tr '\0' '\n' 2> /dev/null < "/proc/$p/environ" | grep -qx "SESSION_DIR=$1" || continue
+            for t in /proc/"$p"/task/*; do
+                case $(cat "$t/comm" 2> /dev/null) in
+                    audioengine|RT-*) [ "$(awk '{print $41}' "$t/stat" 2> /dev/null)" = 1 ] \
+                        || chrt -f -p "$rtPriority" "${t##*/}" > /dev/null 2>&1 ;;
+                esac
+            done
+        done
+        sleep 0.2
+    done
 }
 
 # The values each program of the runs sets (programs.lua), in $out/values.log, for compare.py's

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A session's round trip in Ardour 7 headless (roundtrip.lua), run by hand, never by the tests.
-# Usage: roundtrip.sh [--plugin BUNDLE] [--user-home] [--cycle SAMPLES] [OUT_DIR]
+# Usage: roundtrip.sh [--plugin BUNDLE] [--user-home] [--rt] [--cycle SAMPLES] [OUT_DIR]
 #   --plugin BUNDLE  the Vantrel.vst3 (or build folder) checked; default a copy of your
 #                    ~/.vst3/Vantrel.vst3
 #   --user-home      run Ardour with your own home (your ~/.vst3, ~/.config/ardour7 and
 #                    ~/.cache/ardour7, --plugin replacing your Vantrel.vst3); by default each run
 #                    has a home of its own in OUT_DIR/home, so runs side by side never meet
+#   --rt             Ardour's process threads at real-time priority (SCHED_FIFO) while it plays, as
+#                    a sound card's backend would ask (the dummy backend these runs use gives them
+#                    none): its timing then depends less on the rest of the machine
 #   --cycle SAMPLES  Ardour's cycle (default 1024)
 #   OUT_DIR          a new or empty folder for every session and log (default a fresh one
 #                    under /tmp)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Tails under load (tails.lua), in Ardour 7 headless, run by hand, never by the tests.
-# Usage: tails-runs.sh [--plugin BUNDLE] [--user-home] [--control BUNDLE] [--seconds S] [OUT_DIR]
+# Usage: tails-runs.sh [--plugin BUNDLE] [--user-home] [--rt] [--control BUNDLE] [--seconds S] [OUT_DIR]
 #   --plugin BUNDLE  the Vantrel.vst3 (or build folder) checked; default a copy of your
 #                    ~/.vst3/Vantrel.vst3
 #   --user-home      run Ardour with your own home (your ~/.vst3, ~/.config/ardour7 and
 #                    ~/.cache/ardour7, --plugin replacing your Vantrel.vst3); by default each run
 #                    has a home of its own in OUT_DIR/home, so runs side by side never meet
+#   --rt             Ardour's process threads at real-time priority (SCHED_FIFO) while it plays, as
+#                    a sound card's backend would ask (the dummy backend these runs use gives them
+#                    none): its timing then depends less on the rest of the machine
 #   --control BUNDLE a build that cuts tails when Ardour's cycles come late (one that pauses on
 #                    its host's timing): the same session is played with it, in a home of its own,
 #                    to show that the check fails on such a build under this load

@@ -43,14 +43,15 @@ m.noteMem:atomic_set_int (3, 48)
 m.noteMem:atomic_set_int (5, math.floor (noteMs * 48))
 m.noteMem:atomic_set_int (4, math.floor (periodMs * 48))
 m.noteMem:atomic_set_int (1, m.noteMem:atomic_get_int (0) + 4800)
-local load_ = 0
+local most, sum, looks = 0, 0, 0
 local samples = math.min (vt.capacity - 48000, math.floor (seconds * 48000))
 while m.now () < start + samples do
   ARDOUR.LuaAPI.usleep (100000)
-  load_ = math.max (load_, s:engine ():get_dsp_load ())
+  local now = s:engine ():get_dsp_load ()
+  most, sum, looks = math.max (most, now), sum + now, looks + 1
 end
-print (string.format ("THREADS %d processing threads, %d tracks, %d of them each busy %d/1000 of a cycle; DSP load at most %.0f%%; %d xruns",
-  ARDOUR.config ():get_processor_usage (), tracks, tracks - 1, load, load_, s:get_xrun_count ()))
+print (string.format ("THREADS %d processing threads, %d tracks, %d of them each busy %d/1000 of a cycle; Ardour's DSP load %.0f%% on average, %.0f%% at most; %d xruns since the session was made",
+  ARDOUR.config ():get_processor_usage (), tracks, tracks - 1, load, sum / math.max (1, looks), most, s:get_xrun_count ()))
 m.write (dir .. "/meter.txt", { { "note", start } })
 print ("WROTE " .. dir .. "/meter.txt")
 close_session ()
