@@ -18,7 +18,7 @@
 #                    is made there alone
 #   OUT_DIR          a new or empty folder for every session and log (default a fresh one
 #                    under /tmp)
-# Takes about 15 minutes. README.md says what it needs and how to read it.
+# Takes 12 to 15 minutes. README.md says what it needs and how to read it.
 #
 # Every session is compared (compare.py) with a reference made at the start of the same run from
 # the plug-in checked: "formant" alone, or "formant" with the same edit made 1 s after it. Where a

@@ -12,7 +12,7 @@
 #   --cycle SAMPLES  Ardour's cycle (default 1024)
 #   OUT_DIR          a new or empty folder for every session and log (default a fresh one
 #                    under /tmp)
-# Takes about 1.5 minutes. README.md says what it needs and how to read it.
+# Takes about 1 minute. README.md says what it needs and how to read it.
 #
 # For the plug-in saved enabled and saved bypassed: a session with "303 acid" and three values
 # edited through Ardour (drive, cutoff and delay time) is saved; a copy of it is reopened, played

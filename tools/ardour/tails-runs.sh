@@ -15,7 +15,7 @@
 #   --seconds S      seconds of notes a run (default 30, at most 60)
 #   OUT_DIR          a new or empty folder for every session and log (default a fresh one
 #                    under /tmp)
-# Takes about 4 minutes (8 with --control). README.md says what it needs and how to read it.
+# Takes about 7 minutes (11 with --control). README.md says what it needs and how to read it.
 #
 # "motion" (a long release, delay and reverb) plays a note every 400 ms, each held 200 ms, so
 # that tails always overlap, while Ardour is loaded: 4 processing threads, 16 tracks (the synth's
