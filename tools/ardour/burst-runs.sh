@@ -45,8 +45,8 @@ done
 check "the edit's reference against the program's (must differ in the cutoff only)" ref-program ref-edit --differ 1
 [ "$failures" -eq 0 ] || { echo "FAIL: the edit's reference is not the program's with the cutoff edited; no runs made"; exit 1; }
 
-for spec in "2 0 0" "10 0 0" "15 0 0" "20 0 0" "30 0 0" "10 2 0" "30 2 0" "10 0 1" "30 0 1"; do
-    read -r n wait roll <<< "$spec"
+for shape in "2 0 0" "10 0 0" "15 0 0" "20 0 0" "30 0 0" "10 2 0" "30 2 0" "10 0 1" "30 0 1"; do
+    read -r n wait roll <<< "$shape"
     name=burst-$n-$wait-$roll
     run "$name" PROGRAMS="$(programs "$n")" WAIT_MS="$wait" ROLL="$roll"
     check "burst of $n, ${wait} ms apart, rolling=$roll ($(python3 compare.py --held "$out/$name.log" "$out/values.log" | cut -d' ' -f4) changes at most in one cycle)" ref-program "$name"
