@@ -88,7 +88,6 @@ void VantrelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
         blockFlow.setBlockLength (1000.0 * maximumBlockSize / sampleRate);
     engine.prepare (sampleRate, maximumBlockSize);
     engine.reset();
-    skippedTime.reset (sampleRate, maximumBlockSize);
     setLatencySamples (engine.getLatencySamples());
 
     heldNotes.fill ({});

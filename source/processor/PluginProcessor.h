@@ -14,7 +14,6 @@
 #include "processor/PresetIdentity.h"
 #include "processor/PresetManifest.h"
 #include "processor/HostValueSync.h"
-#include "processor/SkippedTime.h"
 #include "processor/StateFormat.h"
 #include "processor/UndoSteps.h"
 
@@ -57,7 +56,9 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     /** A host's bypass: the sound falls silent over a few milliseconds (at once in a block of no
-        length, a host's pause), and the host still sends and hears parameter values. */
+        length, a host's pause), and the host still sends and hears parameter values. A pause
+        comes only so, on a host's exact word (the CLAP layer's stop and steady time): none is
+        taken from when a host calls, which tells nothing of what it played. */
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
@@ -365,16 +366,8 @@ private:
     void renderUpTo (juce::AudioBuffer<float>& buffer, int position);
     void dispatchPhraseEvent (const vantrel::PhraseEvent& event);
     void handleMidiMessage (const juce::MidiMessage& message);
-    /** Every block, once the host's calls are settled: a pause first where the host's play head
-        tells that it skipped time before this block (see SkippedTime). A play head that tells no
-        system time (the CLAP layer's, which tells skips itself; the standalone application's on
-        Linux) or a block rendered offline changes nothing. */
-    void pauseWhereTimeWasSkipped (int numSamples);
-    /** A pause in the host's processing before this block: what a bypassed block of no length does. */
-    void pauseProcessing();
     /** A bypassed block once the host's calls are settled: the fall, the MIDI followed, the pause. */
     void renderBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    vantrel::SkippedTime skippedTime;
     /** A bypassed or suspended block: the MIDI that ends or bends notes. */
     void followNotesWhileSilent (const juce::MidiBuffer& midi);
     void heldNoteOn (int note, float velocity);

@@ -377,8 +377,8 @@ struct SdkHost::Parts
     int programSteps = 0;
     std::vector<Vst::ParamID> ids; // the plug-in's parameters in layout order
 
-    static constexpr int blockSize = 512;
-    std::vector<float> left = std::vector<float> (blockSize), right = std::vector<float> (blockSize);
+    int blockSize = 512;
+    std::vector<float> left, right;
     int samplesOut = 0;
 
     Events notes;
@@ -396,6 +396,9 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen, Kind kind)
 
     auto p = std::make_unique<Parts>();
     p->kind = kind;
+    p->blockSize = juce::jmax (1, kind.longestBlock);
+    p->left.resize ((size_t) p->blockSize);
+    p->right.resize ((size_t) p->blockSize);
     p->handler.keptEdits = kind.keptEdits;
     for (int32 i = 0; i < f->countClasses(); ++i)
     {
@@ -473,7 +476,7 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen, Kind kind)
         return nullptr;
     p->component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
     p->component->activateBus (Vst::kEvent, Vst::kInput, 0, true);
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, Parts::blockSize, 48000.0 };
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, p->blockSize, 48000.0 };
     if (p->processor->setupProcessing (setup) != kResultOk || p->component->setActive (true) != kResultOk)
         return nullptr;
     p->processor->setProcessing (true);
@@ -500,6 +503,7 @@ SdkHost::~SdkHost()
 }
 
 int SdkHost::numPrograms() const { return parts->programSteps + 1; }
+int SdkHost::longestBlock() const { return parts->blockSize; }
 
 void SdkHost::setProgram (int index)
 {
@@ -544,7 +548,7 @@ void SdkHost::atEdit (int n, std::function<void()> action)
     parts->handler.editAction = std::move (action);
 }
 
-void SdkHost::processBlock (int numSamples) { process (juce::jlimit (0, Parts::blockSize, numSamples)); }
+void SdkHost::processBlock (int numSamples) { process (juce::jlimit (0, parts->blockSize, numSamples)); }
 
 void SdkHost::process (int numSamples)
 {
@@ -750,8 +754,8 @@ int SdkHost::numParameters() const { return (int) parts->ids.size(); }
 
 void renderAtDevicePace (SdkHost& host, int blocks, int automatedParameters, std::atomic<int>& rendered, const std::atomic<bool>* stop)
 {
-    constexpr int blockSize = SdkHost::Parts::blockSize;
-    std::vector<float> left (blockSize), right (blockSize);
+    const int blockSize = host.longestBlock();
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     float* channels[] = { left.data(), right.data() };
     Vst::AudioBusBuffers out {};
     out.numChannels = 2;

@@ -91,15 +91,18 @@ public:
             keeps 512 changes between two of its cycles and drops the newest beyond them, though
             its controls take every one. */
         size_t keptEdits = 0;
+        /** The longest block the host prepares the plug-in for (its setup's largest block). */
+        int longestBlock = 512;
     };
 
-    /** Loaded, connected, attached when the editor is to be open, and active (48 kHz,
-        512-sample blocks); null when any of it fails. */
+    /** Loaded, connected, attached when the editor is to be open, and active (48 kHz, blocks of
+        up to the Kind's longest); null when any of it fails. */
     static std::unique_ptr<SdkHost> load (bool editorOpen, Kind kind);
     static std::unique_ptr<SdkHost> load (bool editorOpen = true) { return load (editorOpen, Kind {}); }
     ~SdkHost();
 
     int numPrograms() const;
+    int longestBlock() const;
     /** The host's program choice: the program parameter set on the controller and queued. */
     void setProgram (int index);
     /** A saved component state, given to the component and then to the controller. */
@@ -194,8 +197,8 @@ private:
     std::unique_ptr<Parts> parts;
 };
 
-/** A host's audio thread beside calls from the host's other threads: blocks of 512 samples at a
-    device's pace (48 kHz) straight through the plug-in's process call, none of the host's
+/** A host's audio thread beside calls from the host's other threads: blocks of the longest length
+    the host prepared for (512 samples unless its Kind says otherwise) at a device's pace (48 kHz) straight through the plug-in's process call, none of the host's
     bookkeeping done, each carrying the host's automation, a value moving from block to block, on
     that many parameters. Renders until that many blocks are done (each counted in rendered) or
     stop is set. */
