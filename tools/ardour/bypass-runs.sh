@@ -20,10 +20,10 @@
 # let go at 1.5 s, the plug-in enabled at 1.55 s, with Ardour's cycles of 256 and of 1024 samples:
 #   control  the same without the bypass, once a try. Passes when the note still sounds in the 50 ms
 #            after the enable's time (above -40 dBFS): else the bypassed runs' silence would prove
-#            nothing. Where Ardour skipped a cycle or came a whole cycle late between the key's
-#            release and that window (meter.py reads it from the meter's rows), the plug-in's pause
-#            ends the release there by design: the run passes when the note sounded up to it, and
-#            its line says so.
+#            nothing. Where Ardour's own figures say it skipped between the key's release and that
+#            window (its engine count jumped or it counted an xrun; meter.py reads them from the
+#            meter's rows), its dropout is judged up to there: the run passes when the note sounded
+#            up to it, and its line says so.
 #   bypass   passes when the note sounded before the bypass (above -40 dBFS) and nothing of it
 #            sounds after the enable (below -90 dBFS to the end): a key let go while bypassed
 #            ends there, its release is not played after the bypass.
