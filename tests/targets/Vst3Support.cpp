@@ -166,12 +166,14 @@ public:
 
     tresult PLUGIN_API beginEdit (Vst::ParamID id) override
     {
+        logArrival (SdkHost::HandlerCall::Kind::beginEdit, id);
         if (! laterOnHostThread ([this, id] { beginEdit (id); }))
             ++gestures[id];
         return kResultOk;
     }
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
     {
+        logArrival (SdkHost::HandlerCall::Kind::performEdit, id);
         ++arrived;
         if (laterOnHostThread ([this, id, value] { performEdit (id, value); }))
         {
@@ -192,12 +194,14 @@ public:
     }
     tresult PLUGIN_API endEdit (Vst::ParamID id) override
     {
+        logArrival (SdkHost::HandlerCall::Kind::endEdit, id);
         if (! laterOnHostThread ([this, id] { endEdit (id); }))
             --gestures[id];
         return kResultOk;
     }
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
+        logArrival (SdkHost::HandlerCall::Kind::restart, static_cast<std::uint32_t> (flags));
         if (laterOnHostThread ([this, flags] { restartComponent (flags); }))
             return kResultOk;
         restarts.push_back (flags);
@@ -216,8 +220,16 @@ public:
             const std::lock_guard<std::mutex> lock (waitingLock);
             calls.swap (waiting);
         }
+        taking = true; // logged as they arrived
         for (auto& call : calls)
             call();
+        taking = false;
+    }
+
+    std::vector<SdkHost::HandlerCall> arrivedCalls() const
+    {
+        const std::lock_guard<std::mutex> lock (logLock);
+        return callLog;
     }
 
     /** A change for the next process call, the plug-in's edit or the host's own, in the order
@@ -246,6 +258,15 @@ public:
     std::function<void()> editAction;
 
 private:
+    void logArrival (SdkHost::HandlerCall::Kind kind, std::uint32_t id)
+    {
+        const auto thread = std::this_thread::get_id();
+        if (thread == hostThread && taking)
+            return;
+        const std::lock_guard<std::mutex> lock (logLock);
+        callLog.push_back ({ kind, id, thread });
+    }
+
     bool laterOnHostThread (std::function<void()> call)
     {
         if (std::this_thread::get_id() == hostThread)
@@ -258,6 +279,9 @@ private:
     const std::thread::id hostThread = std::this_thread::get_id();
     std::mutex waitingLock;
     std::vector<std::function<void()>> waiting;
+    bool taking = false; // the host's thread is taking in calls that came from other threads
+    mutable std::mutex logLock;
+    std::vector<SdkHost::HandlerCall> callLog;
 };
 
 /** The frame of the plug-in's editor, offering the host's run loop. */
@@ -745,6 +769,19 @@ int SdkHost::restartsWith (int flag) const
 {
     return (int) std::count_if (parts->handler.restarts.begin(), parts->handler.restarts.end(), [flag] (int32 flags) { return (flags & flag) != 0; });
 }
+std::vector<SdkHost::HandlerCall> SdkHost::handlerCalls() const { return parts->handler.arrivedCalls(); }
+
+int SdkHost::editsLeftOpen() const
+{
+    std::map<std::uint32_t, int> open;
+    for (const auto& call : handlerCalls())
+        if (call.kind == HandlerCall::Kind::beginEdit)
+            ++open[call.id];
+        else if (call.kind == HandlerCall::Kind::endEdit)
+            --open[call.id];
+    return (int) std::count_if (open.begin(), open.end(), [] (const auto& entry) { return entry.second > 0; });
+}
+
 Vst::IComponent& SdkHost::component() { return *parts->component; }
 Vst::IEditController& SdkHost::controller() { return *parts->controller; }
 Vst::IAudioProcessor& SdkHost::audioProcessor() { return *parts->processor; }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace Steinberg::Vst
@@ -178,6 +179,22 @@ public:
     void atEdit (int n, std::function<void()> action);
     /** Restarts the plug-in has asked for whose flags include this one. */
     int restartsWith (int flag) const;
+
+    /** A call the plug-in made into the host's component handler, as it arrived, on the thread it
+        came from (before the host takes calls from other threads in on its own). */
+    struct HandlerCall
+    {
+        enum class Kind { beginEdit, performEdit, endEdit, restart };
+        Kind kind;
+        std::uint32_t id; // the parameter; the flags of a restart
+        std::thread::id thread;
+    };
+    /** Every call into the handler since the load, from any thread, in the order they arrived. */
+    std::vector<HandlerCall> handlerCalls() const;
+    /** Parameters with more edits begun than ended among the calls that have arrived: a host
+        holds such a control as the plug-in's, taking none of its own values for it, until the
+        edit ends. */
+    int editsLeftOpen() const;
 
     /** The plug-in's own interfaces, for a host that calls them from threads of its own choosing
         (none of the host's bookkeeping above is done for such calls). */

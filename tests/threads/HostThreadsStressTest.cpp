@@ -371,3 +371,44 @@ TEST (HostThreads, ClapTakesStateOnItsMainThreadWhileTheAudioThreadAutomates)
     for (int round = 0; round < 2; ++round)
         clapRound();
 }
+
+//==============================================================================
+// The host's user-interface thread sets programs (the editor closed) and after each hands a worker
+// of its own a turn to save the state, while a real audio thread renders with automation. The two
+// take turns through a relaxed flag, which orders nothing for ThreadSanitizer: between them the
+// sound is then ordered only by the plug-in's own lock, as it must be whatever a host does between
+// its threads. Built with ThreadSanitizer, a save that read the sound outside that lock would race
+// the program before it at the first turn, in every run.
+TEST (HostThreads, Vst3SavesItsStateOnAWorkerBetweenTheHostsPrograms)
+{
+    constexpr int programSets = 8;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    auto host = vst3test::SdkHost::load (false);
+    ASSERT_NE (host, nullptr);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> rendered { 0 }, turn { 0 };
+    std::thread audio ([&] { vst3test::renderAtDevicePace (*host, 1 << 20, 4, rendered, &stop); });
+    std::thread saver ([&] {
+        for (int i = 0; i < programSets; ++i)
+        {
+            while (turn.load (relaxed) != 2 * i + 1)
+                std::this_thread::yield();
+            EXPECT_GT (readState (host->component()).getSize(), 0u);
+            turn.store (2 * i + 2, relaxed);
+        }
+    });
+
+    // Two programs that differ in most of their values, in turn.
+    const auto last = (double) (host->numPrograms() - 1);
+    for (int i = 0; i < programSets; ++i)
+    {
+        host->controller().setParamNormalized (host->programParameterId(), (i % 2 == 0 ? 5 : 47) / last);
+        turn.store (2 * i + 1, relaxed);
+        while (turn.load (relaxed) != 2 * i + 2)
+            std::this_thread::yield();
+    }
+    saver.join();
+    stop.store (true);
+    audio.join();
+}
