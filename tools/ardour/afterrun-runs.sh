@@ -40,7 +40,8 @@
 #            delay off. Its edits are judged by the saved state alone, and the script says so.)
 #            HOST LIMIT when the edited value is the only one wrong and Ardour held more than the
 #            512 changes a cycle it keeps when the edit came (the count is printed): Ardour
-#            dropped the edit before it reached the plug-in.
+#            dropped the edit before it reached the plug-in. Its note is then held to the note
+#            without the edit: HOST LIMIT when it sounds so, FAIL else.
 #   bypass   Ardour's bypass asked 5 to 90 ms after a run of 30 starts (about 120 ms long), a
 #            note sounding. Passes when the note sounded before it (above -40 dBFS), the output is
 #            below -100 dBFS from 100 ms after the request for the rest of the bypass and Ardour's
@@ -111,8 +112,12 @@ edit_after () {
         local param=${edit[$which]#EDIT_PARAM=}
         check "$label, $ms ms after the run (try $try; ${said:-no edit made})" "ref-$which" "$name" \
             --user "${param%% *}" --log "$out/$name.log" --values "$out/values.log"
+        local state=$?
         if [ -n "${heard[$which]:-}" ]; then
-            hear "$label, $ms ms after the run, heard (try $try)" note "$name" "ref-$which" ref
+            # Where the saved state shows Ardour dropped the edit, the note can only sound without
+            # it: it is held to the note without the edit, and that is Ardour's limit too.
+            judge "$label, $ms ms after the run, heard (try $try)" python3 meter.py note "$out/$name/meter.txt" \
+                "$out/ref-$which/meter.txt" "$out/ref/meter.txt" $([ "$state" = 2 ] && echo --dropped)
         fi
     done
 }
