@@ -40,11 +40,13 @@
 #            delay off. Its edits are judged by the saved state alone, and the script says so.)
 #            HOST LIMIT when the edited value is the only one wrong and Ardour held more than the
 #            512 changes a cycle it keeps when the edit came (the count is printed): Ardour
-#            dropped the edit before it reached the plug-in.
+#            dropped the edit before it reached the plug-in. Its note is then held to the note
+#            without the edit: HOST LIMIT when it sounds so, FAIL else.
 #   bypass   Ardour's bypass asked 5 to 90 ms after a run of 30 starts (about 120 ms long), a
 #            note sounding. Passes when the note sounded before it (above -40 dBFS), the output is
-#            below -100 dBFS from 100 ms after the request for the rest of the bypass and Ardour's
-#            bypass control is 1; and (meter.py bypassed, a line of its own) when the bypass's
+#            below -100 dBFS from 100 ms after the request (or after the run's end, when the run
+#            lasted longer: Ardour runs the plug-in in no cycle a program call holds, so the bypass
+#            reaches it only then) for the rest of the bypass and Ardour's bypass control is 1; and (meter.py bypassed, a line of its own) when the bypass's
 #            first block is not a burst after silence: Ardour leaves the cycles a program call
 #            holds silent, and a bypass that follows has nothing left to fall from. That block is
 #            measured: its time after the request, its step out of the silence, its level. HOST
@@ -111,8 +113,12 @@ edit_after () {
         local param=${edit[$which]#EDIT_PARAM=}
         check "$label, $ms ms after the run (try $try; ${said:-no edit made})" "ref-$which" "$name" \
             --user "${param%% *}" --log "$out/$name.log" --values "$out/values.log"
+        local state=$?
         if [ -n "${heard[$which]:-}" ]; then
-            hear "$label, $ms ms after the run, heard (try $try)" note "$name" "ref-$which" ref
+            # Where the saved state shows Ardour dropped the edit, the note can only sound without
+            # it: it is held to the note without the edit, and that is Ardour's limit too.
+            judge "$label, $ms ms after the run, heard (try $try)" python3 meter.py note "$out/$name/meter.txt" \
+                "$out/ref-$which/meter.txt" "$out/ref/meter.txt" $([ "$state" = 2 ] && echo --dropped)
         fi
     done
 }
@@ -150,7 +156,7 @@ for ms in 5 10 20 30 45 60 75 90; do
         status=$(awk -v b="${before:--999}" -v p="${bypassed:-0}" -v c="${control:-0}" -v h="${heldAt:-0}" \
             'BEGIN { print (b > -40 && p < -100 && c == 1) ? 0 : (b > -40 && h + 1 > 512) ? 2 : 1 }')
         verdict "bypass $ms ms after a run of 30 starts (try $try)" "$status" \
-            "(before ${before:-?} dBFS over 200 ms, bypassed ${bypassed:-?} dBFS over $(grep -o 'over [0-9.]* s' "$out/$name.log" | cut -d' ' -f2) s from 100 ms on, Ardour's bypass control ${control:-?}; Ardour held about ${heldAt:-?} changes from the run when the bypass was asked, it keeps 512)"
+            "(before ${before:-?} dBFS over 200 ms, bypassed ${bypassed:-?} dBFS over $(grep -o 'over [0-9.]* s' "$out/$name.log" | cut -d' ' -f2) s from 100 ms after the request or the run's end, Ardour's bypass control ${control:-?}; Ardour held about ${heldAt:-?} changes from the run when the bypass was asked, it keeps 512)"
         hear "bypass $ms ms after a run of 30 starts, its first block (try $try)" bypassed "$name"
     done
 done

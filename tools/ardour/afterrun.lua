@@ -8,7 +8,8 @@
 --     value it had just before the run) through Ardour's control, as a user or a surface does;
 --     300 ms later note 48 is struck for 400 ms, to hear what plays;
 --   BYPASS_MS after the run's start: the plug-in bypassed (Ardour's button) for BYPASS_HOLD_S
---     seconds while a note (48) sounds; the level is measured over the bypass.
+--     seconds while a note (48) sounds; the level is measured over the bypass, from 100 ms after
+--     the request or after the run's end, whichever comes later.
 -- One second later every value is read through Ardour and the session saved (compare.py reads
 -- it); the bypass prints the peak of the output during the bypass and the bypass control's value.
 -- Every output sample goes to SESSION_DIR/meter.txt (meter.py reads it) with the samples at which
@@ -75,6 +76,7 @@ for label in string.gmatch (list, "[^,]+") do
   if waitMs > 0 then vt.waitUntil (ARDOUR.LuaAPI.monotonic_time () + waitMs * 1000) end
 end
 local runEnd = ARDOUR.LuaAPI.monotonic_time ()
+local runEndSample = m.now ()
 print (string.format ("RUN %.1f ms", (runEnd - start) / 1000))
 
 local marks = { { "start", startSample } }
@@ -97,7 +99,10 @@ if bypassAt then
     if v > before then before = v end
   end
   print (string.format ("BEFORE the bypass (200 ms): peak %.1f dBFS", before > 0 and 20 * math.log (before, 10) or -999))
-  local from = bypassSample + 4800 -- 100 ms after the request: the bypass has had every chance
+  -- 100 ms after the request, or after the run's last program call when that came later: Ardour
+  -- runs the plug-in in no cycle a program call holds, so a bypass asked during the run reaches
+  -- it only after the run. From there the bypass has had every chance.
+  local from = math.max (bypassSample, runEndSample) + 4800
   local peak = 0
   for i = from + 1, math.min (until_, vt.capacity) do
     local v = math.abs (samples[i])

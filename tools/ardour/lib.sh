@@ -27,7 +27,9 @@
 #   judge LABEL COMMAND...       a judging command's first line (its verdict) and the rest;
 #                                its exit status says which verdict: 0 PASS, 1 FAIL (the
 #                                plug-in's fault), 2 HOST LIMIT (Ardour's limit, not the
-#                                plug-in's), 3 CANNOT JUDGE (too little sound or state to tell)
+#                                plug-in's), 3 CANNOT JUDGE (too little sound or state to tell);
+#                                judge, check and hear return that status, for a check that
+#                                follows another's verdict
 #   hear LABEL VERB NAME...      judge with meter.py VERB on the runs' meter.txt
 #   verdict LABEL STATUS DETAIL  a verdict line for a check the scripts make themselves
 #                                (STATUS as judge's exit status)
@@ -208,6 +210,7 @@ judge () {
     echo "$label: $(sed -n 1p <<< "$result")"
     sed -n '2,$p' <<< "$result"
     count "$status"
+    return "$status"
 }
 
 check () {

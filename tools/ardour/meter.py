@@ -4,7 +4,8 @@ sample positions, "cycle 1024 cycles 230 note 20480 ...", a row for each cycle t
 (its first sample, its samples, the engine's sample count, the monotonic clock in us and the
 session's count of xruns), then one output sample a line, the left channel after the plug-in at
 48 kHz). Each command prints one verdict line (more lines may follow) that says how much sound it
-judged, and exits 0 on PASS, 1 on FAIL, 3 on CANNOT JUDGE (too little sound to tell).
+judged, and exits 0 on PASS, 1 on FAIL, 2 on HOST LIMIT (Ardour's limit: note --dropped), 3 on
+CANNOT JUDGE (too little sound to tell).
 Usage: meter.py COMMAND METER_TXT... (the commands below)
 
 Time Ardour skipped is read from Ardour's own figures in the rows, and from nothing else: a cycle
@@ -29,14 +30,17 @@ gaps command measures it.)
                    passes when the note sounds up to the skip (the 50 ms before it, from the key's
                    release on); cannot judge when that leaves less than 10 ms of the release. Fails
                    on a cut of the release that Ardour's figures do not explain
-  note RUN REF ALONE
+  note RUN REF ALONE [--dropped]
                    afterrun.lua's note struck after an edit: passes when it sounds as the same note
                    after the reference's edit (the two differ by less than 5% of the reference's
                    level, sample by sample over 600 ms from the first sound, or up to the first
                    time Ardour skipped in any of the runs; two runs of one session differ by about
                    0.2%), measuring its difference from the note without the edit too; cannot judge
                    with less than 200 ms to compare; fails on a cut Ardour's figures do not explain
-                   in any of the three
+                   in any of the three. With --dropped (the saved state says Ardour dropped the
+                   edit before it reached the plug-in: its limit), the note is held to the note
+                   without the edit instead: HOST LIMIT (exit 2) when it sounds as that one, the
+                   plug-in playing what Ardour let reach it; FAIL else
   differs REF ALONE
                    the same measure between an edit's reference and the session without the edit:
                    passes when they differ by more than 20% (else the edit cannot be heard and the
@@ -67,7 +71,7 @@ LEAST_RELEASE = RATE // 100
 LEAST_TAILS = RATE * 10
 CUT_FLOOR = 1e-4  # -80 dBFS: a cut falls from at least this to digital silence in one sample
 
-PASS, FAIL, UNJUDGED = 0, 1, 3
+PASS, FAIL, HOST_LIMIT, UNJUDGED = 0, 1, 2, 3
 
 def load(path):
     """The header's named positions (with 'skips': the time Ardour's own figures say it skipped, as
@@ -187,7 +191,7 @@ def cut_in_notes(runs, names, length):
     return found
 
 def verdict(status, text):
-    print({PASS: 'PASS ', FAIL: 'FAIL ', UNJUDGED: 'CANNOT JUDGE '}[status] + text)
+    print({PASS: 'PASS ', FAIL: 'FAIL ', HOST_LIMIT: 'HOST LIMIT ', UNJUDGED: 'CANNOT JUDGE '}[status] + text)
     return status
 
 def released(path):
@@ -228,7 +232,9 @@ def sounding(path):
                    f'no bypass: {level:.1f} dBFS in the {ms(at - begin):.1f} ms before Ardour skipped {when} by its own '
                    f'figures (the release may end there: judged up to it){skipped(m, m["base"])}')
 
-def note(run, reference, alone):
+def note(run, reference, alone, *dropped):
+    if dropped not in ((), ('--dropped',)):
+        raise ValueError(f'note takes --dropped alone after its three runs, not {dropped}')
     r, f, a = load(run), load(reference), load(alone)
     names = ('the run', 'the reference', 'the note alone')
     _, length = compared(r, f, a)
@@ -240,9 +246,16 @@ def note(run, reference, alone):
     if length < LEAST_NOTE:
         return verdict(UNJUDGED, f'only {ms(length):.0f} ms of the notes to compare ({ms(LEAST_NOTE):.0f} needed){seen}')
     d, other = difference(r, f, length), difference(r, a, length)
-    return verdict(PASS if d < 0.05 else FAIL,
-                   f'the note after the edit differs from the reference\'s by {100 * d:.1f}% '
-                   f'(from the note without the edit by {100 * other:.1f}%; judged {ms(length):.0f} ms){seen}')
+    text = (f'the note after the edit differs from the reference\'s by {100 * d:.1f}% '
+            f'(from the note without the edit by {100 * other:.1f}%; judged {ms(length):.0f} ms){seen}')
+    if dropped:
+        # Ardour dropped the edit: what may sound is the note without it, the plug-in playing what
+        # it holds. A note that sounds as neither is the plug-in's fault still.
+        return verdict(HOST_LIMIT if other < 0.05 else FAIL,
+                       text + ('; Ardour dropped the edit (the saved state\'s HOST LIMIT) and the note sounds as '
+                               'the one without it' if other < 0.05 else '; Ardour dropped the edit (the saved state\'s '
+                               'HOST LIMIT), yet the note does not sound as the one without it'))
+    return verdict(PASS if d < 0.05 else FAIL, text)
 
 def differs(reference, alone):
     f, a = load(reference), load(alone)
