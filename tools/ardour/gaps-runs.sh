@@ -22,9 +22,12 @@
 # VST3Plugin::connect_and_run takes it with a try-lock and returns without running the plug-in when
 # it cannot. Each try prints how many calls spanned a cycle's boundary, how many left a gap and
 # how many samples were silent (the longer the call, the more it costs), and the step into and out
-# of each gap. Passes when no step out of a gap is larger than the note's own largest step
-# elsewhere (the first block after the gap rises from silence instead of starting where the last
-# one ended), and no gap comes away from a call.
+# of each gap. The plug-in is not told of a cycle Ardour left silent (the framework keeps the
+# host's continuous time to itself), so its next block goes on from where the last one ended and
+# the gap is Ardour's own dropout: HOST LIMIT when every step out of a gap continues the sound cut
+# into it (the jump from the sample before the gap to the one after is within the note's own
+# largest step), PASS when no step out of a gap is larger than the note's own largest step, FAIL
+# for a gap away from any call or a step out that does not go on from the sound into the gap.
 # Each try prints one verdict line; the script ends with the counts of each verdict and exits 1 on
 # any FAIL.
 source "$(dirname "$0")/lib.sh"

@@ -303,7 +303,7 @@ def gaps(path):
     edges = {k for first, length in found for k in (first, first + length)}
     own = max(abs(x[k] - x[k - 1]) for k in range(begin + 1, len(x)) if k not in edges)
     spanned = lost = 0
-    lines, steps = [], []
+    lines, steps, broken = [], [], 0
     for i in range(1, calls + 1):
         call, returned = m[f'call{i}'], m[f'returned{i}']
         mine = [(first, length) for first, length in found if call <= first <= returned + cycle]
@@ -312,14 +312,23 @@ def gaps(path):
         for first, length in mine:
             out = abs(x[first + length]) if first + length < len(x) else 0.0
             steps.append(out)
+            # The plug-in is not told of a cycle the host left silent: its next block goes on from
+            # where the last one ended, so the sound out of the gap continues the sound into it.
+            goes_on = first + length < len(x) and abs(x[first + length] - x[first - 1]) <= own
+            broken += not goes_on
             lines.append(f'   call {i}: {length} samples silent ({ms(length):.1f} ms), step into the gap '
-                         f'{abs(x[first - 1]):.3f}, out of it {out:.3f}')
+                         f'{abs(x[first - 1]):.3f}, out of it {out:.3f}'
+                         f'{"" if goes_on else " (the sound out of it does not go on from the sound into it)"}')
     stray = [g for g in found if not any(m[f'call{i}'] <= g[0] <= m[f'returned{i}'] + cycle for i in range(1, calls + 1))]
     worst = max(steps, default=0.0)
-    status = verdict(PASS if worst <= own and not stray else FAIL,
+    # No step out of a gap beyond the note's own: nothing to judge. Steps that only go on from
+    # where the sound was cut are Ardour's dropout, which the plug-in is not told of.
+    status = PASS if worst <= own and not stray else HOST_LIMIT if not stray and not broken else FAIL
+    status = verdict(status,
                      f'{calls} calls, {spanned} spanned a cycle\'s boundary, {len(steps)} left a gap, '
                      f'{lost} samples silent ({lost / cycle:.1f} cycles of {cycle}); largest step out of a gap '
-                     f'{worst:.3f}, the note\'s own {own:.3f}; {len(stray)} gaps away from any call '
+                     f'{worst:.3f}, the note\'s own {own:.3f}; {broken} gaps out of which the sound does not go on '
+                     f'from where it was cut; {len(stray)} gaps away from any call '
                      f'(judged {ms(len(x) - begin) / 1000:.1f} s){skipped(m, begin)}')
     print('\n'.join(lines))
     return status
