@@ -17,6 +17,11 @@ class IEditController;
 class IAudioProcessor;
 } // namespace Steinberg::Vst
 
+namespace vantrel
+{
+class LifeProbe;
+} // namespace vantrel
+
 namespace vst3test
 {
 inline std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double sampleRate = 48000.0, int blockSize = 512)
@@ -91,6 +96,12 @@ public:
             keeps 512 changes between two of its cycles and drops the newest beyond them, though
             its controls take every one. */
         size_t keptEdits = 0;
+        /** Whether the host lets go of the plug-in's component before it terminates the edit
+            controller (the interface allows either order), or, as most do, after. */
+        bool componentEndsFirst = false;
+        /** A probe the host's application context hands the plug-in when asked for one (see
+            LifeProbe; the plug-in keeps it for every instance from then on). */
+        vantrel::LifeProbe* probe = nullptr;
     };
 
     /** Loaded, connected, attached when the editor is to be open, and active (48 kHz,
@@ -193,6 +204,10 @@ private:
     void process (int numSamples);
     std::unique_ptr<Parts> parts;
 };
+
+/** A component made through the built plug-in's factory on the calling thread, as a host makes
+    one, and nothing more done with it (null when it cannot be made); the caller releases it. */
+Steinberg::Vst::IComponent* makeComponent();
 
 /** A host's audio thread beside calls from the host's other threads: blocks of 512 samples at a
     device's pace (48 kHz) straight through the plug-in's process call, none of the host's
