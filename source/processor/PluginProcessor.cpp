@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/LifeProbe.h"
 #include "processor/ParameterLayout.h"
 #include "ui/Editor.h"
 
@@ -14,9 +15,17 @@ constexpr const char* stateTypeName = "PARAMS";
 VantrelAudioProcessor::VantrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
       constructionHold (std::in_place, wrapperType),
+      messageParts (vantrel::MessageThreadParts::make()),
       apvts (*this, &undoManager, stateTypeName, vantrel::createParameterLayout()),
       engine (apvts, *this)
 {
+    // The tree's timer is stopped for good before the message thread can come to it: it restarts
+    // itself from inside its own call, where an ending processor could not stop it, so the tick,
+    // a call of messageParts, writes the tree in its place.
+    parameterTreeTimer().stopTimer();
+    messageParts->startTicking (30, [this] { tick(); });
+    vantrel::LifeProbe::reportConstructing (messageParts.get(), constructionHold.has_value() ? &*constructionHold : nullptr);
+
     apvts.state.addListener (&treeWatch);
 
     for (auto* parameter : getParameters())
@@ -47,16 +56,17 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     // An action of the user's lands on the user's own sound, never on one a preview plays.
     undoSteps.beforeUserAction = [this] { putUserSoundBack(); };
 
-    startTimerHz (30);
+    messageParts->open();
     constructionHold.reset();
 }
 
 VantrelAudioProcessor::~VantrelAudioProcessor()
 {
-    // Off the message thread a timer callback or asynchronous update of ours could still be
-    // running there while the members die; the VST3 wrapper, the one that ends processors on
-    // host threads, holds the message manager's lock while it releases this one.
-    stopTimer();
+    // First of all: from here on nothing the message thread runs comes into this processor (see
+    // "Whole sounds" in the header).
+    messageParts->close();
+    vantrel::LifeProbe::reportEnding (messageParts.get());
+
     apvts.state.removeListener (&treeWatch);
     for (auto* parameter : parameterList)
         apvts.removeParameterListener (parameter->getParameterID(), &dirtyTracker);
@@ -118,6 +128,8 @@ bool VantrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 }
 
 void VantrelAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler) { hostEdits.setHandler (handler); }
+
+void VantrelAudioProcessor::setIHostApplication (Steinberg::FUnknown* hostContext) { vantrel::LifeProbe::takeFrom (hostContext); }
 
 //==============================================================================
 void VantrelAudioProcessor::queueHeldNoteOn (int note, float velocity)
@@ -188,9 +200,16 @@ int VantrelAudioProcessor::getPolyphonyVoices() const
     return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (polyphonyRaw, 0));
 }
 
-void VantrelAudioProcessor::timerCallback()
+void VantrelAudioProcessor::tick()
 {
     publishLearnedParameters();
+
+    // The tree's flush, as its own timer makes it; that call starts the timer again, and it is
+    // stopped at once (this thread runs the timers: it cannot tick in between).
+    auto& treeTimer = parameterTreeTimer();
+    treeTimer.timerCallback();
+    treeTimer.stopTimer();
+
     if (const auto arriving = blockFlow.arriving(); std::exchange (blocksWereArriving, arriving) != arriving)
         blockFlowChanges.sendChangeMessage();
 }

@@ -7,6 +7,7 @@
 #include "processor/EngineCallObserver.h"
 #include "processor/MacroBank.h"
 #include "processor/MessageThreadHold.h"
+#include "processor/MessageThreadParts.h"
 #include "processor/MidiLearnMap.h"
 #include "processor/PerformEventQueue.h"
 #include "processor/PerformanceState.h"
@@ -25,12 +26,14 @@
 
 /** The one audio processor of the synthesizer, created by every deliverable's wrapper. */
 class VantrelAudioProcessor : public juce::AudioProcessor,
-                              public juce::VST3ClientExtensions,
-                              private juce::Timer
+                              public juce::VST3ClientExtensions
 {
     // Declared first, so made first: held from before the parameter tree is made (it starts its
     // timer while it is being filled) until the constructor's end.
     std::optional<vantrel::MessageThreadHold> constructionHold;
+    // What the message thread runs of this processor, made before everything that uses it and
+    // handed to the message thread to end after everything else (see "Whole sounds" below).
+    vantrel::MessageThreadParts::Owned messageParts;
 
 public:
     /** Marks the state as possibly changed whenever any parameter moves. */
@@ -76,6 +79,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     /** The VST3 host's handler, as the wrapper passes it on while connecting. */
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
+    /** The VST3 host's application context, as the wrapper passes it on while connecting: asked
+        for a test's probe only (see LifeProbe). */
+    void setIHostApplication (Steinberg::FUnknown* hostContext) override;
 
     //==============================================================================
     // Editor-to-audio events (message thread).
@@ -100,7 +106,7 @@ public:
     /** Whether blocks are being rendered, for the editor (message thread): the processor looks 30
         times a second and tells blockFlowChanges when that changes. */
     vantrel::BlockFlow& getBlockFlow() noexcept { return blockFlow; }
-    juce::ChangeBroadcaster blockFlowChanges;
+    juce::ChangeBroadcaster& blockFlowChanges { messageParts->blockFlowChanges };
 
     //==============================================================================
     // Pattern sequencer and arpeggiator (message thread).
@@ -277,12 +283,12 @@ public:
     int parameterIndexOf (const juce::String& identifier) const;
 
     //==============================================================================
-    juce::UndoManager undoManager { 30000, 30 };
+    juce::UndoManager& undoManager { messageParts->undoManager };
     juce::AudioProcessorValueTreeState apvts;
     /** One undo step per user action; every undo and redo goes through it. */
-    vantrel::UndoSteps undoSteps { *this, apvts, undoManager };
-    juce::ChangeBroadcaster macroChanges;
-    juce::ChangeBroadcaster patternChanges;
+    vantrel::UndoSteps undoSteps { *this, apvts, *messageParts };
+    juce::ChangeBroadcaster& macroChanges { messageParts->macroChanges };
+    juce::ChangeBroadcaster& patternChanges { messageParts->patternChanges };
     vantrel::dsp::VoiceEngine engine;
     vantrel::PhraseEngine phrase;
     vantrel::MacroBank macros { apvts, macroChanges };
@@ -341,20 +347,20 @@ private:
         is then the host's user-interface thread): the wrapper then also asks the host to read
         every value again, which with the editor closed may come late, after other programs
         changed values the controller has not been told of, and bring those old values back. */
-    struct ProgramShown : juce::AsyncUpdater
-    {
-        explicit ProgramShown (VantrelAudioProcessor& p) : processor (p) {}
-        ~ProgramShown() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { processor.updateHostDisplay (ChangeDetails().withProgramChanged (true)); }
-        VantrelAudioProcessor& processor;
+    vantrel::MessageThreadParts::Update& programShown {
+        messageParts->addUpdate ([this] { updateHostDisplay (ChangeDetails().withProgramChanged (true)); })
     };
-    ProgramShown programShown { *this };
     void programSetNotLoaded (int setIndex);
     /** Audio thread, first thing in every block, bypassed or not: the host's calls since the last
         block have all returned, so what they left the host holding can be put right. */
     void settleHostCalls() noexcept;
 
-    void timerCallback() override;
+    /** The message thread's work, 30 times a second: controllers' moves told, the parameter tree
+        written, the block flow watched. */
+    void tick();
+    /** The parameter tree's own timer, which the processor's tick stands in for. The tree derives
+        from it privately: the cast is the language's way to an inaccessible base. */
+    juce::Timer& parameterTreeTimer() noexcept { return (juce::Timer&) apvts; }
     void cacheParameterPointers();
     int choiceIndexOrDefault (std::atomic<float>* raw, int fallback) const;
     void handlePerformEvent (const vantrel::PerformEvent& event);
@@ -409,16 +415,25 @@ private:
     //   processor's, never while anything calls into the host: the parameters' listeners (the
     //   wrapper among them, which on its message thread calls the host's performEdit at once)
     //   are told after it is let go, each of the value its parameter holds by then.
-    // - The parameter tree and the undo history belong to the message thread (the tree's timer
-    //   writes into both there). A whole sound written on another thread leaves them to it: the
-    //   tree takes the new values and the undo history is emptied when the message thread comes
-    //   to it (posted, never waited for).
+    // - The parameter tree and the undo history belong to the message thread (the processor's
+    //   tick writes the parameters' values into both there, standing in for the tree's own timer).
+    //   A whole sound written on another thread leaves them to it: the tree takes the new values
+    //   and the undo history is emptied when the message thread comes to it (posted, never waited
+    //   for).
     // - The state a host saves is built from the parameters' values and the other records,
     //   under soundLock, never from the tree.
     // - Construction waits for nothing: constructionHold keeps the message thread's timers out
-    //   until the constructor ends, without the host's thread waiting. Destruction takes no lock
-    //   of ours: the VST3 wrapper (the one that makes and ends processors off the message thread)
-    //   releases its processor holding the message manager's lock.
+    //   until the constructor ends, without the host's thread waiting.
+    // - Destruction waits for nothing of the host's. A host may end the processor on a thread of
+    //   its own while the message thread runs: the VST3 wrapper holds the message manager's lock
+    //   only when its component lets go of the processor last, not when its edit controller does
+    //   (a host may release the two in either order), and the message thread may be the host's
+    //   user-interface thread. Everything that thread runs of the processor (the tick, the
+    //   updates, the broadcasters' and the undo manager's messages) lives in messageParts, whose
+    //   calls reach the processor only while it is open: the destructor first shuts them out,
+    //   waiting only for a call already under way (the processor's own bounded work), and the
+    //   parts are deleted on the message thread after the processor, so a call the framework had
+    //   already taken from its queue finds them alive and closed.
     std::mutex soundLock;
 
     /** Sets the parameters to a whole sound (plain values, layout order); soundLock must be held.
@@ -454,13 +469,6 @@ private:
         void valueTreeRedirected (juce::ValueTree&) override { changed(); }
     };
     TreeWatch treeWatch;
-    struct TreeFollower : juce::AsyncUpdater
-    {
-        explicit TreeFollower (VantrelAudioProcessor& p) : processor (p) {}
-        ~TreeFollower() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { processor.takeParameterTreeReplacement(); }
-        VantrelAudioProcessor& processor;
-    };
     /** Writes a sound quietly (see writeSoundValuesQuietly): the candidate's, holding the user's
         sound aside first when asked and none is held, or, without a candidate, the held sound
         back. False when there was nothing to write back. Message thread. */
@@ -512,7 +520,7 @@ private:
     std::atomic<vantrel::EngineCallObserver*> engineObserver { nullptr };
 
     DirtyTracker dirtyTracker { *this };
-    TreeFollower treeFollower { *this };
+    vantrel::MessageThreadParts::Update& treeFollower { messageParts->addUpdate ([this] { takeParameterTreeReplacement(); }) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelAudioProcessor)
 };

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
+#include "processor/LifeProbe.h"
 #include "targets/Vst3Support.h"
 
 #include <atomic>
@@ -140,7 +141,15 @@ public:
 class Application : public Vst::IHostApplication
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IHostApplication> (this, queried, obj); }
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (probe != nullptr && std::memcmp (queried, vantrel::LifeProbe::iid, sizeof (TUID)) == 0)
+        {
+            *obj = probe;
+            return kResultOk;
+        }
+        return answer<Vst::IHostApplication> (this, queried, obj);
+    }
     VANTREL_HOST_OWNED_REFS
 
     tresult PLUGIN_API getName (Vst::String128 name) override
@@ -154,6 +163,8 @@ public:
         *obj = nullptr;
         return kResultFalse;
     }
+
+    vantrel::LifeProbe* probe = nullptr;
 };
 
 /** Records every edit the plug-in announces, to send it back in the next process call, and every
@@ -423,6 +434,7 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen, Kind kind)
     p->blockSize = juce::jmax (1, kind.longestBlock);
     p->left.resize ((size_t) p->blockSize);
     p->right.resize ((size_t) p->blockSize);
+    p->application.probe = kind.probe;
     p->handler.keptEdits = kind.keptEdits;
     for (int32 i = 0; i < f->countClasses(); ++i)
     {
@@ -522,8 +534,20 @@ SdkHost::~SdkHost()
     p.componentPoint->disconnect (p.controllerPoint);
     p.controllerPoint->disconnect (p.componentPoint);
     p.controller->setComponentHandler (nullptr);
-    p.controller->terminate();
-    p.component->terminate();
+    if (p.kind.componentEndsFirst)
+    {
+        // The component goes at once; the controller, terminated last, holds the processor until then.
+        p.component->terminate();
+        p.processor = nullptr;
+        p.componentPoint = nullptr;
+        p.component = nullptr;
+        p.controller->terminate();
+    }
+    else
+    {
+        p.controller->terminate();
+        p.component->terminate();
+    }
 }
 
 int SdkHost::numPrograms() const { return parts->programSteps + 1; }
@@ -788,6 +812,22 @@ Vst::IAudioProcessor& SdkHost::audioProcessor() { return *parts->processor; }
 std::uint32_t SdkHost::programParameterId() const { return parts->programId; }
 std::uint32_t SdkHost::parameterId (int parameterIndex) const { return parts->ids[(size_t) parameterIndex]; }
 int SdkHost::numParameters() const { return (int) parts->ids.size(); }
+
+Vst::IComponent* makeComponent()
+{
+    auto* f = factory();
+    for (int32 i = 0; f != nullptr && i < f->countClasses(); ++i)
+    {
+        PClassInfo info;
+        if (f->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+        {
+            Vst::IComponent* component = nullptr;
+            if (f->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component)) == kResultOk)
+                return component;
+        }
+    }
+    return nullptr;
+}
 
 void renderAtDevicePace (SdkHost& host, int blocks, int automatedParameters, std::atomic<int>& rendered, const std::atomic<bool>* stop)
 {

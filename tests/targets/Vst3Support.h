@@ -18,6 +18,11 @@ class IEditController;
 class IAudioProcessor;
 } // namespace Steinberg::Vst
 
+namespace vantrel
+{
+class LifeProbe;
+} // namespace vantrel
+
 namespace vst3test
 {
 inline std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double sampleRate = 48000.0, int blockSize = 512)
@@ -94,6 +99,12 @@ public:
         size_t keptEdits = 0;
         /** The longest block the host prepares the plug-in for (its setup's largest block). */
         int longestBlock = 512;
+        /** Whether the host lets go of the plug-in's component before it terminates the edit
+            controller (the interface allows either order), or, as most do, after. */
+        bool componentEndsFirst = false;
+        /** A probe the host's application context hands the plug-in when asked for one (see
+            LifeProbe; the plug-in keeps it for every instance from then on). */
+        vantrel::LifeProbe* probe = nullptr;
     };
 
     /** Loaded, connected, attached when the editor is to be open, and active (48 kHz, blocks of
@@ -214,8 +225,13 @@ private:
     std::unique_ptr<Parts> parts;
 };
 
+/** A component made through the built plug-in's factory on the calling thread, as a host makes
+    one, and nothing more done with it (null when it cannot be made); the caller releases it. */
+Steinberg::Vst::IComponent* makeComponent();
+
 /** A host's audio thread beside calls from the host's other threads: blocks of the longest length
-    the host prepared for (512 samples unless its Kind says otherwise) at a device's pace (48 kHz) straight through the plug-in's process call, none of the host's
+    the host prepared for (512 samples unless its Kind says otherwise) at a device's pace (48 kHz)
+    straight through the plug-in's process call, none of the host's
     bookkeeping done, each carrying the host's automation, a value moving from block to block, on
     that many parameters. Renders until that many blocks are done (each counted in rendered) or
     stop is set. */
