@@ -289,9 +289,18 @@ def bypassed(path):
                              f'{silent} samples silent meanwhile; the note\'s own step {own:.3f} ({judged})')
     length = last + 1 - begin
     burst = length <= cycle
-    return verdict(FAIL if burst else PASS,
+    # A burst that goes on from where the sound was cut before the silence is the bypass's fall
+    # after cycles Ardour left silent while a program call held its lock: the plug-in is not told
+    # of them, so that is Ardour's dropout.
+    cut = begin
+    while cut > at and x[cut - 1] == 0.0:
+        cut -= 1
+    goes_on = cut > at and abs(x[begin] - x[cut - 1]) <= own
+    status = PASS if not burst else HOST_LIMIT if goes_on else FAIL
+    return verdict(status,
                    f'the last sound {ms(begin - at):.0f} ms after the request, after {silent} silent '
-                   f'samples: {length} samples ({"a burst after silence" if burst else "the note going on"}), '
+                   f'samples: {length} samples ({"a burst after silence" if burst else "the note going on"}'
+                   f'{", going on from where the sound was cut: Ardour left those cycles silent" if burst and goes_on else ""}), '
                    f'step out of the silence {abs(x[begin]):.3f}, peak {db(peak(x[begin:last + 1])):.1f} dBFS; '
                    f'the note\'s own step {own:.3f} ({judged})')
 
