@@ -48,6 +48,8 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     undoSteps.beforeUserAction = [this] { putUserSoundBack(); };
 
     startTimerHz (30);
+    if (wrapperType == wrapperType_VST3)
+        learnedCourier.emplace (*this).startTimer (33);
     constructionHold.reset();
 }
 
@@ -57,6 +59,7 @@ VantrelAudioProcessor::~VantrelAudioProcessor()
     // running there while the members die; the VST3 wrapper, the one that ends processors on
     // host threads, holds the message manager's lock while it releases this one.
     stopTimer();
+    learnedCourier.reset(); // its callback, on its own thread, has returned
     apvts.state.removeListener (&treeWatch);
     for (auto* parameter : parameterList)
         apvts.removeParameterListener (parameter->getParameterID(), &dirtyTracker);
@@ -109,7 +112,14 @@ double VantrelAudioProcessor::getTailLengthSeconds() const { return 8.0; }
 bool VantrelAudioProcessor::acceptsMidi() const { return true; }
 bool VantrelAudioProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* VantrelAudioProcessor::createEditor() { return new vantrel::ui::Editor (*this); }
+juce::AudioProcessorEditor* VantrelAudioProcessor::createEditor()
+{
+    // A host makes the editor on its user-interface thread, which runs the message loop while the
+    // editor is open.
+    editorThread.store (std::this_thread::get_id());
+    editorShown.store (true);
+    return new vantrel::ui::Editor (*this);
+}
 bool VantrelAudioProcessor::hasEditor() const { return true; }
 
 bool VantrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -189,9 +199,22 @@ int VantrelAudioProcessor::getPolyphonyVoices() const
     return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (polyphonyRaw, 0));
 }
 
+void VantrelAudioProcessor::LearnedCourier::hiResTimerCallback()
+{
+    if (! processor.editorShown.load())
+        processor.midiLearn.publishLearnedValues (false);
+}
+
 void VantrelAudioProcessor::timerCallback()
 {
-    publishLearnedParameters();
+    // The editor is gone once the framework has let go of it; until then (from its making to this
+    // tick) the courier leaves learned moves to this timer, which takes them on the thread that
+    // made the editor.
+    const bool editorOpen = getActiveEditor() != nullptr;
+    if (! editorOpen)
+        editorShown.store (false);
+    if (wrapperType != wrapperType_VST3 || (editorOpen && editorThread.load() == std::this_thread::get_id()))
+        publishLearnedParameters();
     if (const auto arriving = blockFlow.arriving(); std::exchange (blocksWereArriving, arriving) != arriving)
         blockFlowChanges.sendChangeMessage();
 }

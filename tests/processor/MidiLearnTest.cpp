@@ -1,5 +1,6 @@
 // MIDI learn through processBlock: learning, the value mapping, and a learned move reaching the
-// voices at once and the host, the parameter tree's listeners and the saved state on the timer.
+// voices and the saved state at once and the host and the parameter tree's listeners on the timer
+// (outside VST3, whose editor-closed way the built plug-in's tests check).
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ TEST (MidiLearn, ALearnedMoveReachesTheVoicesAtOnceAndTheHostTreeAndStateOnTheTi
     EXPECT_FALSE (h.processor.isMidiLearnPending ("filterCutoff"));
     EXPECT_EQ (h.processor.getMidiLearnBinding (74), "filterCutoff");
     EXPECT_EQ (h.raw ("filterCutoff"), 20.0f); // the voices use it in this very block
+    EXPECT_EQ (savedValue (h.processor, "filterCutoff"), 20.0f); // and a state saved now holds it
     EXPECT_TRUE (host.entries.empty());       // nothing is told from the audio thread
 
     // The processor's 30 Hz timer runs on this (the message) thread.
