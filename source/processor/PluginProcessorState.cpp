@@ -84,12 +84,8 @@ void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = vantrel::state::xmlFromStateBlock (data, sizeInBytes);
-    if (xml == nullptr || xml->getTagName() != ids::params().toString())
-        return false;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    auto tree = vantrel::state::treeFromStateBlock (data, sizeInBytes);
+    if (! tree.hasType (ids::params()))
         return false;
 
     sanitiseState (tree);

@@ -1,5 +1,7 @@
 #include "processor/StateFormat.h"
 
+#include "processor/PlainXmlReader.h"
+
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -284,31 +286,30 @@ void ensureParam (juce::ValueTree& tree, const juce::String& parameterId, float 
 } // namespace
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes)
+namespace
+{
+/** The text of a state block: valid UTF-8 up to its terminating zero (or where the bytes end);
+    length 0 when there is none. */
+size_t stateBlockTextLength (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes < 9)
-        return {};
+        return 0;
 
     const auto* bytes = static_cast<const unsigned char*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != xmlBlockMagic)
-        return {};
+        return 0;
 
     const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
     if (declaredLength == 0 || (declaredLength & 0x80000000u) != 0)
-        return {};
+        return 0;
 
-    const auto length = juce::jmin (static_cast<size_t> (declaredLength), static_cast<size_t> (sizeInBytes - 8));
-    return parseUtf8XmlSafely (bytes + 8, length);
+    return juce::jmin (static_cast<size_t> (declaredLength), static_cast<size_t> (sizeInBytes - 8));
 }
 
-std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t sizeInBytes)
+/** The length of UTF-8 text up to its first zero byte, or 0 when it is empty, too large or not
+    valid UTF-8. */
+size_t validUtf8Length (const unsigned char* text, size_t sizeInBytes)
 {
-    if (data == nullptr)
-        return {};
-
-    const auto* text = static_cast<const unsigned char*> (data);
-
-    // The text ends at its terminating zero (or where the bytes end).
     auto length = sizeInBytes;
     for (size_t i = 0; i < length; ++i)
         if (text[i] == 0)
@@ -320,6 +321,51 @@ std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t s
     // Text that is not UTF-8 was not written by this program, and the framework would decode it
     // into characters that do not survive being saved again.
     if (length == 0 || length > static_cast<size_t> (maxXmlTextBytes) || ! isValidUtf8 (text, length))
+        return 0;
+    return length;
+}
+
+bool isSafeToParse (const juce::String& text)
+{
+    return text.isNotEmpty() && text.getNumBytesAsUTF8() <= static_cast<size_t> (maxXmlTextBytes) && ! hasDocumentType (text)
+           && ! hasProcessingInstructionInside (text) && nestingDepthOf (text) <= maxXmlDepth && ! hasInvalidCharacterReference (text);
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes)
+{
+    const auto length = stateBlockTextLength (data, sizeInBytes);
+    return length > 0 ? parseUtf8XmlSafely (static_cast<const unsigned char*> (data) + 8, length) : nullptr;
+}
+
+juce::ValueTree treeFromStateBlock (const void* data, int sizeInBytes)
+{
+    const auto blockLength = stateBlockTextLength (data, sizeInBytes);
+    const auto* bytes = static_cast<const unsigned char*> (data) + 8;
+    const auto length = blockLength > 0 ? validUtf8Length (bytes, blockLength) : 0;
+    if (length == 0)
+        return {};
+
+    const auto* utf8 = reinterpret_cast<const char*> (bytes);
+    const auto text = juce::String::fromUTF8 (utf8, static_cast<int> (length));
+    if (! isSafeToParse (text))
+        return {};
+
+    if (auto tree = readPlainXmlTree (utf8, length))
+        return *tree;
+    if (const auto xml = juce::parseXML (text))
+        return juce::ValueTree::fromXml (*xml);
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t sizeInBytes)
+{
+    if (data == nullptr)
+        return {};
+
+    const auto* text = static_cast<const unsigned char*> (data);
+    const auto length = validUtf8Length (text, sizeInBytes);
+    if (length == 0)
         return {};
 
     return parseXmlSafely (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), static_cast<int> (length)));
@@ -327,11 +373,7 @@ std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t s
 
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
 {
-    if (text.isEmpty() || text.getNumBytesAsUTF8() > static_cast<size_t> (maxXmlTextBytes))
-        return {};
-
-    if (hasDocumentType (text) || hasProcessingInstructionInside (text) || nestingDepthOf (text) > maxXmlDepth
-        || hasInvalidCharacterReference (text))
+    if (! isSafeToParse (text))
         return {};
 
     return juce::parseXML (text);

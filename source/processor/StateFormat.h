@@ -63,6 +63,12 @@ namespace ids
     text that parseXmlSafely refuses. Never reads outside the block, whatever its length field says. */
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes);
 
+/** The tree juce::ValueTree::fromXml makes of xmlFromStateBlock's XML (invalid where that is
+    null), read without the framework's parser where the text is in the plain form this program
+    writes (see readPlainXmlTree): a host's thread restoring a state then takes no lock the
+    message thread takes while it paints. */
+juce::ValueTree treeFromStateBlock (const void* data, int sizeInBytes);
+
 /** Parses XML text that may come from anywhere. Refuses (null) documents with a DTD (whose
     entity expansion the framework's parser does not bound), documents nested deeper than the
     format could ever need, and text too large to be a state or preset. */
