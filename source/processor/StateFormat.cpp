@@ -1,6 +1,7 @@
 #include "processor/StateFormat.h"
 
 #include "processor/PlainXmlReader.h"
+#include "processor/PlainXmlWriter.h"
 
 #include <charconv>
 #include <cstring>
@@ -356,6 +357,19 @@ juce::ValueTree treeFromStateBlock (const void* data, int sizeInBytes)
     if (const auto xml = juce::parseXML (text))
         return juce::ValueTree::fromXml (*xml);
     return {};
+}
+
+void writeStateBlock (const juce::ValueTree& tree, juce::MemoryBlock& destData)
+{
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt (static_cast<int> (xmlBlockMagic));
+        out.writeInt (0);
+        writePlainXml (tree, out);
+        out.writeByte (0);
+    }
+    // The text's length, without its terminating zero, as the framework writes it.
+    static_cast<std::uint32_t*> (destData.getData())[1] = juce::ByteOrder::swapIfBigEndian (static_cast<std::uint32_t> (destData.getSize() - 9));
 }
 
 std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t sizeInBytes)

@@ -69,6 +69,10 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeI
     message thread takes while it paints. */
 juce::ValueTree treeFromStateBlock (const void* data, int sizeInBytes);
 
+/** The state block the framework's copyXmlToBinary makes of tree.createXml(), byte for byte,
+    written without the XmlElement (see writePlainXml). */
+void writeStateBlock (const juce::ValueTree& tree, juce::MemoryBlock& destData);
+
 /** Parses XML text that may come from anywhere. Refuses (null) documents with a DTD (whose
     entity expansion the framework's parser does not bound), documents nested deeper than the
     format could ever need, and text too large to be a state or preset. */
