@@ -49,7 +49,7 @@ VantrelAudioProcessor::VantrelAudioProcessor()
 
     startTimerHz (30);
     if (wrapperType == wrapperType_VST3)
-        learnedCourier.emplace (*this).startTimer (33);
+        learnedCourier.emplace (*this);
     constructionHold.reset();
 }
 
@@ -102,9 +102,21 @@ void VantrelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     // The hold latch and the preview loop stay as the user left them.
     phrase.setSampleRate (sampleRate);
     phrase.resetCounters();
+
+    // Learned moves are reported at the end of process calls, which come only while the host has
+    // the plug-in active; the courier runs meanwhile (see releaseResources).
+    if (learnedCourier.has_value())
+        learnedCourier->startTimer (33);
 }
 
-void VantrelAudioProcessor::releaseResources() {}
+void VantrelAudioProcessor::releaseResources()
+{
+    // A host deactivates the plug-in before it ends the controller, the wrapper's listener that
+    // the courier calls: stopping waits for a call under way to return. Moves learned meanwhile
+    // stay in the parameters (a saved state holds them) and are published once it is active again.
+    if (learnedCourier.has_value())
+        learnedCourier->stopTimer();
+}
 
 // processBlock and the rest of block processing live in BlockProcessing.cpp.
 

@@ -363,9 +363,10 @@ private:
     // its message thread is the host's user-interface thread (the thread that made the editor and
     // now runs the framework's loop in the host's run loop), and the timer publishes there, as
     // edits. With it closed the message thread is the wrapper's private one, which the host never
-    // calls from: the moves are then published from a thread of the processor's own, as plain
-    // changes, so that the wrapper reports them from the audio thread at the end of a process
-    // call, the host's own place for a plug-in's output changes. The audio thread itself only
+    // calls from: the moves are then published from a thread of the processor's own (running
+    // while the host has the plug-in active), as plain changes, so that the wrapper reports them
+    // from the audio thread at the end of a process call, the host's own place for a plug-in's
+    // output changes. The audio thread itself only
     // writes atomics (it must not take the listeners' locks). Other wrappers run the message
     // thread as the host's main thread (CLAP) or have no host: there the timer publishes always.
     std::atomic<std::thread::id> editorThread {};
