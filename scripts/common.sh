@@ -50,6 +50,9 @@ configure_and_build() {
     export CCACHE_BASEDIR="$ROOT"
     export CCACHE_NOHASHDIR=1
     export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+    # ccache caches what is compiled with the build's precompiled headers only when told to
+    # ignore what it cannot see inside them (time macros and definitions made there).
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DVANTREL_BUILD_TESTS="$build_tests" "$@"
     cmake --build "$BUILD_DIR" -j "$(njobs)" ${VANTREL_BUILD_TARGET:+--target "$VANTREL_BUILD_TARGET"}

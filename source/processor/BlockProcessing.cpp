@@ -54,7 +54,6 @@ void VantrelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // First, before anything reads a parameter: the host's input changes are in place by now.
     settleHostCalls();
-    pauseWhereTimeWasSkipped (numSamples);
     engine.setBypassed (false);
 
     if (resetRequested.exchange (false))
@@ -87,32 +86,7 @@ void VantrelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 
     // The host's parameter traffic goes on as in any other block.
     settleHostCalls();
-    pauseWhereTimeWasSkipped (buffer.getNumSamples());
     renderBypassed (buffer, midi);
-}
-
-void VantrelAudioProcessor::pauseProcessing()
-{
-    // Nothing is rendered: no channel, no sample, no MIDI (neither allocates). The block's own
-    // start has settled the host's calls.
-    float* noChannels[] = { nullptr };
-    juce::AudioBuffer<float> nothing (noChannels, 0, 0);
-    juce::MidiBuffer none;
-    renderBypassed (nothing, none);
-}
-
-void VantrelAudioProcessor::pauseWhereTimeWasSkipped (int numSamples)
-{
-    // The host's output was silent for the time it skipped: a block that went on from where the
-    // last one ended would step out of that silence, and a bypass would fall from a sound the host
-    // stopped hearing. The time is a pause, as a CLAP host's is.
-    const auto* host = getPlayHead();
-    const auto position = host != nullptr && ! isNonRealtime() ? host->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo> {};
-    const auto ticks = position.hasValue() ? position->getHostTimeNs() : juce::Optional<std::uint64_t> {};
-    if (! ticks.hasValue())
-        skippedTime.blockWithoutTime();
-    else if (skippedTime.blockAtSystemTime (static_cast<std::int64_t> (*ticks), numSamples))
-        pauseProcessing();
 }
 
 void VantrelAudioProcessor::renderBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -1,5 +1,6 @@
 #include "processor/HostValueSync.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace vantrel
@@ -7,7 +8,17 @@ namespace vantrel
 namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
+
+// Set while a block settles on this thread: the values it sets are its own, not the host's.
+thread_local bool settlingHere = false;
 } // namespace
+
+HostValueSync::~HostValueSync()
+{
+    if (parameterList != nullptr)
+        for (auto* parameter : *parameterList)
+            parameter->removeListener (this);
+}
 
 void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& parameters, Vst3EditLine& hostEdits)
 {
@@ -20,8 +31,21 @@ void HostValueSync::attach (const std::vector<juce::RangedAudioParameter*>& para
     reportedOnly = std::make_unique<std::atomic<bool>[]> (count);
     heldBefore01 = std::make_unique<std::atomic<float>[]> (count);
     sound01 = std::make_unique<std::atomic<float>[]> (count);
+    told01 = std::make_unique<std::atomic<float>[]> (count * toldKept);
+    toldCount = std::make_unique<std::atomic<int>[]> (count);
+    hostsOwn = std::make_unique<std::atomic<bool>[]> (count);
     for (size_t i = 0; i < count; ++i)
+    {
         passedOn01[i].store (parameters[i]->getValue(), relaxed);
+        const auto index = parameters[i]->getParameterIndex();
+        if (index >= 0)
+        {
+            if (static_cast<size_t> (index) >= positionOfIndex.size())
+                positionOfIndex.resize (static_cast<size_t> (index) + 1, -1);
+            positionOfIndex[static_cast<size_t> (index)] = static_cast<int> (i);
+        }
+        parameters[i]->addListener (this);
+    }
 }
 
 //==============================================================================
@@ -114,13 +138,57 @@ void HostValueSync::soundReplaced() noexcept
         moved[i].store (true, relaxed);
         if (! asEdits && ! reportedOnly[i].exchange (true, relaxed))
             heldBefore01[i].store (before, relaxed);
-        passedSinceBlock[i].store (true, relaxed);
-        passedOn01[i].store (value, relaxed);
+        passOn (i, value);
         editLine->edit (i, value);
         anyMoved = true;
     }
     if (anyMoved)
         anyPassedSinceBlock.store (true);
+}
+
+void HostValueSync::passOn (size_t index, float value01) noexcept
+{
+    // Writers may overlap (each holds the gate as one of many): each takes a slot of its own.
+    const auto slot = toldCount[index].fetch_add (1, relaxed);
+    told01[index * toldKept + static_cast<size_t> (slot % toldKept)].store (value01, relaxed);
+    passedOn01[index].store (value01, relaxed);
+    passedSinceBlock[index].store (true, relaxed);
+}
+
+bool HostValueSync::isReplay (size_t index, float value01) const noexcept
+{
+    if (value01 == passedOn01[index].load (relaxed))
+        return false;
+    if (reportedOnly[index].load (relaxed) && value01 == heldBefore01[index].load (relaxed))
+        return true;
+    const auto kept = std::min (toldCount[index].load (relaxed), toldKept);
+    for (int slot = 0; slot < kept; ++slot)
+        if (told01[index * toldKept + static_cast<size_t> (slot)].load (relaxed) == value01)
+            return true;
+    return false;
+}
+
+void HostValueSync::parameterValueChanged (int parameterIndex, float newValue)
+{
+    // Only between a replacement and the next block is there anything to judge. What a writer
+    // or a settling block sets is ours; what the wrapper applies while a sound is being written
+    // gives way to that sound when the write ends.
+    if (settlingHere || writeDepth.load() > 0 || parameterIndex < 0
+        || static_cast<size_t> (parameterIndex) >= positionOfIndex.size())
+        return;
+    const auto position = positionOfIndex[static_cast<size_t> (parameterIndex)];
+    if (position < 0)
+        return;
+    const auto i = static_cast<size_t> (position);
+    if (! passedSinceBlock[i].load (relaxed) || newValue == passedOn01[i].load (relaxed) || isReplay (i, newValue))
+        return;
+    // The host's own value: it stands, and a replay of anything told before it (the report a
+    // flush sends after it included) is put back to it. The host has now spoken for this
+    // parameter, so its old view is over.
+    passedOn01[i].store (newValue, relaxed);
+    reportedOnly[i].store (false, relaxed);
+    hostsOwn[i].store (true, relaxed);
+    anyHostsOwn.store (true);
 }
 
 void HostValueSync::stateRestored() noexcept
@@ -148,7 +216,18 @@ void HostValueSync::tellMovedValues (bool fromBlock) noexcept
         {
             auto* parameter = (*parameterList)[i];
             const auto value = fromBlock ? parameter->getValue() : sound01[i].load (relaxed);
-            passedOn01[i].store (value, relaxed);
+            if (fromBlock)
+            {
+                passedOn01[i].store (value, relaxed);
+            }
+            else
+            {
+                // The restored sound is what the host asked for: what a host sends after it is
+                // its own, its replay of anything told before the restore included, as a host
+                // sends what it was told in order and the restore's values come last.
+                toldCount[i].store (0, relaxed);
+                passOn (i, value);
+            }
             // On the message thread an edit newer than anything passed on before; elsewhere a
             // value that replaces the one waiting to be reported, and an edit on the host's line.
             if (! fromBlock)
@@ -167,38 +246,41 @@ void HostValueSync::blockStarting() noexcept
     // the next one that finds the gate open does.
     if (! tryEnterAsBlock())
         return;
+    settlingHere = true;
 
     // No call since the restore has told the host anything: this block does, from what plays
     // now, the host's own values of this block included.
     if (auto expected = static_cast<int> (restored); phase.compare_exchange_strong (expected, idle))
         tellMovedValues (true);
 
-    if (anyPassedSinceBlock.exchange (false))
+    const bool anyTold = anyPassedSinceBlock.exchange (false);
+    const bool anyOwn = anyHostsOwn.exchange (false);
+    if (anyTold || anyOwn)
         for (size_t i = 0; i < count; ++i)
         {
-            if (! passedSinceBlock[i].exchange (false, relaxed))
+            const bool toldHere = passedSinceBlock[i].exchange (false, relaxed);
+            const bool own = hostsOwn[i].exchange (false, relaxed);
+            if (! toldHere && ! own)
                 continue;
-            const bool onlyReported = reportedOnly[i].exchange (false, relaxed);
+            reportedOnly[i].store (false, relaxed);
+            toldCount[i].store (0, relaxed);
             auto* parameter = (*parameterList)[i];
-            const auto value = parameter->getValue();
             const auto latest = passedOn01[i].load (relaxed);
-            if (value == latest)
-                continue;
-            if (onlyReported && value == heldBefore01[i].load (relaxed))
+            if (parameter->getValue() != latest)
             {
-                // A host that has heard of the replacement only by the report still to come
-                // holds, and may send back, the value it had before: its view, not a choice
-                // against the new sound. The sound's value is put back and reported.
+                // What the host sent last is its replay of the plug-in's past (or its old view of
+                // a replacement it has not heard of yet): the value that stands is put back and
+                // reported.
                 parameter->setValueNotifyingHost (latest);
             }
-            else
+            else if (own)
             {
-                // A value the host sent in this block is its own: the wrapper applied it but still
-                // reports the replacement's at the end of the block unless told the host's.
-                passedOn01[i].store (value, relaxed);
-                parameter->setValueNotifyingHost (value);
+                // The host's own value stands: the wrapper still reports what a replacement left
+                // to be reported unless told the host's.
+                parameter->setValueNotifyingHost (latest);
             }
         }
+    settlingHere = false;
     leaveAsBlock();
 }
 } // namespace vantrel

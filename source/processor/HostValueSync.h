@@ -28,11 +28,22 @@ namespace vantrel
     so nothing stale can reach the host's queue after the host has moved on, and every value the
     host sends afterwards is its own and stands.
 
-    Three of the wrapper's ways need help:
+    Hosts send what they are told back, and four of the wrapper's ways need help:
+    - A host replays the plug-in's own values in its next cycle (every edit it was told, each
+      report it took), and one that keeps only so many changes a cycle (Ardour 7.3 keeps 512)
+      drops the newest of a run of replacements faster than its cycles and replays the older ones
+      it kept. Until the next block, a value the host sends that the plug-in itself told since the
+      last block, but not the last it told for that parameter, is the host replaying the
+      plug-in's past: the last value told is put back and reported. A user's edit inside that
+      cycle to exactly such a value is taken for one too.
     - A value left to be reported outlives a value the host sends of its own before that report
       (a user's edit, automation): the wrapper applies the host's value without replacing the one
       it is about to report, so a host that follows reports would take the replaced sound's value
-      back. The first block after a replacement reports the host's own value instead.
+      back. The next block reports the host's own value instead, and the replaced sound's value the
+      host then sends back is its replay. A parameter flush (a process call with no samples, which
+      the wrapper answers without calling the processor) reports the replaced sound's value
+      after the host's own all the same; the host's value is seen as the wrapper applies it and
+      stands the same way.
     - Where no edit reaches the host (no handler of its own was passed on to the plug-in, or
       outside VST3), the host learns of a replacement only from the report at the end of the next
       block, and until then holds, and may send back in that block, the value it had before (read
@@ -45,10 +56,11 @@ namespace vantrel
       in which the wrapper passes changes on again (the controller reading the current program as
       it takes the restored state, a program change, or the next block), for every parameter a
       replacement ever moved. */
-class HostValueSync
+class HostValueSync : private juce::AudioProcessorParameter::Listener
 {
 public:
     HostValueSync() = default;
+    ~HostValueSync() override;
 
     /** Takes the parameters in layout order and the host's edit line; both must outlive this. */
     void attach (const std::vector<juce::RangedAudioParameter*>& parameters, Vst3EditLine& hostEdits);
@@ -104,9 +116,14 @@ public:
         wrapper has applied the host's changes; never waits. A block that starts while a whole
         sound is being written settles nothing (the next one does). Otherwise, the first block
         after a restore that no call has told yet tells it (as values to report); the first block
-        after a replacement reports the values the host sent of its own in place of those the
-        replacement left to be reported. */
+        after a replacement puts back what the host replayed of the plug-in's past and reports the
+        values the host sent of its own in place of those the replacement left to be reported. */
     void blockStarting() noexcept;
+
+    /** Values told to the host since the last block that are kept per parameter to recognise
+        the host's replay of them; a run of more replacements than this in one cycle keeps the
+        newest. */
+    static constexpr int toldKept = 64;
 
 private:
     enum Phase : int { idle, restored };
@@ -132,6 +149,20 @@ private:
         carry it. */
     void tellMovedValues (bool fromBlock) noexcept;
 
+    /** This value was passed on to the host for the parameter at this position: it is the last
+        told, and one the host may replay until the next block. */
+    void passOn (size_t index, float value01) noexcept;
+    /** True when the host sending this value now is its replay of the plug-in's past: a value
+        told since the last block but not the last, or (the host told only by a report still to
+        come) the value it held before. */
+    bool isReplay (size_t index, float value01) const noexcept;
+
+    /** Every change of a parameter's value: one the wrapper applied for the host (a block's or a
+        flush's input, the controller's value) between blocks, while nothing of ours writes, is
+        judged here, as it comes. */
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
     const std::vector<juce::RangedAudioParameter*>* parameterList = nullptr;
     Vst3EditLine* editLine = nullptr;
     size_t count = 0;
@@ -148,6 +179,14 @@ private:
     // Per parameter, while a whole sound is written: its value in that sound (what a writer last
     // gave it, else what it had when the write started).
     std::unique_ptr<std::atomic<float>[]> sound01;
+    // Per parameter, since the last block: the values told (toldKept a parameter, a ring), how
+    // many, and whether the host sent a value of its own that stands.
+    std::unique_ptr<std::atomic<float>[]> told01;
+    std::unique_ptr<std::atomic<int>[]> toldCount;
+    std::unique_ptr<std::atomic<bool>[]> hostsOwn;
+    std::atomic<bool> anyHostsOwn { false };
+    // The position in layout order of each of the processor's parameters, by its index there.
+    std::vector<int> positionOfIndex;
     std::atomic<int> gate { 0 };
     std::atomic<int> writeDepth { 0 };
     std::atomic<bool> writeTellsHost { true };

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/LifeProbe.h"
 #include "processor/ParameterLayout.h"
 #include "ui/Editor.h"
 
@@ -14,9 +15,17 @@ constexpr const char* stateTypeName = "PARAMS";
 VantrelAudioProcessor::VantrelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
       constructionHold (std::in_place, wrapperType),
+      messageParts (vantrel::MessageThreadParts::make()),
       apvts (*this, &undoManager, stateTypeName, vantrel::createParameterLayout()),
       engine (apvts, *this)
 {
+    // The tree's timer is stopped for good before the message thread can come to it: it restarts
+    // itself from inside its own call, where an ending processor could not stop it, so the tick,
+    // a call of messageParts, writes the tree in its place.
+    parameterTreeTimer().stopTimer();
+    messageParts->startTicking (30, [this] { tick(); });
+    vantrel::LifeProbe::reportConstructing (messageParts.get(), constructionHold.has_value() ? &*constructionHold : nullptr);
+
     apvts.state.addListener (&treeWatch);
 
     for (auto* parameter : getParameters())
@@ -47,19 +56,21 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     // An action of the user's lands on the user's own sound, never on one a preview plays.
     undoSteps.beforeUserAction = [this] { putUserSoundBack(); };
 
-    startTimerHz (30);
     if (wrapperType == wrapperType_VST3)
         learnedCourier.emplace (*this);
+    messageParts->open();
     constructionHold.reset();
 }
 
 VantrelAudioProcessor::~VantrelAudioProcessor()
 {
-    // Off the message thread a timer callback or asynchronous update of ours could still be
-    // running there while the members die; the VST3 wrapper, the one that ends processors on
-    // host threads, holds the message manager's lock while it releases this one.
-    stopTimer();
-    learnedCourier.reset(); // its callback, on its own thread, has returned
+    // First of all: from here on nothing the message thread runs comes into this processor (see
+    // "Whole sounds" in the header).
+    messageParts->close();
+    vantrel::LifeProbe::reportEnding (messageParts.get());
+    // Nor anything the courier runs: stopping waits for a call of its under way to return.
+    learnedCourier.reset();
+
     apvts.state.removeListener (&treeWatch);
     for (auto* parameter : parameterList)
         apvts.removeParameterListener (parameter->getParameterID(), &dirtyTracker);
@@ -91,7 +102,6 @@ void VantrelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
         blockFlow.setBlockLength (1000.0 * maximumBlockSize / sampleRate);
     engine.prepare (sampleRate, maximumBlockSize);
     engine.reset();
-    skippedTime.reset (sampleRate, maximumBlockSize);
     setLatencySamples (engine.getLatencySamples());
 
     heldNotes.fill ({});
@@ -141,6 +151,8 @@ bool VantrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 }
 
 void VantrelAudioProcessor::setIComponentHandler (Steinberg::FUnknown* handler) { hostEdits.setHandler (handler); }
+
+void VantrelAudioProcessor::setIHostApplication (Steinberg::FUnknown* hostContext) { vantrel::LifeProbe::takeFrom (hostContext); }
 
 //==============================================================================
 void VantrelAudioProcessor::queueHeldNoteOn (int note, float velocity)
@@ -217,16 +229,23 @@ void VantrelAudioProcessor::LearnedCourier::hiResTimerCallback()
         processor.midiLearn.publishLearnedValues (false);
 }
 
-void VantrelAudioProcessor::timerCallback()
+void VantrelAudioProcessor::tick()
 {
     // The editor is gone once the framework has let go of it; until then (from its making to this
-    // tick) the courier leaves learned moves to this timer, which takes them on the thread that
+    // tick) the courier leaves learned moves to this tick, which takes them on the thread that
     // made the editor.
     const bool editorOpen = getActiveEditor() != nullptr;
     if (! editorOpen)
         editorShown.store (false);
     if (wrapperType != wrapperType_VST3 || (editorOpen && editorThread.load() == std::this_thread::get_id()))
         publishLearnedParameters();
+
+    // The tree's flush, as its own timer makes it; that call starts the timer again, and it is
+    // stopped at once (this thread runs the timers: it cannot tick in between).
+    auto& treeTimer = parameterTreeTimer();
+    treeTimer.timerCallback();
+    treeTimer.stopTimer();
+
     if (const auto arriving = blockFlow.arriving(); std::exchange (blocksWereArriving, arriving) != arriving)
         blockFlowChanges.sendChangeMessage();
 }

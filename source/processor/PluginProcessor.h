@@ -7,6 +7,7 @@
 #include "processor/EngineCallObserver.h"
 #include "processor/MacroBank.h"
 #include "processor/MessageThreadHold.h"
+#include "processor/MessageThreadParts.h"
 #include "processor/MidiLearnMap.h"
 #include "processor/PerformEventQueue.h"
 #include "processor/PerformanceState.h"
@@ -14,7 +15,6 @@
 #include "processor/PresetIdentity.h"
 #include "processor/PresetManifest.h"
 #include "processor/HostValueSync.h"
-#include "processor/SkippedTime.h"
 #include "processor/StateFormat.h"
 #include "processor/UndoSteps.h"
 
@@ -27,12 +27,14 @@
 
 /** The one audio processor of the synthesizer, created by every deliverable's wrapper. */
 class VantrelAudioProcessor : public juce::AudioProcessor,
-                              public juce::VST3ClientExtensions,
-                              private juce::Timer
+                              public juce::VST3ClientExtensions
 {
     // Declared first, so made first: held from before the parameter tree is made (it starts its
     // timer while it is being filled) until the constructor's end.
     std::optional<vantrel::MessageThreadHold> constructionHold;
+    // What the message thread runs of this processor, made before everything that uses it and
+    // handed to the message thread to end after everything else (see "Whole sounds" below).
+    vantrel::MessageThreadParts::Owned messageParts;
 
 public:
     /** Marks the state as possibly changed whenever any parameter moves. */
@@ -58,7 +60,9 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     /** A host's bypass: the sound falls silent over a few milliseconds (at once in a block of no
-        length, a host's pause), and the host still sends and hears parameter values. */
+        length, a host's pause), and the host still sends and hears parameter values. A pause
+        comes only so, on a host's exact word (the CLAP layer's stop and steady time): none is
+        taken from when a host calls, which tells nothing of what it played. */
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
@@ -76,6 +80,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     /** The VST3 host's handler, as the wrapper passes it on while connecting. */
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
+    /** The VST3 host's application context, as the wrapper passes it on while connecting: asked
+        for a test's probe only (see LifeProbe). */
+    void setIHostApplication (Steinberg::FUnknown* hostContext) override;
 
     //==============================================================================
     // Editor-to-audio events (message thread).
@@ -100,7 +107,7 @@ public:
     /** Whether blocks are being rendered, for the editor (message thread): the processor looks 30
         times a second and tells blockFlowChanges when that changes. */
     vantrel::BlockFlow& getBlockFlow() noexcept { return blockFlow; }
-    juce::ChangeBroadcaster blockFlowChanges;
+    juce::ChangeBroadcaster& blockFlowChanges { messageParts->blockFlowChanges };
 
     //==============================================================================
     // Pattern sequencer and arpeggiator (message thread).
@@ -278,12 +285,12 @@ public:
     int parameterIndexOf (const juce::String& identifier) const;
 
     //==============================================================================
-    juce::UndoManager undoManager { 30000, 30 };
+    juce::UndoManager& undoManager { messageParts->undoManager };
     juce::AudioProcessorValueTreeState apvts;
     /** One undo step per user action; every undo and redo goes through it. */
-    vantrel::UndoSteps undoSteps { *this, apvts, undoManager };
-    juce::ChangeBroadcaster macroChanges;
-    juce::ChangeBroadcaster patternChanges;
+    vantrel::UndoSteps undoSteps { *this, apvts, *messageParts };
+    juce::ChangeBroadcaster& macroChanges { messageParts->macroChanges };
+    juce::ChangeBroadcaster& patternChanges { messageParts->patternChanges };
     vantrel::dsp::VoiceEngine engine;
     vantrel::PhraseEngine phrase;
     vantrel::MacroBank macros { apvts, macroChanges };
@@ -342,33 +349,33 @@ private:
         is then the host's user-interface thread): the wrapper then also asks the host to read
         every value again, which with the editor closed may come late, after other programs
         changed values the controller has not been told of, and bring those old values back. */
-    struct ProgramShown : juce::AsyncUpdater
-    {
-        explicit ProgramShown (VantrelAudioProcessor& p) : processor (p) {}
-        ~ProgramShown() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { processor.updateHostDisplay (ChangeDetails().withProgramChanged (true)); }
-        VantrelAudioProcessor& processor;
+    vantrel::MessageThreadParts::Update& programShown {
+        messageParts->addUpdate ([this] { updateHostDisplay (ChangeDetails().withProgramChanged (true)); })
     };
-    ProgramShown programShown { *this };
     void programSetNotLoaded (int setIndex);
     /** Audio thread, first thing in every block, bypassed or not: the host's calls since the last
         block have all returned, so what they left the host holding can be put right. */
     void settleHostCalls() noexcept;
 
-    void timerCallback() override;
+    /** The message thread's work, 30 times a second: controllers' moves told, the parameter tree
+        written, the block flow watched. */
+    void tick();
+    /** The parameter tree's own timer, which the processor's tick stands in for. The tree derives
+        from it privately: the cast is the language's way to an inaccessible base. */
+    juce::Timer& parameterTreeTimer() noexcept { return (juce::Timer&) apvts; }
 
     // Learned moves reach the host only on its own threads. The VST3 wrapper announces a change
     // made on its message thread as an edit, at once, through the host's handler; elsewhere it
     // keeps the value and reports it at the end of the next process call. With the editor open
     // its message thread is the host's user-interface thread (the thread that made the editor and
-    // now runs the framework's loop in the host's run loop), and the timer publishes there, as
+    // now runs the framework's loop in the host's run loop), and the tick publishes there, as
     // edits. With it closed the message thread is the wrapper's private one, which the host never
     // calls from: the moves are then published from a thread of the processor's own (running
     // while the host has the plug-in active), as plain changes, so that the wrapper reports them
     // from the audio thread at the end of a process call, the host's own place for a plug-in's
     // output changes. The audio thread itself only
     // writes atomics (it must not take the listeners' locks). Other wrappers run the message
-    // thread as the host's main thread (CLAP) or have no host: there the timer publishes always.
+    // thread as the host's main thread (CLAP) or have no host: there the tick publishes always.
     std::atomic<std::thread::id> editorThread {};
     std::atomic<bool> editorShown { false };
     struct LearnedCourier : juce::HighResolutionTimer
@@ -391,16 +398,8 @@ private:
     void renderUpTo (juce::AudioBuffer<float>& buffer, int position);
     void dispatchPhraseEvent (const vantrel::PhraseEvent& event);
     void handleMidiMessage (const juce::MidiMessage& message);
-    /** Every block, once the host's calls are settled: a pause first where the host's play head
-        tells that it skipped time before this block (see SkippedTime). A play head that tells no
-        system time (the CLAP layer's, which tells skips itself; the standalone application's on
-        Linux) or a block rendered offline changes nothing. */
-    void pauseWhereTimeWasSkipped (int numSamples);
-    /** A pause in the host's processing before this block: what a bypassed block of no length does. */
-    void pauseProcessing();
     /** A bypassed block once the host's calls are settled: the fall, the MIDI followed, the pause. */
     void renderBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    vantrel::SkippedTime skippedTime;
     /** A bypassed or suspended block: the MIDI that ends or bends notes. */
     void followNotesWhileSilent (const juce::MidiBuffer& midi);
     void heldNoteOn (int note, float velocity);
@@ -442,16 +441,25 @@ private:
     //   processor's, never while anything calls into the host: the parameters' listeners (the
     //   wrapper among them, which on its message thread calls the host's performEdit at once)
     //   are told after it is let go, each of the value its parameter holds by then.
-    // - The parameter tree and the undo history belong to the message thread (the tree's timer
-    //   writes into both there). A whole sound written on another thread leaves them to it: the
-    //   tree takes the new values and the undo history is emptied when the message thread comes
-    //   to it (posted, never waited for).
+    // - The parameter tree and the undo history belong to the message thread (the processor's
+    //   tick writes the parameters' values into both there, standing in for the tree's own timer).
+    //   A whole sound written on another thread leaves them to it: the tree takes the new values
+    //   and the undo history is emptied when the message thread comes to it (posted, never waited
+    //   for).
     // - The state a host saves is built from the parameters' values and the other records,
     //   under soundLock, never from the tree.
     // - Construction waits for nothing: constructionHold keeps the message thread's timers out
-    //   until the constructor ends, without the host's thread waiting. Destruction takes no lock
-    //   of ours: the VST3 wrapper (the one that makes and ends processors off the message thread)
-    //   releases its processor holding the message manager's lock.
+    //   until the constructor ends, without the host's thread waiting.
+    // - Destruction waits for nothing of the host's. A host may end the processor on a thread of
+    //   its own while the message thread runs: the VST3 wrapper holds the message manager's lock
+    //   only when its component lets go of the processor last, not when its edit controller does
+    //   (a host may release the two in either order), and the message thread may be the host's
+    //   user-interface thread. Everything that thread runs of the processor (the tick, the
+    //   updates, the broadcasters' and the undo manager's messages) lives in messageParts, whose
+    //   calls reach the processor only while it is open: the destructor first shuts them out,
+    //   waiting only for a call already under way (the processor's own bounded work), and the
+    //   parts are deleted on the message thread after the processor, so a call the framework had
+    //   already taken from its queue finds them alive and closed.
     std::mutex soundLock;
 
     /** Sets the parameters to a whole sound (plain values, layout order); soundLock must be held.
@@ -487,13 +495,6 @@ private:
         void valueTreeRedirected (juce::ValueTree&) override { changed(); }
     };
     TreeWatch treeWatch;
-    struct TreeFollower : juce::AsyncUpdater
-    {
-        explicit TreeFollower (VantrelAudioProcessor& p) : processor (p) {}
-        ~TreeFollower() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { processor.takeParameterTreeReplacement(); }
-        VantrelAudioProcessor& processor;
-    };
     /** Writes a sound quietly (see writeSoundValuesQuietly): the candidate's, holding the user's
         sound aside first when asked and none is held, or, without a candidate, the held sound
         back. False when there was nothing to write back. Message thread. */
@@ -545,7 +546,7 @@ private:
     std::atomic<vantrel::EngineCallObserver*> engineObserver { nullptr };
 
     DirtyTracker dirtyTracker { *this };
-    TreeFollower treeFollower { *this };
+    vantrel::MessageThreadParts::Update& treeFollower { messageParts->addUpdate ([this] { takeParameterTreeReplacement(); }) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelAudioProcessor)
 };

@@ -223,14 +223,14 @@ void VantrelAudioProcessor::parameterTreeReplaced()
     if (juce::MessageManager::existsAndIsCurrentThread())
         takeParameterTreeReplacement();
     else
-        treeFollower.triggerAsyncUpdate();
+        treeFollower.trigger();
 }
 
 void VantrelAudioProcessor::takeParameterTreeReplacement()
 {
     // Copying the state hands the tree every value that moved (through the undo manager, as the
     // tree's timer would), and the emptied history forgets them with everything before.
-    treeFollower.cancelPendingUpdate();
+    treeFollower.cancel();
     apvts.copyState();
     undoManager.clearUndoHistory();
 }
@@ -409,9 +409,9 @@ void VantrelAudioProcessor::setCurrentProgram (int index)
 void VantrelAudioProcessor::programSetNotLoaded (int setIndex)
 {
     if (currentProgram.load() != setIndex && getActiveEditor() != nullptr)
-        programShown.triggerAsyncUpdate();
+        programShown.trigger();
     else
-        programShown.cancelPendingUpdate();
+        programShown.cancel();
 }
 
 int VantrelAudioProcessor::programOfIdentity (const juce::String& presetKey) const

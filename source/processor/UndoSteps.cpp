@@ -12,8 +12,12 @@ void userActs (const std::function<void()>& beforeUserAction)
 }
 } // namespace
 
-UndoSteps::UndoSteps (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t, juce::UndoManager& u)
-    : processor (p), tree (t), undoManager (u), held ((size_t) p.getParameters().size(), false)
+UndoSteps::UndoSteps (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t, MessageThreadParts& parts)
+    : processor (p),
+      tree (t),
+      undoManager (parts.undoManager),
+      stepEnd (parts.addUpdate ([this] { closeWhenDone(); })),
+      held ((size_t) p.getParameters().size(), false)
 {
     processor.addListener (this);
 }
@@ -21,7 +25,7 @@ UndoSteps::UndoSteps (juce::AudioProcessor& p, juce::AudioProcessorValueTreeStat
 UndoSteps::~UndoSteps()
 {
     processor.removeListener (this);
-    cancelPendingUpdate();
+    stepEnd.cancel();
 }
 
 //==============================================================================
@@ -99,10 +103,10 @@ void UndoSteps::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, 
         return;
     held[(size_t) parameterIndex] = false;
     if (--heldGestures == 0 && openScopes == 0)
-        triggerAsyncUpdate(); // the step ends once the event that ended the gesture is done
+        stepEnd.trigger(); // the step ends once the event that ended the gesture is done
 }
 
-void UndoSteps::handleAsyncUpdate()
+void UndoSteps::closeWhenDone()
 {
     if (stepOpen && heldGestures == 0 && openScopes == 0)
         close();

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/MessageThreadParts.h"
+
 #include <functional>
 #include <vector>
 
@@ -26,12 +28,12 @@ namespace vantrel
 
     Gestures on other threads (a host's, a controller's) and gestures inside an Untracked scope open
     no step: their changes join the step the user is making, else they form one of their own until
-    the next user action. Message thread only, except that gestures may arrive from anywhere. */
-class UndoSteps : private juce::AudioProcessorListener,
-                  private juce::AsyncUpdater
+    the next user action. Message thread only, except that gestures may arrive from anywhere.
+    The undo manager and the call that ends a step later are the processor's message-thread parts. */
+class UndoSteps : private juce::AudioProcessorListener
 {
 public:
-    UndoSteps (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& tree, juce::UndoManager& undoManager);
+    UndoSteps (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& tree, MessageThreadParts& parts);
     ~UndoSteps() override;
 
     /** What is written while one lives is one undo step (nested scopes join the outermost). */
@@ -75,7 +77,8 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
-    void handleAsyncUpdate() override;
+    /** Closes the step once no gesture or scope holds it open any more. */
+    void closeWhenDone();
 
     bool step (bool forward);
     bool tracksGesturesNow() const;
@@ -88,6 +91,7 @@ private:
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
     juce::UndoManager& undoManager;
+    MessageThreadParts::Update& stepEnd;
     // Message thread only: gestures from any other thread are left out before these are read.
     std::vector<bool> held; // per parameter index: a gesture is open
     int heldGestures = 0, openScopes = 0, untrackedScopes = 0;

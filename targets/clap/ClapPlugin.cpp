@@ -386,7 +386,7 @@ bool ClapPlugin::activate (double rate, std::uint32_t, std::uint32_t maxFrames)
     notes.clear();
     resetPending = false;
     pausePending = false;
-    skippedTime.reset (rate, static_cast<int> (juce::jmin<std::uint32_t> (maxFrames, std::numeric_limits<int>::max())));
+    skippedTime.reset (static_cast<int> (juce::jmin<std::uint32_t> (maxFrames, std::numeric_limits<int>::max())));
 
     activating = true;
     latencyChangedWhileActivating = false;
@@ -503,8 +503,7 @@ ProcessStatus ClapPlugin::process (const Process& p)
     midi.clear();
 
     // Time the host did not process, after stop_processing or skipped (its steady time moved on
-    // by at least a whole block more than the calls since rendered: SkippedTime), is a pause as a
-    // bypass is:
+    // by a whole block or more beyond the block before: SkippedTime), is a pause as a bypass is:
     // a bypassed block of no length (no time to fall in: the host has already stopped listening)
     // ends the voices let go and the effects' tails, and what is still held rises again in the
     // first block rendered, without a step.

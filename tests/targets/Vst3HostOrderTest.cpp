@@ -553,6 +553,62 @@ TEST_F (Vst3HostOrder, AfterAProgramChangeTheHostHoldsEveryValueThatPlaysWithinT
         }
 }
 
+TEST_F (Vst3HostOrder, AValueTheHostSendsInAParameterFlushAfterAProgramStands)
+{
+    // A flush (a process call with no samples) carries the host's value in, and the framework
+    // answers it with the program's value still waiting to be reported, without calling the
+    // processor. The host's value stands all the same, and so does a deliberate return to the
+    // value from before the program in the block after: the flush's report told the host the
+    // program's value, so that return is no old view of the host's.
+    const VantrelAudioProcessor fresh;
+    const auto index = fresh.parameterIndexOf ("drive");
+    ASSERT_GE (index, 0);
+    const auto before = fresh.parameterList[(size_t) index]->getValue();
+    int program = -1;
+    for (int candidate = 1; candidate < 20 && program < 0; ++candidate)
+    {
+        VantrelAudioProcessor under;
+        under.setCurrentProgram (candidate);
+        if (under.parameterList[(size_t) index]->getValue() != before)
+            program = candidate;
+    }
+    ASSERT_GT (program, 0);
+
+    struct Case
+    {
+        const char* name;
+        bool returnAfter;
+    };
+    for (const auto& c : { Case { "the host's value in the flush", false },
+                           Case { "then the value from before the program, in the next block", true } })
+        for (const auto& setup : setups)
+        {
+            SCOPED_TRACE (juce::String (setup.name) + ", " + c.name);
+            VantrelAudioProcessor expected;
+            expected.setCurrentProgram (program);
+            auto* parameter = expected.parameterList[(size_t) index];
+            const auto own = parameter->getValue() < 0.5f ? 0.8f : 0.1f;
+            parameter->setValueNotifyingHost (c.returnAfter ? before : own);
+
+            auto host = load (setup);
+            ASSERT_NE (host, nullptr);
+            play (*host, 1);
+            host->setProgram (program);
+            host->sendValue (index, own);
+            host->flush();
+            host->idle();
+            if (c.returnAfter)
+            {
+                host->sendValue (index, before);
+                host->processBlock();
+                host->idle();
+            }
+            expectHeldSoon (*host, expected, "after the flush");
+            play (*host, 3);
+            expectHolds (*host, expected, "blocks later");
+        }
+}
+
 TEST_F (Vst3HostOrder, ARunOfProgramsLeavesTheHostHoldingTheLastAndWhatTheHostSendsAfterItStands)
 {
     // Programs set one after another with no block between them, as a host's preset buttons or a
@@ -625,8 +681,11 @@ TEST_F (Vst3HostOrder, ARunOfProgramsLeavesTheHostHoldingTheLastAndWhatTheHostSe
 
             for (const auto& setup : hosts)
             {
-                if (setup.kind.keptEdits > 0 && run.size() > 5)
-                    continue; // more than such a host keeps: see the README
+                // More programs than such a host keeps changes for: it drops the newest of them
+                // and replays the older it kept, over which the last program must stand. A value
+                // of its own sent straight after would be dropped behind them by the host itself
+                // (see the README): it is sent in the cycle after.
+                const bool overflows = setup.kind.keptEdits > 0 && run.size() > 5;
                 SCOPED_TRACE (juce::String (setup.name) + ", a run of " + juce::String ((int) run.size()) + ", " + own.name);
                 auto host = load (setup);
                 ASSERT_NE (host, nullptr);
@@ -634,9 +693,12 @@ TEST_F (Vst3HostOrder, ARunOfProgramsLeavesTheHostHoldingTheLastAndWhatTheHostSe
                 host->forgetEditCounts();
                 for (const auto program : run)
                     host->setProgram (program);
-                if (own.from != From::nothing)
+                if (own.from != From::nothing && ! overflows)
                     host->sendValue (index, value);
-                ASSERT_EQ (host->droppedChanges(), 0) << "the host kept every change";
+                if (overflows)
+                    ASSERT_GT (host->droppedChanges(), 0) << "the host dropped the newest changes";
+                else
+                    ASSERT_EQ (host->droppedChanges(), 0) << "the host kept every change";
 
                 // A host that hears of a program only from the report at the end of the next block
                 // (no edit line, the editor closed) still holds the value from before the program

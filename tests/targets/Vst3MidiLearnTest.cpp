@@ -103,7 +103,9 @@ TEST_F (Vst3MidiLearn, AMoveReachesTheHostOnItsOwnThreadAndTheSavedStateAtOnce)
         EXPECT_TRUE (host->waitUntil ([&] { return host->hostValue (cutoff) == 0.0; })) << "the host came to hold the move";
         EXPECT_EQ (host->controllerValue (cutoff), 0.0);
         if (setup.editorOpen)
+        {
             EXPECT_GE (host->announcedEdits(), 1) << "with the editor open the move is an edit";
+        }
 
         // However long the host goes on, nothing comes from a thread it did not call from.
         EXPECT_FALSE (host->waitUntil ([&] { return host->handlerCallsFromOtherThreads() > callsBefore; }, 200))
@@ -139,7 +141,9 @@ TEST_F (Vst3MidiLearn, MovesWhileAnAudioThreadRendersAtAHostsPaceReachTheHostOnl
 
         EXPECT_EQ (host->handlerCallsFromOtherThreads(), callsBefore) << "calls into the host's handler from a thread not the host's";
         if (setup.editorOpen)
+        {
             EXPECT_GT (host->editsArrived(), editsBefore) << "the moves reached the host as edits";
+        }
 
         // The last move is what the state holds.
         const auto last = ((blocks - 1) * 13) % 128;

@@ -1,214 +1,344 @@
-// A VST3 host that skips cycles, through the built plug-in and the framework's VST3 wrapper, with
-// the time such a host gives in its process context: Ardour 7.3 skips a cycle whose lock it
-// cannot take (while a program is being set) and gives its system time in microseconds (the SDK
-// asks for nanoseconds), with its continuous time. Measured from the first sample after the gap:
-// a bypass asked across it has nothing left to fall from, and a note held across it rises from
-// silence without a step. A host whose times jitter (late calls, cycles split into calls that
-// come at once, short blocks) skipped nothing: its output is the output of a host that tells no
-// time, which is not guessed at (a skip there changes nothing).
+// A VST3 host's timing, through the built plug-in and the framework's VST3 wrapper: the plug-in
+// takes nothing from when a host calls it. Hosts that lose no cycle call at uneven moments (a
+// loaded graph, a late cycle caught up from a deep buffer, rendering ahead in bursts, a device
+// cycle handed over as several blocks at once, a tiny buffer's thread waking late), and a sound
+// playing into a long release with a delay and a reverb renders sample for sample as under a host
+// that tells no time: a pause taken from such timing would cut a tail to silence. A cycle a host
+// really drops is not seen either (the framework keeps the host's continuous time to itself, and
+// its system time cannot tell a drop from a late call): the next block goes on from where the last
+// one ended, as for any plug-in in that host.
 
 #include "tests/targets/Vst3Support.h"
 
+#include "processor/PluginProcessor.h"
 #include "tests/common/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace
 {
-using vantrel::test::largestStep;
 using vantrel::test::peak;
-using vantrel::test::rms;
 
 constexpr double rate = 48000.0;
-constexpr int cycle = 512; // the longest block the host prepared for, as Ardour does its cycle
-constexpr int notePressedAt = 2; // calls
 
-enum class Clock
+/** Numbers in [0, 1) from a seed, the same on every run and every machine (splitmix64). */
+class Numbers
 {
-    none,
-    nanoseconds,
-    microseconds
-};
+public:
+    explicit Numbers (std::uint64_t seed) : state (seed) {}
 
-const char* nameOf (Clock clock)
-{
-    return clock == Clock::none ? "no time" : clock == Clock::nanoseconds ? "system time in ns" : "system time in µs";
-}
-
-/** One process call: its samples, how late the host calls it (in cycles), whether it comes right
-    after the one before (the rest of a split cycle), the cycles the host skipped before it, and
-    the host's bypass switch. */
-struct Call
-{
-    int samples = cycle;
-    double late = 0.0;
-    bool rightAfter = false;
-    int skippedBefore = 0;
-    bool bypassed = false;
-};
-
-/** The host's output: what the plug-in rendered, and silence for the cycles the host skipped. */
-struct Run
-{
-    std::vector<float> left, right;
-    size_t firstAfterGap = 0, gapLength = 0;
-
-    /** What the plug-in rendered, without the host's silence. */
-    std::vector<float> rendered (const std::vector<float>& channel) const
+    double between (double low, double high)
     {
-        auto samples = channel;
-        samples.erase (samples.begin() + (std::ptrdiff_t) (firstAfterGap - gapLength), samples.begin() + (std::ptrdiff_t) firstAfterGap);
-        return samples;
+        auto z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+        return low + (high - low) * static_cast<double> (z >> 11) * 0x1.0p-53;
     }
 
-    float stepsIn (size_t from, size_t to) const { return std::max (largestStep (left, from, to), largestStep (right, from, to)); }
+private:
+    std::uint64_t state;
 };
 
-size_t ms (double milliseconds) { return (size_t) std::llround (milliseconds * rate / 1000.0); }
-
-/** Note 48 held from the third call on, through the calls. */
-Run play (Clock clock, const std::vector<Call>& calls)
+/** One process call: its samples, and the host's system time when it calls, in seconds. The
+    host's continuous time is the samples of the calls before it: nothing is dropped. */
+struct Call
 {
-    Run run;
-    auto host = vst3test::SdkHost::load (false);
+    int samples;
+    double at;
+};
+
+using Timing = std::function<std::vector<Call> (int cycle, std::int64_t length, Numbers&)>;
+
+/** A graph at 90-95 % load: the host calls the plug-in 0-0.9 of a cycle into each cycle. */
+std::vector<Call> loadedGraph (int cycle, std::int64_t length, Numbers& n)
+{
+    std::vector<Call> calls;
+    for (std::int64_t k = 0; k * cycle < length; ++k)
+        calls.push_back ({ cycle, ((double) k + n.between (0.0, 0.9)) * cycle / rate });
+    return calls;
+}
+
+/** A three-period buffer: calls 0-0.3 of a cycle late, and every 200th cycle 0.9-1.5 cycles late
+    (two periods of slack hold that); the cycles after a late one come as soon as the one before
+    is done (a quarter of a cycle's work each) until the host has caught up. */
+std::vector<Call> threePeriods (int cycle, std::int64_t length, Numbers& n)
+{
+    const double period = cycle / rate;
+    std::vector<Call> calls;
+    double previous = -1.0;
+    for (std::int64_t k = 0; k * cycle < length; ++k)
+    {
+        const double late = k % 200 == 100 ? n.between (0.9, 1.5) : n.between (0.0, 0.3);
+        previous = std::max (((double) k + late) * period, previous + 0.25 * period);
+        calls.push_back ({ cycle, previous });
+    }
+    return calls;
+}
+
+/** A host rendering 200 ms ahead: at the start it renders the first 200 ms at once, then it wakes
+    every 20 ms, 0-1 ms late, and renders cycles back to back (each a tenth of its length in work)
+    until it is 200 ms ahead again. */
+std::vector<Call> renderAhead (int cycle, std::int64_t length, Numbers& n)
+{
+    std::vector<Call> calls;
+    std::int64_t rendered = 0;
+    for (int wake = 0; rendered < length; ++wake)
+    {
+        double at = wake * 0.020 + n.between (0.0, 0.001);
+        for (; rendered < (wake * 0.020 + 0.200) * rate && rendered < length; rendered += cycle)
+        {
+            calls.push_back ({ cycle, at });
+            at += 0.1 * cycle / rate;
+        }
+    }
+    return calls;
+}
+
+/** A device cycle four blocks long handed over as four calls: the first 0-0.5 of the device's
+    cycle late, the other three each right after the one before (a tenth of a block's work). */
+std::vector<Call> splitCycle (int block, std::int64_t length, Numbers& n)
+{
+    const double device = 4.0 * block / rate;
+    std::vector<Call> calls;
+    double at = 0.0;
+    for (std::int64_t k = 0; k * block < length; ++k)
+    {
+        at = k % 4 == 0 ? ((double) k / 4 + n.between (0.0, 0.5)) * device : at + 0.1 * block / rate;
+        calls.push_back ({ block, at });
+    }
+    return calls;
+}
+
+/** A tiny buffer of three periods, late only by its audio thread's wake-up: 0-0.1 ms, and one
+    wake-up in 20 by 0.1-1.2 ms (two periods of 32 samples are 1.33 ms); a cycle after a late one
+    comes as soon as that one is done (a tenth of a cycle's work). */
+std::vector<Call> wakeUps (int cycle, std::int64_t length, Numbers& n)
+{
+    const double period = cycle / rate;
+    std::vector<Call> calls;
+    double previous = -1.0;
+    for (std::int64_t k = 0; k * cycle < length; ++k)
+    {
+        const double late = n.between (0.0, 1.0) < 0.05 ? n.between (0.0001, 0.0012) : n.between (0.0, 0.0001);
+        previous = std::max ((double) k * period + late, previous + 0.1 * period);
+        calls.push_back ({ cycle, previous });
+    }
+    return calls;
+}
+
+/** The sound: the processor's default with a 3 s release, its delay and its reverb on, as the
+    processor saves it. */
+juce::MemoryBlock longTails()
+{
+    VantrelAudioProcessor processor;
+    const auto set = [&processor] (const char* id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    set ("delayEnable", 1.0f);
+    set ("reverbEnable", 1.0f);
+    set ("ampRelease", 3.0f);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+struct Output
+{
+    std::vector<float> left, right;
+};
+
+/** A note struck every 1.2 s from 0.1 s on and let go 0.3 s later, each at the first call at or
+    after its time (the pitches taking turns), through the calls; with the host's times when
+    `ticksPerSecond` is above 0 (its system time in that unit, its continuous time in samples), else
+    with no time at all. The host prepares for blocks of `longest`. */
+Output play (const juce::MemoryBlock& sound, const std::vector<Call>& calls, int longest, double ticksPerSecond)
+{
+    Output out;
+    vst3test::SdkHost::Kind kind;
+    kind.longestBlock = longest;
+    auto host = vst3test::SdkHost::load (false, kind);
     if (host == nullptr)
     {
         ADD_FAILURE() << "the VST3 does not load";
-        return run;
+        return out;
     }
+    host->restore (sound);
 
-    std::int64_t hostSamples = 0; // the host's continuous time
-    double stamp = 0.0;
-    bool bypassed = false;
-    for (size_t i = 0; i < calls.size(); ++i)
+    const auto strikeEvery = (std::int64_t) (1.2 * rate), firstStrike = (std::int64_t) (0.1 * rate), held = (std::int64_t) (0.3 * rate);
+    constexpr int pitches[] = { 48, 55, 60, 52 };
+    std::int64_t rendered = 0, nextStrike = firstStrike, nextRelease = -1;
+    int strikes = 0, sounding = -1;
+    for (const auto& call : calls)
     {
-        const auto& call = calls[i];
-        hostSamples += call.skippedBefore * cycle;
-        if (call.skippedBefore > 0)
+        if (nextRelease >= 0 && rendered >= nextRelease)
         {
-            run.gapLength = (size_t) (call.skippedBefore * cycle);
-            run.left.resize (run.left.size() + run.gapLength);
-            run.right.resize (run.right.size() + run.gapLength);
-            run.firstAfterGap = run.left.size();
+            host->sendNote (sounding, 0.0f);
+            nextRelease = -1;
         }
-        if (call.bypassed != bypassed)
-            host->setBypass (bypassed = call.bypassed);
-        if (i == notePressedAt)
-            host->sendNote (48, 0.8f);
-
-        if (clock != Clock::none)
+        if (rendered >= nextStrike)
         {
-            // A call right after the one before is read a little after it, whatever its samples.
-            stamp = call.rightAfter ? stamp + 20.0e-6 : 5000.0 + ((double) hostSamples + call.late * cycle) / rate;
+            sounding = pitches[strikes++ % 4];
+            host->sendNote (sounding, 0.8f);
+            nextRelease = nextStrike + held;
+            nextStrike += strikeEvery;
+        }
+        if (ticksPerSecond > 0.0)
+        {
             vst3test::SdkHost::Time time;
             time.hasSystemTime = time.hasContinuousTime = true;
-            time.systemTime = std::llround (stamp * (clock == Clock::nanoseconds ? 1.0e9 : 1.0e6));
-            time.continuousSamples = hostSamples;
+            time.systemTime = std::llround ((1000.0 + call.at) * ticksPerSecond);
+            time.continuousSamples = rendered;
             time.sampleRate = rate;
             host->setTime (time);
         }
         host->processBlock (call.samples);
         const auto left = host->output (0), right = host->output (1);
-        run.left.insert (run.left.end(), left.begin(), left.end());
-        run.right.insert (run.right.end(), right.begin(), right.end());
-        hostSamples += call.samples;
+        out.left.insert (out.left.end(), left.begin(), left.end());
+        out.right.insert (out.right.end(), right.begin(), right.end());
+        rendered += call.samples;
     }
-    return run;
+    return out;
 }
 
-// Lateness in [0, 0.8) cycles, jumping about.
-double jumpy (int i) { return 0.1 * ((i * 7) % 9); }
+TEST (Vst3SkippedCycles, HostsThatLoseNoCycleRenderAsOneThatTellsNoTime)
+{
+    struct Case
+    {
+        const char* what;
+        Timing timing;
+        int cycle;
+        double ticksPerSecond; // the unit of the host's system time
+    };
+    std::vector<Case> cases;
+    for (const int cycle : { 128, 256, 1024 })
+    {
+        cases.push_back ({ "a graph at 90-95 % load: each call 0-0.9 of a cycle into its cycle", loadedGraph, cycle, 1.0e6 });
+        cases.push_back ({ "a three-period buffer: every 200th cycle 0.9-1.5 cycles late, then caught up", threePeriods, cycle, 1.0e6 });
+        cases.push_back ({ "rendering 200 ms ahead in bursts, waking every 20 ms, 0-1 ms late", renderAhead, cycle, 1.0e9 });
+        cases.push_back ({ "a device cycle four blocks long handed over as four calls", splitCycle, cycle, 1.0e9 });
+    }
+    for (const int cycle : { 32, 64 })
+        cases.push_back ({ "a tiny buffer late only by its thread's wake-up", wakeUps, cycle, 1.0e9 });
 
-/** 150 cycles, late by jumpy amounts; from the 100th on after `skipped` cycles the host skipped,
-    bypassed from there where asked. */
-std::vector<Call> cyclesWithAGap (int skipped, bool bypass)
+    const auto sound = longTails();
+    ASSERT_GT (sound.getSize(), 0u);
+    const auto length = (std::int64_t) (6.0 * rate);
+    std::map<std::vector<int>, Output> references;
+    std::uint64_t seed = 1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.what) + ", blocks of " + juce::String (c.cycle));
+        Numbers numbers (seed++);
+        const auto calls = c.timing (c.cycle, length, numbers);
+        // A host that tells no time renders the same blocks the same way whenever it calls.
+        std::vector<int> blocks;
+        for (const auto& call : calls)
+            blocks.push_back (call.samples);
+        if (references.count (blocks) == 0)
+            references[blocks] = play (sound, calls, c.cycle, 0.0);
+        const auto& reference = references[blocks];
+        const auto timed = play (sound, calls, c.cycle, c.ticksPerSecond);
+        ASSERT_EQ (timed.left.size(), reference.left.size());
+        ASSERT_GE ((std::int64_t) reference.left.size(), length);
+
+        // The tails never end between the notes, so a pause anywhere would be heard.
+        const auto window = (size_t) (0.01 * rate);
+        size_t quietWindows = 0;
+        for (size_t from = (size_t) (0.2 * rate); from + window <= reference.left.size(); from += window)
+            quietWindows += peak (reference.left, from, from + window) < 1.0e-3f ? 1u : 0u;
+        EXPECT_EQ (quietWindows, 0u);
+
+        size_t differing = 0, first = reference.left.size();
+        for (size_t i = 0; i < reference.left.size(); ++i)
+        {
+            if (timed.left[i] != reference.left[i] || timed.right[i] != reference.right[i])
+            {
+                ++differing;
+                first = std::min (first, i);
+            }
+        }
+        std::printf ("%-80s %5d: %6zu calls, %8zu samples differ%s\n", c.what, c.cycle, calls.size(), differing,
+                     differing > 0 ? juce::String::formatted (", the first at %.3f s", (double) first / rate).toRawUTF8() : "");
+        EXPECT_EQ (differing, 0u);
+    }
+}
+
+/** 150 cycles of 512, each 0-0.8 of a cycle late; `dropped` cycles the host dropped before the
+    100th (its system and continuous time move on over them), the host's bypass on from there
+    where asked. */
+std::vector<Call> cyclesWithADrop (int dropped)
 {
     std::vector<Call> calls;
-    for (int i = 0; i < 150; ++i)
-        calls.push_back ({ cycle, jumpy (i), false, i == 100 ? skipped : 0, bypass && i >= 100 });
+    Numbers numbers (7);
+    for (int k = 0; k < 150; ++k)
+        calls.push_back ({ 512, ((k >= 100 ? dropped : 0) + k + numbers.between (0.0, 0.8)) * 512 / rate });
     return calls;
 }
 
-TEST (Vst3SkippedCycles, FromTheFirstSampleAfterTheGapABypassIsSilentAndAHeldNoteRisesWithoutAStep)
+TEST (Vst3SkippedCycles, ACycleTheHostDropsGoesUnseen)
 {
-    for (const auto clock : { Clock::nanoseconds, Clock::microseconds })
+    // The note held through the drop, or the host's bypass asked from it on: either way the block
+    // after the drop goes on from where the last one ended, as with no drop and no time at all.
+    for (const bool bypass : { false, true })
     {
-        for (const bool bypass : { false, true })
+        for (const double ticksPerSecond : { 1.0e9, 1.0e6 })
         {
-            SCOPED_TRACE (juce::String (nameOf (clock)) + (bypass ? ", bypassed after the gap" : ", note held through the gap"));
-            const auto run = play (clock, cyclesWithAGap (2, bypass));
-            const auto first = run.firstAfterGap, gap = first - run.gapLength;
-            ASSERT_GT (gap, ms (300));
-            // (The step into the gap is the host's.)
-            const auto ordinary = run.stepsIn (gap - ms (300), gap);
-            ASSERT_GT (rms (run.left, gap - ms (300), gap), 0.01); // the note sounds before the gap
-            ASSERT_GT (ordinary, 0.0f);
-
-            std::printf ("%-18s %-9s note's own largest step %.4f; first sample after the gap %+.4f, largest step in 10 ms %.4f, "
-                         "peak from it %.4f\n",
-                         nameOf (clock), bypass ? "bypassed" : "held", (double) ordinary, (double) run.left[first],
-                         (double) run.stepsIn (first, first + ms (10)), (double) std::max (peak (run.left, first), peak (run.right, first)));
-
-
-            if (bypass)
+            SCOPED_TRACE (juce::String (bypass ? "bypassed after the drop" : "a note held through the drop") + ", system time in "
+                          + (ticksPerSecond > 1.0e6 ? "ns" : "µs"));
+            const auto render = [bypass] (const std::vector<Call>& calls, double unit, bool dropping)
             {
-                // Nothing to fall from: the host stopped hearing the sound at the gap.
-                EXPECT_EQ (peak (run.left, first), 0.0f);
-                EXPECT_EQ (peak (run.right, first), 0.0f);
-            }
-            else
-            {
-                EXPECT_LT (std::abs (run.left[first]), 0.05f * ordinary);
-                EXPECT_LE (run.stepsIn (first, first + ms (10)), 1.25f * ordinary);
-                EXPECT_GT (rms (run.left, first + ms (10), first + ms (300)), 0.01); // still held
-            }
+                Output out;
+                auto host = vst3test::SdkHost::load (false);
+                if (host == nullptr)
+                {
+                    ADD_FAILURE() << "the VST3 does not load";
+                    return out;
+                }
+                std::int64_t continuous = 0;
+                for (size_t k = 0; k < calls.size(); ++k)
+                {
+                    if (k == 2)
+                        host->sendNote (48, 0.8f);
+                    if (k == 100)
+                    {
+                        continuous += dropping ? 2 * 512 : 0;
+                        if (bypass)
+                            host->setBypass (true);
+                    }
+                    if (unit > 0.0)
+                    {
+                        vst3test::SdkHost::Time time;
+                        time.hasSystemTime = time.hasContinuousTime = true;
+                        time.systemTime = std::llround ((1000.0 + calls[k].at) * unit);
+                        time.continuousSamples = continuous;
+                        host->setTime (time);
+                    }
+                    host->processBlock (calls[k].samples);
+                    const auto left = host->output (0), right = host->output (1);
+                    out.left.insert (out.left.end(), left.begin(), left.end());
+                    out.right.insert (out.right.end(), right.begin(), right.end());
+                    continuous += calls[k].samples;
+                }
+                return out;
+            };
+            const auto dropped = render (cyclesWithADrop (2), ticksPerSecond, true);
+            const auto none = render (cyclesWithADrop (0), 0.0, false);
+            ASSERT_EQ (dropped.left.size(), none.left.size());
+            const auto afterDrop = (size_t) (100 * 512);
+            ASSERT_GT (peak (none.left, afterDrop - 512, afterDrop), 0.01f); // sounding when the host drops
+            EXPECT_EQ (dropped.left, none.left);
+            EXPECT_EQ (dropped.right, none.right);
         }
-    }
-}
-
-TEST (Vst3SkippedCycles, AHostWhoseTimesJitterWithoutAGapSoundsAsOneThatTellsNoTime)
-{
-    // Late calls, cycles split anywhere into two calls that come at once, runs of short blocks.
-    std::vector<Call> jitter;
-    for (int i = 0; i < 150; ++i)
-    {
-        if (i % 10 == 9)
-        {
-            for (int k = 0; k < 8; ++k)
-                jitter.push_back ({ cycle / 8, 0.05 * k + 0.1 * (k % 2), false, 0, false });
-            continue;
-        }
-        const int firstPart = i % 3 == 0 ? 12 + (i * 53) % 489 : cycle;
-        jitter.push_back ({ firstPart, jumpy (i), false, 0, false });
-        if (firstPart < cycle)
-            jitter.push_back ({ cycle - firstPart, 0.0, true, 0, false });
-    }
-    const auto reference = play (Clock::none, jitter);
-    ASSERT_GT (rms (reference.left, ms (100), 0), 0.01); // the note sounds throughout
-
-    struct Case
-    {
-        Clock clock;
-        std::vector<Call> calls;
-        const char* what;
-    };
-    for (const auto& c : { Case { Clock::nanoseconds, jitter, "times that jitter" },
-                           Case { Clock::microseconds, jitter, "times that jitter" },
-                           Case { Clock::none, cyclesWithAGap (2, false), "cycles skipped" } })
-    {
-        SCOPED_TRACE (juce::String (nameOf (c.clock)) + ", " + c.what);
-        const auto run = play (c.clock, c.calls);
-        const auto& expected = c.calls.size() == jitter.size() ? reference : play (Clock::none, cyclesWithAGap (0, false));
-        const auto left = run.rendered (run.left), right = run.rendered (run.right);
-        ASSERT_EQ (left.size(), expected.left.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < left.size(); ++i)
-            differing += left[i] != expected.left[i] || right[i] != expected.right[i] ? 1 : 0;
-        EXPECT_EQ (differing, 0u);
     }
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
+#include "processor/LifeProbe.h"
 #include "targets/Vst3Support.h"
 
 #include <atomic>
@@ -140,7 +141,15 @@ public:
 class Application : public Vst::IHostApplication
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override { return answer<Vst::IHostApplication> (this, queried, obj); }
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (probe != nullptr && std::memcmp (queried, vantrel::LifeProbe::iid, sizeof (TUID)) == 0)
+        {
+            *obj = probe;
+            return kResultOk;
+        }
+        return answer<Vst::IHostApplication> (this, queried, obj);
+    }
     VANTREL_HOST_OWNED_REFS
 
     tresult PLUGIN_API getName (Vst::String128 name) override
@@ -154,6 +163,8 @@ public:
         *obj = nullptr;
         return kResultFalse;
     }
+
+    vantrel::LifeProbe* probe = nullptr;
 };
 
 /** Records every edit the plug-in announces, to send it back in the next process call, and every
@@ -166,14 +177,14 @@ public:
 
     tresult PLUGIN_API beginEdit (Vst::ParamID id) override
     {
-        noteThread();
+        logArrival (SdkHost::HandlerCall::Kind::beginEdit, id);
         if (! laterOnHostThread ([this, id] { beginEdit (id); }))
             ++gestures[id];
         return kResultOk;
     }
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
     {
-        noteThread();
+        logArrival (SdkHost::HandlerCall::Kind::performEdit, id);
         ++arrived;
         if (laterOnHostThread ([this, id, value] { performEdit (id, value); }))
         {
@@ -194,14 +205,14 @@ public:
     }
     tresult PLUGIN_API endEdit (Vst::ParamID id) override
     {
-        noteThread();
+        logArrival (SdkHost::HandlerCall::Kind::endEdit, id);
         if (! laterOnHostThread ([this, id] { endEdit (id); }))
             --gestures[id];
         return kResultOk;
     }
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
-        noteThread();
+        logArrival (SdkHost::HandlerCall::Kind::restart, static_cast<std::uint32_t> (flags));
         if (laterOnHostThread ([this, flags] { restartComponent (flags); }))
             return kResultOk;
         restarts.push_back (flags);
@@ -220,8 +231,16 @@ public:
             const std::lock_guard<std::mutex> lock (waitingLock);
             calls.swap (waiting);
         }
+        taking = true; // logged as they arrived
         for (auto& call : calls)
             call();
+        taking = false;
+    }
+
+    std::vector<SdkHost::HandlerCall> arrivedCalls() const
+    {
+        const std::lock_guard<std::mutex> lock (logLock);
+        return callLog;
     }
 
     /** A change for the next process call, the plug-in's edit or the host's own, in the order
@@ -251,10 +270,13 @@ public:
     std::function<void()> editAction;
 
 private:
-    void noteThread()
+    void logArrival (SdkHost::HandlerCall::Kind kind, std::uint32_t id)
     {
-        if (std::this_thread::get_id() != hostThread)
-            ++callsFromOtherThreads;
+        const auto thread = std::this_thread::get_id();
+        if (thread == hostThread && taking)
+            return;
+        const std::lock_guard<std::mutex> lock (logLock);
+        callLog.push_back ({ kind, id, thread });
     }
 
     bool laterOnHostThread (std::function<void()> call)
@@ -269,6 +291,9 @@ private:
     const std::thread::id hostThread = std::this_thread::get_id();
     std::mutex waitingLock;
     std::vector<std::function<void()>> waiting;
+    bool taking = false; // the host's thread is taking in calls that came from other threads
+    mutable std::mutex logLock;
+    std::vector<SdkHost::HandlerCall> callLog;
 };
 
 /** The frame of the plug-in's editor, offering the host's run loop. */
@@ -388,8 +413,8 @@ struct SdkHost::Parts
     int programSteps = 0;
     std::vector<Vst::ParamID> ids; // the plug-in's parameters in layout order
 
-    static constexpr int blockSize = 512;
-    std::vector<float> left = std::vector<float> (blockSize), right = std::vector<float> (blockSize);
+    int blockSize = 512;
+    std::vector<float> left, right;
     int samplesOut = 0;
 
     Events notes;
@@ -408,6 +433,10 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen, Kind kind)
 
     auto p = std::make_unique<Parts>();
     p->kind = kind;
+    p->blockSize = juce::jmax (1, kind.longestBlock);
+    p->left.resize ((size_t) p->blockSize);
+    p->right.resize ((size_t) p->blockSize);
+    p->application.probe = kind.probe;
     p->handler.keptEdits = kind.keptEdits;
     for (int32 i = 0; i < f->countClasses(); ++i)
     {
@@ -485,7 +514,7 @@ std::unique_ptr<SdkHost> SdkHost::load (bool editorOpen, Kind kind)
         return nullptr;
     p->component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
     p->component->activateBus (Vst::kEvent, Vst::kInput, 0, true);
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, Parts::blockSize, 48000.0 };
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, p->blockSize, 48000.0 };
     if (p->processor->setupProcessing (setup) != kResultOk || p->component->setActive (true) != kResultOk)
         return nullptr;
     p->processor->setProcessing (true);
@@ -507,11 +536,24 @@ SdkHost::~SdkHost()
     p.componentPoint->disconnect (p.controllerPoint);
     p.controllerPoint->disconnect (p.componentPoint);
     p.controller->setComponentHandler (nullptr);
-    p.controller->terminate();
-    p.component->terminate();
+    if (p.kind.componentEndsFirst)
+    {
+        // The component goes at once; the controller, terminated last, holds the processor until then.
+        p.component->terminate();
+        p.processor = nullptr;
+        p.componentPoint = nullptr;
+        p.component = nullptr;
+        p.controller->terminate();
+    }
+    else
+    {
+        p.controller->terminate();
+        p.component->terminate();
+    }
 }
 
 int SdkHost::numPrograms() const { return parts->programSteps + 1; }
+int SdkHost::longestBlock() const { return parts->blockSize; }
 
 void SdkHost::setProgram (int index)
 {
@@ -556,7 +598,7 @@ void SdkHost::atEdit (int n, std::function<void()> action)
     parts->handler.editAction = std::move (action);
 }
 
-void SdkHost::processBlock (int numSamples) { process (juce::jlimit (0, Parts::blockSize, numSamples)); }
+void SdkHost::processBlock (int numSamples) { process (juce::jlimit (0, parts->blockSize, numSamples)); }
 
 void SdkHost::process (int numSamples)
 {
@@ -776,6 +818,19 @@ int SdkHost::restartsWith (int flag) const
 {
     return (int) std::count_if (parts->handler.restarts.begin(), parts->handler.restarts.end(), [flag] (int32 flags) { return (flags & flag) != 0; });
 }
+std::vector<SdkHost::HandlerCall> SdkHost::handlerCalls() const { return parts->handler.arrivedCalls(); }
+
+int SdkHost::editsLeftOpen() const
+{
+    std::map<std::uint32_t, int> open;
+    for (const auto& call : handlerCalls())
+        if (call.kind == HandlerCall::Kind::beginEdit)
+            ++open[call.id];
+        else if (call.kind == HandlerCall::Kind::endEdit)
+            --open[call.id];
+    return (int) std::count_if (open.begin(), open.end(), [] (const auto& entry) { return entry.second > 0; });
+}
+
 Vst::IComponent& SdkHost::component() { return *parts->component; }
 Vst::IEditController& SdkHost::controller() { return *parts->controller; }
 Vst::IAudioProcessor& SdkHost::audioProcessor() { return *parts->processor; }
@@ -783,12 +838,28 @@ std::uint32_t SdkHost::programParameterId() const { return parts->programId; }
 std::uint32_t SdkHost::parameterId (int parameterIndex) const { return parts->ids[(size_t) parameterIndex]; }
 int SdkHost::numParameters() const { return (int) parts->ids.size(); }
 
+Vst::IComponent* makeComponent()
+{
+    auto* f = factory();
+    for (int32 i = 0; f != nullptr && i < f->countClasses(); ++i)
+    {
+        PClassInfo info;
+        if (f->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+        {
+            Vst::IComponent* component = nullptr;
+            if (f->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component)) == kResultOk)
+                return component;
+        }
+    }
+    return nullptr;
+}
+
 void renderAtDevicePace (SdkHost& host, int blocks, int automatedParameters, std::atomic<int>& rendered, const std::atomic<bool>* stop,
                          int movedController)
 {
     const auto controllerId = movedController >= 0 ? host.controllerParameterId (movedController) : Vst::kNoParamId;
-    constexpr int blockSize = SdkHost::Parts::blockSize;
-    std::vector<float> left (blockSize), right (blockSize);
+    const int blockSize = host.longestBlock();
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     float* channels[] = { left.data(), right.data() };
     Vst::AudioBusBuffers out {};
     out.numChannels = 2;

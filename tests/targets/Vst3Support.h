@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace Steinberg::Vst
@@ -16,6 +17,11 @@ class IComponent;
 class IEditController;
 class IAudioProcessor;
 } // namespace Steinberg::Vst
+
+namespace vantrel
+{
+class LifeProbe;
+} // namespace vantrel
 
 namespace vst3test
 {
@@ -91,15 +97,24 @@ public:
             keeps 512 changes between two of its cycles and drops the newest beyond them, though
             its controls take every one. */
         size_t keptEdits = 0;
+        /** The longest block the host prepares the plug-in for (its setup's largest block). */
+        int longestBlock = 512;
+        /** Whether the host lets go of the plug-in's component before it terminates the edit
+            controller (the interface allows either order), or, as most do, after. */
+        bool componentEndsFirst = false;
+        /** A probe the host's application context hands the plug-in when asked for one (see
+            LifeProbe; the plug-in keeps it for every instance from then on). */
+        vantrel::LifeProbe* probe = nullptr;
     };
 
-    /** Loaded, connected, attached when the editor is to be open, and active (48 kHz,
-        512-sample blocks); null when any of it fails. */
+    /** Loaded, connected, attached when the editor is to be open, and active (48 kHz, blocks of
+        up to the Kind's longest); null when any of it fails. */
     static std::unique_ptr<SdkHost> load (bool editorOpen, Kind kind);
     static std::unique_ptr<SdkHost> load (bool editorOpen = true) { return load (editorOpen, Kind {}); }
     ~SdkHost();
 
     int numPrograms() const;
+    int longestBlock() const;
     /** The host's program choice: the program parameter set on the controller and queued. */
     void setProgram (int index);
     /** A saved component state, given to the component and then to the controller. */
@@ -184,6 +199,22 @@ public:
     /** Restarts the plug-in has asked for whose flags include this one. */
     int restartsWith (int flag) const;
 
+    /** A call the plug-in made into the host's component handler, as it arrived, on the thread it
+        came from (before the host takes calls from other threads in on its own). */
+    struct HandlerCall
+    {
+        enum class Kind { beginEdit, performEdit, endEdit, restart };
+        Kind kind;
+        std::uint32_t id; // the parameter; the flags of a restart
+        std::thread::id thread;
+    };
+    /** Every call into the handler since the load, from any thread, in the order they arrived. */
+    std::vector<HandlerCall> handlerCalls() const;
+    /** Parameters with more edits begun than ended among the calls that have arrived: a host
+        holds such a control as the plug-in's, taking none of its own values for it, until the
+        edit ends. */
+    int editsLeftOpen() const;
+
     /** The plug-in's own interfaces, for a host that calls them from threads of its own choosing
         (none of the host's bookkeeping above is done for such calls). */
     Steinberg::Vst::IComponent& component();
@@ -202,8 +233,13 @@ private:
     std::unique_ptr<Parts> parts;
 };
 
-/** A host's audio thread beside calls from the host's other threads: blocks of 512 samples at a
-    device's pace (48 kHz) straight through the plug-in's process call, none of the host's
+/** A component made through the built plug-in's factory on the calling thread, as a host makes
+    one, and nothing more done with it (null when it cannot be made); the caller releases it. */
+Steinberg::Vst::IComponent* makeComponent();
+
+/** A host's audio thread beside calls from the host's other threads: blocks of the longest length
+    the host prepared for (512 samples unless its Kind says otherwise) at a device's pace (48 kHz)
+    straight through the plug-in's process call, none of the host's
     bookkeeping done, each carrying the host's automation, a value moving from block to block, on
     that many parameters, and a move of that MIDI controller when one is given. Renders until that
     many blocks are done (each counted in rendered) or stop is set. */

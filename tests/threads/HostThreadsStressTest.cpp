@@ -56,9 +56,9 @@ void writeState (vst3test::SdkHost& host, const juce::MemoryBlock& state)
 /** A whole instance's life on one thread: loaded, its state and a program set, a value moved so
     that the parameter tree has something to write, and destroyed at once, while the other
     instances are busy. */
-void liveAndDie (const juce::MemoryBlock& state, int round)
+void liveAndDie (const juce::MemoryBlock& state, int round, const vst3test::SdkHost::Kind& kind)
 {
-    auto host = vst3test::SdkHost::load (false);
+    auto host = vst3test::SdkHost::load (false, kind);
     ASSERT_NE (host, nullptr);
     writeState (*host, state);
     host->controller().setParamNormalized (host->programParameterId(), (round % host->numPrograms()) / (double) (host->numPrograms() - 1));
@@ -69,13 +69,14 @@ void liveAndDie (const juce::MemoryBlock& state, int round)
 }
 
 /** One instance called from every thread at once; with the editor open the host's thread (this
-    one) is the plug-in's message thread and keeps its run loop going, as a host's does. */
-void vst3Round (bool editorOpen)
+    one) is the plug-in's message thread and keeps its run loop going, as a host's does. Every
+    instance is ended by a host of that kind (see componentEndsFirst). */
+void vst3Round (bool editorOpen, vst3test::SdkHost::Kind kind = {})
 {
     constexpr int programSets = 12, stateSwaps = 12, blocks = 60, lives = 3;
     vantrel::test::makeXErrorsNonFatal(); // a virtual display lacks atoms the framework asks for
 
-    auto host = vst3test::SdkHost::load (editorOpen);
+    auto host = vst3test::SdkHost::load (editorOpen, kind);
     ASSERT_NE (host, nullptr);
     const auto initial = readState (host->component());
     ASSERT_GT (initial.getSize(), 0u);
@@ -96,7 +97,7 @@ void vst3Round (bool editorOpen)
     });
     std::thread instances ([&] {
         for (int i = 0; i < lives; ++i, lived.fetch_add (1))
-            liveAndDie (initial, i);
+            liveAndDie (initial, i, kind);
     });
 
     const auto programs = host->numPrograms();
@@ -140,6 +141,25 @@ TEST (HostThreads, Vst3WithItsEditorOpenTakesCallsFromEveryThreadAtOnce)
 {
     for (int round = 0; round < 2; ++round)
         vst3Round (true);
+}
+
+// Instances ended by a host that lets go of the component first: the edit controller, terminated
+// last, ends the processor on the host's thread without the message thread's lock, while the
+// message thread (the framework's, or with the editor open this one) runs the processor's calls.
+TEST (HostThreads, Vst3InstancesEndedComponentFirstWithTheEditorClosed)
+{
+    vst3test::SdkHost::Kind componentFirst;
+    componentFirst.componentEndsFirst = true;
+    for (int round = 0; round < 2; ++round)
+        vst3Round (false, componentFirst);
+}
+
+TEST (HostThreads, Vst3InstancesEndedComponentFirstWithTheEditorOpen)
+{
+    vst3test::SdkHost::Kind componentFirst;
+    componentFirst.componentEndsFirst = true;
+    for (int round = 0; round < 2; ++round)
+        vst3Round (true, componentFirst);
 }
 
 //==============================================================================
@@ -370,4 +390,45 @@ TEST (HostThreads, ClapTakesStateOnItsMainThreadWhileTheAudioThreadAutomates)
 {
     for (int round = 0; round < 2; ++round)
         clapRound();
+}
+
+//==============================================================================
+// The host's user-interface thread sets programs (the editor closed) and after each hands a worker
+// of its own a turn to save the state, while a real audio thread renders with automation. The two
+// take turns through a relaxed flag, which orders nothing for ThreadSanitizer: between them the
+// sound is then ordered only by the plug-in's own lock, as it must be whatever a host does between
+// its threads. Built with ThreadSanitizer, a save that read the sound outside that lock would race
+// the program before it at the first turn, in every run.
+TEST (HostThreads, Vst3SavesItsStateOnAWorkerBetweenTheHostsPrograms)
+{
+    constexpr int programSets = 8;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    auto host = vst3test::SdkHost::load (false);
+    ASSERT_NE (host, nullptr);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> rendered { 0 }, turn { 0 };
+    std::thread audio ([&] { vst3test::renderAtDevicePace (*host, 1 << 20, 4, rendered, &stop); });
+    std::thread saver ([&] {
+        for (int i = 0; i < programSets; ++i)
+        {
+            while (turn.load (relaxed) != 2 * i + 1)
+                std::this_thread::yield();
+            EXPECT_GT (readState (host->component()).getSize(), 0u);
+            turn.store (2 * i + 2, relaxed);
+        }
+    });
+
+    // Two programs that differ in most of their values, in turn.
+    const auto last = (double) (host->numPrograms() - 1);
+    for (int i = 0; i < programSets; ++i)
+    {
+        host->controller().setParamNormalized (host->programParameterId(), (i % 2 == 0 ? 5 : 47) / last);
+        turn.store (2 * i + 1, relaxed);
+        while (turn.load (relaxed) != 2 * i + 2)
+            std::this_thread::yield();
+    }
+    saver.join();
+    stop.store (true);
+    audio.join();
 }

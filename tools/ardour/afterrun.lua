@@ -8,11 +8,14 @@
 --     value it had just before the run) through Ardour's control, as a user or a surface does;
 --     300 ms later note 48 is struck for 400 ms, to hear what plays;
 --   BYPASS_MS after the run's start: the plug-in bypassed (Ardour's button) for BYPASS_HOLD_S
---     seconds while a note (48) sounds; the level is measured over the bypass.
+--     seconds while a note (48) sounds; the level is measured over the bypass, from 100 ms after
+--     the request or after the run's end, whichever comes later.
 -- One second later every value is read through Ardour and the session saved (compare.py reads
 -- it); the bypass prints the peak of the output during the bypass and the bypass control's value.
 -- Every output sample goes to SESSION_DIR/meter.txt (meter.py reads it) with the samples at which
--- the run started and the edit, the note or the bypass came.
+-- the run started and the edit, the note or the bypass came. Each program call prints "CALL <meter
+-- samples before> <after> <label>", the edit or bypass "CHANGE <meter samples> edit|bypass"
+-- (compare.py counts from them the changes Ardour held when the user's came).
 local vt = dofile ("common.lua")
 local dir = vt.dir ()
 local list = os.getenv ("PROGRAMS") or "formant"
@@ -28,7 +31,9 @@ local m = vt.notesAndMeter (s, route)
 local function load (label)
   local ps = plug:preset_by_label (label)
   assert (ps and ps.valid, "no preset " .. label)
+  local before = m.now ()
   plug:load_preset (ps)
+  print (string.format ("CALL %d %d %s", before, m.now (), label))
 end
 ARDOUR.LuaAPI.usleep (500000)
 if os.getenv ("PRE_PROGRAM") then
@@ -58,6 +63,7 @@ local bypassAt = bypassMs >= 0 and start + bypassMs * 1000 or nil
 local bypassed, bypassSample = false, 0
 local function maybeBypass ()
   if bypassAt and not bypassed and ARDOUR.LuaAPI.monotonic_time () >= bypassAt then
+    print (string.format ("CHANGE %d bypass", m.now ()))
     insert:enable (false)
     bypassed = true
     bypassSample = m.now ()
@@ -70,11 +76,13 @@ for label in string.gmatch (list, "[^,]+") do
   if waitMs > 0 then vt.waitUntil (ARDOUR.LuaAPI.monotonic_time () + waitMs * 1000) end
 end
 local runEnd = ARDOUR.LuaAPI.monotonic_time ()
+local runEndSample = m.now ()
 print (string.format ("RUN %.1f ms", (runEnd - start) / 1000))
 
 local marks = { { "start", startSample } }
 if editMs >= 0 then
   vt.waitUntil (runEnd + editMs * 1000)
+  print (string.format ("CHANGE %d edit", m.now ()))
   ARDOUR.LuaAPI.set_processor_param (proc, editParam, editValue)
   print (string.format ("EDIT %.1f ms after the run", (ARDOUR.LuaAPI.monotonic_time () - runEnd) / 1000))
   marks[#marks + 1] = { "edit", m.now () }
@@ -91,9 +99,12 @@ if bypassAt then
     if v > before then before = v end
   end
   print (string.format ("BEFORE the bypass (200 ms): peak %.1f dBFS", before > 0 and 20 * math.log (before, 10) or -999))
-  local from = bypassSample + 4800 -- 100 ms after the request: the bypass has had every chance
+  -- 100 ms after the request, or after the run's last program call when that came later: Ardour
+  -- runs the plug-in in no cycle a program call holds, so a bypass asked during the run reaches
+  -- it only after the run. From there the bypass has had every chance.
+  local from = math.max (bypassSample, runEndSample) + 4800
   local peak = 0
-  for i = from + 1, math.min (until_, 48000 * 12) do
+  for i = from + 1, math.min (until_, vt.capacity) do
     local v = math.abs (samples[i])
     if v > peak then peak = v end
   end

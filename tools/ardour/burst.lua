@@ -5,6 +5,9 @@
 -- (normalised) through Ardour's control; one second later every value read through Ardour, Ardour's
 -- last preset printed ("LASTPRESET <label>") and the session saved as SESSION_DIR/burst.ardour
 -- ("SAVED <dir>"). It judges nothing itself: compare.py compares the saved session with another.
+-- Each program call prints "CALL <meter samples before> <after> <label>" and the edit "CHANGE
+-- <meter samples> edit" (the meter's samples count Ardour's cycles: compare.py tells from them
+-- which cycles ran while a call held the plug-in, and so the changes Ardour held at the edit).
 -- Environment: SESSION_DIR (a folder that does not exist yet), PROGRAMS
 -- (comma-separated preset labels; default "formant"), WAIT_MS (default 0), ROLL ("1" rolls),
 -- EDIT_MS, EDIT_PARAM (default 0), EDIT_VALUE (default 0), CYCLE (see common.lua).
@@ -15,7 +18,8 @@ local waitMs = tonumber (os.getenv ("WAIT_MS") or "0")
 local roll = os.getenv ("ROLL") == "1"
 
 local s = vt.session (dir, "burst")
-local _, proc, _, plug = vt.synthTrack (s)
+local route, proc, _, plug = vt.synthTrack (s)
+local m = vt.notesAndMeter (s, route)
 ARDOUR.LuaAPI.usleep (500000)
 
 if roll then s:request_roll (ARDOUR.TransportRequestSource.TRS_UI) end
@@ -24,7 +28,9 @@ ARDOUR.LuaAPI.usleep (200000)
 for label in string.gmatch (list, "[^,]+") do
   local ps = plug:preset_by_label (label)
   assert (ps and ps.valid, "no preset " .. label)
+  local before = m.now ()
   plug:load_preset (ps)
+  print (string.format ("CALL %d %d %s", before, m.now (), label))
   if waitMs > 0 then ARDOUR.LuaAPI.usleep (waitMs * 1000) end
 end
 
@@ -32,6 +38,7 @@ end
 -- the last program, through Ardour's control.
 if os.getenv ("EDIT_MS") then
   ARDOUR.LuaAPI.usleep (tonumber (os.getenv ("EDIT_MS")) * 1000)
+  print (string.format ("CHANGE %d edit", m.now ()))
   ARDOUR.LuaAPI.set_processor_param (proc, tonumber (os.getenv ("EDIT_PARAM") or "0"), tonumber (os.getenv ("EDIT_VALUE") or "0"))
 end
 ARDOUR.LuaAPI.usleep (1000000)

@@ -2,6 +2,9 @@
 -- folder). Environment: CYCLE, Ardour's cycle in samples (default 1024, as Ardour's own default).
 local vt = {}
 
+--- Samples vt_meter.lua keeps (its capacity: 65 s at 48 kHz).
+vt.capacity = 48000 * 65
+
 --- SESSION_DIR, the new session's folder (one that does not exist yet; the runners name one in
 --- their output folder).
 function vt.dir ()
@@ -69,7 +72,7 @@ function vt.notesAndMeter (s, route)
   --- engine's count and the monotonic clock from the first row's), then one sample a line.
   function m.write (path, marks)
     local f = io.open (path, "w")
-    local tableAt = 1 + 48000 * 12 -- vt_meter.lua's layout
+    local tableAt = 1 + vt.capacity -- vt_meter.lua's layout
     local rows = m.meterMem:atomic_get_int (tableAt)
     local head = { "cycle " .. (os.getenv ("CYCLE") or "1024"), "cycles " .. rows }
     for _, mark in ipairs (marks) do head[#head + 1] = mark[1] .. " " .. string.format ("%d", mark[2]) end
@@ -80,7 +83,7 @@ function vt.notesAndMeter (s, route)
       f:write (table.concat (row, " ") .. "\n")
     end
     local samples = m.meterMem:to_float (1):array ()
-    for i = 1, math.min (m.now (), 48000 * 12) do f:write (string.format ("%.7g\n", samples[i])) end
+    for i = 1, math.min (m.now (), vt.capacity) do f:write (string.format ("%.7g\n", samples[i])) end
     f:close ()
   end
   return m

@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
-# Installs a built Vantrel.vst3 for the user, has Ardour 7 index it (Ardour skips a bundle it has
-# not scanned) and puts the checks' Lua processors where Ardour finds them.
-# Usage: install.sh BUILD_DIR_OR_BUNDLE (a build folder, or a Vantrel.vst3 bundle of any build)
+# Installs a built Vantrel.vst3 in $HOME/.vst3, has Ardour 7 index it (Ardour skips a bundle it
+# has not scanned) and puts the checks' Lua processors where Ardour finds them
+# ($XDG_CONFIG_HOME/ardour7/scripts, the index under $XDG_CACHE_HOME/ardour7; ~/.config and
+# ~/.cache when those are unset).
+# Usage: install.sh BUNDLE      a build folder, or a Vantrel.vst3 bundle of any build: replaces
+#                               the Vantrel.vst3 in $HOME/.vst3
+#        install.sh --scripts-only
+#                               the Lua processors only
 # Says what it did, or which step failed, and exits 1 then.
-# These checks are run by hand (apt-get install ardour; Debian 12's Ardour 7.3 brings the headless
-# ardour7-lua), never by the tests. Each runner installs the bundle given with --plugin BUNDLE
-# itself (run with another build's bundle to check that build in the same command); without it,
-# it checks the plug-in installed now in ~/.vst3. --cycle N sets Ardour's cycle where a runner
-# sets none itself (1024 samples by default). Each takes an output folder (new or empty; by
-# default a fresh one under /tmp, named when it starts), says what passes in its header, prints one
-# PASS or FAIL line per check and exits 1 on any FAIL:
-#   burst-runs.sh          programs set faster than Ardour's cycles, and an edit right after one
-#   roundtrip.sh           a session saved (enabled or bypassed) and a copy of it reopened
-#   afterrun-runs.sh       runs of programs; edits right after one (saved state and sound); a
-#                          bypass asked while one goes on (its first bypassed block measured)
-#   gaps-runs.sh           a note held while single programs are set: the cycles Ardour leaves
-#                          silent meanwhile and the step out of each such gap
-#   bypass-runs.sh         a key let go while Ardour bypasses the plug-in, with a control run
-#                          without the bypass; cycles of 256 and 1024 samples
+#
+# The runners (*-runs.sh, roundtrip.sh) call it themselves with HOME set to a home of their own
+# run, so a check never touches the user's plug-in or Ardour's own folders: run it by hand only to
+# install a build for yourself. README.md beside it says what the checks need (Debian 12:
+# apt-get install ardour xvfb xauth; Ardour 7.3 brings the headless ardour7-lua and the VST3
+# scanner), how long they take and how to read them.
 set -uo pipefail
 step="" # what is being done, for the failure line
 fail () { echo "install.sh: FAILED while $step${1:+: $1}" >&2; exit 1; }
 trap 'fail "command exited $?"' ERR
 set -e
 
-[ $# -eq 1 ] || { step="reading the arguments"; fail "usage: install.sh BUILD_DIR_OR_BUNDLE"; }
+usage="usage: install.sh BUNDLE | install.sh --scripts-only"
+[ $# -eq 1 ] || { step="reading the arguments"; fail "$usage"; }
+config="${XDG_CONFIG_HOME:-$HOME/.config}/ardour7"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/ardour7"
+
+step="looking for what the checks need"
+command -v ardour7-lua > /dev/null || fail "no ardour7-lua (apt-get install ardour)"
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+[ -x "$scanner" ] || fail "no Ardour's VST3 scanner $scanner (apt-get install ardour)"
+command -v xvfb-run > /dev/null || fail "no xvfb-run, which Ardour and its scanner run under (apt-get install xvfb xauth)"
+
+step="copying the checks' Lua processors to $config/scripts"
+mkdir -p "$config/scripts"
+cp "$(dirname "$0")"/vt_*.lua "$config/scripts/"
+echo "installed the checks' Lua processors (VT Note Source, VT Meter, VT Load, VT Cut) in $config/scripts"
+[ "$1" != --scripts-only ] || exit 0
+[ "${1#-}" = "$1" ] || { step="reading the arguments"; fail "$usage"; }
+
 step="finding the bundle in $1"
 if [ -d "$1/Contents" ]; then
     bundle=$1
@@ -33,29 +46,21 @@ else
 fi
 module="$bundle/Contents/x86_64-linux/Vantrel.so"
 [ -f "$module" ] || fail "no $module (give a build folder or a Vantrel.vst3 bundle)"
-command -v ardour7-lua > /dev/null || { step="looking for Ardour"; fail "no ardour7-lua (apt-get install ardour)"; }
-scanner=/usr/lib/ardour7/ardour-vst3-scanner
-[ -x "$scanner" ] || { step="looking for Ardour's VST3 scanner"; fail "no $scanner"; }
 
-step="copying the checks' Lua processors to ~/.config/ardour7/scripts"
-mkdir -p "$HOME/.config/ardour7/scripts"
-cp "$(dirname "$0")"/vt_*.lua "$HOME/.config/ardour7/scripts/"
-echo "installed the checks' Lua processors (VT Note Source, VT Meter) in $HOME/.config/ardour7/scripts"
-
-step="copying $bundle to ~/.vst3"
+step="copying $bundle to $HOME/.vst3"
 bundle=$(cd "$bundle" && pwd)
 if [ "$bundle" != "$HOME/.vst3/Vantrel.vst3" ]; then
     mkdir -p "$HOME/.vst3"
     rm -rf "$HOME/.vst3/Vantrel.vst3"
-    cp -R "$bundle" "$HOME/.vst3/"
+    cp -R "$bundle" "$HOME/.vst3/Vantrel.vst3" # under that name, whatever the bundle given is called
 fi
 echo "installed $bundle as $HOME/.vst3/Vantrel.vst3 (module sha256 $(sha256sum "$module" | cut -c1-16), built $(date -r "$module" '+%F %T'))"
 
 step="indexing the bundle with Ardour's VST3 scanner"
 sleep 1 # the index must be newer than the module, to the second
 LD_LIBRARY_PATH=/usr/lib/ardour7 ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH=/usr/lib/ardour7 \
-    xvfb-run -a "$scanner" -f -q "$HOME/.vst3/Vantrel.vst3"
-index=$(find "$HOME/.cache/ardour7" -name '*.v3i' -newer "$HOME/.vst3/Vantrel.vst3/Contents/x86_64-linux/Vantrel.so" 2> /dev/null | head -1)
-[ -n "$index" ] || fail "the scanner wrote no index newer than the module under $HOME/.cache/ardour7"
+    xvfb-run -a -n $((100 + RANDOM % 5000)) "$scanner" -f -q "$HOME/.vst3/Vantrel.vst3"
+index=$(find "$cache" -name '*.v3i' -newer "$HOME/.vst3/Vantrel.vst3/Contents/x86_64-linux/Vantrel.so" 2> /dev/null | head -1)
+[ -n "$index" ] || fail "the scanner wrote no index newer than the module under $cache"
 grep -q Vantrel "$index" || fail "the index $index names no Vantrel"
 echo "Ardour indexed it: $index"

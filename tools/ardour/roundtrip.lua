@@ -4,9 +4,8 @@
 -- and 53) set to 0.6 and the delay time (113) to 0.3 through Ardour's controls (continuous
 -- parameters: a choice's control keeps a value between its steps that the plug-in rounds), the
 -- plug-in bypassed when BYPASS is 1, saved; prints "SAVED".
--- MODE=load: SESSION_DIR/round.ardour reopened, played a second; if it was bypassed, enabled,
--- played a second and bypassed again (so that the session saved can equal the one reopened);
--- saved over itself; prints "RELOADED". Give it a copy of a saved session
+-- MODE=load: SESSION_DIR/round.ardour reopened, played a second; with TOGGLE=1, if it was
+-- bypassed, enabled, played a second and bypassed again; saved over itself; prints "RELOADED". Give it a copy of a saved session
 -- (roundtrip.sh does) so that the saved one stays to compare with.
 -- It judges nothing itself: compare.py compares the sessions.
 local vt = dofile ("common.lua")
@@ -17,7 +16,7 @@ if os.getenv ("MODE") == "load" then
   assert (s, "no session")
   ARDOUR.LuaAPI.usleep (1000000)
   local insert = s:route_by_name ("synth"):nth_plugin (0):to_insert ()
-  if not insert:enabled () then
+  if os.getenv ("TOGGLE") == "1" and not insert:enabled () then
     insert:enable (true)
     ARDOUR.LuaAPI.usleep (1000000)
     insert:enable (false)

@@ -1,10 +1,10 @@
 ardour { ["type"] = "dsp", name = "VT Meter", category = "Utility", license = "MIT", author = "Vantrel checks",
-         description = [[Keeps every sample of its input's left channel for 12 s at 48 kHz in shared memory (int 0 counts
+         description = [[Keeps every sample of its input's left channel for 65 s at 48 kHz in shared memory (int 0 counts
 samples), and a row for every cycle it ran in: its samples, the engine's sample count at the cycle's start, the
 monotonic clock (us) and the session's count of xruns. A cycle Ardour skipped shows there: one it ran without the
 track as a jump of the engine's count, one the engine skipped whole (it could not take its process lock: an xrun,
 which the engine's count leaves out) as a step of the xruns.]] }
-local capacity = 48000 * 12
+local capacity = 48000 * 65 -- 65 s at 48 kHz (common.lua reads it so)
 local rows = math.floor (capacity / 32) -- cycles of 32 samples or more
 local table_ = 1 + capacity -- int: rows kept; then 5 ints a row
 local engine0, clock0 -- the first row's engine count and clock: rows keep what came after (an int holds 35 min of us)
