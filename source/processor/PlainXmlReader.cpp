@@ -178,6 +178,8 @@ private:
             return false;
         if (*p == quote)
         {
+            if (! isValidUtf8 (start, static_cast<size_t> (p - start)))
+                return false;
             node.setProperty (identifier, juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (p)), nullptr);
             ++p;
             return true;
@@ -197,7 +199,7 @@ private:
                 text += *p++;
             }
         }
-        if (p >= end)
+        if (p >= end || ! isValidUtf8 (text.data(), text.size()))
             return false;
         ++p;
         node.setProperty (identifier, juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())), nullptr);

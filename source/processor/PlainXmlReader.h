@@ -20,7 +20,8 @@ namespace vantrel::state
     instructions, CDATA, text, a document type, a closing tag that does not match, an attribute
     named "base64:..." or given twice, a name outside ASCII) gives nothing, and the caller parses
     the text with the framework instead; what follows the root element is ignored, as the framework
-    ignores it. The text must be valid UTF-8 and must have passed the checks the framework's parse
-    is given (see parseXmlSafely). */
+    ignores it. Bytes that are not UTF-8 give nothing (names are ASCII, values are checked), and
+    nothing outside the length given is read. The tree is the framework's where the text has also
+    passed the checks its parse is given (see parseXmlSafely), which the caller makes first. */
 std::optional<juce::ValueTree> readPlainXmlTree (const char* utf8, size_t length);
 } // namespace vantrel::state

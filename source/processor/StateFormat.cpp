@@ -21,46 +21,6 @@ constexpr std::uint32_t xmlBlockMagic = 0x21324356;
 constexpr int maxXmlTextBytes = 16 * 1024 * 1024;
 constexpr int maxXmlDepth = 64;
 
-bool isValidUtf8 (const unsigned char* p, size_t n) noexcept
-{
-    size_t i = 0;
-    while (i < n)
-    {
-        const auto c = p[i];
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        int extra = 0;
-        std::uint32_t codePoint = 0;
-        if (c >= 0xc2 && c <= 0xdf) { extra = 1; codePoint = c & 0x1fu; }
-        else if (c >= 0xe0 && c <= 0xef) { extra = 2; codePoint = c & 0x0fu; }
-        else if (c >= 0xf0 && c <= 0xf4) { extra = 3; codePoint = c & 0x07u; }
-        else return false;
-
-        if (n - i <= static_cast<size_t> (extra))
-            return false;
-
-        for (int k = 1; k <= extra; ++k)
-        {
-            const auto cont = p[i + static_cast<size_t> (k)];
-            if ((cont & 0xc0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (cont & 0x3fu);
-        }
-
-        // Overlong forms, surrogates and code points beyond Unicode.
-        if ((extra == 2 && codePoint < 0x800) || (extra == 3 && codePoint < 0x10000)
-            || (codePoint >= 0xd800 && codePoint <= 0xdfff) || codePoint > 0x10ffff)
-            return false;
-
-        i += static_cast<size_t> (extra) + 1;
-    }
-    return true;
-}
-
 /** Deepest element nesting of the text, counted from its tags the way the parser reads them
     (quoted attribute values, comments, CDATA sections and instructions do not count), or
     maxXmlDepth + 1 as soon as it goes deeper. */
@@ -332,6 +292,47 @@ bool isSafeToParse (const juce::String& text)
            && ! hasProcessingInstructionInside (text) && nestingDepthOf (text) <= maxXmlDepth && ! hasInvalidCharacterReference (text);
 }
 } // namespace
+
+bool isValidUtf8 (const void* bytes, size_t n) noexcept
+{
+    const auto* p = static_cast<const unsigned char*> (bytes);
+    size_t i = 0;
+    while (i < n)
+    {
+        const auto c = p[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int extra = 0;
+        std::uint32_t codePoint = 0;
+        if (c >= 0xc2 && c <= 0xdf) { extra = 1; codePoint = c & 0x1fu; }
+        else if (c >= 0xe0 && c <= 0xef) { extra = 2; codePoint = c & 0x0fu; }
+        else if (c >= 0xf0 && c <= 0xf4) { extra = 3; codePoint = c & 0x07u; }
+        else return false;
+
+        if (n - i <= static_cast<size_t> (extra))
+            return false;
+
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto cont = p[i + static_cast<size_t> (k)];
+            if ((cont & 0xc0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (cont & 0x3fu);
+        }
+
+        // Overlong forms, surrogates and code points beyond Unicode.
+        if ((extra == 2 && codePoint < 0x800) || (extra == 3 && codePoint < 0x10000)
+            || (codePoint >= 0xd800 && codePoint <= 0xdfff) || codePoint > 0x10ffff)
+            return false;
+
+        i += static_cast<size_t> (extra) + 1;
+    }
+    return true;
+}
 
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes)
 {

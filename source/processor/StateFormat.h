@@ -57,6 +57,10 @@ namespace ids
 //==============================================================================
 // Reading untrusted text.
 
+/** Whether the bytes are UTF-8 as the standard defines it: no overlong forms, no surrogates, no
+    code points beyond Unicode, no sequence cut short. */
+bool isValidUtf8 (const void* bytes, size_t sizeInBytes) noexcept;
+
 /** The XML inside a state block written by the framework's copyXmlToBinary (magic 0x21324356,
     32-bit little-endian text length, UTF-8 text). Null for anything else: blocks shorter than 9
     bytes, another magic, a length of 0 or with its top bit set, text that is not valid UTF-8, or

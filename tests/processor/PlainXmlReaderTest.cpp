@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "processor/PlainXmlReader.h"
+#include "processor/StateFormat.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetManifest.h"
 #include "processor/EmbeddedResources.h"
 
 #include "common/CountingLocks.h"
 
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -203,4 +206,153 @@ TEST (PlainXmlReader, ReadingAStateTakesNoLockWhereTheFrameworksParseTakesTheStr
     }
     EXPECT_EQ (plainLocks, 0);
     EXPECT_GT (frameworkLocks, 100) << "the counter sees the string pool's lock";
+}
+
+namespace
+{
+/** The bytes as a state block (raw: no conversion of the text), in a buffer exactly that long. */
+std::vector<char> stateBlockOf (const std::string& text)
+{
+    std::vector<char> block (8 + text.size() + 1);
+    const auto length = juce::ByteOrder::swapIfBigEndian (static_cast<std::uint32_t> (text.size()));
+    const auto magic = juce::ByteOrder::swapIfBigEndian (static_cast<std::uint32_t> (0x21324356));
+    std::memcpy (block.data(), &magic, 4);
+    std::memcpy (block.data() + 4, &length, 4);
+    std::memcpy (block.data() + 8, text.data(), text.size());
+    return block;
+}
+
+/** What a restore reads of a state block is what the framework's checked parse reads of it: the
+    same tree, or nothing for both. */
+std::string restoreDifference (const std::string& text)
+{
+    const auto block = stateBlockOf (text);
+    const auto read = vantrel::state::treeFromStateBlock (block.data(), (int) block.size());
+    const auto xml = vantrel::state::xmlFromStateBlock (block.data(), (int) block.size());
+    const auto framework = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    if (read.isValid() != framework.isValid())
+        return read.isValid() ? "read where the framework's checked parse refuses" : "refused where the framework's checked parse reads";
+    return read.isValid() ? differenceBetween (read, framework) : std::string();
+}
+
+/** The reader straight on the bytes, in a buffer exactly that long (no terminating zero to stop a
+    read that overruns): a tree only where the framework makes the same. */
+std::string plainDifference (const std::string& text)
+{
+    const auto exact = std::make_unique<char[]> (juce::jmax ((size_t) 1, text.size()));
+    std::memcpy (exact.get(), text.data(), text.size());
+    const auto plain = readPlainXmlTree (exact.get(), text.size());
+    return plain.has_value() ? differenceBetween (*plain, frameworkTree (text)) : std::string();
+}
+
+std::string nested (int depth, const std::string& inner = "")
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<E>";
+    text += inner;
+    for (int i = 0; i < depth; ++i)
+        text += "</E>";
+    return text;
+}
+} // namespace
+
+TEST (PlainXmlReader, DamagedStatesReadAsTheFrameworksCheckedParseReadsThem)
+{
+    // Untrusted states of every kind of damage: whatever the plain reader makes of them is what
+    // the framework's checked parse makes (or both refuse), and the reader never reads outside
+    // the bytes it is given.
+    VantrelAudioProcessor processor;
+    const auto state = stateTextOf (processor);
+
+    std::string manyAttributes = "<PARAMS";
+    for (int i = 0; i < 3000; ++i)
+        manyAttributes += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+    manyAttributes += "/>";
+    std::string manyChildren = "<PARAMS>";
+    for (int i = 0; i < 50000; ++i)
+        manyChildren += "<PARAM id=\"drive\" value=\"1\"/>";
+    manyChildren += "</PARAMS>";
+
+    const std::pair<const char*, std::string> cases[] = {
+        // Truncated and cut short
+        { "only the declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" },
+        { "an open declaration", "<?xml version=\"1.0\"" },
+        { "an open tag", "<PARAMS" },
+        { "an open attribute", "<PARAMS a=\"1" },
+        { "a name and nothing", "<PARAMS a" },
+        { "an equals sign and nothing", "<PARAMS a=" },
+        { "a reference cut", "<PARAMS a=\"&am" },
+        { "a numeric reference cut", "<PARAMS a=\"&#6" },
+        { "a closing tag cut", "<PARAMS><PARAM/></PARA" },
+        { "a closing tag unended", "<PARAMS><PARAM/></PARAMS" },
+        { "a lone <", "<" },
+        { "a lone </", "</" },
+        { "whitespace only", " \t\r\n" },
+        // Huge
+        { "a long value", "<PARAMS a=\"" + std::string (1 << 20, 'x') + "\"/>" },
+        { "a long name", "<P" + std::string (1 << 16, 'A') + "/>" },
+        { "many attributes", manyAttributes },
+        { "many children", manyChildren },
+        // Deeply nested
+        { "nested as deep as the checks allow", nested (64) },
+        { "nested one deeper", nested (65) },
+        { "nested far deeper", nested (20000) },
+        { "deep and left open", nested (20000).substr (0, 3 * 20000) },
+        // Odd encodings
+        { "a byte-order mark", "\xef\xbb\xbf<PARAMS a=\"1\"/>" },
+        { "UTF-16", std::string ("\xff\xfe<\0P\0/\0>\0", 10) },
+        { "Latin-1 in a value", "<PARAMS a=\"caf\xe9\"/>" },
+        { "an overlong slash", "<PARAMS a=\"\xc0\xaf\"/>" },
+        { "an encoded surrogate", "<PARAMS a=\"\xed\xa0\x80\"/>" },
+        { "a sequence cut at the end", "<PARAMS a=\"1\"/>\xe2\x82" },
+        { "a zero byte inside", std::string ("<PARAMS a=\"1\0\"/>", 15) },
+        { "another declared encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><PARAMS a=\"1\"/>" },
+        { "a name outside ASCII", "<PARAMS \xc3\xa9=\"1\"/>" },
+        { "control characters", "<PARAMS a=\"\x01\x02\x1f\"/>" },
+        // Entities and references
+        { "a document type with entities",
+          "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><PARAMS v=\"&b;\"/>" },
+        { "an undeclared entity", "<PARAMS a=\"&bogus;\"/>" },
+        { "an entity without its end", "<PARAMS a=\"&amp\"/>" },
+        { "a bare ampersand", "<PARAMS a=\"a & b\"/>" },
+        { "references to nothing", "<PARAMS a=\"&#0;\" b=\"&#x0;\"/>" },
+        { "a reference beyond Unicode", "<PARAMS a=\"&#x110000;\"/>" },
+        { "a reference to a surrogate", "<PARAMS a=\"&#xD800;\"/>" },
+        { "a reference too long", "<PARAMS a=\"&#99999999999999;\"/>" },
+        { "a reference with no digits", "<PARAMS a=\"&#;\" b=\"&#x;\"/>" },
+        { "a reference with a bad digit", "<PARAMS a=\"&#1a;\"/>" },
+        { "references in any case", "<PARAMS a=\"&AMP;&Lt;&#X41;\"/>" },
+        { "a reference of leading zeros", "<PARAMS a=\"&#0000065;\"/>" },
+        { "an entity in a name", "<PARAMS &amp;=\"1\"/>" },
+        // Other damage
+        { "comments and instructions", "<!-- c --><PARAMS><?pi x?><PARAM/></PARAMS>" },
+        { "two roots", "<PARAMS/><PARAMS/>" },
+        { "a closing tag first", "</PARAMS><PARAMS/>" },
+        { "an attribute twice", "<PARAMS a=\"1\" a=\"2\"/>" },
+        { "a binary attribute", "<PARAMS base64:a=\"AAAA\"/>" },
+        { "a binary attribute damaged", "<PARAMS base64:a=\"!!!\"/>" },
+        { "unquoted", "<PARAMS a=1/>" },
+        { "quotes mixed", "<PARAMS a=\"1'/>" },
+        { "text between elements", "<PARAMS>x<PARAM/></PARAMS>" },
+        { "CDATA", "<PARAMS><![CDATA[<PARAM/>]]></PARAMS>" },
+        { "the state", state },
+        { "the state and junk after it", state + "\xff\xfe junk <" },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        SCOPED_TRACE (what);
+        EXPECT_EQ (plainDifference (text), "");
+        EXPECT_EQ (restoreDifference (text), "");
+    }
+
+    // A state cut at every length: the reader on each piece; a restore on every 61st.
+    for (size_t length = 0; length < state.size(); ++length)
+    {
+        const auto piece = state.substr (0, length);
+        ASSERT_EQ (plainDifference (piece), "") << "cut to " << length << " bytes";
+        if (length % 61 == 0)
+            ASSERT_EQ (restoreDifference (piece), "") << "cut to " << length << " bytes";
+    }
 }
