@@ -273,7 +273,9 @@ private:
     void logArrival (SdkHost::HandlerCall::Kind kind, std::uint32_t id)
     {
         const auto thread = std::this_thread::get_id();
-        if (thread == hostThread && taking)
+        if (thread != hostThread)
+            ++callsFromOtherThreads;
+        else if (taking)
             return;
         const std::lock_guard<std::mutex> lock (logLock);
         callLog.push_back ({ kind, id, thread });
