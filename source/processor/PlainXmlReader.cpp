@@ -36,6 +36,10 @@ const std::vector<KnownName>& knownNames()
 }
 
 constexpr int deepestElement = 64; // as the checks before any parse allow
+// An element of the format has at most five attributes. The check for a name given twice looks
+// at those before it, so an element with many costs the square of their number: one with more
+// than this is left to the framework, whose parse takes them in linear time.
+constexpr int mostAttributes = 64;
 
 class Reader
 {
@@ -131,7 +135,7 @@ private:
             return false;
         result = juce::ValueTree (identifierOf (typeStart, typeEnd));
 
-        for (;;)
+        for (int attributes = 0;; ++attributes)
         {
             skipWhitespace();
             if (p >= end)
@@ -148,7 +152,7 @@ private:
                 ++p;
                 return children (result, depth, typeStart, typeEnd);
             }
-            if (! attribute (result))
+            if (attributes == mostAttributes || ! attribute (result))
                 return false;
         }
     }

@@ -18,7 +18,8 @@ namespace vantrel::state
     XML declaration, elements with quoted attributes (the five named entities and numeric character
     references), and whitespace between elements. Anything else (comments, processing
     instructions, CDATA, text, a document type, a closing tag that does not match, an attribute
-    named "base64:..." or given twice, a name outside ASCII) gives nothing, and the caller parses
+    named "base64:..." or given twice, a name outside ASCII, more attributes on one element than
+    the format could ever have) gives nothing, and the caller parses
     the text with the framework instead; what follows the root element is ignored, as the framework
     ignores it. Bytes that are not UTF-8 give nothing (names are ASCII, values are checked), and
     nothing outside the length given is read. The tree is the framework's where the text has also

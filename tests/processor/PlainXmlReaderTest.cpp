@@ -183,6 +183,19 @@ TEST (PlainXmlReader, HandWrittenDocumentsReadAsTheFrameworkReadsThemOrAreLeftTo
         if (plain.has_value())
             EXPECT_EQ (differenceBetween (*plain, frameworkTree (c.text)), "");
     }
+
+    // An element with more attributes than the format has goes to the framework, whose parse takes
+    // them in linear time (a crafted state of many megabytes of them would otherwise hold the
+    // host's thread for as long as the square of their number takes); up to that it is read here.
+    for (const auto& [count, plain] : { std::pair { 64, true }, std::pair { 65, false } })
+    {
+        std::string text = "<PARAMS";
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+        text += "/>";
+        SCOPED_TRACE (count);
+        EXPECT_EQ (readPlain (text).has_value(), plain);
+    }
 }
 
 TEST (PlainXmlReader, ReadingAStateTakesNoLockWhereTheFrameworksParseTakesTheStringPools)
