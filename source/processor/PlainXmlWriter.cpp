@@ -46,9 +46,11 @@ void writeEscaped (juce::OutputStream& out, const juce::String& text)
 
 void writeElement (const juce::ValueTree& tree, juce::OutputStream& out)
 {
-    const auto& type = tree.getType().toString();
+    // A copy: the tree hands out its type by value, and a reference into that would not outlive
+    // this line.
+    const auto type = tree.getType();
     out.writeByte ('<');
-    out << type;
+    out << type.toString();
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto name = tree.getPropertyName (i);
@@ -79,7 +81,7 @@ void writeElement (const juce::ValueTree& tree, juce::OutputStream& out)
     for (const auto& child : tree)
         writeElement (child, out);
     out.write ("</", 2);
-    out << type;
+    out << type.toString();
     out.writeByte ('>');
 }
 } // namespace
