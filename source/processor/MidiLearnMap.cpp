@@ -87,20 +87,27 @@ void MidiLearnMap::handleController (int controller, int value) noexcept
 
     const auto v = juce::jlimit (0.0f, 1.0f, static_cast<float> (value) / 127.0f);
     const auto plain = parameter->convertFrom0to1 (v); // skewed, stepped and snapped by the range
+    const auto normalised = parameter->convertTo0to1 (plain);
+    if (parameter->getValue() == normalised && raw->load (relaxed) == plain)
+        return; // where the parameter is already: nothing moved
+
     raw->store (plain, relaxed);
-    learnedValues[static_cast<size_t> (p)].store (parameter->convertTo0to1 (plain), relaxed);
+    // The parameter's own value too (an atomic store): a state saved from now on holds the move,
+    // whenever it is told.
+    parameter->setValue (normalised);
+    learnedValues[static_cast<size_t> (p)].store (normalised, relaxed);
     learnedPending[static_cast<size_t> (p)].store (true, std::memory_order_release);
 }
 
 //==============================================================================
-void MidiLearnMap::publishLearnedValues()
+void MidiLearnMap::publishLearnedValues (bool asEdits)
 {
     for (int i = 0; i < numParameters; ++i)
-        if (learnedPending[static_cast<size_t> (i)].exchange (false, std::memory_order_acquire))
-            publish (i, learnedValues[static_cast<size_t> (i)].load (relaxed));
+        if (auto& pending = learnedPending[static_cast<size_t> (i)]; pending.load (relaxed) && pending.exchange (false, std::memory_order_acquire))
+            publish (i, learnedValues[static_cast<size_t> (i)].load (relaxed), asEdits);
 }
 
-void MidiLearnMap::publish (int index, float normalisedValue)
+void MidiLearnMap::publish (int index, float normalisedValue, bool asEdit)
 {
     auto* parameter = (*parameterList)[static_cast<size_t> (index)];
     auto* raw = (*rawValueList)[static_cast<size_t> (index)];
@@ -109,15 +116,10 @@ void MidiLearnMap::publish (int index, float normalisedValue)
 
     const auto target = std::isfinite (normalisedValue) ? juce::jlimit (0.0f, 1.0f, normalisedValue) : 0.0f;
 
-    // Nothing moved since the parameter last told everyone (a controller went there and back).
-    if (parameter->getValue() == target)
-        return;
-
-    // The parameter tree caches the plain value in the very raw value the audio thread already
-    // wrote, and drops an update to a value equal to its cache: it would then neither call its
-    // listeners nor store the value, and the next saved state would bring the old value back.
-    // Offsetting the raw value by the smallest step (inaudible, and replaced at once by the update)
-    // makes the tree see the change.
+    // The audio thread has already put the value in the parameter and in the raw value the
+    // parameter tree caches, and the tree drops an update to a value equal to its cache: it would
+    // then neither call its listeners nor store the value. Offsetting the raw value by the
+    // smallest step (inaudible, and replaced at once by the update) makes the tree see the change.
     parameter->setValue (target);
     if (raw != nullptr)
     {
@@ -126,8 +128,10 @@ void MidiLearnMap::publish (int index, float normalisedValue)
             raw->store (std::nextafter (expected, expected + 1.0f), relaxed);
     }
 
-    parameter->beginChangeGesture();
+    if (asEdit)
+        parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (target);
-    parameter->endChangeGesture();
+    if (asEdit)
+        parameter->endChangeGesture();
 }
 } // namespace vantrel

@@ -112,7 +112,7 @@ void VantrelAudioProcessor::publishLearnedParameters()
 {
     // A controller's moves are not editor actions: they must not each fill a step of the history.
     const vantrel::UndoSteps::Untracked controllerMoves (undoSteps);
-    midiLearn.publishLearnedValues();
+    midiLearn.publishLearnedValues (true);
 }
 
 //==============================================================================

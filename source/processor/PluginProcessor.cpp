@@ -56,6 +56,8 @@ VantrelAudioProcessor::VantrelAudioProcessor()
     // An action of the user's lands on the user's own sound, never on one a preview plays.
     undoSteps.beforeUserAction = [this] { putUserSoundBack(); };
 
+    if (wrapperType == wrapperType_VST3)
+        learnedCourier.emplace (*this);
     messageParts->open();
     constructionHold.reset();
 }
@@ -66,6 +68,8 @@ VantrelAudioProcessor::~VantrelAudioProcessor()
     // "Whole sounds" in the header).
     messageParts->close();
     vantrel::LifeProbe::reportEnding (messageParts.get());
+    // Nor anything the courier runs: stopping waits for a call of its under way to return.
+    learnedCourier.reset();
 
     apvts.state.removeListener (&treeWatch);
     for (auto* parameter : parameterList)
@@ -108,9 +112,21 @@ void VantrelAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     // The hold latch and the preview loop stay as the user left them.
     phrase.setSampleRate (sampleRate);
     phrase.resetCounters();
+
+    // Learned moves are reported at the end of process calls, which come only while the host has
+    // the plug-in active; the courier runs meanwhile (see releaseResources).
+    if (learnedCourier.has_value())
+        learnedCourier->startTimer (33);
 }
 
-void VantrelAudioProcessor::releaseResources() {}
+void VantrelAudioProcessor::releaseResources()
+{
+    // A host deactivates the plug-in before it ends the controller, the wrapper's listener that
+    // the courier calls: stopping waits for a call under way to return. Moves learned meanwhile
+    // stay in the parameters (a saved state holds them) and are published once it is active again.
+    if (learnedCourier.has_value())
+        learnedCourier->stopTimer();
+}
 
 // processBlock and the rest of block processing live in BlockProcessing.cpp.
 
@@ -118,7 +134,14 @@ double VantrelAudioProcessor::getTailLengthSeconds() const { return 8.0; }
 bool VantrelAudioProcessor::acceptsMidi() const { return true; }
 bool VantrelAudioProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* VantrelAudioProcessor::createEditor() { return new vantrel::ui::Editor (*this); }
+juce::AudioProcessorEditor* VantrelAudioProcessor::createEditor()
+{
+    // A host makes the editor on its user-interface thread, which runs the message loop while the
+    // editor is open.
+    editorThread.store (std::this_thread::get_id());
+    editorShown.store (true);
+    return new vantrel::ui::Editor (*this);
+}
 bool VantrelAudioProcessor::hasEditor() const { return true; }
 
 bool VantrelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -200,9 +223,22 @@ int VantrelAudioProcessor::getPolyphonyVoices() const
     return 1 << juce::jlimit (0, 3, choiceIndexOrDefault (polyphonyRaw, 0));
 }
 
+void VantrelAudioProcessor::LearnedCourier::hiResTimerCallback()
+{
+    if (! processor.editorShown.load())
+        processor.midiLearn.publishLearnedValues (false);
+}
+
 void VantrelAudioProcessor::tick()
 {
-    publishLearnedParameters();
+    // The editor is gone once the framework has let go of it; until then (from its making to this
+    // tick) the courier leaves learned moves to this tick, which takes them on the thread that
+    // made the editor.
+    const bool editorOpen = getActiveEditor() != nullptr;
+    if (! editorOpen)
+        editorShown.store (false);
+    if (wrapperType != wrapperType_VST3 || (editorOpen && editorThread.load() == std::this_thread::get_id()))
+        publishLearnedParameters();
 
     // The tree's flush, as its own timer makes it; that call starts the timer again, and it is
     // stopped at once (this thread runs the timers: it cannot tick in between).

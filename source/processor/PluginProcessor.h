@@ -22,6 +22,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 /** The one audio processor of the synthesizer, created by every deliverable's wrapper. */
@@ -146,7 +147,8 @@ public:
     /** Binds a controller 0..127 to a parameter; false (nothing bound) for an unknown identifier. */
     bool setMidiLearnBinding (int controller, const juce::String& parameterId);
     void clearMidiLearnBindings();
-    /** Tells the host and the listeners about parameters moved by learned controllers (timer). */
+    /** Tells the host and the listeners about parameters moved by learned controllers, as edits,
+        where the calling thread is one the host calls from (the processor's timer calls it). */
     void publishLearnedParameters();
 
     // Modulation routing operations (message thread).
@@ -361,6 +363,30 @@ private:
     /** The parameter tree's own timer, which the processor's tick stands in for. The tree derives
         from it privately: the cast is the language's way to an inaccessible base. */
     juce::Timer& parameterTreeTimer() noexcept { return (juce::Timer&) apvts; }
+
+    // Learned moves reach the host only on its own threads. The VST3 wrapper announces a change
+    // made on its message thread as an edit, at once, through the host's handler; elsewhere it
+    // keeps the value and reports it at the end of the next process call. With the editor open
+    // its message thread is the host's user-interface thread (the thread that made the editor and
+    // now runs the framework's loop in the host's run loop), and the tick publishes there, as
+    // edits. With it closed the message thread is the wrapper's private one, which the host never
+    // calls from: the moves are then published from a thread of the processor's own (running
+    // while the host has the plug-in active), as plain changes, so that the wrapper reports them
+    // from the audio thread at the end of a process call, the host's own place for a plug-in's
+    // output changes. The audio thread itself only
+    // writes atomics (it must not take the listeners' locks). Other wrappers run the message
+    // thread as the host's main thread (CLAP) or have no host: there the tick publishes always.
+    std::atomic<std::thread::id> editorThread {};
+    std::atomic<bool> editorShown { false };
+    struct LearnedCourier : juce::HighResolutionTimer
+    {
+        explicit LearnedCourier (VantrelAudioProcessor& p) : processor (p) {}
+        ~LearnedCourier() override { stopTimer(); }
+        void hiResTimerCallback() override;
+        VantrelAudioProcessor& processor;
+    };
+    std::optional<LearnedCourier> learnedCourier;
+
     void cacheParameterPointers();
     int choiceIndexOrDefault (std::atomic<float>* raw, int fallback) const;
     void handlePerformEvent (const vantrel::PerformEvent& event);

@@ -73,8 +73,7 @@ void VantrelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     ui.unsavedChanges = stateDirty.load();
     vantrel::state::writeUiState (tree, ui);
 
-    if (auto xml = tree.createXml())
-        copyXmlToBinary (*xml, destData);
+    vantrel::state::writeStateBlock (tree, destData);
 }
 
 void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -84,12 +83,8 @@ void VantrelAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 bool VantrelAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = vantrel::state::xmlFromStateBlock (data, sizeInBytes);
-    if (xml == nullptr || xml->getTagName() != ids::params().toString())
-        return false;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    auto tree = vantrel::state::treeFromStateBlock (data, sizeInBytes);
+    if (! tree.hasType (ids::params()))
         return false;
 
     sanitiseState (tree);
@@ -162,15 +157,17 @@ std::vector<float> VantrelAudioProcessor::parameterValuesOf (juce::ValueTree tre
 
 juce::ValueTree VantrelAudioProcessor::unknownPartsOf (const juce::ValueTree& tree) const
 {
-    auto kept = tree.createCopy();
-    for (int i = kept.getNumChildren(); --i >= 0;)
+    // Only what is unknown is copied: a host's thread restoring a state makes and frees as little
+    // as it can (each allocation may wait for another thread that holds the allocator's lock).
+    juce::ValueTree kept (tree.getType());
+    kept.copyPropertiesFrom (tree, nullptr);
+    for (const auto& child : tree)
     {
-        const auto child = kept.getChild (i);
         const bool known = child.hasType (ids::param()) ? stateParameters.indexOf (child[ids::id()].toString()) >= 0
                                                          : child.hasType (ids::macros()) || child.hasType (ids::pattern())
                                                                || child.hasType (ids::midiLearn()) || child.hasType (ids::uiState());
-        if (known)
-            kept.removeChild (i, nullptr);
+        if (! known)
+            kept.appendChild (child.createCopy(), nullptr);
     }
     return kept;
 }

@@ -1,5 +1,8 @@
 #include "processor/StateFormat.h"
 
+#include "processor/PlainXmlReader.h"
+#include "processor/PlainXmlWriter.h"
+
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -17,46 +20,6 @@ constexpr std::uint32_t xmlBlockMagic = 0x21324356;
 // (three levels), far below what would exhaust memory or the stack of the recursive parser.
 constexpr int maxXmlTextBytes = 16 * 1024 * 1024;
 constexpr int maxXmlDepth = 64;
-
-bool isValidUtf8 (const unsigned char* p, size_t n) noexcept
-{
-    size_t i = 0;
-    while (i < n)
-    {
-        const auto c = p[i];
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        int extra = 0;
-        std::uint32_t codePoint = 0;
-        if (c >= 0xc2 && c <= 0xdf) { extra = 1; codePoint = c & 0x1fu; }
-        else if (c >= 0xe0 && c <= 0xef) { extra = 2; codePoint = c & 0x0fu; }
-        else if (c >= 0xf0 && c <= 0xf4) { extra = 3; codePoint = c & 0x07u; }
-        else return false;
-
-        if (n - i <= static_cast<size_t> (extra))
-            return false;
-
-        for (int k = 1; k <= extra; ++k)
-        {
-            const auto cont = p[i + static_cast<size_t> (k)];
-            if ((cont & 0xc0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (cont & 0x3fu);
-        }
-
-        // Overlong forms, surrogates and code points beyond Unicode.
-        if ((extra == 2 && codePoint < 0x800) || (extra == 3 && codePoint < 0x10000)
-            || (codePoint >= 0xd800 && codePoint <= 0xdfff) || codePoint > 0x10ffff)
-            return false;
-
-        i += static_cast<size_t> (extra) + 1;
-    }
-    return true;
-}
 
 /** Deepest element nesting of the text, counted from its tags the way the parser reads them
     (quoted attribute values, comments, CDATA sections and instructions do not count), or
@@ -284,31 +247,30 @@ void ensureParam (juce::ValueTree& tree, const juce::String& parameterId, float 
 } // namespace
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes)
+namespace
+{
+/** The text of a state block: valid UTF-8 up to its terminating zero (or where the bytes end);
+    length 0 when there is none. */
+size_t stateBlockTextLength (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes < 9)
-        return {};
+        return 0;
 
     const auto* bytes = static_cast<const unsigned char*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != xmlBlockMagic)
-        return {};
+        return 0;
 
     const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
     if (declaredLength == 0 || (declaredLength & 0x80000000u) != 0)
-        return {};
+        return 0;
 
-    const auto length = juce::jmin (static_cast<size_t> (declaredLength), static_cast<size_t> (sizeInBytes - 8));
-    return parseUtf8XmlSafely (bytes + 8, length);
+    return juce::jmin (static_cast<size_t> (declaredLength), static_cast<size_t> (sizeInBytes - 8));
 }
 
-std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t sizeInBytes)
+/** The length of UTF-8 text up to its first zero byte, or 0 when it is empty, too large or not
+    valid UTF-8. */
+size_t validUtf8Length (const unsigned char* text, size_t sizeInBytes)
 {
-    if (data == nullptr)
-        return {};
-
-    const auto* text = static_cast<const unsigned char*> (data);
-
-    // The text ends at its terminating zero (or where the bytes end).
     auto length = sizeInBytes;
     for (size_t i = 0; i < length; ++i)
         if (text[i] == 0)
@@ -320,6 +282,105 @@ std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t s
     // Text that is not UTF-8 was not written by this program, and the framework would decode it
     // into characters that do not survive being saved again.
     if (length == 0 || length > static_cast<size_t> (maxXmlTextBytes) || ! isValidUtf8 (text, length))
+        return 0;
+    return length;
+}
+
+bool isSafeToParse (const juce::String& text)
+{
+    return text.isNotEmpty() && text.getNumBytesAsUTF8() <= static_cast<size_t> (maxXmlTextBytes) && ! hasDocumentType (text)
+           && ! hasProcessingInstructionInside (text) && nestingDepthOf (text) <= maxXmlDepth && ! hasInvalidCharacterReference (text);
+}
+} // namespace
+
+bool isValidUtf8 (const void* bytes, size_t n) noexcept
+{
+    const auto* p = static_cast<const unsigned char*> (bytes);
+    size_t i = 0;
+    while (i < n)
+    {
+        const auto c = p[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int extra = 0;
+        std::uint32_t codePoint = 0;
+        if (c >= 0xc2 && c <= 0xdf) { extra = 1; codePoint = c & 0x1fu; }
+        else if (c >= 0xe0 && c <= 0xef) { extra = 2; codePoint = c & 0x0fu; }
+        else if (c >= 0xf0 && c <= 0xf4) { extra = 3; codePoint = c & 0x07u; }
+        else return false;
+
+        if (n - i <= static_cast<size_t> (extra))
+            return false;
+
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto cont = p[i + static_cast<size_t> (k)];
+            if ((cont & 0xc0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (cont & 0x3fu);
+        }
+
+        // Overlong forms, surrogates and code points beyond Unicode.
+        if ((extra == 2 && codePoint < 0x800) || (extra == 3 && codePoint < 0x10000)
+            || (codePoint >= 0xd800 && codePoint <= 0xdfff) || codePoint > 0x10ffff)
+            return false;
+
+        i += static_cast<size_t> (extra) + 1;
+    }
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes)
+{
+    const auto length = stateBlockTextLength (data, sizeInBytes);
+    return length > 0 ? parseUtf8XmlSafely (static_cast<const unsigned char*> (data) + 8, length) : nullptr;
+}
+
+juce::ValueTree treeFromStateBlock (const void* data, int sizeInBytes)
+{
+    const auto blockLength = stateBlockTextLength (data, sizeInBytes);
+    const auto* bytes = static_cast<const unsigned char*> (data) + 8;
+    const auto length = blockLength > 0 ? validUtf8Length (bytes, blockLength) : 0;
+    if (length == 0)
+        return {};
+
+    const auto* utf8 = reinterpret_cast<const char*> (bytes);
+    const auto text = juce::String::fromUTF8 (utf8, static_cast<int> (length));
+    if (! isSafeToParse (text))
+        return {};
+
+    if (auto tree = readPlainXmlTree (utf8, length))
+        return *tree;
+    if (const auto xml = juce::parseXML (text))
+        return juce::ValueTree::fromXml (*xml);
+    return {};
+}
+
+void writeStateBlock (const juce::ValueTree& tree, juce::MemoryBlock& destData)
+{
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt (static_cast<int> (xmlBlockMagic));
+        out.writeInt (0);
+        writePlainXml (tree, out);
+        out.writeByte (0);
+    }
+    // The text's length, without its terminating zero, as the framework writes it.
+    static_cast<std::uint32_t*> (destData.getData())[1] = juce::ByteOrder::swapIfBigEndian (static_cast<std::uint32_t> (destData.getSize() - 9));
+}
+
+std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t sizeInBytes)
+{
+    if (data == nullptr)
+        return {};
+
+    const auto* text = static_cast<const unsigned char*> (data);
+    const auto length = validUtf8Length (text, sizeInBytes);
+    if (length == 0)
         return {};
 
     return parseXmlSafely (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), static_cast<int> (length)));
@@ -327,11 +388,7 @@ std::unique_ptr<juce::XmlElement> parseUtf8XmlSafely (const void* data, size_t s
 
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
 {
-    if (text.isEmpty() || text.getNumBytesAsUTF8() > static_cast<size_t> (maxXmlTextBytes))
-        return {};
-
-    if (hasDocumentType (text) || hasProcessingInstructionInside (text) || nestingDepthOf (text) > maxXmlDepth
-        || hasInvalidCharacterReference (text))
+    if (! isSafeToParse (text))
         return {};
 
     return juce::parseXML (text);

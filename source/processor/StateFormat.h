@@ -57,11 +57,25 @@ namespace ids
 //==============================================================================
 // Reading untrusted text.
 
+/** Whether the bytes are UTF-8 as the standard defines it: no overlong forms, no surrogates, no
+    code points beyond Unicode, no sequence cut short. */
+bool isValidUtf8 (const void* bytes, size_t sizeInBytes) noexcept;
+
 /** The XML inside a state block written by the framework's copyXmlToBinary (magic 0x21324356,
     32-bit little-endian text length, UTF-8 text). Null for anything else: blocks shorter than 9
     bytes, another magic, a length of 0 or with its top bit set, text that is not valid UTF-8, or
     text that parseXmlSafely refuses. Never reads outside the block, whatever its length field says. */
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int sizeInBytes);
+
+/** The tree juce::ValueTree::fromXml makes of xmlFromStateBlock's XML (invalid where that is
+    null), read without the framework's parser where the text is in the plain form this program
+    writes (see readPlainXmlTree): a host's thread restoring a state then takes no lock the
+    message thread takes while it paints. */
+juce::ValueTree treeFromStateBlock (const void* data, int sizeInBytes);
+
+/** The state block the framework's copyXmlToBinary makes of tree.createXml(), byte for byte,
+    written without the XmlElement (see writePlainXml). */
+void writeStateBlock (const juce::ValueTree& tree, juce::MemoryBlock& destData);
 
 /** Parses XML text that may come from anywhere. Refuses (null) documents with a DTD (whose
     entity expansion the framework's parser does not bound), documents nested deeper than the

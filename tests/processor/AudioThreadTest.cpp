@@ -7,52 +7,23 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include "PlayTestSupport.h"
 
 #include "common/CountingAllocator.h"
-
-#include <pthread.h>
+#include "common/CountingLockHooks.h"
 
 namespace
 {
 using counting_allocator::allocations;
-thread_local long locks = 0;
+using counting_locks::locks;
 
 // Counts this thread's allocations and locks while it lives; the test zeroes both itself.
 struct ScopedCounting
 {
-    ScopedCounting() noexcept { counting_allocator::active = true; }
-    ~ScopedCounting() noexcept { counting_allocator::active = false; }
+    ScopedCounting() noexcept { counting_allocator::active = counting_locks::active = true; }
+    ~ScopedCounting() noexcept { counting_allocator::active = counting_locks::active = false; }
 };
-
-using LockFunction = int (*) (pthread_mutex_t*);
-
-// Looked up on first use: a sanitizer's run-time locks mutexes before any static initialiser of
-// this program runs.
-LockFunction nextFunction (const char* name) noexcept
-{
-    return reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, name));
-}
 } // namespace
-
-// Every critical section and standard mutex ends up here.
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    if (counting_allocator::active)
-        ++locks;
-    static const LockFunction realLock = nextFunction ("pthread_mutex_lock");
-    return realLock (mutex);
-}
-
-extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
-{
-    if (counting_allocator::active)
-        ++locks;
-    static const LockFunction realTryLock = nextFunction ("pthread_mutex_trylock");
-    return realTryLock (mutex);
-}
 
 using namespace play_test;
 

@@ -1,12 +1,19 @@
 // MIDI learn through processBlock: learning, the value mapping, and a learned move reaching the
-// voices at once and the host, the parameter tree's listeners and the saved state on the timer.
+// voices and the saved state at once and the host and the parameter tree's listeners on the timer
+// (outside VST3, whose editor-closed way the built plug-in's tests check), and the thread a VST3
+// processor tells them from with its editor closed running only while the host has it active.
 
 #include <gtest/gtest.h>
 
 #include "PerformTestSupport.h"
 #include "tests/common/MessagePump.h"
 
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace perform_test;
 
@@ -49,6 +56,7 @@ TEST (MidiLearn, ALearnedMoveReachesTheVoicesAtOnceAndTheHostTreeAndStateOnTheTi
     EXPECT_FALSE (h.processor.isMidiLearnPending ("filterCutoff"));
     EXPECT_EQ (h.processor.getMidiLearnBinding (74), "filterCutoff");
     EXPECT_EQ (h.raw ("filterCutoff"), 20.0f); // the voices use it in this very block
+    EXPECT_EQ (savedValue (h.processor, "filterCutoff"), 20.0f); // and a state saved now holds it
     EXPECT_TRUE (host.entries.empty());       // nothing is told from the audio thread
 
     // The processor's 30 Hz timer runs on this (the message) thread.
@@ -162,4 +170,70 @@ TEST (MidiLearn, ArmingCancellingAndBindingsForTheState)
 
     h.processor.clearMidiLearnBindings();
     EXPECT_TRUE (h.processor.getMidiLearnBinding (30).isEmpty());
+}
+
+namespace
+{
+/** The processor's parameter changes told from threads other than this one, with the last
+    thread's kernel id. */
+class OtherThreadChanges final : public juce::AudioProcessorListener
+{
+public:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float value) override
+    {
+        if (std::this_thread::get_id() == testThread)
+            return;
+        lastThread.store (static_cast<int> (gettid()));
+        lastValue.store (value);
+        ++count;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    const std::thread::id testThread = std::this_thread::get_id();
+    std::atomic<int> count { 0 }, lastThread { 0 };
+    std::atomic<float> lastValue { -1.0f };
+};
+
+bool threadRuns (int kernelId) { return juce::File ("/proc/self/task/" + juce::String (kernelId)).isDirectory(); }
+} // namespace
+
+TEST (MidiLearn, AVst3ProcessorTellsMovesFromItsOwnThreadOnlyWhileTheHostHasItActive)
+{
+    // With the VST3 editor closed, a thread of the processor's own tells learned moves, as plain
+    // changes the wrapper reports at the end of a process call. A host deactivates the plug-in
+    // before it ends the controller those changes are told to: that thread must be gone by then,
+    // and come back when the host activates the plug-in again.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    VantrelAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_VST3);
+    ASSERT_TRUE (processor.setMidiLearnBinding (74, "filterCutoff"));
+    OtherThreadChanges told;
+    processor.addListener (&told);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    const auto play = [&] (int value) {
+        auto midi = controllerAt (0, 74, value);
+        processor.processBlock (buffer, midi);
+    };
+    const auto toldValue = [&] (float value) {
+        for (int i = 0; i < 5000 && told.lastValue.load() != value; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return told.lastValue.load() == value;
+    };
+
+    processor.prepareToPlay (48000.0, 512);
+    play (0);
+    ASSERT_TRUE (toldValue (0.0f)) << "the move is told from a thread of the processor's";
+    const auto courier = told.lastThread.load();
+    ASSERT_TRUE (threadRuns (courier));
+
+    processor.releaseResources();
+    EXPECT_FALSE (threadRuns (courier)) << "the thread that tells moves has ended once the host deactivated the plug-in";
+
+    processor.prepareToPlay (48000.0, 512);
+    play (127);
+    EXPECT_TRUE (toldValue (1.0f)) << "moves are told again once the plug-in is active";
+    processor.releaseResources();
+    processor.removeListener (&told);
 }

@@ -264,6 +264,7 @@ public:
     int outsideGestures = 0; // edits performed with no edit of that parameter begun
     std::map<Vst::ParamID, int> gestures; // edits begun and not yet ended, per parameter
     std::atomic<int> arrived { 0 }, arrivedFromOtherThreads { 0 };
+    std::atomic<int> callsFromOtherThreads { 0 }; // of any of the four functions
     size_t keptEdits = 0;
     int editsUntilAction = 0;
     std::function<void()> editAction;
@@ -272,7 +273,9 @@ private:
     void logArrival (SdkHost::HandlerCall::Kind kind, std::uint32_t id)
     {
         const auto thread = std::this_thread::get_id();
-        if (thread == hostThread && taking)
+        if (thread != hostThread)
+            ++callsFromOtherThreads;
+        else if (taking)
             return;
         const std::lock_guard<std::mutex> lock (logLock);
         callLog.push_back ({ kind, id, thread });
@@ -417,6 +420,7 @@ struct SdkHost::Parts
     int samplesOut = 0;
 
     Events notes;
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> controllers; // for the next process call
     bool timeGiven = false;
     Vst::ProcessContext context {};
 };
@@ -607,6 +611,9 @@ void SdkHost::process (int numSamples)
     Changes ordered;
     for (const auto& [id, value] : p.handler.recorded)
         ordered.add (id, value);
+    for (const auto& [id, value] : p.controllers)
+        ordered.add (id, value);
+    p.controllers.clear();
     // A host of edits only brings the controller in line with its own view of each control the
     // plug-in edited, whether it kept the edit for this call or not; the program is none of its
     // controls.
@@ -685,6 +692,25 @@ void SdkHost::sendNote (int note, float velocity)
     parts->notes.events.push_back (e);
 }
 
+std::uint32_t SdkHost::controllerParameterId (int controller) const
+{
+    // A VST3 host sends controllers as changes of the parameters the plug-in maps them to.
+    FUnknownPtr<Vst::IMidiMapping> mapping (parts->controller);
+    Vst::ParamID id = Vst::kNoParamId;
+    if (mapping == nullptr || mapping->getMidiControllerAssignment (0, 0, static_cast<Vst::CtrlNumber> (controller), id) != kResultTrue)
+        return Vst::kNoParamId;
+    return id;
+}
+
+bool SdkHost::sendController (int controller, int value)
+{
+    const auto id = controllerParameterId (controller);
+    if (id == Vst::kNoParamId)
+        return false;
+    parts->controllers.emplace_back (id, juce::jlimit (0, 127, value) / 127.0);
+    return true;
+}
+
 std::vector<float> SdkHost::output (int channel) const
 {
     const auto& samples = channel == 0 ? parts->left : parts->right;
@@ -759,6 +785,7 @@ int SdkHost::droppedChanges() const { return parts->handler.dropped; }
 int SdkHost::editsArrived() const { return parts->handler.arrived.load(); }
 
 int SdkHost::editsFromOtherThreads() const { return parts->handler.arrivedFromOtherThreads.load(); }
+int SdkHost::handlerCallsFromOtherThreads() const { return parts->handler.callsFromOtherThreads.load(); }
 int SdkHost::editsOutsideGestures() const { return parts->handler.outsideGestures; }
 
 void SdkHost::setActive (bool active)
@@ -829,8 +856,10 @@ Vst::IComponent* makeComponent()
     return nullptr;
 }
 
-void renderAtDevicePace (SdkHost& host, int blocks, int automatedParameters, std::atomic<int>& rendered, const std::atomic<bool>* stop)
+void renderAtDevicePace (SdkHost& host, int blocks, int automatedParameters, std::atomic<int>& rendered, const std::atomic<bool>* stop,
+                         int movedController)
 {
+    const auto controllerId = movedController >= 0 ? host.controllerParameterId (movedController) : Vst::kNoParamId;
     const int blockSize = host.longestBlock();
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     float* channels[] = { left.data(), right.data() };
@@ -844,6 +873,8 @@ void renderAtDevicePace (SdkHost& host, int blocks, int automatedParameters, std
         automation.clear();
         for (int k = 0; k < automatedParameters; ++k)
             automation.add (host.parameterId ((block * 37 + k * 91) % host.numParameters()), (block % 8) / 8.0);
+        if (controllerId != Vst::kNoParamId)
+            automation.add (controllerId, ((block * 13) % 128) / 127.0);
 
         Vst::ProcessData data {};
         data.processMode = Vst::kRealtime;

@@ -143,6 +143,11 @@ public:
     void setTime (const Time& time);
     /** A key pressed (velocity above 0) or let go at the first sample of the next block. */
     void sendNote (int note, float velocity);
+    /** A MIDI controller (channel 1) at the first sample of the next block, sent as a host sends
+        one: as a change of the parameter the plug-in maps it to. False when none is mapped. */
+    bool sendController (int controller, int value);
+    /** The parameter the plug-in maps a controller of channel 1 to (kNoParamId for none). */
+    std::uint32_t controllerParameterId (int controller) const;
     /** The newest block's output on channel 0 or 1, as many samples as the block had. */
     std::vector<float> output (int channel) const;
     /** Handles what the plug-in called from a thread of its own, then services the plug-in's
@@ -173,6 +178,9 @@ public:
     int editsArrived() const;
     /** Of those, the ones the plug-in called with from a thread other than the host's. */
     int editsFromOtherThreads() const;
+    /** Calls of any kind into the host's handler (an edit begun, performed or ended, a restart)
+        from a thread other than the host's, counted as they come. */
+    int handlerCallsFromOtherThreads() const;
     /** Edits taken in on the host's thread that the plug-in performed without beginning an edit
         of that parameter first. */
     int editsOutsideGestures() const;
@@ -233,8 +241,8 @@ Steinberg::Vst::IComponent* makeComponent();
     the host prepared for (512 samples unless its Kind says otherwise) at a device's pace (48 kHz)
     straight through the plug-in's process call, none of the host's
     bookkeeping done, each carrying the host's automation, a value moving from block to block, on
-    that many parameters. Renders until that many blocks are done (each counted in rendered) or
-    stop is set. */
+    that many parameters, and a move of that MIDI controller when one is given. Renders until that
+    many blocks are done (each counted in rendered) or stop is set. */
 void renderAtDevicePace (SdkHost& host, int blocks, int automatedParameters, std::atomic<int>& rendered,
-                         const std::atomic<bool>* stop = nullptr);
+                         const std::atomic<bool>* stop = nullptr, int movedController = -1);
 } // namespace vst3test

@@ -34,7 +34,7 @@ command -v xvfb-run > /dev/null || fail "no xvfb-run, which Ardour and its scann
 step="copying the checks' Lua processors to $config/scripts"
 mkdir -p "$config/scripts"
 cp "$(dirname "$0")"/vt_*.lua "$config/scripts/"
-echo "installed the checks' Lua processors (VT Note Source, VT Meter, VT Load, VT Cut) in $config/scripts"
+echo "installed the checks' Lua processors (VT Note Source, VT Meter, VT Load, VT Cut, VT CC Source) in $config/scripts"
 [ "$1" != --scripts-only ] || exit 0
 [ "${1#-}" = "$1" ] || { step="reading the arguments"; fail "$usage"; }
 
