@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/SkipOrFail.h"
-#include "targets/ScratchSettings.h"
+#include "targets/Vst3EditorFixture.h"
 #include "targets/Vst3Support.h"
 #include "widgets/harness/Input.h"
 
@@ -22,17 +22,8 @@ namespace
 {
 using Call = vst3test::SdkHost::HandlerCall;
 
-class Vst3HandlerCalls : public ::testing::Test
+class Vst3HandlerCalls : public vst3test::EditorFixture
 {
-protected:
-    void SetUp() override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            VANTREL_SKIP_OR_FAIL ("no X display");
-        widgets_test::XInput::get(); // a bare X server lacks atoms the framework asks for: errors are not fatal
-    }
-
-    vantrel::test::ScratchSettings settings;
 };
 
 int callsOf (const vst3test::SdkHost& host, Call::Kind kind)

@@ -4,7 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PresetIdentity.h"
 #include "processor/PresetManifest.h"
-#include "targets/ScratchSettings.h"
+#include "targets/Vst3EditorFixture.h"
 #include "targets/Vst3Support.h"
 #include "widgets/harness/Input.h"
 
@@ -127,17 +127,9 @@ std::unique_ptr<VantrelAudioProcessor> programOneSession()
     return session;
 }
 
-class Vst3HostOrder : public ::testing::Test
+class Vst3HostOrder : public vst3test::EditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            VANTREL_SKIP_OR_FAIL ("no X display");
-        widgets_test::XInput::get(); // a bare X server lacks atoms the framework asks for: errors are not fatal
-    }
-
-    vantrel::test::ScratchSettings settings;
 
     /** The hosts every order is played in: the editor open (the plug-in announces its changes as
         edits) or not (the processor reports them), by a host that follows reports and by one that

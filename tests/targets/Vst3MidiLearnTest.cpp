@@ -2,7 +2,7 @@
 
 #include "common/SkipOrFail.h"
 #include "processor/PluginProcessor.h"
-#include "targets/ScratchSettings.h"
+#include "targets/Vst3EditorFixture.h"
 #include "targets/Vst3Support.h"
 #include "widgets/harness/Input.h"
 
@@ -47,17 +47,9 @@ double savedValue (vst3test::SdkHost& host, const juce::String& id)
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-class Vst3MidiLearn : public ::testing::Test
+class Vst3MidiLearn : public vst3test::EditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            VANTREL_SKIP_OR_FAIL ("no X display");
-        widgets_test::XInput::get(); // a bare X server lacks atoms the framework asks for: errors are not fatal
-    }
-
-    vantrel::test::ScratchSettings settings;
 
     struct Setup
     {
