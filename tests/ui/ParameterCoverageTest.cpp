@@ -306,23 +306,26 @@ void leaveView (ui::Editor& e, ParameterWalk& walk)
     walk.restoreParameters();
 }
 
-/** The editor on the desktop, painting in software: the pages refresh only what shows on screen,
-    and the walks read controls, not frames. */
-void paintInSoftware (ui::Editor& editor)
+/** The editor on the desktop, so the pages refresh what shows on screen, but painting nothing
+    there: the walks read controls, not frames, and the second walk paints each text itself. A
+    desktop repaint of every control a walk moves cost more than the rest of the walk (most of it,
+    in the sanitizers' build); what the pages paint is checked by the paint and contrast tests. */
+void paintNothingOnTheDesktop (ui::Editor& editor)
 {
     if (auto* context = juce::OpenGLContext::getContextAttachedTo (editor))
         context->detach();
+    widgets_test::RepaintRecorder::install (editor);
 }
 
 class ParameterCoverage : public EditorRig
 {
 protected:
-    /** An editor on the desktop, painting in software, and a walk over its parameters. */
+    /** An editor on the desktop, painting nothing, and a walk over its parameters. */
     ParameterWalk& openOnDesktop()
     {
         editor = openEditor();
         window = std::make_unique<EditorWindow> (*editor);
-        paintInSoftware (*editor);
+        paintNothingOnTheDesktop (*editor);
         walker = std::make_unique<ParameterWalk> (processor(), *editor);
         return *walker;
     }
