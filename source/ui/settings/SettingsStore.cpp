@@ -128,14 +128,21 @@ juce::File keepAside (const juce::File& file)
 
 double realClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
-/** One lock for all of a user's settings files: saves are short and rare, and the lock file the
-    framework makes in the shared temporary folder stays one per user instead of one per path. */
-juce::String settingsLockName() { return "vantrel-settings-" + juce::String (static_cast<juce::int64> (getuid())); }
 } // namespace
+
+juce::String SettingsStore::lockNameFor (const juce::File& file)
+{
+    // One lock a file and user: programs saving the same file take turns, while a store of another
+    // file (another settings folder, a test's scratch file) never waits on them. A single lock for
+    // all of a user's files let a program that saved one file often starve a save of another for
+    // the whole timeout.
+    return "vantrel-settings-" + juce::String (static_cast<juce::int64> (getuid())) + "-"
+           + juce::String::toHexString (static_cast<juce::int64> (file.getFullPathName().hashCode64()));
+}
 
 //==============================================================================
 SettingsStore::SettingsStore (juce::File fileToUse)
-    : file (std::move (fileToUse)), processLock (settingsLockName()), clock (realClockMs)
+    : file (std::move (fileToUse)), processLock (lockNameFor (file)), clock (realClockMs)
 {
     auto contents = readSettingsFile (file);
     if (contents.damaged)

@@ -89,6 +89,10 @@ public:
         (what the store's timer does when it fires). */
     void writeCoalescedIfStill();
 
+    /** The name of the lock that programs saving this file take turns on: one a file, so stores
+        of different files (the tests' scratch files, say) never wait on each other. */
+    static juce::String lockNameFor (const juce::File& file);
+
     /** Replaces the clock (milliseconds) that measures how long coalesced values have been still. */
     void setClockForTesting (std::function<double()> millisecondClock);
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -54,7 +55,18 @@ protected:
             setEnvironment (name, saved != savedEnvironment.end() ? std::optional<juce::String> (saved->second)
                                                                   : std::nullopt);
         }
+        // The framework keeps each lock's file in the shared temporary folder: those of this test's
+        // settings files go with them.
+        for (const auto& file : root.findChildFiles (juce::File::findFiles, true))
+            lockFileOf (file).deleteFile();
         root.deleteRecursively();
+    }
+
+    /** Where the framework keeps the lock that saves of the file take turns on. */
+    static juce::File lockFileOf (const juce::File& settingsFile)
+    {
+        const juce::File folder (juce::File ("/var/tmp").isDirectory() ? "/var/tmp" : "/tmp");
+        return folder.getChildFile (SettingsStore::lockNameFor (settingsFile));
     }
 
     static void setEnvironment (const char* name, const std::optional<juce::String>& value)
@@ -651,6 +663,58 @@ TEST_F (SettingsStoreTest, AFileThatCannotBeOpenedNowIsLeftAsItIsAndLosesNoKey)
     EXPECT_EQ (store->getString ("themeName", {}), "graphite");
     onlyTheFileIsThere();
     EXPECT_FALSE (store->takeSaveFailure());
+}
+
+TEST_F (SettingsStoreTest, AnotherProgramSavingAnotherFileNeverHoldsASaveUp)
+{
+    // Another process holds the lock of one settings file (as a program in the middle of saving
+    // it does); a store of another file saves at once, and a store of that file waits its turn.
+    const auto busyFile = root.getChildFile ("busy").getChildFile ("Vantrel.settings");
+    const auto freeFile = root.getChildFile ("free").getChildFile ("Vantrel.settings");
+    ASSERT_TRUE (busyFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (freeFile.getParentDirectory().createDirectory());
+    const auto lockPath = lockFileOf (busyFile).getFullPathName().toStdString();
+
+    int held[2], done[2];
+    ASSERT_EQ (pipe (held), 0);
+    ASSERT_EQ (pipe (done), 0);
+    const auto child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        // Only calls that are safe between fork and exit in a process with other threads.
+        close (held[0]);
+        close (done[1]);
+        const int fd = open (lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const char ok = (fd >= 0 && fcntl (fd, F_SETLK, &lock) == 0) ? 1 : 0;
+        [[maybe_unused]] const auto told = write (held[1], &ok, 1);
+        char ignored;
+        [[maybe_unused]] const auto heard = read (done[0], &ignored, 1);
+        _exit (0);
+    }
+    char locked = 0;
+    ASSERT_EQ (read (held[0], &locked, 1), 1);
+    ASSERT_EQ (locked, 1) << "the other program could not take the lock of " << lockPath;
+
+    SettingsStore freeStore (freeFile);
+    freeStore.setValue ("displayScale", 1.25);
+    EXPECT_TRUE (freeFile.existsAsFile()) << "a save of another file waited on the lock";
+
+    SettingsStore busyStore (busyFile);
+    busyStore.setValue ("displayScale", 1.5);
+    EXPECT_FALSE (busyFile.existsAsFile()) << "a save went past another program saving the same file";
+
+    close (done[1]);
+    int status = 0;
+    waitpid (child, &status, 0);
+    close (held[0]);
+    close (held[1]);
+    close (done[0]);
+    busyStore.flush();
+    EXPECT_TRUE (busyFile.existsAsFile()) << "the change was not written once the lock was free";
 }
 
 TEST_F (SettingsStoreTest, ASaveThatCannotReachTheFileIsToldOnceUntilOneDoes)
