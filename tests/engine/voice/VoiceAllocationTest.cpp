@@ -19,8 +19,9 @@ TEST (VoiceAllocation, RenderingAllocatesNothingAfterPrepare)
 {
     {
         ScopedAllocationCounter sanity;
-        auto* probe = new int (3);
-        delete probe;
+        // Called by name: the compiler may leave out a new-expression whose object is deleted
+        // unused, and then the counter would seem blind.
+        ::operator delete (::operator new (16));
         std::free (std::malloc (16));
         EXPECT_GE (sanity.count(), 1); // the counter sees allocations
     }
